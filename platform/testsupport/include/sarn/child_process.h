@@ -1,0 +1,48 @@
+// Runs a piece of a test in a second real process: the test program starts
+// itself again with --sarn-child=NAME and runs the function registered as NAME.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sarn::test {
+
+using ChildMain = std::function<int(const std::vector<std::string>& args)>;
+
+// Registers a child entry point; returns true so it can initialise a static.
+bool RegisterChild(const std::string& name, ChildMain fn);
+
+// A running child process.
+class Child {
+ public:
+  Child(const std::string& name, const std::vector<std::string>& args = {});
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  // Waits for the child and returns its exit code (128 + signal when killed).
+  int Wait();
+  void Kill();
+  int pid() const { return pid_; }
+
+ private:
+  int pid_ = -1;
+  int status_ = -1;
+};
+
+// Runs a child to its end; its exit code.
+int RunChild(const std::string& name, const std::vector<std::string>& args = {});
+
+// Called by the test main: runs a child entry point when argv asks for one.
+bool MaybeRunChild(int argc, char** argv, int* exitCode);
+
+}  // namespace sarn::test
+
+#define SARN_CHILD_CAT2(a, b) a##b
+#define SARN_CHILD_CAT(a, b) SARN_CHILD_CAT2(a, b)
+// SARN_CHILD(name) { ... return code; }  with `args` in scope.
+#define SARN_CHILD(name)                                                               \
+  static int SARN_CHILD_CAT(sarnChild_, name)(const std::vector<std::string>& args);   \
+  static const bool SARN_CHILD_CAT(sarnChildReg_, name) =                              \
+      ::sarn::test::RegisterChild(#name, SARN_CHILD_CAT(sarnChild_, name));            \
+  static int SARN_CHILD_CAT(sarnChild_, name)([[maybe_unused]] const std::vector<std::string>& args)

@@ -1,0 +1,79 @@
+#include "sarn/child_process.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+
+namespace sarn::test {
+namespace {
+
+std::map<std::string, ChildMain>& Registry() {
+  static std::map<std::string, ChildMain> r;
+  return r;
+}
+
+const char kFlag[] = "--sarn-child=";
+
+}  // namespace
+
+bool RegisterChild(const std::string& name, ChildMain fn) {
+  Registry()[name] = std::move(fn);
+  return true;
+}
+
+Child::Child(const std::string& name, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"/proc/self/exe", kFlag + name};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> raw;
+  for (auto& a : argv) raw.push_back(a.data());
+  raw.push_back(nullptr);
+  pid_ = fork();
+  if (pid_ == 0) {
+    execv("/proc/self/exe", raw.data());
+    _exit(127);
+  }
+}
+
+Child::~Child() {
+  if (pid_ > 0 && status_ < 0) {
+    Kill();
+    Wait();
+  }
+}
+
+int Child::Wait() {
+  if (pid_ <= 0) return -1;
+  if (status_ >= 0) return status_;
+  int st = 0;
+  while (waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
+  }
+  status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  return status_;
+}
+
+void Child::Kill() {
+  if (pid_ > 0 && status_ < 0) kill(pid_, SIGKILL);
+}
+
+int RunChild(const std::string& name, const std::vector<std::string>& args) {
+  Child c(name, args);
+  return c.Wait();
+}
+
+bool MaybeRunChild(int argc, char** argv, int* exitCode) {
+  if (argc < 2 || std::strncmp(argv[1], kFlag, sizeof(kFlag) - 1) != 0) return false;
+  std::string name = argv[1] + sizeof(kFlag) - 1;
+  auto it = Registry().find(name);
+  if (it == Registry().end()) {
+    *exitCode = 126;
+    return true;
+  }
+  std::vector<std::string> args(argv + 2, argv + argc);
+  *exitCode = it->second(args);
+  return true;
+}
+
+}  // namespace sarn::test

@@ -1,0 +1,111 @@
+#include "win32/path.h"
+
+#include <gtest/gtest.h>
+
+#include "sarn/temp_home.h"
+
+namespace {
+
+using PathTest = sarn::test::HomeTest;
+
+struct NormCase {
+  const char* current;
+  const char* in;
+  const char* out;
+};
+
+TEST_F(PathTest, NormalizeWinPath) {
+  home_.Write("work/sub/x", "");
+  const NormCase cases[] = {
+      {"C:\\", "C:\\x\\Y.lst", "C:\\x\\Y.lst"},
+      {"C:\\", "c:/x//y\\\\z", "C:\\x\\y\\z"},
+      {"C:\\", "C:\\List\\\\a.lst", "C:\\List\\a.lst"},
+      {"C:\\work", "sub\\x", "C:\\work\\sub\\x"},
+      {"C:\\work", ".\\sub\\..\\x", "C:\\work\\x"},
+      {"C:\\work", "\\List", "C:\\List"},
+      {"C:\\work", "C:sub", "C:\\work\\sub"},
+      {"C:\\work", "..\\..\\..", "C:\\"},
+      {"C:\\", "C:", "C:\\"},
+      {"C:\\", "\\\\server\\share\\a", ""},
+      {"C:\\", "", ""},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(win32::SetCurrentDir(c.current)) << c.current;
+    EXPECT_EQ(win32::NormalizeWinPath(c.in), c.out) << "in: " << c.in << " cwd: " << c.current;
+  }
+}
+
+struct HostCase {
+  const char* win;
+  const char* host;  // relative to the home folder
+};
+
+TEST_F(PathTest, HostPathMatchesExistingNamesWithoutCase) {
+  home_.Write("List/Cable.LST", "x");
+  home_.Write("Favorite List/Temp.lst", "x");
+  home_.Write("Skins/Default/Main.bmp", "x");
+  const HostCase cases[] = {
+      {"C:\\list\\cable.lst", "List/Cable.LST"},
+      {"%s\\List\\a.lst", "%s/List/a.lst"},  // no such folder: kept as given
+      {"C:\\LIST\\new.lst", "List/new.lst"},  // folder matched, new file kept
+      {"c:/favorite list//TEMP.LST", "Favorite List/Temp.lst"},
+      {"C:\\skins\\DEFAULT\\main.BMP", "Skins/Default/Main.bmp"},
+      {"C:\\Skins\\Other\\Main.bmp", "Skins/Other/Main.bmp"},
+  };
+  for (const auto& c : cases) {
+    std::string host;
+    ASSERT_TRUE(win32::HostPath(c.win, &host)) << c.win;
+    EXPECT_EQ(host, home_.File(c.host)) << c.win;
+  }
+}
+
+TEST_F(PathTest, HostPathRefusesRemoteAndUnmappedNames) {
+  const struct {
+    const char* win;
+    DWORD error;
+  } cases[] = {
+      {"\\\\server\\share\\file.mpg", ERROR_BAD_NETPATH},
+      {"//server/share", ERROR_BAD_NETPATH},
+      {"Q:\\file.mpg", ERROR_INVALID_DRIVE},
+      {"", ERROR_PATH_NOT_FOUND},
+  };
+  for (const auto& c : cases) {
+    std::string host = "unchanged";
+    DWORD err = 0;
+    EXPECT_FALSE(win32::HostPath(c.win, &host, &err)) << c.win;
+    EXPECT_EQ(err, c.error) << c.win;
+    EXPECT_EQ(host, "unchanged");
+  }
+}
+
+TEST_F(PathTest, DrivesMapToFolders) {
+  home_.Write("disk2/Rec/a.mpg", "x");
+  win32::DriveInfo d;
+  d.letter = 'e';
+  d.hostRoot = home_.File("disk2/");
+  d.type = DRIVE_REMOVABLE;
+  win32::MapDrive(d);
+  EXPECT_EQ(win32::ToHost("E:\\rec\\A.MPG"), home_.File("disk2/Rec/a.mpg"));
+  EXPECT_EQ(win32::ToWinPath(home_.File("disk2/Rec/a.mpg")), "E:\\Rec\\a.mpg");
+  EXPECT_EQ(win32::ToWinPath(home_.File("List")), "C:\\List");
+  EXPECT_EQ(win32::ToWinPath(home_.Path()), "C:\\");
+  win32::UnmapDrive('E');
+  EXPECT_EQ(win32::ToHost("E:\\rec"), "");
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DRIVE));
+  win32::UnmapDrive('C');
+  EXPECT_TRUE(win32::GetDriveInfo('C', nullptr));
+}
+
+TEST_F(PathTest, CurrentDirectoryMustExist) {
+  home_.Write("Skins/default/x.SKN", "");
+  EXPECT_TRUE(win32::SetCurrentDir("c:\\SKINS\\Default"));
+  EXPECT_EQ(win32::CurrentDirectory(), "C:\\SKINS\\Default");
+  EXPECT_EQ(win32::ToHost("x.skn"), home_.File("Skins/default/x.SKN"));
+  EXPECT_FALSE(win32::SetCurrentDir("C:\\nowhere"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  EXPECT_FALSE(win32::SetCurrentDir("C:\\Skins\\default\\x.SKN"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
+  EXPECT_EQ(win32::CurrentDirectory(), "C:\\SKINS\\Default");
+}
+
+}  // namespace
