@@ -1,0 +1,29 @@
+// Writing files that hold the user's data: the new content goes to a
+// temporary file beside the old one, is flushed to the disk and then renamed
+// over it, so a crash or a full disk leaves either the old or the new file.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "win32/types.h"
+
+namespace win32 {
+
+// Replaces hostPath with data. False with *error (a Win32 code: ERROR_DISK_FULL,
+// ERROR_ACCESS_DENIED, ERROR_PATH_NOT_FOUND ...) when the file was not
+// replaced; the old file is then untouched.
+bool WriteFileAtomic(const std::string& hostPath, const std::string& data, DWORD* error = nullptr);
+
+// Reads a whole host file; false with *error when it cannot be read.
+bool ReadWholeFile(const std::string& hostPath, std::string* data, DWORD* error = nullptr);
+
+// Win32 error code for an errno value.
+DWORD ErrnoToWin32(int err);
+
+// Test hook: called after the temporary file is written and flushed, before
+// the rename, with the temporary file's path. Returning false fails the write
+// there (as a crash at that point would, the temporary file is left behind).
+void SetAtomicWriteHook(std::function<bool(const std::string& tempPath)> hook);
+
+}  // namespace win32
