@@ -1,0 +1,431 @@
+#include "win32/profile.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "win32/atomic_file.h"
+#include "win32/path.h"
+
+namespace {
+
+const char kWindowsFolder[] = "C:\\Windows";
+
+std::string Fold(const std::string& s) {
+  std::string out = s;
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+std::string TrimRight(const std::string& s) {
+  size_t e = s.size();
+  while (e > 0 && IsBlank(s[e - 1])) --e;
+  return s.substr(0, e);
+}
+
+struct Line {
+  std::string text;
+  std::string eol;  // "\r\n", "\n", or "" for a last line without one
+};
+
+struct Entry {
+  std::string key;    // trimmed
+  std::string value;  // trimmed, quotes kept
+  size_t line;
+};
+
+struct Section {
+  std::string name;
+  size_t header;  // line of "[name]"
+  size_t end;     // first line after the section
+  std::vector<Entry> entries;
+  std::unordered_map<std::string, size_t> first;  // folded key -> entry
+
+  const Entry* Find(const std::string& key) const {
+    auto it = first.find(Fold(key));
+    return it == first.end() ? nullptr : &entries[it->second];
+  }
+};
+
+// A parsed ini file; the lines are kept as they were so a write changes
+// nothing but the line it means.
+struct Ini {
+  std::vector<Line> lines;
+  std::vector<Section> sections;
+  std::unordered_map<std::string, size_t> first;  // folded section -> section
+  std::string eol = "\r\n";                       // for new lines
+
+  const Section* Find(const std::string& name) const {
+    auto it = first.find(Fold(name));
+    return it == first.end() ? nullptr : &sections[it->second];
+  }
+
+  void Index() {
+    sections.clear();
+    first.clear();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      std::string t = Trim(lines[i].text);
+      if (t.empty() || t[0] == ';') continue;
+      if (t[0] == '[') {
+        if (!sections.empty()) sections.back().end = i;
+        size_t close = t.find(']');
+        Section s;
+        s.name = Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+        s.header = i;
+        s.end = lines.size();
+        first.emplace(Fold(s.name), sections.size());
+        sections.push_back(std::move(s));
+        continue;
+      }
+      size_t eq = t.find('=');
+      if (sections.empty() || eq == std::string::npos) continue;
+      Entry e{Trim(t.substr(0, eq)), Trim(t.substr(eq + 1)), i};
+      if (e.key.empty()) continue;
+      Section& s = sections.back();
+      s.first.emplace(Fold(e.key), s.entries.size());
+      s.entries.push_back(std::move(e));
+    }
+  }
+
+  static Ini Parse(const std::string& content) {
+    Ini ini;
+    bool styleSet = false;
+    size_t pos = 0;
+    while (pos < content.size()) {
+      size_t nl = content.find('\n', pos);
+      Line l;
+      if (nl == std::string::npos) {
+        l.text = content.substr(pos);
+        pos = content.size();
+      } else {
+        bool cr = nl > pos && content[nl - 1] == '\r';
+        l.text = content.substr(pos, nl - pos - (cr ? 1 : 0));
+        l.eol = cr ? "\r\n" : "\n";
+        pos = nl + 1;
+        if (!styleSet) ini.eol = l.eol;
+        styleSet = true;
+      }
+      ini.lines.push_back(std::move(l));
+    }
+    ini.Index();
+    return ini;
+  }
+
+  std::string Text() const {
+    std::string out;
+    for (const Line& l : lines) out += l.text + l.eol;
+    return out;
+  }
+
+  // Inserts lines at index at, giving a last line without an end one first.
+  void Insert(size_t at, const std::vector<std::string>& texts) {
+    if (at > 0 && lines[at - 1].eol.empty()) lines[at - 1].eol = eol;
+    std::vector<Line> add;
+    for (const std::string& t : texts) add.push_back(Line{t, eol});
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), add.begin(), add.end());
+  }
+
+  // The line after the section's last non-blank line.
+  size_t EndOfContent(const Section& s) const {
+    size_t at = s.end;
+    while (at > s.header + 1 && Trim(lines[at - 1].text).empty()) --at;
+    return at;
+  }
+};
+
+struct Stamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  int64_t mtimeNs = 0;
+  int64_t ctimeNs = 0;
+  bool operator==(const Stamp&) const = default;
+};
+
+bool StampOf(const std::string& path, Stamp* s) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  s->dev = st.st_dev;
+  s->ino = st.st_ino;
+  s->size = st.st_size;
+  s->mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s->ctimeNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return true;
+}
+
+struct Cache {
+  std::mutex mu;
+  std::unordered_map<std::string, std::pair<Stamp, std::shared_ptr<const Ini>>> files;
+};
+
+Cache& TheCache() {
+  static Cache* c = new Cache;
+  return *c;
+}
+
+// The parsed file, or null when it does not exist. Needs the cache's lock.
+std::shared_ptr<const Ini> Load(const std::string& host) {
+  auto& files = TheCache().files;
+  Stamp st;
+  if (!StampOf(host, &st)) {
+    files.erase(host);
+    return nullptr;
+  }
+  auto it = files.find(host);
+  if (it != files.end() && it->second.first == st) return it->second.second;
+  std::string content;
+  if (!win32::ReadWholeFile(host, &content)) return nullptr;
+  auto ini = std::make_shared<const Ini>(Ini::Parse(content));
+  // A file changed while it was read gets no cache entry.
+  Stamp after;
+  if (StampOf(host, &after) && after == st) files[host] = {st, ini};
+  return ini;
+}
+
+// The Windows path of an ini file name: one without a folder is in the
+// Windows folder.
+std::string WinPath(LPCSTR file) {
+  std::string f = file;
+  if (f.find_first_of("\\/:") == std::string::npos) return std::string(kWindowsFolder) + "\\" + f;
+  return f;
+}
+
+bool ResolveFile(LPCSTR file, std::string* host) {
+  if (!file || !*file) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  DWORD err = 0;
+  if (!win32::HostPath(WinPath(file), host, &err)) {
+    SetLastError(err);
+    return false;
+  }
+  return true;
+}
+
+DWORD CopyString(const std::string& s, LPSTR buf, DWORD size) {
+  if (!buf || size == 0) return 0;
+  size_t n = std::min<size_t>(s.size(), size - 1);
+  std::memcpy(buf, s.data(), n);
+  buf[n] = '\0';
+  return static_cast<DWORD>(n);
+}
+
+// A double-NUL list; a list that does not fit is cut, ends in two NULs and
+// answers size-2.
+DWORD CopyList(const std::vector<std::string>& items, LPSTR buf, DWORD size) {
+  if (!buf || size == 0) return 0;
+  std::string all;
+  for (const std::string& s : items) {
+    all += s;
+    all += '\0';
+  }
+  if (all.size() + 1 <= size) {
+    std::memcpy(buf, all.data(), all.size());
+    buf[all.size()] = '\0';
+    if (all.empty() && size >= 2) buf[1] = '\0';
+    return static_cast<DWORD>(all.size());
+  }
+  if (size < 2) {
+    buf[0] = '\0';
+    return 0;
+  }
+  std::memcpy(buf, all.data(), size - 2);
+  buf[size - 2] = '\0';
+  buf[size - 1] = '\0';
+  return size - 2;
+}
+
+std::string Unquote(const std::string& v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    return v.substr(1, v.size() - 2);
+  return v;
+}
+
+// The key's value as it is answered; false when it is missing.
+bool Lookup(LPCSTR app, LPCSTR key, LPCSTR file, std::string* value) {
+  std::string host;
+  if (!app || !key || !ResolveFile(file, &host)) return false;
+  std::lock_guard<std::mutex> g(TheCache().mu);
+  auto ini = Load(host);
+  const Section* s = ini ? ini->Find(app) : nullptr;
+  const Entry* e = s ? s->Find(key) : nullptr;
+  if (!e) return false;
+  *value = Unquote(e->value);
+  return true;
+}
+
+// Runs edit on the file's parsed lines and writes the file when edit says it
+// changed something. The cache takes the new content.
+template <class Edit>
+BOOL Modify(LPCSTR file, bool createMissing, Edit edit) {
+  std::string host;
+  if (!ResolveFile(file, &host)) return FALSE;
+  std::lock_guard<std::mutex> g(TheCache().mu);
+  auto old = Load(host);
+  if (!old && !createMissing) return TRUE;
+  Ini ini = old ? *old : Ini();
+  if (!edit(ini)) return TRUE;
+  if (!old && WinPath(file).rfind(std::string(kWindowsFolder) + "\\", 0) == 0) {
+    std::string dir = host.substr(0, host.rfind('/'));
+    mkdir(dir.c_str(), 0755);
+  }
+  std::string text = ini.Text();
+  DWORD err = 0;
+  if (!win32::WriteFileAtomic(host, text, &err)) {
+    // The file is being made, so what is missing is its folder.
+    SetLastError(err == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : err);
+    return FALSE;
+  }
+  Stamp st;
+  if (StampOf(host, &st)) TheCache().files[host] = {st, std::make_shared<const Ini>(Ini::Parse(text))};
+  return TRUE;
+}
+
+BOOL DeleteSection(LPCSTR app, LPCSTR file) {
+  return Modify(file, false, [&](Ini& ini) {
+    const Section* s = ini.Find(app);
+    if (!s) return false;
+    ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(s->header),
+                    ini.lines.begin() + static_cast<std::ptrdiff_t>(s->end));
+    return true;
+  });
+}
+
+}  // namespace
+
+DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
+                               DWORD nSize, LPCSTR lpFileName) {
+  if (!lpReturnedString || nSize == 0) return 0;
+  if (!lpAppName || !lpKeyName) {
+    std::vector<std::string> names;
+    std::string host;
+    if (ResolveFile(lpFileName, &host)) {
+      std::lock_guard<std::mutex> g(TheCache().mu);
+      auto ini = Load(host);
+      if (ini && !lpAppName) {
+        for (const Section& s : ini->sections)
+          if (ini->Find(s.name) == &s) names.push_back(s.name);
+      } else if (const Section* s = ini ? ini->Find(lpAppName) : nullptr) {
+        for (const Entry& e : s->entries)
+          if (s->Find(e.key) == &e) names.push_back(e.key);
+      }
+    }
+    return CopyList(names, lpReturnedString, nSize);
+  }
+  std::string value;
+  if (Lookup(lpAppName, lpKeyName, lpFileName, &value)) return CopyString(value, lpReturnedString, nSize);
+  DWORD n = CopyString(TrimRight(lpDefault ? lpDefault : ""), lpReturnedString, nSize);
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  return n;
+}
+
+UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName) {
+  std::string v;
+  if (!Lookup(lpAppName, lpKeyName, lpFileName, &v)) return static_cast<UINT>(nDefault);
+  size_t i = 0;
+  bool negative = false;
+  if (i < v.size() && (v[i] == '-' || v[i] == '+')) negative = v[i++] == '-';
+  UINT n = 0;
+  for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) n = n * 10 + static_cast<UINT>(v[i] - '0');
+  return negative ? 0u - n : n;
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName) {
+  if (!lpAppName && !lpKeyName && !lpString) return FALSE;  // a cache flush; ours is always written through
+  if (!lpAppName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!lpKeyName) return DeleteSection(lpAppName, lpFileName);
+  if (!lpString) {
+    return Modify(lpFileName, false, [&](Ini& ini) {
+      const Section* s = ini.Find(lpAppName);
+      const Entry* e = s ? s->Find(lpKeyName) : nullptr;
+      if (!e) return false;
+      ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(e->line));
+      return true;
+    });
+  }
+  return Modify(lpFileName, true, [&](Ini& ini) {
+    std::string line = std::string(lpKeyName) + "=" + lpString;
+    const Section* s = ini.Find(lpAppName);
+    if (!s) {
+      ini.Insert(ini.lines.size(), {"[" + std::string(lpAppName) + "]", line});
+    } else if (const Entry* e = s->Find(lpKeyName)) {
+      ini.lines[e->line].text = e->key + "=" + lpString;
+    } else {
+      ini.Insert(ini.EndOfContent(*s), {line});
+    }
+    return true;
+  });
+}
+
+DWORD GetPrivateProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName) {
+  std::vector<std::string> items;
+  std::string host;
+  if (lpAppName && ResolveFile(lpFileName, &host)) {
+    std::lock_guard<std::mutex> g(TheCache().mu);
+    auto ini = Load(host);
+    if (const Section* s = ini ? ini->Find(lpAppName) : nullptr)
+      for (const Entry& e : s->entries) items.push_back(e.key + "=" + e.value);
+  }
+  return CopyList(items, lpReturnedString, nSize);
+}
+
+BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFileName) {
+  if (!lpAppName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!lpString) return DeleteSection(lpAppName, lpFileName);
+  std::vector<std::string> body;
+  for (const char* p = lpString; *p; p += std::strlen(p) + 1) body.push_back(p);
+  return Modify(lpFileName, true, [&](Ini& ini) {
+    const Section* s = ini.Find(lpAppName);
+    if (!s) {
+      body.insert(body.begin(), "[" + std::string(lpAppName) + "]");
+      ini.Insert(ini.lines.size(), body);
+      return true;
+    }
+    // Blank lines after the section's content stay, so the layout between sections does too.
+    size_t from = s->header + 1, to = ini.EndOfContent(*s);
+    ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(from),
+                    ini.lines.begin() + static_cast<std::ptrdiff_t>(to));
+    ini.Insert(from, body);
+    return true;
+  });
+}
+
+DWORD GetPrivateProfileSectionNamesA(LPSTR lpszReturnBuffer, DWORD nSize, LPCSTR lpFileName) {
+  return GetPrivateProfileStringA(nullptr, nullptr, nullptr, lpszReturnBuffer, nSize, lpFileName);
+}
+
+DWORD GetProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString, DWORD nSize) {
+  return GetPrivateProfileStringA(lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize, "win.ini");
+}
+
+UINT GetProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault) {
+  return GetPrivateProfileIntA(lpAppName, lpKeyName, nDefault, "win.ini");
+}
+
+BOOL WriteProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString) {
+  return WritePrivateProfileStringA(lpAppName, lpKeyName, lpString, "win.ini");
+}
