@@ -2,6 +2,7 @@
 // registry of threads blocked on a clock deadline.
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -20,6 +21,7 @@ struct ClockState {
   std::condition_variable waitersChanged;
   std::atomic<bool> virt{false};
   std::atomic<int64_t> virtNs{0};
+  std::atomic<int64_t> realOffset{0};  // keeps the clock monotonic across switches
   int64_t wallBase100ns = 0;  // virtual wall time when virtNs was nsAtBase
   int64_t nsAtBase = 0;
   std::multimap<int64_t, detail::Waiter*> timed;
@@ -58,9 +60,11 @@ void UseVirtualClock(bool on) {
   std::lock_guard<std::mutex> g(s.m);
   if (s.virt == on) return;
   if (on) {
-    s.virtNs = RealNs();
+    s.virtNs = RealNs() + s.realOffset;
     s.nsAtBase = s.virtNs;
     s.wallBase100ns = RealWall100ns();
+  } else {
+    s.realOffset = std::max<int64_t>(s.realOffset, s.virtNs - RealNs());
   }
   s.virt = on;
   WakeAllTimedLocked(s);  // deadlines are re-read against the other clock
@@ -102,7 +106,7 @@ bool WaitForClockWaiters(size_t n, uint32_t timeoutMs) {
 
 int64_t ClockNs() {
   ClockState& s = State();
-  return s.virt ? s.virtNs.load() : RealNs();
+  return s.virt ? s.virtNs.load() : RealNs() + s.realOffset;
 }
 
 uint64_t ClockMs() { return static_cast<uint64_t>(ClockNs() / 1000000); }
@@ -164,11 +168,11 @@ bool WaitSignal(Waiter& w, int64_t deadline) {
         }
         w.cv.wait(lk);
       } else {
-        if (RealNs() >= deadline) {
+        if (RealNs() + s.realOffset >= deadline) {
           signaled = false;
           break;
         }
-        w.cv.wait_until(lk, Epoch() + std::chrono::nanoseconds(deadline));
+        w.cv.wait_until(lk, Epoch() + std::chrono::nanoseconds(deadline - s.realOffset));
       }
     }
   }
