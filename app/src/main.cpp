@@ -2,8 +2,8 @@
 #include <cstring>
 #include <string>
 
-#include "win32/home.h"
 #include "win32/path.h"
+#include "win32/process.h"
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     }
   }
   std::string error;
-  if (!win32::InitHome(&argc, argv, &error)) {
+  if (!win32::InitProcess(&argc, argv, "quorvane", &error)) {
     std::fprintf(stderr, "quorvane: %s\n", error.c_str());
     return 1;
   }

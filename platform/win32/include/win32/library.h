@@ -17,7 +17,8 @@
 
 #include "win32/types.h"
 
-typedef INT_PTR (*FARPROC)();
+// void (*)() so that casts to the real function type stay warning-free.
+typedef void (*FARPROC)();
 
 #define DONT_RESOLVE_DLL_REFERENCES 0x00000001
 #define LOAD_LIBRARY_AS_DATAFILE 0x00000002
