@@ -6,8 +6,6 @@
 #include <new>
 #include <unordered_map>
 
-#define ERROR_NOT_LOCKED 158L
-
 namespace {
 
 struct Block {

@@ -166,5 +166,5 @@ void GetStartupInfoA(LPSTARTUPINFOA info) {
   if (!info) return;
   std::memset(info, 0, sizeof *info);
   info->cb = sizeof *info;
-  info->wShowWindow = SW_SHOWDEFAULT_START;
+  info->wShowWindow = 10;  // SW_SHOWDEFAULT
 }

@@ -15,6 +15,7 @@
 #include "win32/memory.h"
 #include "win32/path.h"
 #include "win32/process.h"
+#include "win32/strings.h"
 
 namespace {
 
@@ -301,7 +302,7 @@ TEST_F(DebugLogTest, LinesGoToTheLogAndMemory) {
   OutputDebugStringA("two\nlines\n");
   EXPECT_EQ(win32::DebugLog(), (std::vector<std::string>{"first", "no line end", "two", "lines"}));
   EXPECT_EQ(home_.Read("log/debug.log"), "first\nno line end\ntwo\nlines\n");
-  for (int i = 0; i < 300; ++i) OutputDebugStringA(("n" + std::to_string(i)).c_str());
+  for (int i = 0; i < 300; ++i) OutputDebugStringA(win32::Format("n%d", i).c_str());
   auto lines = win32::DebugLog();
   ASSERT_EQ(lines.size(), 256u);
   EXPECT_EQ(lines.front(), "n44");
