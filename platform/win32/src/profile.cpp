@@ -12,11 +12,10 @@
 #include <vector>
 
 #include "win32/atomic_file.h"
+#include "win32/folders.h"
 #include "win32/path.h"
 
 namespace {
-
-const char kWindowsFolder[] = "C:\\Windows";
 
 std::string Fold(const std::string& s) {
   std::string out = s;
@@ -203,7 +202,11 @@ std::shared_ptr<const Ini> Load(const std::string& host) {
 // Windows folder.
 std::string WinPath(LPCSTR file) {
   std::string f = file;
-  if (f.find_first_of("\\/:") == std::string::npos) return std::string(kWindowsFolder) + "\\" + f;
+  if (f.find_first_of("\\/:") == std::string::npos) {
+    char dir[MAX_PATH];
+    UINT n = GetWindowsDirectoryA(dir, sizeof dir);  // creates the folder
+    return std::string(dir, n < sizeof dir ? n : 0) + "\\" + f;
+  }
   return f;
 }
 
@@ -283,10 +286,6 @@ BOOL Modify(LPCSTR file, bool createMissing, Edit edit) {
   if (!old && !createMissing) return TRUE;
   Ini ini = old ? *old : Ini();
   if (!edit(ini)) return TRUE;
-  if (!old && WinPath(file).rfind(std::string(kWindowsFolder) + "\\", 0) == 0) {
-    std::string dir = host.substr(0, host.rfind('/'));
-    mkdir(dir.c_str(), 0755);
-  }
   std::string text = ini.Text();
   DWORD err = 0;
   if (!win32::WriteFileAtomic(host, text, &err)) {

@@ -17,7 +17,6 @@
 #define GMEM_DDESHARE GMEM_SHARE
 #define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
 #define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
-#define ERROR_NOT_LOCKED 158L
 
 // A new block (zeroed with *_ZEROINIT); null with ERROR_NOT_ENOUGH_MEMORY.
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
