@@ -109,16 +109,16 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
   }
   std::string p = pattern;
   size_t sep = p.find_last_of("\\/");
-  std::string folder, spec;
+  std::string folder, namePattern;
   if (sep != std::string::npos) {
     folder = p.substr(0, sep + 1);
-    spec = p.substr(sep + 1);
+    namePattern = p.substr(sep + 1);
   } else if (p.size() >= 2 && p[1] == ':') {
     folder = p.substr(0, 2);
-    spec = p.substr(2);
+    namePattern = p.substr(2);
   } else {
     folder = ".";
-    spec = p;
+    namePattern = p;
   }
   if (win32::IsUncPath(p)) {
     SetLastError(ERROR_BAD_NETPATH);
@@ -137,19 +137,19 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
     return INVALID_HANDLE_VALUE;
   }
   auto find = std::make_shared<win32::FindObject>();
-  if (!spec.empty()) {
+  if (!namePattern.empty()) {
     const bool root = winDir.size() == 3;
     std::vector<WIN32_FIND_DATAA> dots, names;
     WIN32_FIND_DATAA d;
     if (!root) {
-      if (win32::MatchWildcard(spec, ".") && win32::Entry(host, ".", &d)) dots.push_back(d);
-      if (win32::MatchWildcard(spec, "..") && win32::Entry(host + "/..", "..", &d)) dots.push_back(d);
+      if (win32::MatchWildcard(namePattern, ".") && win32::Entry(host, ".", &d)) dots.push_back(d);
+      if (win32::MatchWildcard(namePattern, "..") && win32::Entry(host + "/..", "..", &d)) dots.push_back(d);
     }
     if (DIR* dir = opendir(host.c_str())) {
       while (dirent* e = readdir(dir)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
-        if (win32::MatchWildcard(spec, name) && win32::Entry(host + "/" + name, name, &d)) names.push_back(d);
+        if (win32::MatchWildcard(namePattern, name) && win32::Entry(host + "/" + name, name, &d)) names.push_back(d);
       }
       closedir(dir);
     }

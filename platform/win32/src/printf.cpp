@@ -14,16 +14,16 @@ namespace {
 enum class Size { kDefault, kChar, kShort, kLong64, kPtr, kLongDouble, kWide };
 
 template <class T>
-void Append(std::string* out, const std::string& spec, T value) {
+void Append(std::string* out, const std::string& fmt, T value) {
   char small[128];
-  int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+  int n = std::snprintf(small, sizeof small, fmt.c_str(), value);
   if (n < 0) return;
   if (static_cast<size_t>(n) < sizeof small) {
     out->append(small, static_cast<size_t>(n));
     return;
   }
   std::string big(static_cast<size_t>(n) + 1, '\0');
-  std::snprintf(big.data(), big.size(), spec.c_str(), value);
+  std::snprintf(big.data(), big.size(), fmt.c_str(), value);
   out->append(big.data(), static_cast<size_t>(n));
 }
 
@@ -50,21 +50,21 @@ std::string FormatV(const char* fmt, va_list ap) {
       ++p;
       continue;
     }
-    std::string spec = "%";
-    while (*p && std::strchr("-+ #0", *p)) spec.push_back(*p++);
+    std::string fmt = "%";
+    while (*p && std::strchr("-+ #0", *p)) fmt.push_back(*p++);
     if (*p == '*') {
-      spec += std::to_string(va_arg(args, int));
+      fmt += std::to_string(va_arg(args, int));
       ++p;
     } else {
-      while (*p >= '0' && *p <= '9') spec.push_back(*p++);
+      while (*p >= '0' && *p <= '9') fmt.push_back(*p++);
     }
     if (*p == '.') {
-      spec.push_back(*p++);
+      fmt.push_back(*p++);
       if (*p == '*') {
-        spec += std::to_string(va_arg(args, int));
+        fmt += std::to_string(va_arg(args, int));
         ++p;
       } else {
-        while (*p >= '0' && *p <= '9') spec.push_back(*p++);
+        while (*p >= '0' && *p <= '9') fmt.push_back(*p++);
       }
     }
     Size size = Size::kDefault;
@@ -101,18 +101,18 @@ std::string FormatV(const char* fmt, va_list ap) {
     switch (conv) {
       case 'd':
       case 'i':
-        spec.push_back('d');
-        if (size == Size::kLong64) Append(&out, spec.substr(0, spec.size() - 1) + "lld", va_arg(args, long long));
-        else if (size == Size::kPtr) Append(&out, spec.substr(0, spec.size() - 1) + "ld", va_arg(args, long));
-        else if (size == Size::kShort) Append(&out, spec, static_cast<int>(static_cast<short>(va_arg(args, int))));
-        else if (size == Size::kChar) Append(&out, spec, static_cast<int>(static_cast<signed char>(va_arg(args, int))));
-        else Append(&out, spec, va_arg(args, int));
+        fmt.push_back('d');
+        if (size == Size::kLong64) Append(&out, fmt.substr(0, fmt.size() - 1) + "lld", va_arg(args, long long));
+        else if (size == Size::kPtr) Append(&out, fmt.substr(0, fmt.size() - 1) + "ld", va_arg(args, long));
+        else if (size == Size::kShort) Append(&out, fmt, static_cast<int>(static_cast<short>(va_arg(args, int))));
+        else if (size == Size::kChar) Append(&out, fmt, static_cast<int>(static_cast<signed char>(va_arg(args, int))));
+        else Append(&out, fmt, va_arg(args, int));
         break;
       case 'u':
       case 'o':
       case 'x':
       case 'X': {
-        std::string base = spec;
+        std::string base = fmt;
         if (size == Size::kLong64) Append(&out, base + "ll" + conv, va_arg(args, unsigned long long));
         else if (size == Size::kPtr) Append(&out, base + "l" + conv, va_arg(args, unsigned long));
         else if (size == Size::kShort)
@@ -132,7 +132,7 @@ std::string FormatV(const char* fmt, va_list ap) {
         } else {
           ch.assign(1, static_cast<char>(va_arg(args, int)));
         }
-        Append(&out, spec + "s", ch.c_str());
+        Append(&out, fmt + "s", ch.c_str());
         break;
       }
       case 's':
@@ -146,11 +146,11 @@ std::string FormatV(const char* fmt, va_list ap) {
           const char* s = va_arg(args, const char*);
           text = s ? s : "(null)";
         }
-        Append(&out, spec + "s", text.c_str());
+        Append(&out, fmt + "s", text.c_str());
         break;
       }
       case 'p':
-        Append(&out, spec + "p", va_arg(args, void*));
+        Append(&out, fmt + "p", va_arg(args, void*));
         break;
       case 'e':
       case 'E':
@@ -160,8 +160,8 @@ std::string FormatV(const char* fmt, va_list ap) {
       case 'G':
       case 'a':
       case 'A':
-        if (size == Size::kLongDouble) Append(&out, spec + "L" + conv, va_arg(args, long double));
-        else Append(&out, spec + conv, va_arg(args, double));
+        if (size == Size::kLongDouble) Append(&out, fmt + "L" + conv, va_arg(args, long double));
+        else Append(&out, fmt + conv, va_arg(args, double));
         break;
       case 'n':
         (void)va_arg(args, void*);  // never written, as on Windows by default
