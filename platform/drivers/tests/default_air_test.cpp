@@ -1,0 +1,87 @@
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "drivers/air.h"
+#include "drivers/ts_generator.h"
+#include "drivers/ts_parser.h"
+#include "win32/home.h"
+
+namespace {
+
+using namespace drivers;
+
+class DefaultAirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ConfigError err;
+    ASSERT_TRUE(LoadHardwareConfig(win32::ResourceFolder() + "/home/hardware.ini", &cfg_, &err)) << err.Text();
+  }
+  HardwareConfig cfg_;
+};
+
+// Every front end of every receiver finds a carrier that locks, the way a scan tunes it.
+TEST_F(DefaultAirTest, EveryFrontEndFindsServices) {
+  std::set<Family> families;
+  ASSERT_FALSE(cfg_.receivers.empty());
+  for (const auto& r : cfg_.receivers) {
+    for (const auto& fe : r.frontEnds) {
+      families.insert(fe.family);
+      int locked = 0;
+      for (int input = 0; input < r.tunerInputs; ++input) {
+        Air air(cfg_, r, input);
+        for (const auto& n : cfg_.networks) {
+          if (n.family != fe.family) continue;
+          for (const auto& c : n.carriers) {
+            SignalReport s;
+            if (n.family == Family::Satellite) {
+              SatelliteRequest q;
+              q.frequencyKHz = c.frequencyKHz;
+              q.symbolRateKsps = c.symbolRateKsps;
+              q.polarisation = c.polarisation;
+              q.lnb = n.lnb;
+              q.diseqcPort = n.diseqcPort;
+              if (n.positioner) q.dishPositionTenths = n.orbitalPositionTenths;
+              s = air.TuneSatellite(q);
+            } else {
+              s = air.Tune(n.family, {c.frequencyKHz, c.bandwidthMHz, c.symbolRateKsps, c.qam});
+            }
+            locked += s.locked;
+          }
+        }
+      }
+      EXPECT_GT(locked, 0) << r.name << " " << FamilyName(fe.family);
+    }
+  }
+  EXPECT_EQ(families, (std::set<Family>{Family::Satellite, Family::Cable, Family::Terrestrial, Family::OpenCable}));
+  int satellites = 0, motorised = 0;
+  for (const auto& n : cfg_.networks) {
+    satellites += n.family == Family::Satellite;
+    motorised += n.positioner;
+  }
+  EXPECT_EQ(satellites, 2);
+  EXPECT_EQ(motorised, 1);
+}
+
+// Every carrier's multiplex is generated and carries the services it describes.
+TEST_F(DefaultAirTest, EveryMultiplexGeneratesItsServices) {
+  for (const auto& n : cfg_.networks) {
+    for (const auto& c : n.carriers) {
+      const MuxDescription* mux = cfg_.FindMultiplex(c.stream.multiplex);
+      ASSERT_NE(mux, nullptr) << c.stream.multiplex;
+      std::string ts, error;
+      ASSERT_TRUE(GenerateTransportStream(*mux, &ts, &error)) << mux->name << ": " << error;
+      ParsedTransportStream p;
+      ASSERT_TRUE(ParseTransportStream(reinterpret_cast<const uint8_t*>(ts.data()), ts.size(), &p, &error));
+      EXPECT_EQ(p.networkName, n.networkName);
+      ASSERT_EQ(p.services.size(), mux->services.size()) << mux->name;
+      for (size_t i = 0; i < p.services.size(); ++i) {
+        EXPECT_EQ(p.services[i].name, mux->services[i].name);
+        EXPECT_EQ(p.services[i].audioPids.size(), mux->services[i].audio.size());
+      }
+      EXPECT_FALSE(p.events.empty());
+    }
+  }
+}
+
+}  // namespace
