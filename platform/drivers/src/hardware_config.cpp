@@ -488,7 +488,7 @@ class Parser {
       } else if (n == "audiopids") {
         for (const auto& w : SplitList(a.value, ',')) {
           Attribute one{a.name, w, false};
-          uint16_t p;
+          uint16_t p = 0;
           if (!pid(one, &p)) return false;
           svc.audioPids.push_back(p);
         }

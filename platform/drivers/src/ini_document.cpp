@@ -17,10 +17,17 @@ std::string Trim(const std::string& s) {
 
 std::string ConfigError::Text() const {
   std::string out = file;
-  if (line > 0) out += ":" + std::to_string(line);
-  out += ": ";
-  if (!key.empty()) out += "key \"" + key + "\": ";
-  out += message;
+  if (line > 0) {
+    out += ':';
+    out.append(std::to_string(line));
+  }
+  out.append(": ");
+  if (!key.empty()) {
+    out.append("key \"");
+    out.append(key);
+    out.append("\": ");
+  }
+  out.append(message);
   return out;
 }
 
