@@ -104,7 +104,7 @@ struct HardwareConfig {
 };
 
 // Parses the text of a hardware.ini. False with *error naming file, line and
-// key for the first malformed entry; *out is then unspecified.
+// key for the first malformed entry; *out is then incomplete.
 bool ParseHardwareConfig(const std::string& text, const std::string& fileName,
                          HardwareConfig* out, ConfigError* error);
 
