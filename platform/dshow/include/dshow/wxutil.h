@@ -1,0 +1,103 @@
+// Locks, events and the worker thread of the class library.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "win32/types.h"
+
+// A re-entrant lock that knows its owner.
+class CCritSec {
+ public:
+  CCritSec() = default;
+  CCritSec(const CCritSec&) = delete;
+  CCritSec& operator=(const CCritSec&) = delete;
+  void Lock();
+  void Unlock();
+  bool OwnedByCurrentThread() const;  // for checks
+
+ private:
+  std::recursive_mutex m_;
+  std::atomic<std::thread::id> owner_{};
+  int depth_ = 0;
+};
+
+// Holds a CCritSec for a scope.
+class CAutoLock {
+ public:
+  explicit CAutoLock(CCritSec* lock) : lock_(lock) { lock_->Lock(); }
+  ~CAutoLock() { lock_->Unlock(); }
+  CAutoLock(const CAutoLock&) = delete;
+  CAutoLock& operator=(const CAutoLock&) = delete;
+
+ private:
+  CCritSec* lock_;
+};
+
+BOOL CritCheckIn(const CCritSec* lock);   // the calling thread holds the lock
+BOOL CritCheckOut(const CCritSec* lock);  // it does not
+
+// A manual- or auto-reset event.
+class CAMEvent {
+ public:
+  explicit CAMEvent(BOOL manualReset = FALSE) : manual_(manualReset) {}
+  void Set();
+  void Reset();
+  // True when signalled within ms (INFINITE waits for ever); an auto event resets.
+  BOOL Wait(DWORD ms = INFINITE);
+  BOOL Check() { return Wait(0); }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool manual_;
+  bool set_ = false;
+};
+
+// A counted semaphore for allocators.
+class CAMSemaphore {
+ public:
+  void Release(LONG count);
+  BOOL Wait(DWORD ms = INFINITE);
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  LONG count_ = 0;
+};
+
+// A worker thread that takes one request at a time from its creator
+// (CallWorker blocks until the worker has Reply'd).
+class CAMThread {
+ public:
+  CAMThread() = default;
+  virtual ~CAMThread();
+  CAMThread(const CAMThread&) = delete;
+  CAMThread& operator=(const CAMThread&) = delete;
+
+  BOOL Create();                 // starts ThreadProc; FALSE when already running
+  DWORD CallWorker(DWORD request);  // hands a request over and answers the worker's reply
+  void Close();                  // joins a thread whose ThreadProc has returned or will return
+  BOOL ThreadExists() const { return thread_.joinable(); }
+  // On the worker: waits for the next request / peeks at one without waiting.
+  DWORD GetRequest();
+  BOOL CheckRequest(DWORD* request);
+  void Reply(DWORD value);  // answers the request being served
+  virtual DWORD ThreadProc() = 0;
+
+ protected:
+  CCritSec m_AccessLock;  // one caller at a time
+  CCritSec m_WorkerLock;
+
+ private:
+  std::thread thread_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool hasRequest_ = false;
+  bool hasReply_ = false;
+  DWORD request_ = 0;
+  DWORD reply_ = 0;
+};

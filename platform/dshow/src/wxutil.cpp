@@ -1,0 +1,111 @@
+#include "dshow/wxutil.h"
+
+#include <chrono>
+
+void CCritSec::Lock() {
+  m_.lock();
+  owner_ = std::this_thread::get_id();
+  ++depth_;
+}
+
+void CCritSec::Unlock() {
+  if (--depth_ == 0) owner_ = std::thread::id();
+  m_.unlock();
+}
+
+bool CCritSec::OwnedByCurrentThread() const { return owner_.load() == std::this_thread::get_id(); }
+
+BOOL CritCheckIn(const CCritSec* lock) { return lock->OwnedByCurrentThread(); }
+BOOL CritCheckOut(const CCritSec* lock) { return !lock->OwnedByCurrentThread(); }
+
+void CAMEvent::Set() {
+  std::lock_guard<std::mutex> g(m_);
+  set_ = true;
+  if (manual_)
+    cv_.notify_all();
+  else
+    cv_.notify_one();
+}
+
+void CAMEvent::Reset() {
+  std::lock_guard<std::mutex> g(m_);
+  set_ = false;
+}
+
+BOOL CAMEvent::Wait(DWORD ms) {
+  std::unique_lock<std::mutex> g(m_);
+  if (ms == INFINITE)
+    cv_.wait(g, [&] { return set_; });
+  else if (!cv_.wait_for(g, std::chrono::milliseconds(ms), [&] { return set_; }))
+    return FALSE;
+  if (!manual_) set_ = false;
+  return TRUE;
+}
+
+void CAMSemaphore::Release(LONG count) {
+  std::lock_guard<std::mutex> g(m_);
+  count_ += count;
+  cv_.notify_all();
+}
+
+BOOL CAMSemaphore::Wait(DWORD ms) {
+  std::unique_lock<std::mutex> g(m_);
+  if (ms == INFINITE)
+    cv_.wait(g, [&] { return count_ > 0; });
+  else if (!cv_.wait_for(g, std::chrono::milliseconds(ms), [&] { return count_ > 0; }))
+    return FALSE;
+  --count_;
+  return TRUE;
+}
+
+CAMThread::~CAMThread() { Close(); }
+
+BOOL CAMThread::Create() {
+  CAutoLock l(&m_AccessLock);
+  if (thread_.joinable()) return FALSE;
+  {
+    std::lock_guard<std::mutex> g(m_);
+    hasRequest_ = hasReply_ = false;
+  }
+  thread_ = std::thread([this] { ThreadProc(); });
+  return TRUE;
+}
+
+DWORD CAMThread::CallWorker(DWORD request) {
+  CAutoLock l(&m_AccessLock);
+  if (!thread_.joinable()) return static_cast<DWORD>(E_FAIL);
+  std::unique_lock<std::mutex> g(m_);
+  request_ = request;
+  hasRequest_ = true;
+  hasReply_ = false;
+  cv_.notify_all();
+  cv_.wait(g, [&] { return hasReply_; });
+  hasReply_ = false;
+  return reply_;
+}
+
+void CAMThread::Close() {
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+DWORD CAMThread::GetRequest() {
+  std::unique_lock<std::mutex> g(m_);
+  cv_.wait(g, [&] { return hasRequest_; });
+  hasRequest_ = false;
+  return request_;
+}
+
+BOOL CAMThread::CheckRequest(DWORD* request) {
+  std::lock_guard<std::mutex> g(m_);
+  if (!hasRequest_) return FALSE;
+  // The request stays pending until GetRequest takes it.
+  if (request) *request = request_;
+  return TRUE;
+}
+
+void CAMThread::Reply(DWORD value) {
+  std::lock_guard<std::mutex> g(m_);
+  reply_ = value;
+  hasReply_ = true;
+  cv_.notify_all();
+}
