@@ -164,11 +164,15 @@ BOOL CBaseFilter::IsActive() {
 BOOL CBaseFilter::IsStopped() { return m_State == State_Stopped; }
 
 CBasePin::CBasePin(LPCSTR objectName, CBaseFilter* filter, CCritSec* lock, HRESULT*, LPCWSTR name, PIN_DIRECTION dir)
-    : CUnknown(objectName, filter->GetOwner()), m_pName(name ? name : L""), m_dir(dir), m_pLock(lock), m_pFilter(filter) {}
+    : CUnknown(objectName, nullptr), m_pName(name ? name : L""), m_dir(dir), m_pLock(lock), m_pFilter(filter) {}
 
 CBasePin::~CBasePin() {
   if (m_Connected) m_Connected->Release();
 }
+
+// A pin lives as long as its filter: its references count there.
+STDMETHODIMP_(ULONG) CBasePin::NonDelegatingAddRef() { return m_pFilter->AddRef(); }
+STDMETHODIMP_(ULONG) CBasePin::NonDelegatingRelease() { return m_pFilter->Release(); }
 
 STDMETHODIMP CBasePin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (riid == IID_IPin) return GetInterface(static_cast<IPin*>(this), ppv);

@@ -74,6 +74,8 @@ class CBasePin : public CUnknown, public IPin {
 
   DECLARE_IUNKNOWN
   STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+  STDMETHODIMP_(ULONG) NonDelegatingAddRef() override;
+  STDMETHODIMP_(ULONG) NonDelegatingRelease() override;
 
   // VFW_E_ALREADY_CONNECTED, VFW_E_NOT_STOPPED, else the result of agreeing on a
   // type: VFW_E_TYPE_NOT_ACCEPTED for a refused full type, VFW_E_NO_ACCEPTABLE_TYPES

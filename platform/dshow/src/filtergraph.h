@@ -1,0 +1,126 @@
+// The filter graph manager.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "com/cunknown.h"
+#include "dshow/strmif.h"
+#include "dshow/wxutil.h"
+
+namespace dshow {
+
+class CFilterGraph final : public CUnknown,
+                           public IGraphBuilder,
+                           public IMediaControl,
+                           public IMediaEventEx,
+                           public IMediaEventSink,
+                           public IMediaSeeking {
+ public:
+  explicit CFilterGraph(LPUNKNOWN outer);
+  ~CFilterGraph() override;
+  static HRESULT Create(LPUNKNOWN outer, REFIID riid, void** ppv);
+
+  DECLARE_IUNKNOWN
+  STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+
+  // IFilterGraph
+  STDMETHODIMP AddFilter(IBaseFilter* filter, LPCWSTR name) override;
+  STDMETHODIMP RemoveFilter(IBaseFilter* filter) override;
+  STDMETHODIMP EnumFilters(IEnumFilters** out) override;
+  STDMETHODIMP FindFilterByName(LPCWSTR name, IBaseFilter** filter) override;
+  STDMETHODIMP ConnectDirect(IPin* out, IPin* in, const AM_MEDIA_TYPE* mt) override;
+  STDMETHODIMP Reconnect(IPin* pin) override;
+  STDMETHODIMP Disconnect(IPin* pin) override;
+  STDMETHODIMP SetDefaultSyncSource() override;
+  // IGraphBuilder
+  STDMETHODIMP Connect(IPin* out, IPin* in) override;
+  STDMETHODIMP Render(IPin* out) override;
+  STDMETHODIMP RenderFile(LPCWSTR file, LPCWSTR playList) override;
+  STDMETHODIMP AddSourceFilter(LPCWSTR file, LPCWSTR name, IBaseFilter** filter) override;
+  STDMETHODIMP SetLogFile(DWORD_PTR file) override;
+  STDMETHODIMP Abort() override;
+  STDMETHODIMP ShouldOperationContinue() override;
+  // IDispatch (no type information)
+  STDMETHODIMP GetTypeInfoCount(UINT* count) override;
+  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override;
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
+  STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override;
+  // IMediaControl
+  STDMETHODIMP Run() override;
+  STDMETHODIMP Pause() override;
+  STDMETHODIMP Stop() override;
+  STDMETHODIMP GetState(LONG msTimeout, OAFilterState* state) override;
+  STDMETHODIMP RenderFile(BSTR file) override;
+  STDMETHODIMP AddSourceFilter(BSTR file, IDispatch** unk) override;
+  STDMETHODIMP get_FilterCollection(IDispatch** unk) override;
+  STDMETHODIMP get_RegFilterCollection(IDispatch** unk) override;
+  STDMETHODIMP StopWhenReady() override;
+  // IMediaEvent(Ex)
+  STDMETHODIMP GetEventHandle(OAEVENT* event) override;
+  STDMETHODIMP GetEvent(LONG* code, LONG_PTR* param1, LONG_PTR* param2, LONG msTimeout) override;
+  STDMETHODIMP WaitForCompletion(LONG msTimeout, LONG* code) override;
+  STDMETHODIMP CancelDefaultHandling(LONG code) override;
+  STDMETHODIMP RestoreDefaultHandling(LONG code) override;
+  STDMETHODIMP FreeEventParams(LONG code, LONG_PTR param1, LONG_PTR param2) override;
+  STDMETHODIMP SetNotifyWindow(OAHWND hwnd, LONG msg, LONG_PTR instanceData) override;
+  STDMETHODIMP SetNotifyFlags(LONG flags) override;
+  STDMETHODIMP GetNotifyFlags(LONG* flags) override;
+  // IMediaEventSink
+  STDMETHODIMP Notify(LONG code, LONG_PTR param1, LONG_PTR param2) override;
+  // IMediaSeeking: passed to the filters that seek, most downstream first
+  STDMETHODIMP GetCapabilities(DWORD* caps) override;
+  STDMETHODIMP CheckCapabilities(DWORD* caps) override;
+  STDMETHODIMP IsFormatSupported(const GUID* format) override;
+  STDMETHODIMP QueryPreferredFormat(GUID* format) override;
+  STDMETHODIMP GetTimeFormat(GUID* format) override;
+  STDMETHODIMP IsUsingTimeFormat(const GUID* format) override;
+  STDMETHODIMP SetTimeFormat(const GUID* format) override;
+  STDMETHODIMP GetDuration(LONGLONG* duration) override;
+  STDMETHODIMP GetStopPosition(LONGLONG* stop) override;
+  STDMETHODIMP GetCurrentPosition(LONGLONG* current) override;
+  STDMETHODIMP ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
+                                 const GUID* sourceFormat) override;
+  STDMETHODIMP SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) override;
+  STDMETHODIMP GetPositions(LONGLONG* current, LONGLONG* stop) override;
+  STDMETHODIMP GetAvailable(LONGLONG* earliest, LONGLONG* latest) override;
+  STDMETHODIMP SetRate(double rate) override;
+  STDMETHODIMP GetRate(double* rate) override;
+  STDMETHODIMP GetPreroll(LONGLONG* preroll) override;
+
+ private:
+  struct Entry {
+    IBaseFilter* filter;
+    std::wstring name;
+  };
+  struct Event {
+    LONG code;
+    LONG_PTR p1, p2;
+  };
+
+  std::vector<IBaseFilter*> Snapshot();  // referenced copies of the filters
+  std::vector<IBaseFilter*> StateOrder();  // downstream filters before their upstream ones
+  bool InGraph(IBaseFilter* f);
+  HRESULT RenderPin(IPin* out, int depth);
+  HRESULT ConnectVia(IPin* out, IPin* in, int depth);
+  HRESULT RenderOutputs(IBaseFilter* f, int depth);
+  HRESULT AddRegistered(REFCLSID clsid, const std::wstring& name, IBaseFilter** out);
+  void UndoFilter(IBaseFilter* f);
+  template <class Fn>
+  HRESULT Seeking(Fn fn);
+
+  CCritSec m_stateLock;  // serialises state changes
+  std::recursive_mutex m_lock;  // the filter list
+  std::vector<Entry> m_filters;
+  FILTER_STATE m_state = State_Stopped;
+
+  std::mutex m_eventLock;
+  std::condition_variable m_eventCv;
+  std::deque<Event> m_events;
+  HANDLE m_eventHandle = nullptr;
+  LONG m_notifyFlags = 0;
+};
+
+}  // namespace dshow
