@@ -1,0 +1,197 @@
+// The resources of each module and the lookups over them.
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "win32/resource.h"
+
+namespace win32 {
+namespace {
+
+struct Modules {
+  std::mutex lock;
+  std::unordered_map<HMODULE, std::shared_ptr<const ResourceSet>> sets;
+  HMODULE defaultModule = nullptr;
+};
+
+Modules& State() {
+  static Modules* m = new Modules;
+  return *m;
+}
+
+template <class T>
+const T* FindByName(const std::vector<T>& v, const ResourceId& name) {
+  for (const T& t : v)
+    if (t.name == name) return &t;
+  return nullptr;
+}
+
+}  // namespace
+
+ResourceId ResourceId::FromName(LPCSTR name) {
+  ResourceId r;
+  if (IS_INTRESOURCE(name)) {
+    r.id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
+    return r;
+  }
+  if (name[0] == '#' && name[1]) {
+    char* end = nullptr;
+    unsigned long n = strtoul(name + 1, &end, 10);
+    if (*end == 0 && n <= 0xFFFF) {
+      r.id = static_cast<WORD>(n);
+      return r;
+    }
+  }
+  r.name = name;
+  for (char& c : r.name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return r;
+}
+
+std::string ResourceId::ToString() const { return name.empty() ? std::to_string(id) : name; }
+
+const DialogItem* DialogTemplate::FindItem(int itemId) const {
+  for (const DialogItem& i : items)
+    if (i.id == itemId) return &i;
+  return nullptr;
+}
+
+const DialogTemplate* ResourceSet::FindDialog(const ResourceId& n) const { return FindByName(dialogs, n); }
+const MenuTemplate* ResourceSet::FindMenu(const ResourceId& n) const { return FindByName(menus, n); }
+const AcceleratorTable* ResourceSet::FindAccelerators(const ResourceId& n) const {
+  return FindByName(accelerators, n);
+}
+const ImageResource* ResourceSet::FindImage(ImageKind kind, const ResourceId& n) const {
+  for (const ImageResource& i : images)
+    if (i.kind == kind && i.name == n) return &i;
+  return nullptr;
+}
+
+bool LoadResourceScript(HMODULE module, const std::string& hostPath, std::string* error) {
+  auto set = std::make_shared<ResourceSet>();
+  if (!ParseResourceScript(hostPath, set.get(), error)) return false;
+  SetModuleResources(module, std::move(set));
+  return true;
+}
+
+void SetModuleResources(HMODULE module, std::shared_ptr<const ResourceSet> set) {
+  Modules& m = State();
+  std::lock_guard<std::mutex> g(m.lock);
+  m.sets[module] = std::move(set);
+  if (!m.defaultModule) m.defaultModule = module;
+}
+
+void UnloadResources(HMODULE module) {
+  Modules& m = State();
+  std::lock_guard<std::mutex> g(m.lock);
+  m.sets.erase(module);
+  if (m.defaultModule == module) m.defaultModule = nullptr;
+}
+
+HMODULE DefaultResourceModule() {
+  Modules& m = State();
+  std::lock_guard<std::mutex> g(m.lock);
+  return m.defaultModule;
+}
+
+void SetDefaultResourceModule(HMODULE module) {
+  Modules& m = State();
+  std::lock_guard<std::mutex> g(m.lock);
+  m.defaultModule = module;
+}
+
+std::shared_ptr<const ResourceSet> FindResourceSet(HMODULE module) {
+  Modules& m = State();
+  std::lock_guard<std::mutex> g(m.lock);
+  auto it = m.sets.find(module ? module : m.defaultModule);
+  return it == m.sets.end() ? nullptr : it->second;
+}
+
+namespace {
+// The part of a module's set that get finds, kept alive with the set.
+template <class T, class Get>
+std::shared_ptr<const T> Lookup(HMODULE module, Get get) {
+  auto set = FindResourceSet(module);
+  if (!set) {
+    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    return nullptr;
+  }
+  const T* p = get(*set);
+  if (!p) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  return std::shared_ptr<const T>(set, p);
+}
+}  // namespace
+
+std::shared_ptr<const DialogTemplate> FindDialogTemplate(HMODULE module, LPCSTR name) {
+  if (!name) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+  ResourceId id = ResourceId::FromName(name);
+  return Lookup<DialogTemplate>(module, [&](const ResourceSet& s) { return s.FindDialog(id); });
+}
+
+std::shared_ptr<const MenuTemplate> FindMenuTemplate(HMODULE module, LPCSTR name) {
+  if (!name) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+  ResourceId id = ResourceId::FromName(name);
+  return Lookup<MenuTemplate>(module, [&](const ResourceSet& s) { return s.FindMenu(id); });
+}
+
+std::shared_ptr<const std::vector<AccelEntry>> FindAcceleratorTable(HMODULE module, LPCSTR name) {
+  if (!name) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+  ResourceId id = ResourceId::FromName(name);
+  return Lookup<std::vector<AccelEntry>>(module, [&](const ResourceSet& s) {
+    const AcceleratorTable* t = s.FindAccelerators(id);
+    return t ? &t->entries : nullptr;
+  });
+}
+
+std::string FindImageFile(HMODULE module, ImageKind kind, LPCSTR name) {
+  if (!name) return SetLastError(ERROR_INVALID_PARAMETER), std::string();
+  ResourceId id = ResourceId::FromName(name);
+  auto image = Lookup<ImageResource>(module, [&](const ResourceSet& s) { return s.FindImage(kind, id); });
+  return image ? image->hostPath : std::string();
+}
+
+bool FindResourceString(HMODULE module, UINT id, std::string* out) {
+  auto set = FindResourceSet(module);
+  if (!set) return SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND), false;
+  auto it = set->strings.find(id);
+  if (it == set->strings.end()) return SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND), false;
+  *out = it->second;
+  return true;
+}
+
+SIZE DialogBaseUnits(const DialogTemplate& tmpl) {
+  if (!tmpl.hasFont || tmpl.font.pointSize <= 0) return SIZE{8, 16};
+  LONG pt = tmpl.font.pointSize;
+  return SIZE{(pt * 6 + 4) / 8, (pt * 13 + 4) / 8};
+}
+
+RECT DialogUnitsToPixels(const DialogTemplate& tmpl, const RECT& r) {
+  SIZE b = DialogBaseUnits(tmpl);
+  // Rounded as MulDiv rounds.
+  auto x = [&](LONG v) { return static_cast<LONG>(std::lround(static_cast<double>(v) * b.cx / 4)); };
+  auto y = [&](LONG v) { return static_cast<LONG>(std::lround(static_cast<double>(v) * b.cy / 8)); };
+  return RECT{x(r.left), y(r.top), x(r.right), y(r.bottom)};
+}
+
+}  // namespace win32
+
+int LoadStringA(HINSTANCE instance, UINT id, LPSTR buf, int size) {
+  if (!buf || size <= 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  buf[0] = 0;
+  std::string s;
+  if (!win32::FindResourceString(instance, id, &s)) return 0;
+  size_t n = std::min(s.size(), static_cast<size_t>(size - 1));
+  memcpy(buf, s.data(), n);
+  buf[n] = 0;
+  return static_cast<int>(n);
+}

@@ -1,0 +1,771 @@
+// The statements of a resource script after preprocessing: DIALOG/DIALOGEX,
+// MENU/MENUEX, ACCELERATORS, STRINGTABLE, DLGINIT, ICON/BITMAP/CURSOR by file;
+// VERSIONINFO, TOOLBAR and other blocks are skipped.
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "res_internal.h"
+
+namespace win32::res {
+namespace {
+
+constexpr long kChild = 0x40000000L, kVisible = 0x10000000L, kTabStop = 0x00010000L, kGroup = 0x00020000L,
+               kBorder = 0x00800000L, kCaption = 0x00C00000L, kPopup = 0x80000000L, kSysMenu = 0x00080000L,
+               kSetFont = 0x40;
+constexpr UINT kMfGrayed = 0x1, kMfDisabled = 0x2, kMfChecked = 0x8, kMfPopup = 0x10, kMfMenuBarBreak = 0x20,
+               kMfMenuBreak = 0x40, kMfSeparator = 0x800, kMfHelp = 0x4000;
+constexpr BYTE kFVirtKey = 0x01, kFNoInvert = 0x02, kFShift = 0x04, kFControl = 0x08, kFAlt = 0x10;
+constexpr int kCbAddString = 0x0403;
+
+// The short control statements: class, default style beyond WS_CHILD|WS_VISIBLE, and
+// whether a title comes first.
+struct ShortControl {
+  const char* keyword;
+  const char* className;
+  long style;
+  bool text;
+};
+const ShortControl kShortControls[] = {
+    {"LTEXT", "Static", 0x0 | kGroup, true},         {"RTEXT", "Static", 0x2 | kGroup, true},
+    {"CTEXT", "Static", 0x1 | kGroup, true},         {"PUSHBUTTON", "Button", 0x0 | kTabStop, true},
+    {"DEFPUSHBUTTON", "Button", 0x1 | kTabStop, true}, {"CHECKBOX", "Button", 0x2 | kTabStop, true},
+    {"AUTOCHECKBOX", "Button", 0x3 | kTabStop, true}, {"RADIOBUTTON", "Button", 0x4 | kTabStop, true},
+    {"STATE3", "Button", 0x5 | kTabStop, true},       {"AUTO3STATE", "Button", 0x6 | kTabStop, true},
+    {"GROUPBOX", "Button", 0x7, true},               {"AUTORADIOBUTTON", "Button", 0x9 | kTabStop, true},
+    {"PUSHBOX", "Button", 0xA | kTabStop, true},      {"EDITTEXT", "Edit", 0x0 | kBorder | kTabStop, false},
+    {"COMBOBOX", "ComboBox", 0x1 | kTabStop, false},  {"LISTBOX", "ListBox", 0x1 | kBorder, false},
+    {"SCROLLBAR", "ScrollBar", 0x0, false},
+};
+
+// Predefined classes that CONTROL may name without quotes.
+const char* const kClassWords[] = {"Button", "Edit", "Static", "ListBox", "ScrollBar", "ComboBox"};
+
+const char* const kMemoryOptions[] = {"PRELOAD", "LOADONCALL", "MOVEABLE", "FIXED", "DISCARDABLE",
+                                      "PURE",    "IMPURE",     "SHARED",   "NONSHARED"};
+const char* const kSkippedTypes[] = {"VERSIONINFO", "TOOLBAR", "TEXTINCLUDE", "DESIGNINFO", "GUIDELINES",
+                                     "RCDATA", "HTML", "AFX_DIALOG_LAYOUT", "MESSAGETABLE", "PNG",
+                                     "RT_MANIFEST", "FONT", "AVI", "WAVE", "TYPELIB", "REGISTRY"};
+
+bool FileExists(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0;
+}
+
+// rel below folder, each component matched without regard to case; empty when absent.
+std::string ResolveCaseless(const std::string& folder, const std::string& rel) {
+  std::string path = rel.empty() || rel[0] != '/' ? folder : std::string();
+  std::stringstream parts(rel);
+  std::string part;
+  while (std::getline(parts, part, '/')) {
+    if (part.empty() || part == ".") continue;
+    std::string direct = path + "/" + part;
+    if (FileExists(direct)) {
+      path = direct;
+      continue;
+    }
+    std::string found;
+    if (DIR* d = opendir(path.empty() ? "/" : path.c_str())) {
+      while (dirent* e = readdir(d))
+        if (strcasecmp(e->d_name, part.c_str()) == 0) {
+          found = e->d_name;
+          break;
+        }
+      closedir(d);
+    }
+    if (found.empty()) return "";
+    path += "/" + found;
+  }
+  return path;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+class Parser {
+ public:
+  Parser(const Tokens& t, ResourceSet* out, std::string* error) : t_(t), out_(out), error_(error) {}
+
+  bool Script() {
+    while (Peek().kind != Token::End) {
+      const Token& tok = Peek();
+      if (IsWord(tok, "LANGUAGE")) {
+        Next();
+        long a, b;
+        if (!Expr(&a) || !Expect(",") || !Expr(&b)) return false;
+      } else if (IsWord(tok, "STRINGTABLE")) {
+        Next();
+        if (!StringTable()) return false;
+      } else if (!Resource()) {
+        return false;
+      }
+    }
+    return ResolveDlgInit();
+  }
+
+  // A whole expression; true only when it takes every token.
+  bool WholeExpr(long* v) { return Expr(v) && Peek().kind == Token::End; }
+
+ private:
+  struct DlgInit {
+    ResourceId dialog;
+    Token where;
+    std::vector<std::pair<int, std::string>> strings;  // control id, CB_ADDSTRING text
+  };
+
+  const Token& Peek(size_t k = 0) const {
+    size_t i = std::min(pos_ + k, t_.list.size() - 1);
+    return t_.list[i];
+  }
+  const Token& Next() {
+    const Token& tok = Peek();
+    if (pos_ < t_.list.size() - 1) ++pos_;
+    return tok;
+  }
+  static bool IsWord(const Token& tok, const char* w) { return tok.kind == Token::Ident && tok.text == w; }
+  static bool IsOpen(const Token& tok) { return IsWord(tok, "BEGIN") || tok.Is(Token::Punct, "{"); }
+  static bool IsClose(const Token& tok) { return IsWord(tok, "END") || tok.Is(Token::Punct, "}"); }
+  bool Accept(const char* punct) {
+    if (!Peek().Is(Token::Punct, punct)) return false;
+    Next();
+    return true;
+  }
+  bool AcceptWord(const char* w) {
+    if (!IsWord(Peek(), w)) return false;
+    Next();
+    return true;
+  }
+
+  bool Fail(const Token& tok, const std::string& msg) {
+    if (error_) *error_ = Where(t_, tok) + msg;
+    return false;
+  }
+  static std::string Describe(const Token& tok) {
+    switch (tok.kind) {
+      case Token::End: return "end of file";
+      case Token::String: return "\"" + tok.raw + "\"";
+      default: return "'" + tok.text + "'";
+    }
+  }
+  bool Expect(const char* punct) {
+    if (Accept(punct)) return true;
+    return Fail(Peek(), std::string("expected '") + punct + "' but found " + Describe(Peek()));
+  }
+  bool ExpectOpen() {
+    if (IsOpen(Peek())) return Next(), true;
+    return Fail(Peek(), "expected BEGIN or '{' but found " + Describe(Peek()));
+  }
+  bool ExpectString(std::string* s, const char* what) {
+    if (Peek().kind != Token::String) return Fail(Peek(), std::string("expected ") + what + " but found " + Describe(Peek()));
+    *s = Next().text;
+    while (Peek().kind == Token::String) *s += Next().text;  // adjacent strings join
+    return true;
+  }
+
+  // Expressions: C operators; NOT x is ~x inside, and at the top of a style
+  // (Style) clears x from the default bits.
+  bool Primary(long* v) {
+    const Token& tok = Next();
+    if (tok.kind == Token::Number) return *v = tok.num, true;
+    if (tok.kind == Token::Ident) {
+      if (tok.text == "NOT") {
+        if (!Primary(v)) return false;
+        return *v = ~*v, true;
+      }
+      if (BuiltinValue(tok.text, v)) return true;
+      return Fail(tok, "unknown name '" + tok.text + "'");
+    }
+    if (tok.Is(Token::Punct, "(")) return Expr(v) && Expect(")");
+    if (tok.Is(Token::Punct, "-") || tok.Is(Token::Punct, "~") || tok.Is(Token::Punct, "!") ||
+        tok.Is(Token::Punct, "+")) {
+      if (!Primary(v)) return false;
+      *v = tok.text == "-" ? -*v : tok.text == "~" ? ~*v : tok.text == "!" ? !*v : *v;
+      return true;
+    }
+    return Fail(tok, "expected a number but found " + Describe(tok));
+  }
+
+  static int Precedence(const Token& tok) {
+    if (tok.kind != Token::Punct) return -1;
+    const std::string& o = tok.text;
+    if (o == "|") return 1;
+    if (o == "^") return 2;
+    if (o == "&") return 3;
+    if (o == "<<" || o == ">>") return 4;
+    if (o == "+" || o == "-") return 5;
+    if (o == "*" || o == "/" || o == "%") return 6;
+    return -1;
+  }
+
+  bool Binary(int minPrec, long* v) {
+    if (!Primary(v)) return false;
+    for (int p; (p = Precedence(Peek())) >= minPrec;) {
+      const Token& op = Next();
+      long r;
+      if (!Binary(p + 1, &r)) return false;
+      const std::string& o = op.text;
+      if ((o == "/" || o == "%") && r == 0) return Fail(op, "division by zero");
+      *v = o == "|" ? (*v | r) : o == "^" ? (*v ^ r) : o == "&" ? (*v & r) : o == "<<" ? (*v << r)
+         : o == ">>" ? (*v >> r) : o == "+" ? (*v + r) : o == "-" ? (*v - r) : o == "*" ? (*v * r)
+         : o == "/" ? (*v / r) : (*v % r);
+    }
+    return true;
+  }
+
+  bool Expr(long* v) { return Binary(1, v); }
+
+  bool Style(long base, DWORD* v) {
+    do {
+      bool clear = AcceptWord("NOT");
+      long x;
+      if (!Binary(2, &x)) return false;
+      base = clear ? (base & ~x) : (base | x);
+    } while (Accept("|"));
+    *v = static_cast<DWORD>(base);
+    return true;
+  }
+
+  bool Int(int* v) {
+    long x;
+    if (!Expr(&x)) return false;
+    *v = static_cast<int>(x);
+    return true;
+  }
+
+  bool Name(ResourceId* id) {
+    const Token& tok = Next();
+    if (tok.kind == Token::Number) {
+      if (tok.num < 0 || tok.num > 0xFFFF) return Fail(tok, "resource id out of range");
+      id->id = static_cast<WORD>(tok.num);
+      return true;
+    }
+    if (tok.kind == Token::Ident || tok.kind == Token::String) {
+      id->name = Upper(tok.text);
+      return true;
+    }
+    return Fail(tok, "expected a resource name but found " + Describe(tok));
+  }
+
+  void SkipMemoryOptions() {
+    for (bool more = true; more;) {
+      more = false;
+      for (const char* o : kMemoryOptions)
+        if (AcceptWord(o)) more = true;
+    }
+  }
+
+  // LANGUAGE, CHARACTERISTICS and VERSION before a block.
+  bool SkipOptionalStatements() {
+    for (;;) {
+      if (AcceptWord("LANGUAGE")) {
+        long a, b;
+        if (!Expr(&a) || !Expect(",") || !Expr(&b)) return false;
+      } else if (AcceptWord("CHARACTERISTICS") || AcceptWord("VERSION")) {
+        long a;
+        if (!Expr(&a)) return false;
+      } else {
+        return true;
+      }
+    }
+  }
+
+  bool SkipBlock() {
+    const Token& start = Peek();
+    if (!ExpectOpen()) return false;
+    for (int depth = 1; depth > 0;) {
+      const Token& tok = Next();
+      if (tok.kind == Token::End) return Fail(start, "block without END");
+      if (IsOpen(tok)) ++depth;
+      if (IsClose(tok)) --depth;
+    }
+    return true;
+  }
+
+  template <class T>
+  bool CheckNew(const std::vector<T>& v, const ResourceId& id, const Token& where, const char* type) {
+    for (const T& x : v)
+      if (x.name == id) return Fail(where, std::string("duplicate ") + type + " " + id.ToString());
+    return true;
+  }
+
+  bool Resource() {
+    const Token nameTok = Peek();
+    ResourceId id;
+    if (!Name(&id)) return false;
+    const Token type = Next();
+    if (type.kind == Token::Number) return SkipUserResource();
+    if (type.kind != Token::Ident)
+      return Fail(type, "expected a resource type after " + Describe(nameTok) + " but found " + Describe(type));
+    SkipMemoryOptions();
+    const std::string& w = type.text;
+    if (w == "DIALOG" || w == "DIALOGEX") return Dialog(id, w == "DIALOGEX", nameTok);
+    if (w == "MENU" || w == "MENUEX") return Menu(id, w == "MENUEX", nameTok);
+    if (w == "ACCELERATORS") return Accelerators(id, nameTok);
+    if (w == "ICON") return Image(id, ImageKind::Icon, nameTok);
+    if (w == "BITMAP") return Image(id, ImageKind::Bitmap, nameTok);
+    if (w == "CURSOR") return Image(id, ImageKind::Cursor, nameTok);
+    if (w == "DLGINIT") return DlgInitBlock(id, nameTok);
+    for (const char* s : kSkippedTypes)
+      if (w == s) return SkipUserResource();
+    return Fail(type, "unknown resource type '" + w + "'");
+  }
+
+  // A resource kept in a file, or a header followed by a block.
+  bool SkipUserResource() {
+    SkipMemoryOptions();
+    if (Peek().kind == Token::String) {
+      Next();
+      return true;
+    }
+    while (!IsOpen(Peek())) {
+      if (Peek().kind == Token::End) return Fail(Peek(), "expected BEGIN or '{' but found end of file");
+      Next();
+    }
+    return SkipBlock();
+  }
+
+  bool Dialog(const ResourceId& id, bool ex, const Token& where) {
+    if (!CheckNew(out_->dialogs, id, where, "DIALOG")) return false;
+    DialogTemplate d;
+    d.name = id;
+    d.extended = ex;
+    if (!Int(&d.x) || !Expect(",") || !Int(&d.y) || !Expect(",") || !Int(&d.cx) || !Expect(",") || !Int(&d.cy))
+      return false;
+    if (ex && Accept(",")) {
+      long h;
+      if (!Expr(&h)) return false;
+      d.helpId = static_cast<DWORD>(h);
+    }
+    bool hasStyle = false, hasCaption = false;
+    DWORD style = 0;
+    for (;;) {
+      const Token& tok = Peek();
+      if (IsOpen(tok)) break;
+      if (tok.kind != Token::Ident) return Fail(tok, "expected BEGIN or '{' but found " + Describe(tok));
+      Next();
+      const std::string& w = tok.text;
+      if (w == "STYLE") {
+        if (!Style(0, &style)) return false;
+        hasStyle = true;
+      } else if (w == "EXSTYLE") {
+        if (!Style(0, &d.exStyle)) return false;
+      } else if (w == "CAPTION") {
+        if (!ExpectString(&d.caption, "a caption")) return false;
+        hasCaption = true;
+      } else if (w == "FONT") {
+        if (!Int(&d.font.pointSize) || !Expect(",") || !ExpectString(&d.font.face, "a font name")) return false;
+        if (Accept(",")) {
+          int italic = 0;
+          if (!Int(&d.font.weight) || !Expect(",") || !Int(&italic)) return false;
+          d.font.italic = italic != 0;
+          if (Accept(",") && !Int(&d.font.charset)) return false;
+        }
+        d.hasFont = true;
+      } else if (w == "MENU") {
+        if (!Name(&d.menu)) return false;
+      } else if (w == "CLASS") {
+        ResourceId cls;
+        if (Peek().kind == Token::String) {
+          d.className = Peek().text;
+          Next();
+        } else if (!Name(&cls)) {
+          return false;
+        } else {
+          d.className = cls.ToString();
+        }
+      } else if (w == "LANGUAGE") {
+        long a, b;
+        if (!Expr(&a) || !Expect(",") || !Expr(&b)) return false;
+      } else if (w == "CHARACTERISTICS" || w == "VERSION") {
+        long a;
+        if (!Expr(&a)) return false;
+      } else {
+        return Fail(tok, "unknown dialog statement '" + w + "'");
+      }
+    }
+    d.style = hasStyle ? style : static_cast<DWORD>(kPopup | kBorder | kSysMenu);
+    if (hasCaption) d.style |= static_cast<DWORD>(kCaption);
+    if (d.hasFont) d.style |= static_cast<DWORD>(kSetFont);
+    Next();  // BEGIN
+    while (!IsClose(Peek())) {
+      if (Peek().kind == Token::End) return Fail(where, "dialog without END");
+      DialogItem item;
+      if (!Control(ex, &item)) return false;
+      d.items.push_back(std::move(item));
+    }
+    Next();
+    out_->dialogs.push_back(std::move(d));
+    return true;
+  }
+
+  bool Title(DialogItem* item) {
+    const Token& tok = Peek();
+    if (tok.kind == Token::String) return ExpectString(&item->text, "a title");
+    long builtin;
+    if (tok.kind == Token::Ident && !BuiltinValue(tok.text, &builtin)) {
+      item->text = Next().text;  // an image by name
+      return true;
+    }
+    int v;
+    if (!Int(&v)) return false;
+    item->textId = v;
+    return true;
+  }
+
+  bool Rect(DialogItem* item) {
+    return Int(&item->x) && Expect(",") && Int(&item->y) && Expect(",") && Int(&item->cx) && Expect(",") &&
+           Int(&item->cy);
+  }
+
+  // [, style [, exstyle [, helpid]]] after a control's rectangle.
+  bool Tail(long base, DialogItem* item) {
+    item->style = static_cast<DWORD>(base);
+    if (Accept(",") && !Style(base, &item->style)) return false;
+    if (Accept(",") && !Style(0, &item->exStyle)) return false;
+    if (Accept(",")) {
+      long h;
+      if (!Expr(&h)) return false;
+      item->helpId = static_cast<DWORD>(h);
+    }
+    return true;
+  }
+
+  bool Control(bool ex, DialogItem* item) {
+    const Token kw = Next();
+    if (kw.kind != Token::Ident) return Fail(kw, "expected a control statement but found " + Describe(kw));
+    const std::string& w = kw.text;
+    bool ok;
+    if (w == "CONTROL") {
+      ok = Title(item) && Expect(",") && Int(&item->id) && Expect(",") && ControlClass(item) && Expect(",") &&
+           Style(kChild | kVisible, &item->style) && Expect(",") && Rect(item);
+      if (ok && Accept(",")) ok = Style(0, &item->exStyle);
+      if (ok && Accept(",")) {
+        long h;
+        ok = Expr(&h);
+        item->helpId = static_cast<DWORD>(h);
+      }
+    } else if (w == "ICON") {
+      item->className = "Static";
+      ok = Title(item) && Expect(",") && Int(&item->id) && Expect(",") && Int(&item->x) && Expect(",") &&
+           Int(&item->y);
+      item->style = static_cast<DWORD>(kChild | kVisible | 0x3);
+      if (ok && Accept(",")) ok = Int(&item->cx) && Expect(",") && Int(&item->cy);
+      if (ok) ok = Tail(kChild | kVisible | 0x3, item);
+    } else {
+      const ShortControl* sc = nullptr;
+      for (const ShortControl& s : kShortControls)
+        if (w == s.keyword) sc = &s;
+      if (!sc) return Fail(kw, "unknown control statement '" + w + "'");
+      item->className = sc->className;
+      ok = (!sc->text || (Title(item) && Expect(","))) && Int(&item->id) && Expect(",") && Rect(item) &&
+           Tail(kChild | kVisible | sc->style, item);
+    }
+    if (!ok) return false;
+    if (ex && IsOpen(Peek())) return SkipBlock();  // control data
+    return true;
+  }
+
+  bool ControlClass(DialogItem* item) {
+    const Token& tok = Peek();
+    if (tok.kind == Token::String) return ExpectString(&item->className, "a class name");
+    if (tok.kind == Token::Ident)
+      for (const char* c : kClassWords)
+        if (strcasecmp(c, tok.text.c_str()) == 0) {
+          item->className = c;
+          Next();
+          return true;
+        }
+    return Fail(tok, "expected a control class but found " + Describe(tok));
+  }
+
+  bool Menu(const ResourceId& id, bool ex, const Token& where) {
+    if (!CheckNew(out_->menus, id, where, "MENU")) return false;
+    MenuTemplate m;
+    m.name = id;
+    m.extended = ex;
+    if (!SkipOptionalStatements() || !MenuItems(ex, &m.items)) return false;
+    out_->menus.push_back(std::move(m));
+    return true;
+  }
+
+  bool MenuFlags(UINT* flags) {
+    for (;;) {
+      Accept(",");
+      const Token& tok = Peek();
+      UINT f = IsWord(tok, "CHECKED") ? kMfChecked : IsWord(tok, "GRAYED") ? kMfGrayed
+             : IsWord(tok, "INACTIVE") ? kMfDisabled : IsWord(tok, "MENUBREAK") ? kMfMenuBreak
+             : IsWord(tok, "MENUBARBREAK") ? kMfMenuBarBreak : IsWord(tok, "HELP") ? kMfHelp : 0;
+      if (!f) return true;
+      Next();
+      *flags |= f;
+    }
+  }
+
+  // MENUEX: [, id [, type [, state [, helpid]]]]
+  bool MenuExTail(MenuItem* item, bool popup) {
+    long v;
+    if (!Accept(",")) return true;
+    if (!Peek().Is(Token::Punct, ",")) {
+      if (!Expr(&v)) return false;
+      item->id = static_cast<UINT>(v);
+    }
+    for (int field = 0; field < (popup ? 3 : 2) && Accept(","); ++field) {
+      if (!Expr(&v)) return false;
+      if (field == 2)
+        item->helpId = static_cast<DWORD>(v);
+      else
+        item->flags |= static_cast<UINT>(v);
+    }
+    return true;
+  }
+
+  bool MenuItems(bool ex, std::vector<MenuItem>* items) {
+    const Token start = Peek();
+    if (!ExpectOpen()) return false;
+    while (!IsClose(Peek())) {
+      const Token kw = Next();
+      MenuItem item;
+      if (IsWord(kw, "MENUITEM")) {
+        if (AcceptWord("SEPARATOR")) {
+          item.flags = kMfSeparator;
+        } else if (!ExpectString(&item.text, "a menu text")) {
+          return false;
+        } else if (ex) {
+          if (!MenuExTail(&item, false)) return false;
+        } else {
+          long v;
+          if (!Expect(",") || !Expr(&v) || !MenuFlags(&item.flags)) return false;
+          item.id = static_cast<UINT>(v);
+        }
+      } else if (IsWord(kw, "POPUP")) {
+        if (!ExpectString(&item.text, "a menu text")) return false;
+        if (ex ? !MenuExTail(&item, true) : !MenuFlags(&item.flags)) return false;
+        item.flags |= kMfPopup;
+        if (!MenuItems(ex, &item.items)) return false;
+      } else if (kw.kind == Token::End) {
+        return Fail(start, "menu without END");
+      } else {
+        return Fail(kw, "expected MENUITEM or POPUP but found " + Describe(kw));
+      }
+      items->push_back(std::move(item));
+    }
+    Next();
+    return true;
+  }
+
+  bool Accelerators(const ResourceId& id, const Token& where) {
+    if (!CheckNew(out_->accelerators, id, where, "ACCELERATORS")) return false;
+    AcceleratorTable table;
+    table.name = id;
+    const Token start = Peek();
+    if (!SkipOptionalStatements() || !ExpectOpen()) return false;
+    while (!IsClose(Peek())) {
+      if (Peek().kind == Token::End) return Fail(start, "accelerator table without END");
+      const Token ev = Peek();
+      int key = 0;
+      bool control = false;
+      if (ev.kind == Token::String) {
+        Next();
+        const std::string& s = ev.text;
+        if (s.size() == 2 && s[0] == '^') {
+          key = toupper(static_cast<unsigned char>(s[1]));
+          control = true;
+        } else if (s.size() == 1) {
+          key = static_cast<unsigned char>(s[0]);
+        } else {
+          return Fail(ev, "accelerator key must be one character or ^X: " + Describe(ev));
+        }
+      } else if (!Int(&key)) {
+        return false;
+      }
+      int cmd;
+      if (!Expect(",") || !Int(&cmd)) return false;
+      BYTE virt = 0;
+      bool ascii = false;
+      while (Accept(",") || Peek().kind == Token::Ident) {
+        const Token& o = Next();
+        if (IsWord(o, "VIRTKEY")) virt |= kFVirtKey;
+        else if (IsWord(o, "ASCII")) ascii = true;
+        else if (IsWord(o, "NOINVERT")) virt |= kFNoInvert;
+        else if (IsWord(o, "SHIFT")) virt |= kFShift;
+        else if (IsWord(o, "CONTROL")) virt |= kFControl;
+        else if (IsWord(o, "ALT")) virt |= kFAlt;
+        else return Fail(o, "unknown accelerator option " + Describe(o));
+      }
+      if (ascii && (virt & kFVirtKey)) return Fail(ev, "accelerator is both ASCII and VIRTKEY");
+      if (ev.kind == Token::String) {
+        if (virt & kFVirtKey) {
+          key = toupper(key);
+          if (control) virt |= kFControl;
+        } else if (control) {
+          key &= 0x1F;  // the control character
+        }
+      }
+      table.entries.push_back({virt, static_cast<WORD>(key), static_cast<WORD>(cmd)});
+    }
+    Next();
+    out_->accelerators.push_back(std::move(table));
+    return true;
+  }
+
+  bool Image(const ResourceId& id, ImageKind kind, const Token& where) {
+    for (const ImageResource& i : out_->images)
+      if (i.kind == kind && i.name == id) return Fail(where, "duplicate image " + id.ToString());
+    const Token file = Peek();
+    if (file.kind != Token::String) return Fail(file, "expected a file name but found " + Describe(file));
+    Next();
+    std::string rel;
+    for (size_t i = 0; i < file.raw.size(); ++i) {
+      char c = file.raw[i];
+      if (c == '\\') {
+        if (i + 1 < file.raw.size() && file.raw[i + 1] == '\\') ++i;
+        c = '/';
+      }
+      rel += c;
+    }
+    const std::string& script = t_.files[file.file];
+    size_t slash = script.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : script.substr(0, slash);
+    std::string host = ResolveCaseless(folder, rel);
+    if (host.empty()) return Fail(file, "cannot find file '" + file.raw + "'");
+    out_->images.push_back({id, kind, host});
+    return true;
+  }
+
+  // Control id, message, length (two words), then the bytes; a 0 ends it.
+  bool DlgInitBlock(const ResourceId& id, const Token& where) {
+    const Token start = Peek();
+    if (!SkipOptionalStatements() || !ExpectOpen()) return false;
+    std::string bytes;
+    while (!IsClose(Peek())) {
+      if (Peek().kind == Token::End) return Fail(start, "DLGINIT without END");
+      if (Peek().kind == Token::String) {
+        bytes += Next().text;
+      } else {
+        long w;
+        if (!Expr(&w)) return false;
+        bytes += static_cast<char>(w & 0xFF);
+        bytes += static_cast<char>((w >> 8) & 0xFF);
+      }
+      Accept(",");
+    }
+    Next();
+    DlgInit init;
+    init.dialog = id;
+    init.where = where;
+    auto word = [&](size_t at) {
+      return static_cast<int>(static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8));
+    };
+    size_t p = 0;
+    for (;;) {
+      if (p + 2 > bytes.size()) return Fail(where, "DLGINIT data ends without 0");
+      int ctrl = word(p);
+      if (ctrl == 0) break;
+      if (p + 8 > bytes.size()) return Fail(where, "DLGINIT entry is cut short");
+      int msg = word(p + 2);
+      size_t len = static_cast<size_t>(word(p + 4)) | (static_cast<size_t>(word(p + 6)) << 16);
+      p += 8;
+      if (p + len > bytes.size()) return Fail(where, "DLGINIT entry is longer than its data");
+      if (msg == kCbAddString) {
+        std::string s = bytes.substr(p, len);
+        s.resize(strnlen(s.c_str(), s.size()));
+        init.strings.emplace_back(static_cast<int>(static_cast<short>(ctrl)), s);
+      }
+      p += len;
+    }
+    dlgInits_.push_back(std::move(init));
+    return true;
+  }
+
+  bool ResolveDlgInit() {
+    for (const DlgInit& init : dlgInits_) {
+      DialogTemplate* d = nullptr;
+      for (DialogTemplate& x : out_->dialogs)
+        if (x.name == init.dialog) d = &x;
+      if (!d) return Fail(init.where, "DLGINIT for unknown dialog " + init.dialog.ToString());
+      for (const auto& [ctrl, text] : init.strings) {
+        DialogItem* item = nullptr;
+        for (DialogItem& i : d->items)
+          if (i.id == ctrl) item = &i;
+        if (!item)
+          return Fail(init.where, "DLGINIT names control " + std::to_string(ctrl) + " that dialog " +
+                                      init.dialog.ToString() + " does not have");
+        item->initStrings.push_back(text);
+      }
+    }
+    return true;
+  }
+
+  bool StringTable() {
+    const Token start = Peek();
+    SkipMemoryOptions();
+    if (!SkipOptionalStatements() || !ExpectOpen()) return false;
+    while (!IsClose(Peek())) {
+      if (Peek().kind == Token::End) return Fail(start, "STRINGTABLE without END");
+      const Token at = Peek();
+      long id;
+      if (!Expr(&id)) return false;
+      Accept(",");
+      std::string text;
+      if (!ExpectString(&text, "a string")) return false;
+      if (id < 0 || id > 0xFFFF) return Fail(at, "string id out of range");
+      if (!out_->strings.emplace(static_cast<UINT>(id), text).second)
+        return Fail(at, "duplicate string id " + std::to_string(id));
+    }
+    Next();
+    return true;
+  }
+
+  const Tokens& t_;
+  ResourceSet* out_;
+  std::string* error_;
+  size_t pos_ = 0;
+  std::vector<DlgInit> dlgInits_;
+};
+
+}  // namespace
+
+}  // namespace win32::res
+
+namespace win32 {
+
+bool ParseResourceText(const std::string& text, const std::string& hostPath, ResourceSet* out,
+                       std::string* error) {
+  res::Tokens tokens;
+  ResourceSet set;
+  set.hostPath = hostPath;
+  if (!res::Preprocess(text, hostPath, &tokens, error)) return false;
+  res::Parser parser(tokens, &set, error);
+  if (!parser.Script()) return false;
+  for (const auto& [name, body] : tokens.defines) {
+    res::Tokens one;
+    one.files = tokens.files;
+    one.list = body;
+    one.list.push_back(res::Token{});
+    long v;
+    std::string ignored;
+    if (!body.empty() && res::Parser(one, &set, &ignored).WholeExpr(&v)) set.defines[name] = v;
+  }
+  *out = std::move(set);
+  return true;
+}
+
+bool ParseResourceScript(const std::string& hostPath, ResourceSet* out, std::string* error) {
+  std::ifstream in(hostPath, std::ios::binary);
+  if (!in) {
+    if (error) *error = hostPath + ": cannot open";
+    return false;
+  }
+  std::ostringstream s;
+  s << in.rdbuf();
+  return ParseResourceText(s.str(), hostPath, out, error);
+}
+
+}  // namespace win32
