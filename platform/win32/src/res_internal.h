@@ -24,7 +24,7 @@ struct Token {
 struct Tokens {
   std::vector<Token> list;           // ends with an End token
   std::vector<std::string> files;    // host paths, [0] the script
-  std::vector<std::pair<std::string, std::vector<Token>>> defines;  // object-like macros in order
+  std::vector<std::pair<std::string, std::vector<Token>>> defines;  // object-like macros, expanded
 };
 
 // Preprocesses the script (#include, #define, #if ...) into tokens with

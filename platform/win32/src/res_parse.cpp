@@ -589,15 +589,22 @@ class Parser {
       if (!Expect(",") || !Int(&cmd)) return false;
       BYTE virt = 0;
       bool ascii = false;
-      while (Accept(",") || Peek().kind == Token::Ident) {
-        const Token& o = Next();
-        if (IsWord(o, "VIRTKEY")) virt |= kFVirtKey;
-        else if (IsWord(o, "ASCII")) ascii = true;
-        else if (IsWord(o, "NOINVERT")) virt |= kFNoInvert;
-        else if (IsWord(o, "SHIFT")) virt |= kFShift;
-        else if (IsWord(o, "CONTROL")) virt |= kFControl;
-        else if (IsWord(o, "ALT")) virt |= kFAlt;
-        else return Fail(o, "unknown accelerator option " + Describe(o));
+      // Options follow commas; a known option word may also follow without one.
+      for (;;) {
+        bool comma = Accept(",");
+        const Token& o = Peek();
+        BYTE bit = IsWord(o, "VIRTKEY") ? kFVirtKey : IsWord(o, "NOINVERT") ? kFNoInvert
+                 : IsWord(o, "SHIFT") ? kFShift : IsWord(o, "CONTROL") ? kFControl
+                 : IsWord(o, "ALT") ? kFAlt : 0;
+        if (bit || IsWord(o, "ASCII")) {
+          Next();
+          virt |= bit;
+          ascii = ascii || !bit;
+        } else if (comma) {
+          return Fail(o, "unknown accelerator option " + Describe(o));
+        } else {
+          break;
+        }
       }
       if (ascii && (virt & kFVirtKey)) return Fail(ev, "accelerator is both ASCII and VIRTKEY");
       if (ev.kind == Token::String) {

@@ -135,7 +135,10 @@ class Preprocessor {
     out_->list.push_back(end);
     for (const auto& name : order_) {
       auto it = macros_.find(name);
-      if (it != macros_.end()) out_->defines.emplace_back(name, it->second);
+      if (it == macros_.end()) continue;
+      std::vector<Token> expanded;
+      for (const Token& t : it->second) Expand(t, 0, &expanded);
+      out_->defines.emplace_back(name, std::move(expanded));
     }
   }
 
