@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "win32/resource.h"
+#include "win32/strings.h"
 
 struct CString::Data {
   int length;
@@ -25,44 +26,7 @@ struct {
 
 char* EmptyChars() { return g_empty.nul; }
 
-char Fold(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-int CompareFolded(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(Fold(*a)), y = static_cast<unsigned char>(Fold(*b));
-    if (x != y || !x) return x - y;
-  }
-}
-
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// Rewrites the Windows size prefixes (%I64d, %I32u, %Id) into C ones.
-std::string CFormat(const char* f) {
-  std::string out;
-  for (const char* p = f; *p; ++p) {
-    out += *p;
-    if (*p != '%') continue;
-    if (p[1] == '%') {
-      out += *++p;
-      continue;
-    }
-    while (p[1] && strchr("-+ #0123456789.*", p[1])) out += *++p;
-    if (p[1] == 'I') {
-      if (p[2] == '6' && p[3] == '4') {
-        out += "ll";
-        p += 3;
-      } else if (p[2] == '3' && p[3] == '2') {
-        p += 3;
-      } else {
-        out += 'z';
-        p += 1;
-      }
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -215,7 +179,9 @@ void CString::SetAt(int i, char ch) {
 }
 
 int CString::Compare(LPCTSTR s) const { return strcmp(m_pchData, s ? s : ""); }
-int CString::CompareNoCase(LPCTSTR s) const { return CompareFolded(m_pchData, s ? s : ""); }
+int CString::CompareNoCase(LPCTSTR s) const {
+  return _mbsicmp(reinterpret_cast<const unsigned char*>(m_pchData), reinterpret_cast<const unsigned char*>(s ? s : ""));
+}
 int CString::Collate(LPCTSTR s) const { return strcoll(m_pchData, s ? s : ""); }
 
 int CString::CollateNoCase(LPCTSTR s) const {
@@ -232,15 +198,8 @@ void CString::FormatV(LPCTSTR format, va_list args) {
 
 void CString::AppendFormatV(LPCTSTR format, va_list args) {
   if (!format) return;
-  std::string f = CFormat(format);
-  va_list probe;
-  va_copy(probe, args);
-  int n = vsnprintf(nullptr, 0, f.c_str(), probe);
-  va_end(probe);
-  if (n <= 0) return;
-  std::string text(static_cast<size_t>(n) + 1, '\0');
-  vsnprintf(text.data(), text.size(), f.c_str(), args);
-  Append(text.data(), n);
+  std::string text = win32::FormatV(format, args);
+  Append(text.data(), static_cast<int>(text.size()));
 }
 
 void CString::FormatRaw(LPCTSTR format, ...) {
@@ -337,13 +296,12 @@ CString& CString::TrimRight(char ch) {
 CString& CString::TrimRight(LPCTSTR set) { return TrimEnds(*this, false, true, InSet(set)), *this; }
 
 CString& CString::MakeUpper() {
-  for (char* p = m_pchData; *p; ++p)
-    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+  if (GetLength()) _strupr(m_pchData);
   return *this;
 }
 
 CString& CString::MakeLower() {
-  for (char* p = m_pchData; *p; ++p) *p = Fold(*p);
+  if (GetLength()) _strlwr(m_pchData);
   return *this;
 }
 

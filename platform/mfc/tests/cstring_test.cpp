@@ -175,6 +175,8 @@ TEST(CStringTest, FormatEdgeCases) {
   s.Format("%I64d %I64u %I64X %%", static_cast<LONGLONG>(-5000000000LL), static_cast<ULONGLONG>(1) << 40,
            static_cast<ULONGLONG>(0xABCDEF012ULL));
   EXPECT_STREQ(s, "-5000000000 1099511627776 ABCDEF012 %");
+  s.Format("%ld|%lu|%lx", static_cast<LONG>(-7), static_cast<DWORD>(4000000000u), static_cast<LONG>(-1));
+  EXPECT_STREQ(s, "-7|4000000000|ffffffff");  // "l" is 32-bit as on Windows
   s.Format("%s", "");
   EXPECT_TRUE(s.IsEmpty());
   std::string big(5000, 'k');

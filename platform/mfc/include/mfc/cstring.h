@@ -44,11 +44,11 @@ class CString {
   LPCTSTR GetString() const { return m_pchData; }
 
   int Compare(LPCTSTR s) const;                 // strcmp order: <0, 0, >0.
-  int CompareNoCase(LPCTSTR s) const;           // As Compare, ASCII letters folded.
+  int CompareNoCase(LPCTSTR s) const;           // As Compare, letters of the ANSI page folded.
   int Collate(LPCTSTR s) const;                 // By the locale's collation (strcoll).
-  int CollateNoCase(LPCTSTR s) const;           // Collation with ASCII letters folded.
+  int CollateNoCase(LPCTSTR s) const;           // Collation of the lower-case forms.
 
-  // printf formatting (vsnprintf, plus %I64d/%I64u/%I64x and %I32 sizes).
+  // printf formatting with the Windows argument sizes ("l" 32-bit, "I64" 64-bit), see win32::FormatV.
   template <class... Args>
   void Format(LPCTSTR format, const Args&... args) {
     FormatRaw(format, VarArg(args)...);
@@ -88,8 +88,8 @@ class CString {
   CString& TrimRight();
   CString& TrimRight(char ch);
   CString& TrimRight(LPCTSTR set);
-  CString& MakeUpper();                         // ASCII letters to upper case.
-  CString& MakeLower();                         // ASCII letters to lower case.
+  CString& MakeUpper();                         // Letters of the ANSI page to upper case.
+  CString& MakeLower();                         // Letters of the ANSI page to lower case.
   CString& MakeReverse();                       // Reverses the characters.
 
   int Replace(char from, char to);              // Replaces every from; answers how many.
