@@ -54,14 +54,14 @@ ResourceId ResourceId::FromName(LPCSTR name) {
 
 std::string ResourceId::ToString() const { return name.empty() ? std::to_string(id) : name; }
 
-const DialogItem* DialogTemplate::FindItem(int itemId) const {
+const DialogItem* DialogResource::FindItem(int itemId) const {
   for (const DialogItem& i : items)
     if (i.id == itemId) return &i;
   return nullptr;
 }
 
-const DialogTemplate* ResourceSet::FindDialog(const ResourceId& n) const { return FindByName(dialogs, n); }
-const MenuTemplate* ResourceSet::FindMenu(const ResourceId& n) const { return FindByName(menus, n); }
+const DialogResource* ResourceSet::FindDialog(const ResourceId& n) const { return FindByName(dialogs, n); }
+const MenuResource* ResourceSet::FindMenu(const ResourceId& n) const { return FindByName(menus, n); }
 const AcceleratorTable* ResourceSet::FindAccelerators(const ResourceId& n) const {
   return FindByName(accelerators, n);
 }
@@ -129,16 +129,16 @@ std::shared_ptr<const T> Lookup(HMODULE module, Get get) {
 }
 }  // namespace
 
-std::shared_ptr<const DialogTemplate> FindDialogTemplate(HMODULE module, LPCSTR name) {
+std::shared_ptr<const DialogResource> FindDialogResource(HMODULE module, LPCSTR name) {
   if (!name) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
   ResourceId id = ResourceId::FromName(name);
-  return Lookup<DialogTemplate>(module, [&](const ResourceSet& s) { return s.FindDialog(id); });
+  return Lookup<DialogResource>(module, [&](const ResourceSet& s) { return s.FindDialog(id); });
 }
 
-std::shared_ptr<const MenuTemplate> FindMenuTemplate(HMODULE module, LPCSTR name) {
+std::shared_ptr<const MenuResource> FindMenuResource(HMODULE module, LPCSTR name) {
   if (!name) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
   ResourceId id = ResourceId::FromName(name);
-  return Lookup<MenuTemplate>(module, [&](const ResourceSet& s) { return s.FindMenu(id); });
+  return Lookup<MenuResource>(module, [&](const ResourceSet& s) { return s.FindMenu(id); });
 }
 
 std::shared_ptr<const std::vector<AccelEntry>> FindAcceleratorTable(HMODULE module, LPCSTR name) {
@@ -166,13 +166,14 @@ bool FindResourceString(HMODULE module, UINT id, std::string* out) {
   return true;
 }
 
-SIZE DialogBaseUnits(const DialogTemplate& tmpl) {
+SIZE DialogBaseUnits(const DialogResource& tmpl) {
   if (!tmpl.hasFont || tmpl.font.pointSize <= 0) return SIZE{8, 16};
-  LONG pt = tmpl.font.pointSize;
-  return SIZE{(pt * 6 + 4) / 8, (pt * 13 + 4) / 8};
+  // The built-in font's cell: height in pixels at 96 dpi, average width 6/11 of it.
+  LONG h = (tmpl.font.pointSize * 96 + 36) / 72;
+  return SIZE{(h * 6 + 5) / 11, h + 2};
 }
 
-RECT DialogUnitsToPixels(const DialogTemplate& tmpl, const RECT& r) {
+RECT DialogUnitsToPixels(const DialogResource& tmpl, const RECT& r) {
   SIZE b = DialogBaseUnits(tmpl);
   // Rounded as MulDiv rounds.
   auto x = [&](LONG v) { return static_cast<LONG>(std::lround(static_cast<double>(v) * b.cx / 4)); };

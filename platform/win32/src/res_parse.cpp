@@ -333,7 +333,7 @@ class Parser {
 
   bool Dialog(const ResourceId& id, bool ex, const Token& where) {
     if (!CheckNew(out_->dialogs, id, where, "DIALOG")) return false;
-    DialogTemplate d;
+    DialogResource d;
     d.name = id;
     d.extended = ex;
     if (!Int(&d.x) || !Expect(",") || !Int(&d.y) || !Expect(",") || !Int(&d.cx) || !Expect(",") || !Int(&d.cy))
@@ -487,7 +487,7 @@ class Parser {
 
   bool Menu(const ResourceId& id, bool ex, const Token& where) {
     if (!CheckNew(out_->menus, id, where, "MENU")) return false;
-    MenuTemplate m;
+    MenuResource m;
     m.name = id;
     m.extended = ex;
     if (!SkipOptionalStatements() || !MenuItems(ex, &m.items)) return false;
@@ -693,8 +693,8 @@ class Parser {
 
   bool ResolveDlgInit() {
     for (const DlgInit& init : dlgInits_) {
-      DialogTemplate* d = nullptr;
-      for (DialogTemplate& x : out_->dialogs)
+      DialogResource* d = nullptr;
+      for (DialogResource& x : out_->dialogs)
         if (x.name == init.dialog) d = &x;
       if (!d) return Fail(init.where, "DLGINIT for unknown dialog " + init.dialog.ToString());
       for (const auto& [ctrl, text] : init.strings) {

@@ -16,17 +16,17 @@ class ResourceScriptTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(win32::ParseResourceScript(kSample, &set_, &error)) << error;
   }
-  const win32::DialogTemplate& Dialog(WORD id) {
-    const win32::DialogTemplate* d = set_.FindDialog(win32::ResourceId::FromName(MAKEINTRESOURCE(id)));
+  const win32::DialogResource& Dialog(WORD id) {
+    const win32::DialogResource* d = set_.FindDialog(win32::ResourceId::FromName(MAKEINTRESOURCE(id)));
     EXPECT_NE(d, nullptr) << id;
-    static const win32::DialogTemplate none;
+    static const win32::DialogResource none;
     return d ? *d : none;
   }
   win32::ResourceSet set_;
 };
 
 TEST_F(ResourceScriptTest, DialogHeaders) {
-  const win32::DialogTemplate& d = Dialog(101);
+  const win32::DialogResource& d = Dialog(101);
   EXPECT_TRUE(d.extended);
   EXPECT_EQ(d.x, 10);
   EXPECT_EQ(d.y, 20);
@@ -43,7 +43,7 @@ TEST_F(ResourceScriptTest, DialogHeaders) {
   EXPECT_EQ(d.font.charset, 1);
   EXPECT_EQ(d.menu.id, 128);
 
-  const win32::DialogTemplate& about = Dialog(102);
+  const win32::DialogResource& about = Dialog(102);
   EXPECT_FALSE(about.extended);
   EXPECT_EQ(about.style, 0x80C80000u);  // default WS_POPUP|WS_BORDER|WS_SYSMENU, plus WS_CAPTION
   EXPECT_FALSE(about.hasFont);
@@ -85,7 +85,7 @@ TEST_F(ResourceScriptTest, ControlsWithTheirDefaultStyles) {
       {"Button", 1, "OK", -1, 0x50010001, 0, 130, 140, 50, 14},
       {"Button", 2, "Cancel", -1, 0x50010000, 0, 185, 140, 50, 14},
   };
-  const win32::DialogTemplate& d = Dialog(101);
+  const win32::DialogResource& d = Dialog(101);
   ASSERT_EQ(d.items.size(), std::size(rows));
   for (size_t i = 0; i < std::size(rows); ++i) {
     const Row& r = rows[i];
@@ -105,7 +105,7 @@ TEST_F(ResourceScriptTest, ControlsWithTheirDefaultStyles) {
 }
 
 TEST_F(ResourceScriptTest, MenuTrees) {
-  const win32::MenuTemplate* m = set_.FindMenu(win32::ResourceId::FromName(MAKEINTRESOURCE(128)));
+  const win32::MenuResource* m = set_.FindMenu(win32::ResourceId::FromName(MAKEINTRESOURCE(128)));
   ASSERT_NE(m, nullptr);
   ASSERT_EQ(m->items.size(), 2u);
   const win32::MenuItem& file = m->items[0];
@@ -127,7 +127,7 @@ TEST_F(ResourceScriptTest, MenuTrees) {
   EXPECT_EQ(channel.items[1].id, 32774u);    // defined as an expression
   EXPECT_EQ(channel.items[1].flags, 0x42u);  // MF_DISABLED|MF_MENUBREAK
 
-  const win32::MenuTemplate* ex = set_.FindMenu(win32::ResourceId::FromName(MAKEINTRESOURCE(201)));
+  const win32::MenuResource* ex = set_.FindMenu(win32::ResourceId::FromName(MAKEINTRESOURCE(201)));
   ASSERT_NE(ex, nullptr);
   EXPECT_TRUE(ex->extended);
   ASSERT_EQ(ex->items.size(), 1u);
@@ -179,12 +179,15 @@ TEST_F(ResourceScriptTest, DialogUnitsToPixelsByFont) {
   EXPECT_EQ((std::vector<LONG>{px.left, px.top, px.right, px.bottom}), (std::vector<LONG>{6, 13, 360, 260}));
   px = win32::DialogUnitsToPixels(Dialog(102), dlu);  // no FONT: the system font, 8 x 16
   EXPECT_EQ((std::vector<LONG>{px.left, px.top, px.right, px.bottom}), (std::vector<LONG>{8, 16, 480, 320}));
-  win32::DialogTemplate big;
+  win32::DialogResource big;
   big.hasFont = true;
   big.font.pointSize = 10;
   SIZE b = win32::DialogBaseUnits(big);
-  EXPECT_EQ(b.cx, 8);
-  EXPECT_EQ(b.cy, 16);
+  EXPECT_EQ(b.cx, 7);
+  EXPECT_EQ(b.cy, 15);
+  // Odd dialog units round as MulDiv does.
+  px = win32::DialogUnitsToPixels(Dialog(101), RECT{1, 3, 5, 7});
+  EXPECT_EQ((std::vector<LONG>{px.left, px.top, px.right, px.bottom}), (std::vector<LONG>{2, 5, 8, 11}));
 }
 
 struct BadCase {
@@ -264,13 +267,13 @@ TEST_F(ModuleResourceTest, LoadStringCopiesBoundedAndReportsAbsence) {
 }
 
 TEST_F(ModuleResourceTest, TemplatesByOrdinalNumberStringAndName) {
-  auto d = win32::FindDialogTemplate(module_, MAKEINTRESOURCE(101));
+  auto d = win32::FindDialogResource(module_, MAKEINTRESOURCE(101));
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->caption, "Settings \"quoted\"");
-  EXPECT_EQ(win32::FindDialogTemplate(nullptr, "#102"), win32::FindDialogTemplate(module_, MAKEINTRESOURCE(102)));
-  EXPECT_EQ(win32::FindDialogTemplate(module_, MAKEINTRESOURCE(999)), nullptr);
+  EXPECT_EQ(win32::FindDialogResource(nullptr, "#102"), win32::FindDialogResource(module_, MAKEINTRESOURCE(102)));
+  EXPECT_EQ(win32::FindDialogResource(module_, MAKEINTRESOURCE(999)), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
-  ASSERT_NE(win32::FindMenuTemplate(module_, MAKEINTRESOURCE(201)), nullptr);
+  ASSERT_NE(win32::FindMenuResource(module_, MAKEINTRESOURCE(201)), nullptr);
   auto accel = win32::FindAcceleratorTable(module_, MAKEINTRESOURCE(128));
   ASSERT_NE(accel, nullptr);
   EXPECT_EQ(accel->size(), 7u);
@@ -284,12 +287,12 @@ TEST_F(ModuleResourceTest, TemplatesByOrdinalNumberStringAndName) {
                                        set.get(), &error))
       << error;
   win32::SetModuleResources(other_, set);
-  auto prefs = win32::FindDialogTemplate(other_, "PREFS");
+  auto prefs = win32::FindDialogResource(other_, "PREFS");
   ASSERT_NE(prefs, nullptr);
-  EXPECT_NE(win32::FindMenuTemplate(other_, "prefs"), nullptr);
+  EXPECT_NE(win32::FindMenuResource(other_, "prefs"), nullptr);
   win32::UnloadResources(other_);
   EXPECT_EQ(prefs->name.name, "PREFS");
-  EXPECT_EQ(win32::FindDialogTemplate(other_, "PREFS"), nullptr);
+  EXPECT_EQ(win32::FindDialogResource(other_, "PREFS"), nullptr);
 }
 
 }  // namespace

@@ -10,15 +10,24 @@
 
 #include "win32/types.h"
 
+// Spelt as the window headers spell them, so either may come first.
+#ifndef MAKEINTRESOURCE
+#define MAKEINTRESOURCE(i) (reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
+#endif
 #ifndef MAKEINTRESOURCEA
-#define MAKEINTRESOURCEA(i) (reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
-#define MAKEINTRESOURCE MAKEINTRESOURCEA
-#define IS_INTRESOURCE(p) ((reinterpret_cast<ULONG_PTR>(p) >> 16) == 0)
+#define MAKEINTRESOURCEA MAKEINTRESOURCE
+#endif
+#ifndef IS_INTRESOURCE
+#define IS_INTRESOURCE(p) ((static_cast<ULONG_PTR>(reinterpret_cast<uintptr_t>(p)) >> 16) == 0)
 #endif
 
 #ifndef ERROR_RESOURCE_DATA_NOT_FOUND
 #define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
+#endif
+#ifndef ERROR_RESOURCE_TYPE_NOT_FOUND
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
+#endif
+#ifndef ERROR_RESOURCE_NAME_NOT_FOUND
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 #endif
 
@@ -60,7 +69,7 @@ struct DialogItem {
 };
 
 // A DIALOG or DIALOGEX template; the rectangle is in dialog units.
-struct DialogTemplate {
+struct DialogResource {
   ResourceId name;
   bool extended = false;  // DIALOGEX
   DWORD style = 0;        // STYLE, with WS_CAPTION for CAPTION and DS_SETFONT for FONT
@@ -86,7 +95,7 @@ struct MenuItem {
   std::vector<MenuItem> items;
 };
 
-struct MenuTemplate {
+struct MenuResource {
   ResourceId name;
   bool extended = false;  // MENUEX
   std::vector<MenuItem> items;
@@ -118,15 +127,15 @@ struct ImageResource {
 // Everything one script (and the files it includes) defines.
 struct ResourceSet {
   std::string hostPath;  // the script
-  std::vector<DialogTemplate> dialogs;
-  std::vector<MenuTemplate> menus;
+  std::vector<DialogResource> dialogs;
+  std::vector<MenuResource> menus;
   std::vector<AcceleratorTable> accelerators;
   std::vector<ImageResource> images;
   std::map<UINT, std::string> strings;  // STRINGTABLE entries
   std::map<std::string, long> defines;  // numeric #defines by name
 
-  const DialogTemplate* FindDialog(const ResourceId& name) const;        // null when absent
-  const MenuTemplate* FindMenu(const ResourceId& name) const;
+  const DialogResource* FindDialog(const ResourceId& name) const;        // null when absent
+  const MenuResource* FindMenu(const ResourceId& name) const;
   const AcceleratorTable* FindAccelerators(const ResourceId& name) const;
   const ImageResource* FindImage(ImageKind kind, const ResourceId& name) const;
 };
@@ -151,10 +160,10 @@ void SetDefaultResourceModule(HMODULE module);
 
 // The module's resources (null module: the default one), or null.
 std::shared_ptr<const ResourceSet> FindResourceSet(HMODULE module);
-// Templates by name (MAKEINTRESOURCE(id) or a string); null with
+// Dialogs, menus and accelerators by name (MAKEINTRESOURCE(id) or a string); null with
 // ERROR_RESOURCE_NAME_NOT_FOUND (ERROR_RESOURCE_DATA_NOT_FOUND without resources).
-std::shared_ptr<const DialogTemplate> FindDialogTemplate(HMODULE module, LPCSTR name);
-std::shared_ptr<const MenuTemplate> FindMenuTemplate(HMODULE module, LPCSTR name);
+std::shared_ptr<const DialogResource> FindDialogResource(HMODULE module, LPCSTR name);
+std::shared_ptr<const MenuResource> FindMenuResource(HMODULE module, LPCSTR name);
 std::shared_ptr<const std::vector<AccelEntry>> FindAcceleratorTable(HMODULE module, LPCSTR name);
 // Host path of an icon, bitmap or cursor file; empty (and SetLastError) when absent.
 std::string FindImageFile(HMODULE module, ImageKind kind, LPCSTR name);
@@ -162,12 +171,13 @@ std::string FindImageFile(HMODULE module, ImageKind kind, LPCSTR name);
 bool FindResourceString(HMODULE module, UINT id, std::string* out);
 
 // Dialog base units in pixels (average character width, height) of the
-// built-in font: 8 pt gives 6 x 13 whatever the face, other sizes scale from
-// it; a template without FONT uses the system font, 8 x 16.
-SIZE DialogBaseUnits(const DialogTemplate& tmpl);
+// built-in font whatever the face: h = pt * 96 / 72 rounded, width h * 6 / 11,
+// height h + 2, so 8 pt gives 6 x 13 and 10 pt 7 x 15; a template without
+// FONT uses the system font, 8 x 16.
+SIZE DialogBaseUnits(const DialogResource& tmpl);
 // A rectangle in dialog units to pixels by the template's base units
 // (x * width / 4, y * height / 8), as MapDialogRect does.
-RECT DialogUnitsToPixels(const DialogTemplate& tmpl, const RECT& dlu);
+RECT DialogUnitsToPixels(const DialogResource& tmpl, const RECT& dlu);
 
 }  // namespace win32
 
