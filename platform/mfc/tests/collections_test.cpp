@@ -119,4 +119,40 @@ TEST(CArrayTest, GrowInsertRemoveAppend) {
   EXPECT_TRUE(e.IsEmpty());
 }
 
+TEST(CMapTest, LookupReplaceRemoveAndWalk) {
+  CMap<CString, LPCTSTR, int, int> m;
+  m.SetAt("one", 1);
+  m.SetAt("two", 2);
+  m["three"] = 3;
+  m.SetAt("one", 11);  // replaces
+  EXPECT_EQ(m.GetCount(), 3);
+  int v = -1;
+  EXPECT_TRUE(m.Lookup("one", v));
+  EXPECT_EQ(v, 11);
+  v = -1;
+  EXPECT_FALSE(m.Lookup("ONE", v));  // keys compare exactly
+  EXPECT_EQ(v, -1);
+  EXPECT_TRUE(m.RemoveKey("two"));
+  EXPECT_FALSE(m.RemoveKey("two"));
+  m["four"] += 4;
+  std::vector<std::pair<std::string, int>> seen;
+  for (POSITION p = m.GetStartPosition(); p;) {
+    CString k;
+    int value;
+    m.GetNextAssoc(p, k, value);
+    seen.emplace_back(static_cast<LPCTSTR>(k), value);
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{{"one", 11}, {"three", 3}, {"four", 4}}));
+  m.RemoveAll();
+  EXPECT_TRUE(m.IsEmpty());
+  EXPECT_EQ(m.GetStartPosition(), nullptr);
+
+  CMapPtrToPtr ptrs;
+  int a = 0;
+  ptrs.SetAt(&a, &a);
+  void* out = nullptr;
+  EXPECT_TRUE(ptrs.Lookup(&a, out));
+  EXPECT_EQ(out, &a);
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
 // The class library's collections: CArray and CList templates and their
-// typed forms (CStringArray, CByteArray, CPtrList ...).
+// typed forms (CStringArray, CByteArray, CPtrList ...), and CMap.
 #pragma once
 
 #include <cassert>
+#include <functional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -207,6 +209,77 @@ class CList : public CObject {
   INT_PTR count_ = 0;
 };
 
+// A hashed map; positions walk the entries in the order they were added.
+template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
+class CMap : public CObject {
+  struct Node {
+    Node* next;
+    Node* prev;
+    KEY key;
+    VALUE value;
+  };
+
+ public:
+  CMap() = default;
+  ~CMap() override { RemoveAll(); }
+
+  INT_PTR GetCount() const { return static_cast<INT_PTR>(index_.size()); }
+  INT_PTR GetSize() const { return GetCount(); }
+  BOOL IsEmpty() const { return index_.empty(); }
+
+  BOOL Lookup(ARG_KEY key, VALUE& value) const {  // FALSE (value untouched) when absent.
+    auto it = index_.find(KEY(key));
+    if (it == index_.end()) return FALSE;
+    value = it->second->value;
+    return TRUE;
+  }
+  VALUE& operator[](ARG_KEY key) {  // Adds a value-initialised entry when absent.
+    KEY k(key);
+    auto it = index_.find(k);
+    if (it != index_.end()) return it->second->value;
+    Node* n = new Node{nullptr, tail_, k, VALUE()};
+    (tail_ ? tail_->next : head_) = n;
+    tail_ = n;
+    index_.emplace(std::move(k), n);
+    return n->value;
+  }
+  void SetAt(ARG_KEY key, ARG_VALUE value) { (*this)[key] = value; }
+  BOOL RemoveKey(ARG_KEY key) {  // FALSE when absent.
+    auto it = index_.find(KEY(key));
+    if (it == index_.end()) return FALSE;
+    Node* n = it->second;
+    index_.erase(it);
+    (n->prev ? n->prev->next : head_) = n->next;
+    (n->next ? n->next->prev : tail_) = n->prev;
+    delete n;
+    return TRUE;
+  }
+  void RemoveAll() {
+    for (Node* n = head_; n;) {
+      Node* next = n->next;
+      delete n;
+      n = next;
+    }
+    head_ = tail_ = nullptr;
+    index_.clear();
+  }
+
+  POSITION GetStartPosition() const { return reinterpret_cast<POSITION>(head_); }  // null when empty
+  // The entry at pos; pos moves to the next one (null after the last).
+  void GetNextAssoc(POSITION& pos, KEY& key, VALUE& value) const {
+    Node* n = reinterpret_cast<Node*>(pos);
+    assert(n);
+    key = n->key;
+    value = n->value;
+    pos = reinterpret_cast<POSITION>(n->next);
+  }
+
+ private:
+  std::unordered_map<KEY, Node*> index_;
+  Node* head_ = nullptr;
+  Node* tail_ = nullptr;
+};
+
 class CStringArray : public CArray<CString, const CString&> {};
 class CByteArray : public CArray<BYTE, BYTE> {};
 class CWordArray : public CArray<WORD, WORD> {};
@@ -217,3 +290,6 @@ class CObArray : public CArray<CObject*, CObject*> {};
 class CStringList : public CList<CString, const CString&> {};
 class CPtrList : public CList<void*, void*> {};
 class CObList : public CList<CObject*, CObject*> {};
+class CMapStringToString : public CMap<CString, LPCTSTR, CString, LPCTSTR> {};
+class CMapStringToPtr : public CMap<CString, LPCTSTR, void*, void*> {};
+class CMapPtrToPtr : public CMap<void*, void*, void*, void*> {};
