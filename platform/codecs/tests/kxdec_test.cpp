@@ -30,10 +30,13 @@ Rgb Expected(int gop, int quadrant) { return kColours[(quadrant + gop) % 4]; }
 
 int Quadrant(int x, int y) { return (x >= kW / 2 ? 1 : 0) + (y >= kH / 2 ? 2 : 0); }
 
+std::vector<Bytes> Make(const char* encoder) {
+  return fixture::Encode(encoder, kW, kH, 2 * kGop, kGop,
+                         [](int frame, int x, int y) { return Expected(frame / kGop, Quadrant(x, y)); });
+}
+
 const std::vector<Bytes>& Pictures() {
-  static const std::vector<Bytes> pictures = fixture::EncodeMpeg2(kW, kH, 2 * kGop, kGop, [](int frame, int x, int y) {
-    return Expected(frame / kGop, Quadrant(x, y));
-  });
+  static const std::vector<Bytes> pictures = Make("mpeg2video");
   return pictures;
 }
 
@@ -104,6 +107,22 @@ TEST_F(KxDecTest, FirstIFrameOfEachContainer) {
       // A recording that starts inside a GOP: P-frames before the next I-frame.
       {"transport stream from a P-frame", fixture::TransportStream(p, 1), 1},
       {"program stream from a P-frame", fixture::ProgramStream(p, 2), 1},
+  };
+  for (Case& c : cases) ExpectPicture(Decode(c.bytes), c.gop, c.name);
+}
+
+TEST_F(KxDecTest, FirstIdrPictureOfH264) {
+  const std::vector<Bytes> p = Make("libx264");
+  if (p.empty()) GTEST_SKIP() << "no H.264 encoder";
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int gop;
+  } cases[] = {
+      {"transport stream", fixture::TransportStream(p, 0, true, 0x1B), 0},
+      {"transport stream without tables", fixture::TransportStream(p, 0, false), 0},
+      {"program stream", fixture::ProgramStream(p), 0},
+      {"transport stream from a P-frame", fixture::TransportStream(p, 1, true, 0x1B), 1},
   };
   for (Case& c : cases) ExpectPicture(Decode(c.bytes), c.gop, c.name);
 }

@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
+#include <libavutil/opt.h>
 }
 
 namespace fixture {
@@ -86,9 +87,9 @@ struct TsWriter {
 
 }  // namespace
 
-std::vector<Bytes> EncodeMpeg2(int width, int height, int frames, int gop, const Painter& paint) {
+std::vector<Bytes> Encode(const char* encoder, int width, int height, int frames, int gop, const Painter& paint) {
   std::vector<Bytes> out;
-  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO);
+  const AVCodec* codec = avcodec_find_encoder_by_name(encoder);
   if (!codec) return out;
   AVCodecContext* ctx = avcodec_alloc_context3(codec);
   ctx->width = width;
@@ -98,8 +99,14 @@ std::vector<Bytes> EncodeMpeg2(int width, int height, int frames, int gop, const
   ctx->framerate = {25, 1};
   ctx->gop_size = gop;
   ctx->max_b_frames = 0;
-  ctx->flags |= AV_CODEC_FLAG_QSCALE;
-  ctx->global_quality = FF_QP2LAMBDA * 2;
+  ctx->keyint_min = gop;
+  if (codec->id == AV_CODEC_ID_H264) {
+    av_opt_set(ctx->priv_data, "preset", "ultrafast", 0);
+    av_opt_set(ctx->priv_data, "crf", "12", 0);
+  } else {
+    ctx->flags |= AV_CODEC_FLAG_QSCALE;
+    ctx->global_quality = FF_QP2LAMBDA * 2;
+  }
   if (avcodec_open2(ctx, codec, nullptr) < 0) {
     avcodec_free_context(&ctx);
     return out;
@@ -141,11 +148,11 @@ Bytes Elementary(const std::vector<Bytes>& pictures, size_t first) {
   return es;
 }
 
-Bytes TransportStream(const std::vector<Bytes>& pictures, size_t first, bool tables) {
+Bytes TransportStream(const std::vector<Bytes>& pictures, size_t first, bool tables, uint8_t streamType) {
   TsWriter w;
   if (tables) {
     w.Section(0, {0x00, 0xB0, 13, 0x00, 0x01, 0xC1, 0, 0, 0x00, 0x01, 0xE1, 0x00});
-    w.Section(0x100, {0x02, 0xB0, 18, 0x00, 0x01, 0xC1, 0, 0, 0xE1, 0x01, 0xF0, 0x00, 0x02, 0xE1, 0x01, 0xF0, 0x00});
+    w.Section(0x100, {0x02, 0xB0, 18, 0x00, 0x01, 0xC1, 0, 0, 0xE1, 0x01, 0xF0, 0x00, streamType, 0xE1, 0x01, 0xF0, 0x00});
   }
   for (size_t i = first; i < pictures.size(); ++i) {
     Bytes pes = PesHeader(90000 + 3600 * i, pictures[i].size(), false);

@@ -1,4 +1,4 @@
-// Small MPEG-2 streams made in the test: pictures encoded with libavcodec,
+// Small video streams made in the test: pictures encoded with libavcodec,
 // wrapped into a transport or program stream by a minimal multiplexer.
 #pragma once
 
@@ -15,12 +15,16 @@ struct Rgb {
 using Painter = std::function<Rgb(int frame, int x, int y)>;
 using Bytes = std::vector<uint8_t>;
 
-// Encoded pictures in order, one I-frame every gop pictures, no B-frames.
-std::vector<Bytes> EncodeMpeg2(int width, int height, int frames, int gop, const Painter& paint);
+// Encoded pictures in order (encoder "mpeg2video" or "libx264"), one I-frame
+// (IDR picture) every gop pictures, no B-frames; empty when the encoder is
+// missing.
+std::vector<Bytes> Encode(const char* encoder, int width, int height, int frames, int gop, const Painter& paint);
 // The pictures from index first on, back to back.
 Bytes Elementary(const std::vector<Bytes>& pictures, size_t first = 0);
-// One PES per picture on PID 0x101, with PAT and PMT in front unless left out.
-Bytes TransportStream(const std::vector<Bytes>& pictures, size_t first = 0, bool tables = true);
+// One PES per picture on PID 0x101, with PAT and a PMT of streamType (0x02
+// MPEG-2, 0x1B H.264) in front unless left out.
+Bytes TransportStream(const std::vector<Bytes>& pictures, size_t first = 0, bool tables = true,
+                      uint8_t streamType = 0x02);
 // Pack headers and video PES packets of stream id 0xE0.
 Bytes ProgramStream(const std::vector<Bytes>& pictures, size_t first = 0);
 
