@@ -13,7 +13,7 @@ extern "C" {
 namespace codecs {
 namespace {
 
-constexpr int kMaxSide = 8192;
+constexpr int kMaxSide = 4096;
 
 struct ContextFree {
   void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }

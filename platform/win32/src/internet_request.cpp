@@ -134,7 +134,10 @@ class Request : public Object {
       return false;
     }
     started_ = Clock::now();
-    if (!WaitFor([this] { return headersDone_; })) return false;
+    sessionClosed_ = &s.closed;  // the session outlives this call, not the request
+    bool waited = WaitFor([this] { return headersDone_; });
+    sessionClosed_ = nullptr;
+    if (!waited) return false;
     if (!headersDone_) {
       if (result_ != CURLE_OK) {
         FailTransfer();
@@ -277,7 +280,7 @@ class Request : public Object {
     Clock::time_point lastActivity = Clock::now();
     size_t lastBytes = received_;
     while (!ready() && !done_) {
-      if (closed) {
+      if (closed || (sessionClosed_ && *sessionClosed_)) {
         failure_ = ERROR_INTERNET_OPERATION_CANCELLED;
         return FailTransfer();
       }
@@ -371,6 +374,7 @@ class Request : public Object {
   std::string noProxy_;
   char errbuf_[CURL_ERROR_SIZE];
   bool follow_ = true;
+  const std::atomic<bool>* sessionClosed_ = nullptr;  // while opening
   Clock::time_point started_;
 
   std::string body_;  // unread body bytes from pos_

@@ -108,7 +108,7 @@ class LoopbackServer {
     char buf[1024];
     while (req.find("\r\n\r\n") == std::string::npos) {
       pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 2000) <= 0) break;
+      if (poll(&p, 1, 500) <= 0) break;
       ssize_t n = recv(fd, buf, sizeof buf, 0);
       if (n <= 0) break;
       req.append(buf, static_cast<size_t>(n));
@@ -394,6 +394,8 @@ TEST_F(InternetTest, AddressesThatCannotBeOpened) {
       {"no address at all", 0, ERROR_INTERNET_INVALID_URL},
       {"", 0, ERROR_INTERNET_INVALID_URL},
       {server_.Url("/x"), INTERNET_FLAG_ASYNC, ERROR_INVALID_PARAMETER},
+      // The server speaks plain HTTP: the secure channel cannot be set up.
+      {"https" + server_.Url("/x").substr(4), 0, ERROR_INTERNET_SECURITY_CHANNEL_ERROR},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Open(c.url, c.flags), nullptr) << c.url;
