@@ -289,6 +289,10 @@ TEST_F(InternetTest, BytesArriveBeforeTheBodyIsComplete) {
   SetTimeouts(2000, 8000);
   HINTERNET h = Open(server_.Url("/stream"));
   ASSERT_NE(h, nullptr);
+  DWORD available = 0;
+  ASSERT_TRUE(InternetQueryDataAvailable(h, &available, 0, 0));
+  EXPECT_GT(available, 0u);
+  EXPECT_LE(available, first.size()) << "only what has come";
   std::string got;
   char buf[1024];
   while (got.size() < first.size()) {
