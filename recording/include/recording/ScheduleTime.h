@@ -1,0 +1,30 @@
+// Local-time arithmetic of schedules: weekdays, calendar days, the advance of
+// an item whose start has passed, and the editor's conflict test.
+#pragma once
+
+#include "mfc/time.h"
+#include "win32/types.h"
+
+class CScheduleItem;
+class CScheduleList;
+
+CTime AddLocalDays(CTime t, int days);   // The same local time of day, days calendar days later.
+int LocalWeekday(CTime t);               // 0 Sunday .. 6 Saturday.
+int LocalTimeOfDay(CTime t);             // Seconds since local midnight.
+int LocalDaysBetween(CTime from, CTime to);  // Calendar days from from's date to to's date.
+
+// The first time at or after t, on a day of mask (bit 0 Sunday), at t's local
+// time of day; t itself when mask holds no day.
+CTime GetNextWeekdayTime(CTime t, int mask);
+// The same backwards: the last such time at or before t.
+CTime GetPrevWeekdayTime(CTime t, int mask);
+
+// Moves an item whose start lies before now to its next start: once items end,
+// daily ones step by calendar days, weekly ones through their mask, counting
+// LoopTimes down. FALSE when the item is used up and must be removed.
+BOOL AdvanceScheduleItem(CScheduleItem& item, CTime now);
+
+// 1 when a new item (mode, begin, end, weekday mask) may be stored beside the
+// list's items other than editing; 0 on a conflict, without a list or when begin > end.
+int CheckNoOverlap(const CScheduleList* list, const CScheduleItem* editing, int mode, CTime begin, CTime end,
+                   int mask);
