@@ -31,7 +31,7 @@ class CRecordFileList {
   CRecordFile* GetAt(int index) const;     // Null when out of range.
   void MakeUniqueName(CString& name) const;  // Rewrites name to stem_N until no entry's name equals it.
 
-  static constexpr int kMaxEntries = 100000;  // entries a load takes at most
+  static constexpr int kMaxEntries = 10000;  // entries a load takes at most (a bound on a damaged "Number")
 
  private:
   std::vector<std::unique_ptr<CRecordFile>> m_entries;

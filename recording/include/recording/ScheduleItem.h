@@ -78,7 +78,7 @@ class CScheduleList {
   int GetCount() const { return static_cast<int>(m_items.size()); }
   CScheduleItem* GetAt(int index) const;          // Null when out of range.
 
-  static constexpr int kMaxItems = 100000;  // items a load takes at most
+  static constexpr int kMaxItems = 10000;  // items a load takes at most (a bound on a damaged "Number")
 
  private:
   std::vector<std::unique_ptr<CScheduleItem>> m_items;
