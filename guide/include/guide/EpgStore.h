@@ -1,0 +1,52 @@
+// The guide's per-channel event lists and the file "RecordEpgFile.txt" that
+// keeps them between runs (shared by the EPG dialog, the EPG window and the
+// frame: each change is load, merge, save).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "guide/EpgEvent.h"
+#include "mfc/cstring.h"
+
+// The events of one channel, identified by service name (case-insensitive) and number.
+struct EpgServiceEvents {
+  char serviceName[256] = {};
+  int32_t channelNumber = 0;
+  std::vector<EpgEvent> events;  // in the order the source delivered them
+  int32_t EventCount() const { return static_cast<int32_t>(events.size()); }
+};
+
+class CEpgStore {
+ public:
+  explicit CEpgStore(LPCSTR path);  // The file, e.g. DefaultPath(install folder).
+  static CString DefaultPath(LPCSTR installFolder);  // "%s\RecordEpgFile.txt"
+
+  void Clear();  // Empties the list.
+  // Replaces the list with the file's; a missing, short or damaged file gives
+  // an empty list. Answers the number of channels read.
+  int Load();
+  // Stores a copy of a channel's events, replacing that channel's or appending
+  // a new channel (also to an empty list). FALSE without events.
+  BOOL Merge(LPCSTR serviceName, int channelNumber, const EpgEvent* events, int count);
+  // Writes every channel that has events to a temporary file renamed over the
+  // file; FALSE (old file kept) when that fails.
+  BOOL Save();
+  // Load, Merge, Save: the rule for every change to the shared file.
+  BOOL Update(LPCSTR serviceName, int channelNumber, const EpgEvent* events, int count);
+
+  int GetCount() const { return static_cast<int>(m_nodes.size()); }
+  const EpgServiceEvents* GetAt(int index) const;  // Null when out of range.
+  const EpgServiceEvents* Find(LPCSTR serviceName, int channelNumber) const;  // Null when absent.
+  const CString& GetPath() const { return m_path; }
+
+  static constexpr size_t kEventSize = sizeof(EpgEvent);
+  static constexpr size_t kNodeHeaderSize = 264;  // name, number, count
+
+ private:
+  EpgServiceEvents* FindNode(LPCSTR serviceName, int channelNumber) const;
+
+  CString m_path;
+  std::vector<std::unique_ptr<EpgServiceEvents>> m_nodes;
+};
