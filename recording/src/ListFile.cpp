@@ -1,6 +1,7 @@
 #include "ListFile.h"
 
 #include "win32/folders.h"
+#include "win32/profile.h"
 
 namespace recording {
 
@@ -9,8 +10,11 @@ BOOL SaveListFile(LPCSTR path, const std::function<BOOL(CIniFile&)>& write) {
   DeleteFileA(temp);
   BOOL ok;
   {
+    // One write of the whole list instead of one per key.
+    win32::ProfileWriteBatch batch(temp);
     CIniFile profile(temp, 0);
     ok = write(profile);
+    if (ok) ok = batch.Commit();
   }
   if (ok) ok = MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING);
   if (!ok) DeleteFileA(temp);

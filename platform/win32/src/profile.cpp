@@ -169,9 +169,18 @@ bool StampOf(const std::string& path, Stamp* s) {
   return true;
 }
 
+// A file under a write batch: its content as the batch's writes left it
+// (null while it does not exist), and whether they changed it.
+struct Pending {
+  std::shared_ptr<const Ini> ini;
+  bool dirty = false;
+  int batches = 0;
+};
+
 struct Cache {
   std::mutex mu;
   std::unordered_map<std::string, std::pair<Stamp, std::shared_ptr<const Ini>>> files;
+  std::unordered_map<std::string, Pending> pending;
 };
 
 Cache& TheCache() {
@@ -181,6 +190,9 @@ Cache& TheCache() {
 
 // The parsed file, or null when it does not exist. Needs the cache's lock.
 std::shared_ptr<const Ini> Load(const std::string& host) {
+  auto& pending = TheCache().pending;
+  auto p = pending.find(host);
+  if (p != pending.end() && p->second.dirty) return p->second.ini;
   auto& files = TheCache().files;
   Stamp st;
   if (!StampOf(host, &st)) {
@@ -286,6 +298,13 @@ BOOL Modify(LPCSTR file, bool createMissing, Edit edit) {
   if (!old && !createMissing) return TRUE;
   Ini ini = old ? *old : Ini();
   if (!edit(ini)) return TRUE;
+  auto batch = TheCache().pending.find(host);
+  if (batch != TheCache().pending.end()) {
+    ini.Index();
+    batch->second.ini = std::make_shared<const Ini>(std::move(ini));
+    batch->second.dirty = true;
+    return TRUE;
+  }
   std::string text = ini.Text();
   DWORD err = 0;
   if (!win32::WriteFileAtomic(host, text, &err)) {
@@ -428,3 +447,37 @@ UINT GetProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault) {
 BOOL WriteProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString) {
   return WritePrivateProfileStringA(lpAppName, lpKeyName, lpString, "win.ini");
 }
+
+namespace win32 {
+
+ProfileWriteBatch::ProfileWriteBatch(LPCSTR fileName) {
+  if (!ResolveFile(fileName, &host_)) return;
+  std::lock_guard<std::mutex> g(TheCache().mu);
+  TheCache().pending[host_].batches++;
+}
+
+ProfileWriteBatch::~ProfileWriteBatch() {
+  if (host_.empty()) return;
+  std::lock_guard<std::mutex> g(TheCache().mu);
+  auto it = TheCache().pending.find(host_);
+  if (it != TheCache().pending.end() && --it->second.batches == 0) TheCache().pending.erase(it);
+}
+
+BOOL ProfileWriteBatch::Commit() {
+  if (host_.empty()) return FALSE;
+  std::lock_guard<std::mutex> g(TheCache().mu);
+  auto it = TheCache().pending.find(host_);
+  if (it == TheCache().pending.end() || !it->second.dirty) return TRUE;
+  std::string text = it->second.ini ? it->second.ini->Text() : std::string();
+  DWORD err = 0;
+  if (!WriteFileAtomic(host_, text, &err)) {
+    SetLastError(err == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : err);
+    return FALSE;
+  }
+  Stamp st;
+  if (StampOf(host_, &st)) TheCache().files[host_] = {st, it->second.ini};
+  it->second.dirty = false;
+  return TRUE;
+}
+
+}  // namespace win32

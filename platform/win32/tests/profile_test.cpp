@@ -181,3 +181,34 @@ TEST_F(ProfileTest, BareNamesLiveInTheWindowsFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProfileTest, WriteBatchWritesTheFileOnceOnCommit) {
+  const char kNew[] = "C:\\Lists\\batch.ini";
+  home_.Write("Lists/keep.txt", "");
+  {
+    win32::ProfileWriteBatch batch(kNew);
+    ASSERT_TRUE(WritePrivateProfileStringA("FILE_NUM", "Number", "2", kNew));
+    ASSERT_TRUE(WritePrivateProfileStringA("File_0", "Name", "a.mpg", kNew));
+    EXPECT_EQ(Get("File_0", "Name", "", kNew), "a.mpg");  // reads see the batch
+    EXPECT_EQ(home_.Read("Lists/batch.ini"), "");          // nothing on disk yet
+    ASSERT_TRUE(batch.Commit());
+  }
+  EXPECT_EQ(home_.Read("Lists/batch.ini"), "[FILE_NUM]\r\nNumber=2\r\n[File_0]\r\nName=a.mpg\r\n");
+
+  {
+    win32::ProfileWriteBatch dropped(kNew);
+    ASSERT_TRUE(WritePrivateProfileStringA("FILE_NUM", "Number", "9", kNew));
+  }
+  EXPECT_EQ(Get("FILE_NUM", "Number", "", kNew), "2");  // not committed: the file holds
+}
+
+TEST_F(ProfileTest, WriteBatchCommitReportsAMissingFolder) {
+  win32::ProfileWriteBatch batch("C:\\NoSuchFolder\\x.ini");
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "K", "V", "C:\\NoSuchFolder\\x.ini"));
+  EXPECT_FALSE(batch.Commit());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+}  // namespace

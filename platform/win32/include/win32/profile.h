@@ -5,6 +5,8 @@
 // write replaces the file atomically.
 #pragma once
 
+#include <string>
+
 #include "win32/types.h"
 
 // The key's value, trimmed of blanks and of one pair of matching quotes, or
@@ -33,3 +35,24 @@ DWORD GetPrivateProfileSectionNamesA(LPSTR lpszReturnBuffer, DWORD nSize, LPCSTR
 DWORD GetProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString, DWORD nSize);
 UINT GetProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault);
 BOOL WriteProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString);
+
+namespace win32 {
+
+// Gathers the writes to one ini file while it lives: reads see them at once,
+// the file is written once by Commit (atomically, as every write is). Made
+// for writers of many keys, where one fsync per key would dominate. Writes
+// not committed are dropped when the batch ends.
+class ProfileWriteBatch {
+ public:
+  explicit ProfileWriteBatch(LPCSTR fileName);
+  ~ProfileWriteBatch();
+  ProfileWriteBatch(const ProfileWriteBatch&) = delete;
+  ProfileWriteBatch& operator=(const ProfileWriteBatch&) = delete;
+  // Writes the gathered content; FALSE with GetLastError when it cannot.
+  BOOL Commit();
+
+ private:
+  std::string host_;
+};
+
+}  // namespace win32
