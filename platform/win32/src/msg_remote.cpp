@@ -1,0 +1,364 @@
+// Windows of other processes of this user: each process that has top-level
+// windows listens on a Unix socket in the runtime folder and lists its windows
+// there as files ("windows/PID-HWND" holding class and title). Plain-number
+// messages, ShowWindow and SetForegroundWindow travel over the socket.
+#include <dirent.h>
+#include <signal.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "win32/home.h"
+#include "wnd_internal.h"
+
+using namespace win32::detail;
+
+namespace {
+
+enum Kind : uint32_t { kPost = 1, kSend = 2, kShow = 3, kForeground = 4 };
+constexpr uint32_t kMagic = 0x314D5753;
+
+struct Request {
+  uint32_t magic;
+  uint32_t kind;
+  uint64_t hwnd;
+  uint32_t msg;
+  uint32_t timeout;
+  uint64_t wParam;
+  int64_t lParam;
+};
+struct Reply {
+  int64_t result;
+  uint32_t ok;
+  uint32_t pad;
+};
+
+struct Listener {
+  std::mutex m;
+  std::string folder;
+  int fd = -1;
+  std::map<HWND, std::string> published;  // window -> its file
+};
+
+Listener& L() {
+  static auto* l = new Listener;
+  return *l;
+}
+
+std::string SocketPath(const std::string& folder, DWORD pid) { return folder + "/wnd-" + std::to_string(pid) + ".sock"; }
+std::string WindowsDir(const std::string& folder) { return folder + "/windows"; }
+
+bool ReadAll(int fd, void* p, size_t n) {
+  auto* b = static_cast<char*>(p);
+  while (n) {
+    ssize_t r = read(fd, b, n);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    b += r;
+    n -= static_cast<size_t>(r);
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const void* p, size_t n) {
+  auto* b = static_cast<const char*>(p);
+  while (n) {
+    ssize_t r = send(fd, b, n, MSG_NOSIGNAL);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    b += r;
+    n -= static_cast<size_t>(r);
+  }
+  return true;
+}
+
+bool SameUser(int fd) {
+  struct ucred cred {};
+  socklen_t len = sizeof cred;
+  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
+}
+
+void Serve(int fd) {
+  Request q{};
+  Reply r{};
+  if (SameUser(fd) && ReadAll(fd, &q, sizeof q) && q.magic == kMagic) {
+    HWND h = reinterpret_cast<HWND>(static_cast<uintptr_t>(q.hwnd));
+    DWORD thread = 0;
+    {
+      Guard g(Mutex());
+      if (Wnd* w = FindLive(h)) thread = w->thread;
+    }
+    if (thread) {
+      r.ok = 1;
+      switch (q.kind) {
+        case kPost:
+          r.ok = PostMessage(h, q.msg, q.wParam, q.lParam) ? 1 : 0;
+          break;
+        case kSend: {
+          DWORD_PTR res = 0;
+          r.ok = SendMessageTimeout(h, q.msg, q.wParam, q.lParam, SMTO_NORMAL, q.timeout, &res) ? 1 : 0;
+          r.result = static_cast<int64_t>(res);
+          break;
+        }
+        case kShow: {
+          int cmd = static_cast<int>(q.wParam);
+          RunOnThread(thread, [h, cmd] { return static_cast<LRESULT>(ShowWindow(h, cmd)); }, false);
+          break;
+        }
+        case kForeground:
+          RunOnThread(thread, [h] { return static_cast<LRESULT>(SetForegroundWindow(h)); }, false);
+          break;
+        default:
+          r.ok = 0;
+      }
+    }
+    WriteAll(fd, &r, sizeof r);
+  }
+  close(fd);
+}
+
+void Accept(int lfd) {
+  for (;;) {
+    int fd = accept(lfd, nullptr, nullptr);
+    if (fd < 0) {
+      if (errno == EINTR) continue;
+      return;  // closed: a new runtime folder took over
+    }
+    std::thread(Serve, fd).detach();
+  }
+}
+
+void Cleanup() {
+  Listener& l = L();
+  std::lock_guard<std::mutex> g(l.m);
+  for (auto& [h, path] : l.published) unlink(path.c_str());
+  l.published.clear();
+  if (l.fd >= 0) unlink(SocketPath(l.folder, static_cast<DWORD>(getpid())).c_str());
+}
+
+// Listens in the current runtime folder (again when the folder changed).
+bool EnsureListener(std::string* folder) {
+  Listener& l = L();
+  std::string now = win32::RuntimeFolder();
+  *folder = now;
+  if (l.fd >= 0 && l.folder == now) return true;
+  if (l.fd >= 0) {
+    shutdown(l.fd, SHUT_RDWR);
+    close(l.fd);
+    unlink(SocketPath(l.folder, static_cast<DWORD>(getpid())).c_str());
+    l.fd = -1;
+  }
+  static bool registered = (atexit(Cleanup), true);
+  (void)registered;
+  mkdir(WindowsDir(now).c_str(), 0700);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::string path = SocketPath(now, static_cast<DWORD>(getpid()));
+  if (path.size() >= sizeof addr.sun_path) {
+    close(fd);
+    return false;
+  }
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  unlink(path.c_str());
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 16) != 0) {
+    close(fd);
+    return false;
+  }
+  chmod(path.c_str(), 0600);
+  l.fd = fd;
+  l.folder = now;
+  std::thread(Accept, fd).detach();
+  return true;
+}
+
+bool Alive(DWORD pid) { return pid && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+
+struct Entry {
+  std::string file;
+  DWORD pid;
+  HWND hwnd;
+  std::string cls, title;
+};
+
+std::vector<Entry> ListRemote() {
+  std::vector<Entry> out;
+  std::string dir = WindowsDir(win32::RuntimeFolder());
+  DIR* d = opendir(dir.c_str());
+  if (!d) return out;
+  DWORD me = static_cast<DWORD>(getpid());
+  while (dirent* e = readdir(d)) {
+    unsigned long pid = 0;
+    unsigned long long hv = 0;
+    if (std::sscanf(e->d_name, "%lu-%llx", &pid, &hv) != 2 || pid == me) continue;
+    std::string path = dir + "/" + e->d_name;
+    if (!Alive(static_cast<DWORD>(pid))) {
+      unlink(path.c_str());
+      continue;
+    }
+    std::ifstream f(path);
+    Entry en{path, static_cast<DWORD>(pid), reinterpret_cast<HWND>(static_cast<uintptr_t>(hv)), "", ""};
+    if (!std::getline(f, en.cls)) continue;
+    std::getline(f, en.title);
+    out.push_back(en);
+  }
+  closedir(d);
+  std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.file < b.file; });
+  return out;
+}
+
+// One round trip to the process that owns h; false when it cannot be reached.
+bool Call(HWND h, const Request& q, Reply* r) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::string path = SocketPath(win32::RuntimeFolder(), ProcessOfHwnd(h));
+  std::memcpy(addr.sun_path, path.c_str(), std::min(path.size() + 1, sizeof addr.sun_path - 1));
+  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && SameUser(fd) &&
+            WriteAll(fd, &q, sizeof q) && ReadAll(fd, r, sizeof *r) && r->ok;
+  close(fd);
+  return ok;
+}
+
+Request Make(Kind k, HWND h, UINT msg, WPARAM wp, LPARAM lp, DWORD timeout) {
+  return Request{kMagic, k, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(h)), msg, timeout,
+                 static_cast<uint64_t>(wp), static_cast<int64_t>(lp)};
+}
+
+}  // namespace
+
+namespace win32::detail {
+
+void PublishWindow(HWND h) {
+  std::string cls, title;
+  {
+    Guard g(Mutex());
+    Wnd* w = FindLive(h);
+    if (!w || (w->style & WS_CHILD) || w->messageOnly) return;
+    cls = w->className;
+    title = w->text;
+  }
+  if (cls.find('\n') != std::string::npos) return;
+  std::replace(title.begin(), title.end(), '\n', ' ');
+  Listener& l = L();
+  std::lock_guard<std::mutex> g(l.m);
+  std::string folder;
+  if (!EnsureListener(&folder)) return;
+  char name[64];
+  std::snprintf(name, sizeof name, "/%u-%llx", static_cast<unsigned>(getpid()),
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(h)));
+  std::string path = WindowsDir(folder) + name;
+  std::string tmp = path + ".tmp";
+  {
+    std::ofstream f(tmp, std::ios::trunc);
+    f << cls << '\n' << title << '\n';
+    if (!f) return;
+  }
+  if (rename(tmp.c_str(), path.c_str()) != 0) return;
+  auto it = l.published.find(h);
+  if (it != l.published.end() && it->second != path) unlink(it->second.c_str());
+  l.published[h] = path;
+}
+
+void UnpublishWindow(HWND h) {
+  Listener& l = L();
+  std::lock_guard<std::mutex> g(l.m);
+  auto it = l.published.find(h);
+  if (it == l.published.end()) return;
+  unlink(it->second.c_str());
+  l.published.erase(it);
+}
+
+HWND FindRemoteWindow(LPCSTR cls, LPCSTR title, HWND after) {
+  bool skipping = after != nullptr;
+  for (const Entry& e : ListRemote()) {
+    if (skipping) {
+      if (e.hwnd == after) skipping = false;
+      continue;
+    }
+    if (cls && strcasecmp(e.cls.c_str(), cls) != 0) continue;
+    if (title && e.title != title) continue;
+    return e.hwnd;
+  }
+  return nullptr;
+}
+
+bool RemoteWindowExists(HWND h) {
+  for (const Entry& e : ListRemote())
+    if (e.hwnd == h) return true;
+  return false;
+}
+
+bool RemotePost(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  Reply r{};
+  if (Call(h, Make(kPost, h, msg, wp, lp, 0), &r)) return true;
+  SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return false;
+}
+
+bool RemoteSend(HWND h, UINT msg, WPARAM wp, LPARAM lp, DWORD timeout, LRESULT* result) {
+  // The round trip runs on a helper thread; this thread keeps handling messages
+  // sent to it, since the other process may send back while it handles ours.
+  struct Shared {
+    std::atomic<bool> done{false};
+    bool ok = false;
+    Reply reply{};
+    std::weak_ptr<ThreadQueue> waiter;
+  };
+  auto s = std::make_shared<Shared>();
+  s->waiter = MyQueue();
+  Request q = Make(kSend, h, msg, wp, lp, timeout);
+  std::thread([s, h, q] {
+    s->ok = Call(h, q, &s->reply);
+    s->done = true;
+    Guard g(Mutex());
+    if (auto w = s->waiter.lock()) WakeQueue(w.get(), QS_SENDMESSAGE);
+  }).detach();
+  auto me = MyQueue();
+  int64_t end = timeout == INFINITE ? -1 : NowMs() + timeout;
+  while (!s->done) {
+    HandleSent();
+    if (s->done) break;
+    if (end >= 0 && NowMs() >= end) return false;
+    me->wake.Wait(end < 0 ? INFINITE : static_cast<DWORD>(end - NowMs()));
+  }
+  if (!s->ok) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  *result = static_cast<LRESULT>(s->reply.result);
+  return true;
+}
+
+bool RemoteShow(HWND h, int cmd) {
+  Reply r{};
+  return Call(h, Make(kShow, h, 0, static_cast<WPARAM>(cmd), 0, 0), &r);
+}
+
+bool RemoteForeground(HWND h) {
+  Reply r{};
+  return Call(h, Make(kForeground, h, 0, 0, 0, 0), &r);
+}
+
+void RemoteBroadcast(UINT msg, WPARAM wp, LPARAM lp) {
+  for (const Entry& e : ListRemote()) {
+    Reply r{};
+    Call(e.hwnd, Make(kPost, e.hwnd, msg, wp, lp, 0), &r);
+  }
+}
+
+}  // namespace win32::detail
