@@ -1,43 +1,28 @@
 // The clock and thread identity the message layer runs on, and the wake-up
-// signal of a thread queue.
-#include <atomic>
-#include <chrono>
-
+// signal of a thread queue: a kernel event, so waits follow the process clock
+// and MsgWaitForMultipleObjects can wait on it beside other handles.
+#include "win32/clock.h"
+#include "win32/handle.h"
+#include "win32/sync.h"
+#include "win32/thread.h"
 #include "wnd_internal.h"
 
 namespace win32::detail {
 
-DWORD CurrentThread() {
-  static std::atomic<DWORD> next{1};
-  thread_local DWORD id = next.fetch_add(1);
-  return id;
+DWORD CurrentThread() { return GetCurrentThreadId(); }
+
+int64_t NowMs() { return static_cast<int64_t>(win32::ClockMs()); }
+
+DWORD TickNow() { return GetTickCount(); }
+
+Signal::Signal() : event_(CreateEvent(nullptr, FALSE, FALSE, nullptr)) {}
+
+Signal::~Signal() {
+  if (event_) CloseHandle(event_);
 }
 
-int64_t NowMs() {
-  using namespace std::chrono;
-  static const auto start = steady_clock::now();
-  return duration_cast<milliseconds>(steady_clock::now() - start).count();
-}
+void Signal::Set() { SetEvent(event_); }
 
-DWORD TickNow() { return static_cast<DWORD>(NowMs()); }
-
-void Signal::Set() {
-  {
-    std::lock_guard<std::mutex> l(m_);
-    set_ = true;
-  }
-  cv_.notify_all();
-}
-
-bool Signal::Wait(DWORD ms) {
-  std::unique_lock<std::mutex> l(m_);
-  if (ms == INFINITE) {
-    cv_.wait(l, [&] { return set_; });
-  } else if (!cv_.wait_for(l, std::chrono::milliseconds(ms), [&] { return set_; })) {
-    return false;
-  }
-  set_ = false;
-  return true;
-}
+bool Signal::Wait(DWORD ms) { return WaitForSingleObject(event_, ms) == WAIT_OBJECT_0; }
 
 }  // namespace win32::detail

@@ -387,12 +387,18 @@ bool QueueIdle() {
 
 }  // namespace win32
 
-DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE*, DWORD ms, DWORD mask, DWORD flags) {
-  if (count != 0) {
+DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD ms, DWORD mask, DWORD flags) {
+  if (count >= MAXIMUM_WAIT_OBJECTS || (count && !handles)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return WAIT_FAILED;
   }
+  if ((flags & MWMO_WAITALL) && count) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return WAIT_FAILED;
+  }
   auto q = MyQueue();
+  std::vector<HANDLE> all(handles, handles + count);
+  all.push_back(q->wake.Handle());
   int64_t end = ms == INFINITE ? -1 : NowMs() + ms;
   for (;;) {
     {
@@ -408,9 +414,17 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE*, DWORD ms, DWORD ma
       if (have & mask) return WAIT_OBJECT_0 + count;
     }
     int64_t left = end < 0 ? INFINITE : end - NowMs();
-    if (end >= 0 && left <= 0) return WAIT_TIMEOUT;
+    if (end >= 0 && left < 0) left = 0;
     DWORD limit = end < 0 ? INFINITE : static_cast<DWORD>(left);
-    q->wake.Wait((mask & QS_TIMER) ? WaitTime(q.get(), limit) : limit);
+    DWORD wait = (mask & QS_TIMER) ? WaitTime(q.get(), limit) : limit;
+    DWORD r = WaitForMultipleObjects(count + 1, all.data(), FALSE, wait);
+    if (r == WAIT_FAILED) return r;
+    if (r < WAIT_OBJECT_0 + count || (r >= WAIT_ABANDONED_0 && r < WAIT_ABANDONED_0 + count)) return r;
+    if (r == WAIT_TIMEOUT && end >= 0 && NowMs() >= end) {
+      Guard g(Mutex());
+      int64_t due = NextTimerDue(q.get());
+      if (!((mask & QS_TIMER) && due >= 0 && due <= NowMs())) return WAIT_TIMEOUT;
+    }
   }
 }
 

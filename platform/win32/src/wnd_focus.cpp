@@ -127,7 +127,7 @@ HWND GetFocus() {
 }
 
 HWND SetFocus(HWND h) {
-  HWND root = nullptr;
+  HWND root = nullptr, before;
   {
     Guard g(Mutex());
     if (h) {
@@ -138,7 +138,8 @@ HWND SetFocus(HWND h) {
       }
       root = Root(h);
     }
-    if (MyQueue()->focus == h) return h;
+    before = MyQueue()->focus;
+    if (before == h) return h;
   }
   if (root && GetActiveWindow() != root) SetActiveWindow(root);
   HWND old;
@@ -156,7 +157,7 @@ HWND SetFocus(HWND h) {
     q->focus = h && FindLive(h) ? h : nullptr;
   }
   if (h && IsWindow(h)) SendMessage(h, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
-  return old;
+  return before;
 }
 
 HWND GetCapture() {

@@ -3,7 +3,6 @@
 // or while a thread waits.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -108,17 +107,20 @@ struct Timer {
   uint64_t serial = 0;  // setting order, breaks ties between equal due times
 };
 
-// Wakes a waiting thread: auto-reset, so a wake before the wait is not lost.
+// Wakes a waiting thread: an auto-reset event, so a wake before the wait is not lost.
 class Signal {
  public:
+  Signal();
+  ~Signal();
+  Signal(const Signal&) = delete;
+  Signal& operator=(const Signal&) = delete;
   void Set();
   // True when set, false when ms (clock milliseconds, INFINITE = forever) ran out.
   bool Wait(DWORD ms);
+  HANDLE Handle() const { return event_; }
 
  private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool set_ = false;
+  HANDLE event_;
 };
 
 struct ThreadQueue {

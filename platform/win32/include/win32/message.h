@@ -2,6 +2,7 @@
 // threads and to windows of other processes), waiting for messages.
 #pragma once
 
+#include "win32/sync.h"
 #include "win32/types.h"
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
@@ -192,18 +193,6 @@ typedef MSG* PMSG;
 #define MWMO_ALERTABLE 0x0002
 #define MWMO_INPUTAVAILABLE 0x0004
 
-#ifndef WAIT_OBJECT_0
-#define WAIT_OBJECT_0 0x00000000u
-#endif
-#ifndef WAIT_ABANDONED_0
-#define WAIT_ABANDONED_0 0x00000080u
-#endif
-#ifndef WAIT_TIMEOUT
-#define WAIT_TIMEOUT 0x00000102u
-#endif
-#ifndef WAIT_FAILED
-#define WAIT_FAILED 0xFFFFFFFFu
-#endif
 
 #define HWND_BROADCAST (reinterpret_cast<HWND>(static_cast<uintptr_t>(0xffff)))
 #define HWND_MESSAGE (reinterpret_cast<HWND>(static_cast<intptr_t>(-3)))
@@ -219,7 +208,8 @@ BOOL GetInputState();                     // TRUE when mouse or key input waits
 LONG GetMessageTime();                    // time of the last message retrieved
 DWORD GetMessagePos();                    // screen point of the last message retrieved (MAKELONG x, y)
 // Waits for one of the handles or for queue input of the QS_* kinds: WAIT_OBJECT_0 + i,
-// WAIT_OBJECT_0 + count for input, WAIT_TIMEOUT, WAIT_FAILED.
+// WAIT_OBJECT_0 + count for input, WAIT_TIMEOUT, WAIT_FAILED. Waiting for all
+// handles (MWMO_WAITALL) is refused with ERROR_NOT_SUPPORTED.
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms,
                                 DWORD wakeMask);
 DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD ms, DWORD wakeMask,
