@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "sarn/child_process.h"
+#include "win32/named.h"
+#include "wnd_fixture.h"
+
+namespace {
+
+constexpr const char kPeerClass[] = "SarnPeerMain";
+constexpr UINT kAsk = WM_USER + 1;
+constexpr UINT kBye = WM_USER + 5;
+
+// A second instance: a main window that answers kAsk, the registered message,
+// and ends with the code kBye carries (+100 when it was minimised by then).
+SARN_CHILD(PeerWindow) {
+  UINT reg = RegisterWindowMessageA("SarnPeer.Wake");
+  static UINT s_reg;
+  s_reg = reg;
+  WNDCLASS wc{};
+  wc.lpszClassName = kPeerClass;
+  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == kAsk) return static_cast<LRESULT>(w + l);
+    if (m == s_reg) return 1234;
+    if (m == kBye) PostQuitMessage(static_cast<int>(w) + (IsIconic(h) ? 100 : 0));
+    return DefWindowProc(h, m, w, l);
+  };
+  RegisterClass(&wc);
+  HWND h = CreateWindowEx(0, kPeerClass, "Peer Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                          nullptr, nullptr, nullptr);
+  if (!h) return 90;
+  MSG m;
+  while (GetMessage(&m, nullptr, 0, 0) > 0) DispatchMessage(&m);
+  return static_cast<int>(m.wParam);
+}
+
+using CrossProcessTest = wtest::WndTest;
+
+HWND WaitForPeer(const char* cls, const char* title) {
+  for (int i = 0; i < 2000; ++i) {
+    if (HWND h = FindWindow(cls, title)) return h;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return nullptr;
+}
+
+TEST_F(CrossProcessTest, ASecondProcessFindsTheWindowByClassAndItsMessagesArrive) {
+  sarn::test::Child peer("PeerWindow");
+  HWND h = WaitForPeer(kPeerClass, nullptr);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(FindWindow(nullptr, "Peer Main"), h);
+  EXPECT_EQ(FindWindow(kPeerClass, "Other title"), nullptr);
+  EXPECT_TRUE(IsWindow(h));
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  EXPECT_EQ(static_cast<int>(pid), peer.pid());
+  EXPECT_EQ(SendMessage(h, kAsk, 20, 22), 42);
+  EXPECT_EQ(SendMessage(h, RegisterWindowMessageA("SarnPeer.Wake"), 0, 0), 1234);
+  EXPECT_TRUE(ShowWindow(h, SW_MINIMIZE));
+  EXPECT_TRUE(PostMessage(h, kBye, 7, 0));
+  EXPECT_EQ(peer.Wait(), 107);
+  for (int i = 0; i < 200 && IsWindow(h); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(IsWindow(h));
+  EXPECT_FALSE(PostMessage(h, kBye, 0, 0));
+  EXPECT_EQ(FindWindow(kPeerClass, nullptr), nullptr);
+}
+
+}  // namespace
