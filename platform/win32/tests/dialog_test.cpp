@@ -38,6 +38,9 @@ INT_PTR CALLBACK Proc(HWND dlg, UINT msg, WPARAM w, LPARAM l) {
     case WM_KICKIDLE:
       g_seen.push_back({msg, static_cast<WPARAM>(l)});
       return FALSE;
+    case WM_USER:
+      g_seen.push_back({msg, 0});
+      return TRUE;
     case WM_COMMAND:
       g_seen.push_back({msg, w});
       if (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL) EndDialog(dlg, LOWORD(w));
@@ -150,17 +153,15 @@ TEST_F(DialogTest, KickIdleReachesAModalDialogAtItsFirstIdle) {
   win32::ModalLoopOptions opt;
   opt.pretranslate = [dlg](MSG* m) { return IsDialogMessage(dlg, m) != FALSE; };
   int kicks = 0;
-  bool sawUser = false;
   win32::RunModalLoop(dlg, [&] {
     for (auto& s : g_seen) kicks += s.first == WM_KICKIDLE;
     bool stop = kicks > 0;
     kicks = 0;
     return stop;
   }, opt);
-  for (auto& e : wtest::Entries(WM_USER)) sawUser |= e.hwnd == dlg;
-  ASSERT_FALSE(g_seen.empty());
-  EXPECT_TRUE(sawUser);  // idle only came after the posted message
-  EXPECT_EQ(g_seen.back(), (std::pair<UINT, WPARAM>{WM_KICKIDLE, 0}));  // idle count 0
+  ASSERT_EQ(g_seen.size(), 3u);
+  EXPECT_EQ(g_seen[1].first, static_cast<UINT>(WM_USER));  // idle only after the posted message
+  EXPECT_EQ(g_seen[2], (std::pair<UINT, WPARAM>{WM_KICKIDLE, 0}));  // idle count 0
   DestroyWindow(dlg);
 }
 
