@@ -92,15 +92,20 @@ void PostInput(HWND target, const MSG& m, Input kind, bool cooked) {
   PostTo(q.get(), e);
 }
 
+// wParam carries the buttons and shift keys as they were when the input happened.
 void PostMouse(UINT msg, int x, int y, WPARAM data) {
   HWND target;
+  WPARAM keys;
   {
     Guard g(Mutex());
     S().cursor = POINT{x, y};
     target = CaptureWindow();
+    keys = MouseKeys(S().async);
   }
+  data = (msg == WM_MOUSEWHEEL || msg == WM_MOUSEHWHEEL) ? MAKEWPARAM(keys, data) : keys;
   if (!target) target = HitWindow(POINT{x, y}, false, nullptr);
-  if (!target) return;
+  // Over no window it still goes to the foreground thread: a capture taken by then gets it.
+  if (!target) target = GetForegroundWindow();
   PostInput(target, MSG{nullptr, msg, data, 0, TickNow(), POINT{x, y}}, Input::Mouse, false);
 }
 
@@ -192,7 +197,6 @@ bool CookInput(Queued* e) {
   Guard g(Mutex());
   State& s = S();
   if (base == WM_MOUSEWHEEL || base == WM_MOUSEHWHEEL) {
-    e->msg.wParam = MAKEWPARAM(MouseKeys(s.async), static_cast<WORD>(e->msg.wParam));
     e->msg.lParam = MAKELPARAM(pt.x, pt.y);
     return true;
   }
@@ -218,7 +222,6 @@ bool CookInput(Queued* e) {
     POINT o = w ? ClientOrigin(w) : POINT{0, 0};
     e->msg.message = msg;
     e->msg.lParam = MAKELPARAM(static_cast<SHORT>(pt.x - o.x), static_cast<SHORT>(pt.y - o.y));
-    e->msg.wParam = MouseKeys(s.async);
   } else {
     e->msg.message = msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
     e->msg.lParam = MAKELPARAM(static_cast<SHORT>(pt.x), static_cast<SHORT>(pt.y));

@@ -68,6 +68,7 @@ HWND ParentOf(HWND h) {
 }
 
 LRESULT SysCommand(HWND h, WPARAM wp, LPARAM lp) {
+  POINT at = lp ? POINT{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))} : CursorPos();
   switch (wp & 0xFFF0) {
     case SC_MINIMIZE: ShowWindow(h, SW_MINIMIZE); return 0;
     case SC_MAXIMIZE: ShowWindow(h, SW_MAXIMIZE); return 0;
@@ -83,16 +84,15 @@ LRESULT SysCommand(HWND h, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case SC_MOVE:
-      if (!IsZoomed(h)) TrackMoveSize(h, HTCAPTION);
+      if (!IsZoomed(h)) TrackMoveSize(h, HTCAPTION, at);
       return 0;
     case SC_SIZE: {
       int edge = static_cast<int>(wp & 0x000F);
       if (edge >= WMSZ_LEFT && edge <= WMSZ_BOTTOMRIGHT && !IsZoomed(h))
-        TrackMoveSize(h, HTLEFT + edge - WMSZ_LEFT);
+        TrackMoveSize(h, HTLEFT + edge - WMSZ_LEFT, at);
       return 0;
     }
   }
-  (void)lp;
   return 0;
 }
 

@@ -218,7 +218,7 @@ bool RegionContains(HRGN rgn, int x, int y);  // true without a region layer
 HWND HitWindow(POINT pt, bool askHitTest, int* hit);
 
 // Mouse-driven move and size loop of DefWindowProc (wnd_track.cpp).
-void TrackMoveSize(HWND hwnd, int hit);
+void TrackMoveSize(HWND hwnd, int hit, POINT start);
 // Window state helpers used across files.
 void SendSizeMove(HWND hwnd, UINT flags);
 bool IsDialogWindow(HWND h);

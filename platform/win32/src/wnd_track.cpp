@@ -10,12 +10,11 @@ using namespace win32::detail;
 
 namespace win32::detail {
 
-void TrackMoveSize(HWND h, int hit) {
+void TrackMoveSize(HWND h, int hit, POINT origin) {
   RECT start;
   if (!GetWindowRect(h, &start)) return;
   HWND parent = GetAncestor(h, GA_PARENT);
   bool child = parent && parent != GetDesktopWindow();
-  POINT origin = CursorPos();
   MINMAXINFO mmi{};
   mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
   mmi.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
