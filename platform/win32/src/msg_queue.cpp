@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "win32/sync.h"
 #include "wnd_internal.h"
 
 using namespace win32::detail;

@@ -2,7 +2,6 @@
 // threads and to windows of other processes), waiting for messages.
 #pragma once
 
-#include "win32/sync.h"
 #include "win32/types.h"
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
@@ -208,7 +207,7 @@ BOOL GetInputState();                     // TRUE when mouse or key input waits
 LONG GetMessageTime();                    // time of the last message retrieved
 DWORD GetMessagePos();                    // screen point of the last message retrieved (MAKELONG x, y)
 // Waits for one of the handles or for queue input of the QS_* kinds: WAIT_OBJECT_0 + i,
-// WAIT_OBJECT_0 + count for input, WAIT_TIMEOUT, WAIT_FAILED. Waiting for all
+// WAIT_OBJECT_0 + count for input, WAIT_TIMEOUT, WAIT_FAILED (win32/sync.h). Waiting for all
 // handles (MWMO_WAITALL) is refused with ERROR_NOT_SUPPORTED.
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms,
                                 DWORD wakeMask);
