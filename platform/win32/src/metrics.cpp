@@ -68,7 +68,7 @@ SIZE DialogBaseUnits(const char*, int pointSize) {
 
 int GetSystemMetrics(int index) {
   std::unique_lock<std::mutex> l(M());
-  const Desktop& d = D();
+  const Desktop d = D();
   RECT work = Work();
   int ww = work.right - work.left, wh = work.bottom - work.top;
   l.unlock();
