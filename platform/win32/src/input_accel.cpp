@@ -8,6 +8,7 @@
 #include "win32/input.h"
 #include "win32/menu.h"
 #include "win32/message.h"
+#include "win32/resource.h"
 #include "win32/window.h"
 
 namespace {
@@ -104,4 +105,12 @@ int TranslateAccelerator(HWND hwnd, HACCEL table, LPMSG msg) {
     return 1;
   }
   return 0;
+}
+
+HACCEL LoadAccelerators(HINSTANCE inst, LPCSTR name) {
+  auto table = win32::FindAcceleratorTable(inst, name);
+  if (!table || table->empty()) return nullptr;
+  std::vector<ACCEL> entries;
+  for (const auto& e : *table) entries.push_back(ACCEL{e.fVirt, e.key, e.cmd});
+  return CreateAcceleratorTable(entries.data(), static_cast<int>(entries.size()));
 }

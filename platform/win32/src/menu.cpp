@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "win32/message.h"
+#include "win32/resource.h"
 #include "win32/window.h"
 #include "wnd_internal.h"
 
@@ -408,7 +409,19 @@ HMENU LoadMenu(HINSTANCE inst, LPCSTR name) {
     Lock l(M().m);
     lookup = M().lookup;
   }
-  const win32::MenuTemplate* t = lookup ? lookup(inst, name) : nullptr;
+  if (!lookup) {
+    auto res = win32::FindMenuResource(inst, name);
+    if (!res) return nullptr;
+    std::function<win32::MenuTemplateItem(const win32::MenuItem&)> convert = [&](const win32::MenuItem& m) {
+      win32::MenuTemplateItem t{m.text, m.id, m.flags, {}};
+      for (const auto& k : m.items) t.children.push_back(convert(k));
+      return t;
+    };
+    win32::MenuTemplate t;
+    for (const auto& m : res->items) t.items.push_back(convert(m));
+    return win32::CreateMenuFromTemplate(t, false);
+  }
+  const win32::MenuTemplate* t = lookup(inst, name);
   if (!t) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;

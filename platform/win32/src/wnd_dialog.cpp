@@ -6,6 +6,7 @@
 #include "win32/dialog.h"
 #include "win32/menu.h"
 #include "win32/metrics.h"
+#include "win32/resource.h"
 #include "wnd_internal.h"
 
 using namespace win32::detail;
@@ -64,13 +65,42 @@ bool SpecialResult(UINT msg) {
   return false;
 }
 
+win32::DialogTemplate Convert(const win32::DialogResource& r) {
+  win32::DialogTemplate t;
+  t.style = r.style;
+  t.exStyle = r.exStyle;
+  t.x = static_cast<short>(r.x);
+  t.y = static_cast<short>(r.y);
+  t.cx = static_cast<short>(r.cx);
+  t.cy = static_cast<short>(r.cy);
+  t.caption = r.caption;
+  t.className = r.className;
+  if (!r.menu.IsNull()) t.menuName = r.menu.IsOrdinal() ? "#" + std::to_string(r.menu.id) : r.menu.name;
+  if (r.hasFont) {
+    t.fontName = r.font.face;
+    t.pointSize = r.font.pointSize;
+  }
+  for (const auto& i : r.items)
+    t.items.push_back({i.className, i.text, i.id, i.style, i.exStyle, static_cast<short>(i.x), static_cast<short>(i.y),
+                       static_cast<short>(i.cx), static_cast<short>(i.cy), i.initStrings});
+  return t;
+}
+
+// The installed lookup, else the module's resource script.
 const win32::DialogTemplate* FindTemplate(HINSTANCE inst, LPCSTR name) {
   std::function<const win32::DialogTemplate*(HINSTANCE, LPCSTR)> f;
   {
     Guard g(Mutex());
     f = Lookup();
   }
-  return f ? f(inst, name) : nullptr;
+  if (f) return f(inst, name);
+  auto res = win32::FindDialogResource(inst, name);
+  if (!res) return nullptr;
+  static auto* cache = new std::map<const win32::DialogResource*, std::pair<std::shared_ptr<const win32::DialogResource>, win32::DialogTemplate>>;
+  Guard g(Mutex());
+  auto it = cache->find(res.get());
+  if (it == cache->end()) it = cache->emplace(res.get(), std::make_pair(res, Convert(*res))).first;
+  return &it->second.second;
 }
 
 HWND FirstTab(HWND dlg) { return GetNextDlgTabItem(dlg, nullptr, FALSE); }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "win32/accel.h"
+#include "win32/menu.h"
 #include "win32/metrics.h"
+#include "win32/resource.h"
 #include "win32/ui_test.h"
 #include "wnd_fixture.h"
 
@@ -163,6 +166,62 @@ TEST_F(DialogTest, KickIdleReachesAModalDialogAtItsFirstIdle) {
   EXPECT_EQ(g_seen[1].first, static_cast<UINT>(WM_USER));  // idle only after the posted message
   EXPECT_EQ(g_seen[2], (std::pair<UINT, WPARAM>{WM_KICKIDLE, 0}));  // idle count 0
   DestroyWindow(dlg);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogTest, ResourceScriptsGiveDialogsMenusAndAccelerators) {
+  const char* rc = R"(
+#define IDD_CHANNEL 100
+#define IDC_NAME 1001
+#define IDR_MAIN 200
+IDD_CHANNEL DIALOG 0, 0, 200, 100
+STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "Channel"
+FONT 10, "MS Shell Dlg"
+BEGIN
+    EDITTEXT IDC_NAME, 10, 10, 80, 12
+    DEFPUSHBUTTON "OK", 1, 90, 80, 50, 14
+END
+IDR_MAIN MENU
+BEGIN
+    POPUP "&File"
+    BEGIN
+        MENUITEM "E&xit", 57665
+    END
+END
+IDR_MAIN ACCELERATORS
+BEGIN
+    "R", 300, VIRTKEY, CONTROL
+END
+)";
+  auto set = std::make_shared<win32::ResourceSet>();
+  std::string error;
+  ASSERT_TRUE(win32::ParseResourceText(rc, home_.File("test.rc"), set.get(), &error)) << error;
+  HMODULE mod = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x5A000));
+  win32::SetModuleResources(mod, set);
+  RECT editRect{};
+  win32::test::OnNextDialog([&](HWND dlg) {
+    GetWindowRect(GetDlgItem(dlg, 1001), &editRect);
+    SetDlgItemText(dlg, 1001, "ZDF");
+    win32::test::Key(VK_RETURN);  // Enter: the default button
+  });
+  EXPECT_EQ(DialogBoxParam(mod, MAKEINTRESOURCE(100), nullptr, Proc, 0), IDOK);
+  EXPECT_EQ(editRect.right - editRect.left, 80 * 7 / 4);  // 10-point font: 7 x 15 base units
+  HMENU menu = LoadMenu(mod, MAKEINTRESOURCE(200));
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(GetMenuItemID(GetSubMenu(menu, 0), 0), 57665u);
+  DestroyMenu(menu);
+  HACCEL acc = LoadAccelerators(mod, MAKEINTRESOURCE(200));
+  ASSERT_TRUE(acc);
+  ACCEL a{};
+  ASSERT_EQ(CopyAcceleratorTable(acc, &a, 1), 1);
+  EXPECT_EQ(a.cmd, 300);
+  EXPECT_EQ(a.fVirt, FVIRTKEY | FCONTROL);
+  DestroyAcceleratorTable(acc);
+  win32::UnloadResources(mod);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// Accelerator tables: key combinations that become WM_COMMAND. The resource
-// layer fills a vector of ACCEL from a script and calls CreateAcceleratorTable.
+// Accelerator tables: key combinations that become WM_COMMAND.
 #pragma once
 
 #include "win32/message.h"
@@ -28,4 +27,8 @@ int CopyAcceleratorTable(HACCEL table, LPACCEL out, int count);  // entries copi
 // When the command is an item of hwnd's menu, WM_INITMENU/WM_INITMENUPOPUP come
 // first and a disabled item eats the key without a command.
 int TranslateAccelerator(HWND hwnd, HACCEL table, LPMSG msg);
+// A table of the module's resource script (a new handle each time); null with
+// ERROR_RESOURCE_NAME_NOT_FOUND.
+HACCEL LoadAccelerators(HINSTANCE inst, LPCSTR name);
+inline HACCEL LoadAcceleratorsA(HINSTANCE i, LPCSTR n) { return LoadAccelerators(i, n); }
 inline int TranslateAcceleratorA(HWND h, HACCEL t, LPMSG m) { return TranslateAccelerator(h, t, m); }

@@ -106,7 +106,8 @@ struct DialogTemplate {
 };
 
 // Where CreateDialogParam/DialogBoxParam find templates by name or
-// MAKEINTRESOURCE id; null when there is none. The resource layer installs it.
+// MAKEINTRESOURCE id instead of the module's resource script (win32/resource.h);
+// null: the scripts again.
 void SetDialogTemplateLookup(std::function<const DialogTemplate*(HINSTANCE, LPCSTR)> lookup);
 // Control classes not registered by anyone yet get a placeholder window that
 // keeps text, style, id and a check state, and sends BN_CLICKED when clicked.

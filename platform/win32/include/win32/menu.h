@@ -84,7 +84,8 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 // for a choice and answers TRUE. A choice that is not an enabled command counts as none.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params);
-// From a template that the resource layer registered (see win32::SetMenuTemplateLookup).
+// From the lookup set with win32::SetMenuTemplateLookup, else from the module's
+// resource script (win32/resource.h); null with ERROR_RESOURCE_NAME_NOT_FOUND.
 HMENU LoadMenu(HINSTANCE inst, LPCSTR name);
 inline BOOL AppendMenuA(HMENU m, UINT f, UINT_PTR i, LPCSTR t) { return AppendMenu(m, f, i, t); }
 inline HMENU LoadMenuA(HINSTANCE i, LPCSTR n) { return LoadMenu(i, n); }
@@ -103,7 +104,8 @@ struct MenuTemplate {
 };
 
 HMENU CreateMenuFromTemplate(const MenuTemplate& t, bool popup = false);
-// Where LoadMenu finds templates by name or MAKEINTRESOURCE id; null when there is none.
+// Where LoadMenu finds templates by name or MAKEINTRESOURCE id instead of the
+// resource scripts (null: the scripts again).
 void SetMenuTemplateLookup(std::function<const MenuTemplate*(HINSTANCE, LPCSTR)> lookup);
 
 // The items as a shown menu lists them (sub-menu items follow their pop-up, depth + 1).
