@@ -2,6 +2,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/AppGlobals.h"
+#include "app/MainFrameLists.h"
+#include "app/ViewerApp.h"
 #include "win32/path.h"
 #include "win32/process.h"
 
@@ -17,6 +20,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quorvane: %s\n", error.c_str());
     return 1;
   }
-  std::printf("quorvane 0.1.0, home %s\n", win32::HomeFolder().c_str());
-  return 0;
+  CViewerApp app;
+  switch (app.CheckSingleInstance()) {
+    case InstanceCheck::kAlreadyRunning:
+      std::fprintf(stderr, "quorvane: already running\n");
+      return 0;
+    case InstanceCheck::kStartBlocked:
+      return 0;
+    case InstanceCheck::kFirst:
+      break;
+  }
+  CMainFrameLists frame;
+  app.LoadFrameSettings(&frame);
+  app.NoteCommandLine();
+  std::printf("quorvane 0.1.0, home %s, install folder %s\n", win32::HomeFolder().c_str(),
+              static_cast<LPCTSTR>(frame.m_strInstallPath));
+  return app.ExitInstance();
 }

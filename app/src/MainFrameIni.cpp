@@ -1,0 +1,179 @@
+#include "app/MainFrameSettings.h"
+
+#include <cstdio>
+
+#include "FileIo.h"
+#include "app/LanguageText.h"
+#include "win32/profile.h"
+
+namespace {
+
+constexpr DWORD kIniStringSize = 257;  // values of at most 256 characters
+
+// Moves members to or from one ini file: the same calls load (save false)
+// and save (save true), so both directions walk the same keys.
+class IniExchange {
+ public:
+  IniExchange(CString file, bool save) : file_(std::move(file)), save_(save) {}
+
+  void Text(const char* section, const char* key, CString* value) const {
+    if (save_) {
+      WritePrivateProfileStringA(section, key, *value, file_);
+      return;
+    }
+    char buf[kIniStringSize];
+    GetPrivateProfileStringA(section, key, "", buf, sizeof buf, file_);
+    *value = buf;
+  }
+  void Int(const char* section, const char* key, int* value) const {
+    if (save_) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "%d", *value);
+      WritePrivateProfileStringA(section, key, buf, file_);
+      return;
+    }
+    *value = static_cast<int>(GetPrivateProfileIntA(section, key, 0, file_));
+  }
+  void UInt(const char* section, const char* key, UINT* value) const {
+    if (save_) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "%u", *value);
+      WritePrivateProfileStringA(section, key, buf, file_);
+      return;
+    }
+    *value = GetPrivateProfileIntA(section, key, 0, file_);
+  }
+  // One satellite panel's LNBs, each named by its suffix ("SatA", "LNBA",
+  // "LNBAPower" ...).
+  void Lnbs(const char* section, SatelliteLnbSetting* lnbs, const char* const* suffixes, int n) const {
+    char key[32];
+    for (int i = 0; i < n; ++i) {
+      std::snprintf(key, sizeof key, "Sat%s", suffixes[i]);
+      Text(section, key, &lnbs[i].satellite);
+    }
+    for (int i = 0; i < n; ++i) {
+      std::snprintf(key, sizeof key, "LNB%s", suffixes[i]);
+      Text(section, key, &lnbs[i].lnb);
+    }
+    for (int i = 0; i < n; ++i) {
+      std::snprintf(key, sizeof key, "LNB%sPower", suffixes[i]);
+      Int(section, key, &lnbs[i].power);
+      std::snprintf(key, sizeof key, "LNB%sFreq1", suffixes[i]);
+      Int(section, key, &lnbs[i].frequency1);
+      std::snprintf(key, sizeof key, "LNB%sFreq2", suffixes[i]);
+      Int(section, key, &lnbs[i].frequency2);
+    }
+  }
+  const CString& file() const { return file_; }
+
+ private:
+  CString file_;
+  bool save_;
+};
+
+CString IniPath(const CString& installPath, const char* name) {
+  CString path;
+  path.Format("%s\\%s.ini", installPath, name);
+  return path;
+}
+
+}  // namespace
+
+CString CMainFrameSettings::TrimSpaces(CString& text) {
+  text.Trim(' ');
+  return text;
+}
+
+void CMainFrameSettings::ExchangeIniSettings(int save) {
+  const bool saving = save != 0;
+  IniExchange page(IniPath(m_strInstallPath, "NewPageSetting"), saving);
+  IniExchange wizard(IniPath(m_strInstallPath, "WizardSetup"), saving);
+  const bool pageFileExists = sarn::app::WinFileExists(page.file());
+
+  page.Int("DSTPagePos", "RadioPos", &m_nSatSwitchMode);
+  page.Text("DSTPage0", "SatName", &m_satNoSwitch.satellite);
+  page.Text("DSTPage0", "LNBType", &m_satNoSwitch.lnb);
+  page.Int("DSTPage0", "LNBFreq1", &m_satNoSwitch.frequency1);
+  page.Int("DSTPage0", "LNBFreq2", &m_satNoSwitch.frequency2);
+  page.Int("DSTPage0", "LNBPower", &m_satNoSwitch.power);
+  static const char* const k22k[] = {"0", "22"};
+  page.Lnbs("DSTPage1", m_sat22k, k22k, 2);
+  static const char* const kSimple[] = {"A", "B"};
+  page.Lnbs("DSTPage2", m_satSimpleDiseqc, kSimple, 2);
+  static const char* const kPorts[] = {"A", "B", "C", "D"};
+  page.Lnbs("DSTPage3", m_satDiseqc10, kPorts, 4);
+  page.Int("DSTPage4", "RadioPos", &m_nMotorRadioPos);
+  page.UInt("DSTPage4", "MotorCurPos", &m_uMotorCurPos);
+  static const char* const kSlots[] = {"1", "2", "3", "4", "5"};
+  page.Lnbs("DSTPage4", m_satMotor, kSlots, 5);
+
+  page.Int("DCT", "ScanType", &m_nCableScanType);
+  page.Int("DCT", "CustomSymbolRateEnable", &m_nCableCustomSymbolRateEnable);
+  page.UInt("DCT", "CustomSymbolRate", &m_uCableCustomSymbolRate);
+  page.UInt("DCT", "FreqFrom", &m_uCableFreqFrom);
+  page.UInt("DCT", "FreqTo", &m_uCableFreqTo);
+  page.UInt("DCT", "SymbolRate", &m_uCableSymbolRate);
+  page.Text("DCT", "Step", &m_strCableStep);
+  page.Text("DCT", "QAMSize", &m_strCableQamSize);
+
+  page.Int("DTT", "ScanType", &m_nTerScanType);
+  page.UInt("DTT", "FreqFrom", &m_uTerFreqFrom);
+  page.UInt("DTT", "FreqTo", &m_uTerFreqTo);
+  page.Text("DTT", "BandWidth", &m_strTerBandWidth);
+  page.Text("DTT", "Step", &m_strTerStep);
+  page.Text("DTT", "IQ", &m_strTerIq);
+  page.Text("DTT", "FFT", &m_strTerFft);
+  page.Text("DTT", "Nation", &m_strTerNation);
+  page.Text("DTT", "Area", &m_strTerArea);
+
+  page.UInt("FM", "Step", &m_uFmStep);
+  page.UInt("FM", "CurrentFrequence", &m_uFmCurrentFrequency);
+
+  page.Int("Recording Setup", "RecordToDVDBurn", &m_nRecordToDvdBurn);
+  page.Int("Recording Setup", "RecordDrive", &m_nRecordDrive);
+  page.Int("Recording Setup", "RecordFormat", &m_nRecordFormat);
+  page.Text("Recording Setup", "DiscVolume", &m_strDiscVolume);
+
+  page.UInt("OtherData", "ProgramNNN", &m_uProgramNnn);
+
+  char key[16];
+  for (int i = 0; i < kScheduleColumnCount; ++i) {
+    std::snprintf(key, sizeof key, "RSWidth%d", i + 1);
+    page.Int("Schedule Record list column width", key, &m_nScheduleColumnWidth[i]);
+  }
+  if (saving || pageFileExists) {
+    for (int i = 0; i < kProgramColumnCount; ++i) {
+      std::snprintf(key, sizeof key, "Width%d", i + 1);
+      page.Int("Program list column width", key, &m_nProgramColumnWidth[i]);
+    }
+  } else {
+    m_nTerScanType = 1;
+    m_uFmStep = 100000;
+    m_uFmCurrentFrequency = 88000000;
+  }
+
+  wizard.Int("EasyWizard", "EasyWizardType", &m_nEasyWizardType);
+  if (saving || m_strEasyWizardSatelliteName.IsEmpty())
+    wizard.Text("EasyDST", "Satellite", &m_strEasyWizardSatelliteName);
+}
+
+void CMainFrameSettings::ExchangeProgramClasses(int save) {
+  CString file;
+  file.Format("%s\\Class_%s.ini", m_strInstallPath, m_strLanguage);
+  const bool saving = save != 0;
+  if (!saving && !sarn::app::WinFileExists(file)) {
+    CString language = LanguageFilePath(m_strInstallPath, m_strLanguage);
+    for (int i = 0; i < kProgramClassCount; ++i) {
+      CString key;
+      key.Format("Xlass%d", i + 1);
+      m_strProgramClass[i] = GetLanguageText(language, key);
+    }
+    return;
+  }
+  IniExchange classes(file, saving);
+  for (int i = 0; i < kProgramClassCount; ++i) {
+    char key[32];
+    std::snprintf(key, sizeof key, "Custom Program Class%d", i + 1);
+    classes.Text("Program Class", key, &m_strProgramClass[i]);
+  }
+}

@@ -1,0 +1,345 @@
+#include "app/ProgramList.h"
+
+#include <cstring>
+#include <new>
+#include <unordered_set>
+#include <vector>
+
+#include "FileIo.h"
+#include "win32/strings.h"
+
+namespace {
+
+constexpr size_t kCountSize = 4;
+
+// The fields IsSameProgram compares, as one hashable key.
+struct ProgramKey {
+  int32_t v[9];
+  bool operator==(const ProgramKey& o) const { return std::memcmp(v, o.v, sizeof v) == 0; }
+};
+
+struct ProgramKeyHash {
+  size_t operator()(const ProgramKey& k) const noexcept {
+    size_t h = 1469598103934665603ull;
+    for (int32_t x : k.v) h = (h ^ static_cast<uint32_t>(x)) * 1099511628211ull;
+    return h;
+  }
+};
+
+ProgramKey KeyOf(const ProgramRecord& r) {
+  return {{r.tuning.frequency, r.tuning.symbolRate, r.tuning.polarisation, r.tv, r.audioPids[0], r.audioPids[1],
+           r.audioPids[2], r.audioPids[3], r.audioPids[4]}};
+}
+
+uint32_t ReadU32(const std::string& data, size_t at) {
+  uint32_t v;
+  std::memcpy(&v, data.data() + at, sizeof v);
+  return v;
+}
+
+void AppendU32(std::string* out, uint32_t v) { out->append(reinterpret_cast<const char*>(&v), sizeof v); }
+
+ProgramNode* NewNode(const char* bytes) {
+  auto* node = new (std::nothrow) ProgramNode();
+  if (!node) return nullptr;
+  std::memcpy(static_cast<ProgramRecord*>(node), bytes, kProgramRecordSize);
+  node->next = 0;
+  TerminateRecordTexts(node);
+  return node;
+}
+
+// Appends records to a list the way AddUnique does, without walking the list
+// for every record: the keys of the nodes that can block a record are kept in
+// a set. Records of kind 4 never block one.
+class Appender {
+ public:
+  explicit Appender(ProgramNode** head) : head_(head) {
+    for (ProgramNode* n = *head; n; n = n->pNext) {
+      tail_ = n;
+      if (n->kind != kSourceAnalog) keys_.insert(KeyOf(*n));
+    }
+  }
+  // False when the record was dropped.
+  bool Add(const char* bytes) {
+    ProgramRecord probe;
+    std::memcpy(&probe, bytes, kProgramRecordSize);
+    ProgramKey key = KeyOf(probe);
+    if (keys_.count(key)) return false;
+    ProgramNode* node = NewNode(bytes);
+    if (!node) return false;
+    (tail_ ? tail_->pNext : *head_) = node;
+    tail_ = node;
+    if (node->kind != kSourceAnalog) keys_.insert(key);
+    return true;
+  }
+
+ private:
+  ProgramNode** head_;
+  ProgramNode* tail_ = nullptr;
+  std::unordered_set<ProgramKey, ProgramKeyHash> keys_;
+};
+
+bool KindHasFile(int kind) {
+  switch (kind) {
+    case kListFavorite: case kListSatellite: case kListCable: case kListTerrestrial:
+    case kListFM: case kListAnalog: case kListFMScan: case kListAllAnalog:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void TerminateRecordTexts(ProgramRecord* r) {
+  r->text[sizeof r->text - 1] = '\0';
+  r->className[sizeof r->className - 1] = '\0';
+  r->subtitling[sizeof r->subtitling - 1] = '\0';
+  r->name[sizeof r->name - 1] = '\0';
+  r->provider[sizeof r->provider - 1] = '\0';
+  r->displayName[sizeof r->displayName - 1] = '\0';
+}
+
+void SetTuningFromScan(ProgramRecord* record, const ScanParams& scan) {
+  std::memcpy(&record->tuning, &scan, sizeof scan);
+}
+
+const char* ProgramListHeader(int kind) {
+  switch (kind) {
+    case kListFavorite: return "KXPGLIST VERSION3.0  ALL";
+    case kListSatellite: return "KXPGLIST VERSION3.0  DST";
+    case kListCable: return "KXPGLIST VERSION3.0  DCT";
+    case kListTerrestrial: return "KXPGLIST VERSION3.0  DTT";
+    case kListFM: return "KXPGLIST VERSION3.0   FM";
+    case kListAnalog: return "KXPGLIST VERSION3.0  ANA";
+    case kListAllAnalog: return "KXPGLIST VERSION3.0 AANA";
+    default: return nullptr;
+  }
+}
+
+CString ProgramListPath(const CString& installPath, int kind) {
+  const char* name = nullptr;
+  switch (kind) {
+    case kListFavorite: {
+      CString path;
+      path.Format("%s\\Favorite List\\%s.lst", installPath, "MyFavorite");
+      return path;
+    }
+    case kListCable: name = "Cable"; break;
+    case kListTerrestrial: name = "Terrestrial"; break;
+    case kListFM: name = "FM"; break;
+    case kListAnalog: name = "Analog"; break;
+    case kListFMScan: name = "FMScan"; break;
+    case kListAllAnalog: name = "AllAnalog"; break;
+    default: return CString();
+  }
+  CString path;
+  path.Format("%s\\List\\%s.lst", installPath, name);
+  return path;
+}
+
+CString SatelliteListPath(const CString& installPath, const CString& fileStem) {
+  CString path;
+  path.Format("%s\\List\\%s.lst", installPath, fileStem);
+  return path;
+}
+
+std::string SerializeProgramList(const ProgramNode* head, int kind, bool append) {
+  uint32_t n = 0;
+  for (const ProgramNode* p = head; p; p = p->pNext) ++n;
+  std::string out;
+  out.reserve(kListHeaderSize + kCountSize + n * kProgramRecordSize);
+  if (!append) {
+    const char* header = ProgramListHeader(kind);
+    if (header)
+      out.append(header, kListHeaderSize);
+    else
+      out.append(kListHeaderSize, '\0');
+    AppendU32(&out, n);
+  } else if (kind == kListSatellite) {
+    AppendU32(&out, n);
+  }
+  for (const ProgramNode* p = head; p; p = p->pNext)
+    out.append(reinterpret_cast<const char*>(static_cast<const ProgramRecord*>(p)), kProgramRecordSize);
+  return out;
+}
+
+void CProgramList::Clear() {
+  while (head) {
+    ProgramNode* next = head->pNext;
+    delete head;
+    head = next;
+  }
+  count = 0;
+}
+
+ProgramNode* CProgramList::AddUnique(const ProgramRecord* record) {
+  if (!record) return nullptr;
+  ProgramNode* last = nullptr;
+  for (ProgramNode* p = head; p; p = p->pNext) {
+    if (p->kind != kSourceAnalog && IsSameProgram(p, record)) return nullptr;
+    last = p;
+  }
+  ProgramNode* node = NewNode(reinterpret_cast<const char*>(record));
+  if (!node) return nullptr;
+  (last ? last->pNext : head) = node;
+  return node;
+}
+
+ProgramNode* CProgramList::FindByName(const char* name, int frequency, int symbolRate, int polarisation) {
+  if (!name) return nullptr;
+  std::string wanted(name);
+  char* key = SkipLeadingChar(wanted.data(), ' ');
+  TrimTrailingChar(key, ' ');
+  for (ProgramNode* p = head; p; p = p->pNext) {
+    p->name[sizeof p->name - 1] = '\0';
+    char* stored = SkipLeadingChar(p->name, ' ');
+    TrimTrailingChar(stored, ' ');
+    if (std::strcmp(stored, key) == 0 && p->tuning.frequency == frequency && p->tuning.symbolRate == symbolRate &&
+        p->tuning.polarisation == polarisation)
+      return p;
+  }
+  return nullptr;
+}
+
+BOOL CProgramList::UpdateRecord(int oldNumber, const ProgramRecord* record) {
+  if (!record) return FALSE;
+  ProgramNode* target = nullptr;
+  for (ProgramNode* p = head; p; p = p->pNext) {
+    if (!target && p->number == oldNumber) {
+      target = p;
+      continue;
+    }
+    if (p->number == record->number) return FALSE;
+  }
+  if (!target) return FALSE;
+  target->number = record->number;
+  target->kind = record->kind;
+  target->checked = record->checked;
+  target->parentalLock = record->parentalLock;
+  win32::CopyField(target->className, std::string(record->className, strnlen(record->className, sizeof record->className)));
+  win32::CopyField(target->text, std::string(record->text, strnlen(record->text, sizeof record->text)));
+  target->tuning = record->tuning;
+  auto* dst = reinterpret_cast<char*>(static_cast<ProgramRecord*>(target));
+  const auto* src = reinterpret_cast<const char*>(record);
+  std::memcpy(dst + kServiceBlockOffset, src + kServiceBlockOffset, kServiceBlockSize);
+  std::memcpy(dst + kDisplayBlockOffset, src + kDisplayBlockOffset, kDisplayBlockSize);
+  TerminateRecordTexts(target);
+  return TRUE;
+}
+
+int CProgramList::LoadFromFile(LPCTSTR path, BOOL append, int kind) {
+  if (!path || !KindHasFile(kind)) return 0;
+  std::string data;
+  if (!sarn::app::ReadWinFile(path, &data)) return 0;
+  if (data.size() < kListHeaderSize + kCountSize) return 0;
+  const char* header = ProgramListHeader(kind);
+  if (kind != kListFMScan && std::memcmp(data.data(), header, kListHeaderSize) != 0) return 0;
+  uint32_t n = ReadU32(data, kListHeaderSize);
+  if (n < 1) return 0;
+  size_t body = data.size() - kListHeaderSize - kCountSize;
+  if (body / kProgramRecordSize < n) return 0;  // cut short: refuse rather than take part of it
+
+  if (!append) Clear();
+  Appender appender(&head);
+  int added = 0;
+  const char* rec = data.data() + kListHeaderSize + kCountSize;
+  for (uint32_t i = 0; i < n; ++i, rec += kProgramRecordSize)
+    if (appender.Add(rec)) ++added;
+  return added;
+}
+
+TransponderNode* CProgramList::LoadSatelliteFile(LPCTSTR path, BOOL append) {
+  if (!path) return nullptr;
+  std::string data;
+  if (!sarn::app::ReadWinFile(path, &data)) return nullptr;
+  if (data.size() < kListHeaderSize ||
+      std::memcmp(data.data(), ProgramListHeader(kListSatellite), kListHeaderSize) != 0)
+    return nullptr;
+
+  // Check every block before anything changes.
+  struct Block {
+    size_t at;
+    uint32_t n;
+  };
+  std::vector<Block> blocks;
+  size_t at = kListHeaderSize;
+  while (data.size() - at >= kCountSize) {
+    int32_t n = static_cast<int32_t>(ReadU32(data, at));
+    if (n <= 0) break;
+    at += kCountSize;
+    if ((data.size() - at) / kProgramRecordSize < static_cast<uint32_t>(n)) return nullptr;
+    blocks.push_back({at, static_cast<uint32_t>(n)});
+    at += static_cast<size_t>(n) * kProgramRecordSize;
+  }
+
+  if (!append) Clear();
+  TransponderNode* first = nullptr;
+  TransponderNode* last = nullptr;
+  for (const Block& b : blocks) {
+    auto* tp = new (std::nothrow) TransponderNode();
+    if (!tp) break;
+    (last ? last->next : first) = tp;
+    last = tp;
+    head = nullptr;
+    Appender appender(&head);
+    const char* rec = data.data() + b.at;
+    for (uint32_t i = 0; i < b.n; ++i, rec += kProgramRecordSize) appender.Add(rec);
+    ProgramRecord lastRead;
+    std::memcpy(&lastRead, rec - kProgramRecordSize, kProgramRecordSize);
+    tp->records = head;
+    tp->count = static_cast<int32_t>(b.n);
+    tp->frequency = lastRead.tuning.frequency;
+    tp->symbolRate = lastRead.tuning.symbolRate;
+    tp->polarisation = lastRead.tuning.polarisation;
+  }
+  // The records now belong to the transponder nodes.
+  head = nullptr;
+  count = 0;
+  return first;
+}
+
+BOOL CProgramList::SaveToFile(LPCTSTR path, int kind, BOOL append) {
+  if (!path) return FALSE;
+  std::string content;
+  if (append) {
+    DWORD err = 0;
+    if (!sarn::app::ReadWinFile(path, &content, &err) && err != ERROR_FILE_NOT_FOUND) return FALSE;
+  }
+  CountRecords();
+  content += SerializeProgramList(head, kind, append);
+  return sarn::app::WriteWinFileAtomic(path, content) ? TRUE : FALSE;
+}
+
+int CProgramList::CountRecords() {
+  int n = 0;
+  for (ProgramNode* p = head; p; p = p->pNext) ++n;
+  count = n;
+  return n;
+}
+
+BOOL CProgramList::IsSameProgram(const ProgramRecord* a, const ProgramRecord* b) {
+  if (!a || !b) return FALSE;
+  return KeyOf(*a) == KeyOf(*b) ? TRUE : FALSE;
+}
+
+char* CProgramList::SkipLeadingChar(char* text, char ch) {
+  auto* p = reinterpret_cast<unsigned char*>(text);
+  while (*p && *p == static_cast<unsigned char>(ch)) p = _mbsinc(p);
+  return reinterpret_cast<char*>(p);
+}
+
+void CProgramList::TrimTrailingChar(char* text, char ch) {
+  unsigned char* run = nullptr;
+  auto* p = reinterpret_cast<unsigned char*>(text);
+  while (*p) {
+    unsigned char* next = _mbsinc(p);
+    if (next == p + 1 && *p == static_cast<unsigned char>(ch)) {
+      if (!run) run = p;
+    } else {
+      run = nullptr;
+    }
+    p = next;
+  }
+  if (run) *run = '\0';
+}

@@ -1,0 +1,109 @@
+#include "app/ViewerApp.h"
+
+#include "app/AppGlobals.h"
+#include "app/LanguageText.h"
+#include "win32/handle.h"
+#include "win32/named.h"
+#include "win32/process.h"
+#include "win32/sync.h"
+
+CViewerApp::~CViewerApp() {
+  if (m_hSingleInstanceMutex) CloseHandle(m_hSingleInstanceMutex);
+}
+
+InstanceCheck CViewerApp::CheckSingleInstance() {
+  g_nActivateMessage = RegisterWindowMessageA(kActivateMessageName);
+  m_hSingleInstanceMutex = CreateMutexA(nullptr, TRUE, kSingleInstanceMutexName);
+  if (GetLastError() == ERROR_ALREADY_EXISTS) return InstanceCheck::kAlreadyRunning;
+  HANDLE block = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, kStartBlockMutexName);
+  if (block) {
+    CloseHandle(block);
+    return InstanceCheck::kStartBlocked;
+  }
+  return InstanceCheck::kFirst;
+}
+
+void CViewerApp::LoadFrameSettings(CMainFrameSettings* frame) {
+  frame->LoadSettings();
+  g_strLanguageFile = LanguageFilePath(frame->m_strInstallPath, frame->m_strLanguage);
+  CString stored = frame->m_strPasswordStored;
+  g_bPasswordSet = CMainFrameSettings::TrimSpaces(stored).IsEmpty() ? FALSE : TRUE;
+}
+
+void CViewerApp::NoteCommandLine() {
+  if (HasSwitchW(GetCommandLineA())) g_bSwitchW = TRUE;
+}
+
+int CViewerApp::ExitInstance() {
+  if (m_hSingleInstanceMutex) {
+    CloseHandle(m_hSingleInstanceMutex);
+    m_hSingleInstanceMutex = nullptr;
+  }
+  return 0;
+}
+
+void CViewerApp::ApplyReceiverKinds(DWORD typeWord, int tunerCount) {
+  g_nTunerCount = tunerCount;
+  if (tunerCount != 1 || typeWord == 0) return;
+  if (typeWord & 0x19800)
+    g_bSingleAnalog = TRUE;
+  else if (typeWord & 0x103)
+    g_bSingleSatellite = TRUE;
+  else if (typeWord & 0x78)
+    g_bSingleTerrestrial = TRUE;
+  else if (typeWord & 0x700000)
+    g_bSingleOpenCable = TRUE;
+}
+
+FirstRunPage CViewerApp::ChooseFirstRunPage(DWORD deviceTypeWord) {
+  if (deviceTypeWord == 4 || deviceTypeWord == 128) g_bOpenScanFirst = TRUE;
+  // A single analog kind: exactly one of the bits 0x200 .. 0x10000.
+  bool singleAnalog = deviceTypeWord >= 0x200 && deviceTypeWord <= 0x10000 &&
+                      (deviceTypeWord & (deviceTypeWord - 1)) == 0;
+  if (singleAnalog) {
+    g_bOpenScanFirst = TRUE;
+    return FirstRunPage::kChannelScan;
+  }
+  return g_bOpenScanFirst ? FirstRunPage::kChannelScan : FirstRunPage::kSetupSheet;
+}
+
+std::vector<std::string> CViewerApp::SplitCommandLine(const char* commandLine) {
+  std::vector<std::string> args;
+  if (!commandLine) return args;
+  const char* p = commandLine;
+  for (;;) {
+    while (*p == ' ' || *p == '\t') ++p;
+    if (!*p) break;
+    std::string arg;
+    bool quoted = false;
+    while (*p && (quoted || (*p != ' ' && *p != '\t'))) {
+      if (*p == '\\') {
+        size_t slashes = 0;
+        while (*p == '\\') ++slashes, ++p;
+        if (*p == '"') {
+          arg.append(slashes / 2, '\\');
+          if (slashes % 2) {
+            arg.push_back('"');
+            ++p;
+          }
+        } else {
+          arg.append(slashes, '\\');
+        }
+      } else if (*p == '"') {
+        quoted = !quoted;
+        ++p;
+      } else {
+        arg.push_back(*p++);
+      }
+    }
+    args.push_back(arg);
+  }
+  return args;
+}
+
+bool CViewerApp::HasSwitchW(const char* commandLine) {
+  std::vector<std::string> args = SplitCommandLine(commandLine);
+  for (size_t i = 1; i < args.size(); ++i)
+    if (args[i] == "/w") return true;
+  return false;
+}
