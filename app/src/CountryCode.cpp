@@ -251,7 +251,7 @@ const CountryCodeRow kCountryCodes[] = {
     {261, 967, "Yemen"},
     {263, 260, "Zambia"},
     {264, 263, "Zimbabwe"},
-    {247, 998, "Uzbekistan"},
+    {247, 7, "Uzbekistan"},
 };
 
 // A decimal unsigned number as the C library reads one; 0 when there is none.

@@ -1,47 +1,44 @@
 #include "app/MainFrameSettings.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "FileIo.h"
 #include "app/LanguageText.h"
+#include "skin/IniFile.h"
 #include "win32/profile.h"
 
 namespace {
 
-constexpr DWORD kIniStringSize = 257;  // values of at most 256 characters
-
 // Moves members to or from one ini file: the same calls load (save false)
-// and save (save true), so both directions walk the same keys.
+// and save (save true), so both directions walk the same keys. A save
+// gathers its writes and replaces the file once.
 class IniExchange {
  public:
-  IniExchange(CString file, bool save) : file_(std::move(file)), save_(save) {}
+  IniExchange(const CString& file, bool save) : ini_(file, save ? 0 : 1), save_(save) {
+    if (save) batch_ = std::make_unique<win32::ProfileWriteBatch>(file);
+  }
+  ~IniExchange() {
+    if (batch_) batch_->Commit();
+  }
 
   void Text(const char* section, const char* key, CString* value) const {
-    if (save_) {
-      WritePrivateProfileStringA(section, key, *value, file_);
-      return;
-    }
-    char buf[kIniStringSize];
-    GetPrivateProfileStringA(section, key, "", buf, sizeof buf, file_);
-    *value = buf;
+    if (save_)
+      ini_.WriteString(section, key, *value);
+    else
+      ini_.GetString(section, key, *value);
   }
   void Int(const char* section, const char* key, int* value) const {
-    if (save_) {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "%d", *value);
-      WritePrivateProfileStringA(section, key, buf, file_);
-      return;
-    }
-    *value = static_cast<int>(GetPrivateProfileIntA(section, key, 0, file_));
+    if (save_)
+      ini_.WriteInt(section, key, *value);
+    else
+      ini_.GetInt(section, key, *value);
   }
   void UInt(const char* section, const char* key, UINT* value) const {
-    if (save_) {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "%u", *value);
-      WritePrivateProfileStringA(section, key, buf, file_);
-      return;
-    }
-    *value = GetPrivateProfileIntA(section, key, 0, file_);
+    if (save_)
+      ini_.WriteUInt(section, key, *value);
+    else
+      ini_.GetUInt(section, key, *value);
   }
   // One satellite panel's LNBs, each named by its suffix ("SatA", "LNBA",
   // "LNBAPower" ...).
@@ -64,11 +61,12 @@ class IniExchange {
       Int(section, key, &lnbs[i].frequency2);
     }
   }
-  const CString& file() const { return file_; }
+  const CString& file() const { return ini_.GetFileName(); }
 
  private:
-  CString file_;
+  CIniFile ini_;
   bool save_;
+  std::unique_ptr<win32::ProfileWriteBatch> batch_;
 };
 
 CString IniPath(const CString& installPath, const char* name) {

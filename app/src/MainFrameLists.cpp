@@ -6,6 +6,8 @@
 #include "FileIo.h"
 #include "win32/file.h"
 #include "win32/find.h"
+#include "win32/format_message.h"
+#include "win32/msgbox.h"
 #include "win32/handle.h"
 
 namespace {
@@ -187,6 +189,7 @@ CurrentProgramSource CMainFrameLists::LoadCurrentProgram(const ProgramNode* favo
   CloseHandle(h);
   if (!read || got != sizeof record) {
     if (error) *error = err;
+    MessageBoxA(nullptr, win32::SystemMessage(err).c_str(), "Error", MB_OK | MB_ICONINFORMATION);
     return CurrentProgramSource::kReadFailed;
   }
   TerminateRecordTexts(&record);

@@ -6,6 +6,7 @@
 #include "win32/named.h"
 #include "win32/process.h"
 #include "win32/sync.h"
+#include "win32/window.h"
 
 CViewerApp::~CViewerApp() {
   if (m_hSingleInstanceMutex) CloseHandle(m_hSingleInstanceMutex);
@@ -14,7 +15,10 @@ CViewerApp::~CViewerApp() {
 InstanceCheck CViewerApp::CheckSingleInstance() {
   g_nActivateMessage = RegisterWindowMessageA(kActivateMessageName);
   m_hSingleInstanceMutex = CreateMutexA(nullptr, TRUE, kSingleInstanceMutexName);
-  if (GetLastError() == ERROR_ALREADY_EXISTS) return InstanceCheck::kAlreadyRunning;
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    if (HWND first = FindWindowA(kMainWindowClassName, nullptr)) SetForegroundWindow(first);
+    return InstanceCheck::kAlreadyRunning;
+  }
   HANDLE block = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, kStartBlockMutexName);
   if (block) {
     CloseHandle(block);

@@ -52,7 +52,8 @@ class CMainFrameLists : public CMainFrameSettings {
   static int GetAnalogRowIndex(const ProgramNode* analogList, int number);
 
   // The program to play at start: the current-channel file, else the first
-  // favourite, else number 0 named "0". *error gets the code of a failed read.
+  // favourite, else number 0 named "0". A failed read is shown in a message
+  // box with the system's text for its code, which *error also gets.
   CurrentProgramSource LoadCurrentProgram(const ProgramNode* favorites, ProgramRecord* out, DWORD* error = nullptr);
   // Writes record (its next field 0) to "CurPlayProFile.txt"; false on failure.
   bool SaveCurrentProgram(const ProgramRecord& record);

@@ -27,7 +27,8 @@ class CViewerApp {
   CViewerApp& operator=(const CViewerApp&) = delete;
 
   // Registers the activate message, then takes the single-instance mutex and
-  // looks for the blocking one.
+  // looks for the blocking one. When another instance runs, its main window
+  // ("SarnoviteClass") is brought to the foreground.
   InstanceCheck CheckSingleInstance();
   // Loads the frame's registry settings, builds g_strLanguageFile and sets
   // g_bPasswordSet.
