@@ -8,6 +8,8 @@
 #include "app/MainFrameLists.h"
 #include "sarn/temp_home.h"
 #include "win32/atomic_file.h"
+#include "win32/format_message.h"
+#include "win32/scripted.h"
 
 namespace {
 
@@ -304,9 +306,15 @@ TEST_F(ProgramListTest, CurrentProgramRoundTripAndFallbacks) {
   home_.Write("CurPlayProFile.txt", std::string(975, 'x'));
   DWORD error = 0;
   out.number = 77;
+  win32::ClearModalScripts();
   EXPECT_EQ(frame_.LoadCurrentProgram(list_, &out, &error), CurrentProgramSource::kReadFailed);
   EXPECT_EQ(error, static_cast<DWORD>(ERROR_HANDLE_EOF));
   EXPECT_EQ(out.number, 77);
+  std::vector<win32::ModalShown> shown = win32::ModalHistory();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].kind, win32::kModalMessageBox);
+  EXPECT_EQ(shown[0].caption, "Error");
+  EXPECT_EQ(shown[0].text, win32::SystemMessage(ERROR_HANDLE_EOF));
 }
 
 }  // namespace
