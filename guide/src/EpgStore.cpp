@@ -143,6 +143,17 @@ BOOL CEpgStore::Save() {
   return TRUE;
 }
 
+BOOL CEpgStore::StartFromCurrentProgram(IEpgLiveSource& source) {
+  CString name;
+  int number = 0;
+  if (!source.IsCurrentDeviceLive() || !source.CurrentProgram(&name, &number)) return FALSE;
+  std::vector<EpgEvent> events = source.ReadCurrentEvents();
+  if (events.empty()) return FALSE;
+  Clear();
+  if (!Merge(name, number, events.data(), static_cast<int>(events.size()))) return FALSE;
+  return Save();
+}
+
 BOOL CEpgStore::Update(LPCSTR serviceName, int channelNumber, const EpgEvent* events, int count) {
   Load();
   return Merge(serviceName, channelNumber, events, count) && Save();

@@ -8,6 +8,7 @@
 
 #include "sarn/temp_home.h"
 #include "win32/atomic_file.h"
+#include "win32/folders.h"
 
 namespace {
 
@@ -159,6 +160,54 @@ TEST_F(EpgStoreTest, SaveCountsOnlyWrittenChannelsAndKeepsTheOldFileOnFailure) {
   CEpgStore absent("C:\\missing\\RecordEpgFile.txt");
   EXPECT_EQ(absent.Load(), 0);
   EXPECT_EQ(CEpgStore::DefaultPath("C:\\Sarnovite"), "C:\\Sarnovite\\RecordEpgFile.txt");
+}
+
+}  // namespace
+
+namespace {
+
+class FakeLive : public IEpgLiveSource {
+ public:
+  bool live = true;
+  bool hasProgram = true;
+  std::vector<EpgEvent> events;
+  bool IsCurrentDeviceLive() const override { return live; }
+  bool CurrentProgram(CString* name, int* number) const override {
+    *name = "Das Erste";
+    *number = 7;
+    return hasProgram;
+  }
+  std::vector<EpgEvent> ReadCurrentEvents() override { return events; }
+};
+
+TEST_F(EpgStoreTest, StartFromCurrentProgramNeedsALiveDeviceAProgramAndEvents) {
+  const struct {
+    bool live, program;
+    int events;
+    bool started;
+  } cases[] = {
+      {true, true, 3, true},
+      {false, true, 3, false},
+      {true, false, 3, false},
+      {true, true, 0, false},
+  };
+  for (const auto& c : cases) {
+    DeleteFileA(kPath);
+    FakeLive src;
+    src.live = c.live;
+    src.hasProgram = c.program;
+    src.events = Events(c.events, "Live");
+    CEpgStore store(kPath);
+    EXPECT_EQ(store.StartFromCurrentProgram(src), c.started ? TRUE : FALSE);
+    EXPECT_EQ(store.GetCount(), c.started ? 1 : 0);
+    CEpgStore reread(kPath);
+    EXPECT_EQ(reread.Load(), c.started ? 1 : 0);
+    if (c.started) {
+      const EpgServiceEvents* node = reread.Find("das erste", 7);
+      ASSERT_NE(node, nullptr);
+      EXPECT_EQ(node->EventCount(), 3);
+    }
+  }
 }
 
 }  // namespace

@@ -18,6 +18,19 @@ struct EpgServiceEvents {
   int32_t EventCount() const { return static_cast<int32_t>(events.size()); }
 };
 
+// What a new store starts from: the receiver that plays and its program.
+// The frame implements it over the device manager.
+class IEpgLiveSource {
+ public:
+  virtual ~IEpgLiveSource() = default;
+  // True while the current device is live (device state 1).
+  virtual bool IsCurrentDeviceLive() const = 0;
+  // The current program's service name and number; false when there is none.
+  virtual bool CurrentProgram(CString* serviceName, int* channelNumber) const = 0;
+  // The current device's events as the source delivers them.
+  virtual std::vector<EpgEvent> ReadCurrentEvents() = 0;
+};
+
 class CEpgStore {
  public:
   explicit CEpgStore(LPCSTR path);  // The file, e.g. DefaultPath(install folder).
@@ -35,6 +48,11 @@ class CEpgStore {
   BOOL Save();
   // Load, Merge, Save: the rule for every change to the shared file.
   BOOL Update(LPCSTR serviceName, int channelNumber, const EpgEvent* events, int count);
+
+  // For a store without a file: with a live device, a current program and
+  // at least one event, the list becomes that program's events and is saved.
+  // FALSE (list unchanged, no file) otherwise.
+  BOOL StartFromCurrentProgram(IEpgLiveSource& source);
 
   int GetCount() const { return static_cast<int>(m_nodes.size()); }
   const EpgServiceEvents* GetAt(int index) const;  // Null when out of range.
