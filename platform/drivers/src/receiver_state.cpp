@@ -1,0 +1,297 @@
+#include "drivers/receiver_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include "drivers/diseqc.h"
+#include "drivers/ts_generator.h"
+#include "win32/clock.h"
+#include "win32/path.h"
+
+namespace drivers {
+
+namespace {
+
+struct Installed {
+  std::mutex lock;
+  bool loaded = false;
+  std::shared_ptr<const HardwareConfig> config;
+  ConfigError error;
+  std::map<int, std::shared_ptr<ReceiverState>> states;
+};
+
+Installed& Hw() {
+  static Installed* hw = new Installed;  // filters may outlive static destruction
+  return *hw;
+}
+
+bool LoadLocked(Installed& hw) {
+  auto cfg = std::make_shared<HardwareConfig>();
+  hw.states.clear();
+  hw.loaded = true;
+  if (!LoadHardwareConfig(HardwareConfigPath(), cfg.get(), &hw.error)) {
+    hw.config.reset();
+    return false;
+  }
+  hw.config = std::move(cfg);
+  hw.error = {};
+  return true;
+}
+
+// The dish's site: the motor angles of the positioner are taken from here.
+constexpr double kSiteLongitude = 7.0;
+constexpr double kSiteLatitude = 51.0;
+
+// Motor angle (degrees, west positive) that points at a satellite, by the
+// angle rule the device layer sends (0 when out of reach).
+double MotorAngle(double satellite) {
+  constexpr double r = 6378, R = 42164.2, k = 0.017453292522222223, d = 57.29577950560105;
+  const double S = satellite, L = kSiteLongitude, B = kSiteLatitude;
+  double D = std::fabs(S - L);
+  if (D > 180) D -= 360;
+  if (std::fabs(D) > 65) return 0;
+  const double J = std::pow(r * std::sin(B * k), 2), E = std::sqrt(r * r - J);
+  const double P = std::pow(std::sin(D * k) * E, 2) + J, Q = R - std::sqrt(r * r - P), X = std::sqrt(Q * Q + P);
+  const double U = std::sqrt(std::pow(R - E, 2) + J);
+  const double W = std::sqrt(2 * R * R - 2 * R * R * std::cos(D * k));
+  double A = std::acos((X * X + U * U - W * W) / (2 * U * X)) * d;
+  if (std::fabs(A) > 65) A = 0;
+  return S < L ? A : -A;
+}
+
+// The orbital position (tenths, east positive) a motor angle points at.
+int OrbitalOfMotor(int motorTenths) {
+  int best = static_cast<int>(kSiteLongitude * 10);
+  double bestErr = 1e9;
+  for (int t = -650 + best; t <= 650 + best; ++t) {
+    double err = std::fabs(MotorAngle(t / 10.0) * 10 - motorTenths);
+    if (err < bestErr) bestErr = err, best = t;
+  }
+  return best;
+}
+
+int MotorOfOrbital(int orbitalTenths) { return static_cast<int>(std::lround(MotorAngle(orbitalTenths / 10.0) * 10)); }
+
+const Network* PositionerNetwork(const HardwareConfig& cfg) {
+  for (const auto& n : cfg.networks)
+    if (n.family == Family::Satellite && n.positioner) return &n;
+  return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<const HardwareConfig> InstalledHardware(ConfigError* error) {
+  Installed& hw = Hw();
+  std::lock_guard<std::mutex> g(hw.lock);
+  if (!hw.loaded) LoadLocked(hw);
+  if (!hw.config && error) *error = hw.error;
+  return hw.config;
+}
+
+bool ReloadInstalledHardware(ConfigError* error) {
+  Installed& hw = Hw();
+  std::lock_guard<std::mutex> g(hw.lock);
+  bool ok = LoadLocked(hw);
+  if (!ok && error) *error = hw.error;
+  return ok;
+}
+
+void SetInstalledHardware(const HardwareConfig& config) {
+  Installed& hw = Hw();
+  std::lock_guard<std::mutex> g(hw.lock);
+  hw.states.clear();
+  hw.loaded = true;
+  hw.config = std::make_shared<HardwareConfig>(config);
+}
+
+std::shared_ptr<ReceiverState> ReceiverState::Of(int receiverIndex) {
+  auto cfg = InstalledHardware();
+  Installed& hw = Hw();
+  std::lock_guard<std::mutex> g(hw.lock);
+  if (!hw.config || hw.config != cfg || receiverIndex < 0 ||
+      receiverIndex >= static_cast<int>(cfg->receivers.size()))
+    return nullptr;
+  auto& s = hw.states[receiverIndex];
+  if (!s) s = std::make_shared<ReceiverState>(cfg, receiverIndex);
+  return s;
+}
+
+int ReceiverState::Count() {
+  auto cfg = InstalledHardware();
+  return cfg ? static_cast<int>(cfg->receivers.size()) : 0;
+}
+
+int Positioner::PositionAt(uint64_t nowMs) const {
+  const int64_t moved = static_cast<int64_t>((nowMs - moveStartMs) * kTenthsPerSecond / 1000);
+  const int span = std::abs(targetTenths - positionTenths);
+  if (moved >= span) return targetTenths;
+  return positionTenths + (targetTenths > positionTenths ? 1 : -1) * static_cast<int>(moved);
+}
+
+bool Positioner::MovingAt(uint64_t nowMs) const { return PositionAt(nowMs) != targetTenths; }
+
+ReceiverState::ReceiverState(std::shared_ptr<const HardwareConfig> config, int index)
+    : config_(std::move(config)), index_(index) {
+  ci_.slot = Config().ciSlot;
+  ci_.inserted = ci_.slot;
+  if (const Network* n = PositionerNetwork(*config_)) {
+    dish_.positionTenths = dish_.targetTenths = MotorOfOrbital(n->orbitalPositionTenths);
+  }
+  dish_.stored[0] = 0;
+}
+
+int ReceiverState::FrontEnd() const { std::lock_guard<std::mutex> g(lock_); return frontEnd_; }
+void ReceiverState::SelectFrontEnd(int f) { std::lock_guard<std::mutex> g(lock_); frontEnd_ = f; }
+int ReceiverState::TunerInput() const { std::lock_guard<std::mutex> g(lock_); return input_; }
+void ReceiverState::SelectTunerInput(int i) { std::lock_guard<std::mutex> g(lock_); input_ = i; }
+bool ReceiverState::TunerPower() const { std::lock_guard<std::mutex> g(lock_); return power_; }
+void ReceiverState::SetTunerPower(bool on) { std::lock_guard<std::mutex> g(lock_); power_ = on; }
+LnbSetup ReceiverState::Lnb() const { std::lock_guard<std::mutex> g(lock_); return lnb_; }
+void ReceiverState::SetLnb(const LnbSetup& s) { std::lock_guard<std::mutex> g(lock_); lnb_ = s; }
+TunedMultiplex ReceiverState::Tuned() const { std::lock_guard<std::mutex> g(lock_); return tuned_; }
+Positioner ReceiverState::Dish() const { std::lock_guard<std::mutex> g(lock_); return dish_; }
+CiModuleState ReceiverState::Ci() const { std::lock_guard<std::mutex> g(lock_); return ci_; }
+void ReceiverState::SetCi(const CiModuleState& ci) { std::lock_guard<std::mutex> g(lock_); ci_ = ci; }
+
+std::vector<DiseqcLogEntry> ReceiverState::DiseqcLog() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return log_;
+}
+
+void ReceiverState::ClearDiseqcLog() {
+  std::lock_guard<std::mutex> g(lock_);
+  log_.clear();
+}
+
+TunedMultiplex ReceiverState::Finish(TunedMultiplex t, const SignalReport& r) const {
+  t.generation = tuned_.generation + 1;
+  t.signal = r;
+  const uint64_t delay = r.strength < 40 ? kWeakLockDelayMs : kLockDelayMs;
+  t.lockAtMs = win32::ClockMs() + delay;
+  if (r.present) {
+    t.networkSection = r.network->section;
+    t.stream = r.carrier->stream;
+  }
+  return t;
+}
+
+TunedMultiplex ReceiverState::Tune(Family family, const TuneRequest& request) {
+  Air air(*config_, Config(), TunerInput());
+  SignalReport r = air.Tune(family, request);
+  std::lock_guard<std::mutex> g(lock_);
+  TunedMultiplex t;
+  t.family = family;
+  t.frequencyKHz = request.frequencyKHz;
+  t.symbolRateKsps = request.symbolRateKsps;
+  t.bandwidthMHz = request.bandwidthMHz;
+  t.qam = request.qam;
+  tuned_ = Finish(t, r);
+  return tuned_;
+}
+
+TunedMultiplex ReceiverState::TuneSatellite(int64_t frequencyKHz, int symbolRateKsps, Polarisation polarisation) {
+  const int input = TunerInput();
+  const std::optional<int> dish = DishPositionNow();
+  std::lock_guard<std::mutex> g(lock_);
+  SatelliteRequest req;
+  req.frequencyKHz = frequencyKHz;
+  req.symbolRateKsps = symbolRateKsps;
+  req.polarisation = polarisation;
+  req.lnb = lnb_.lnb;
+  req.toneMode = lnb_.toneMode;
+  req.diseqcPort = lnb_.diseqcPort;
+  req.toneBurst = lnb_.toneSelector == 2 ? 2 : 1;
+  req.dishPositionTenths = dish;
+  SignalReport r = lnb_.power ? Air(*config_, Config(), input).TuneSatellite(req) : SignalReport{};
+  TunedMultiplex t;
+  t.family = Family::Satellite;
+  t.frequencyKHz = frequencyKHz;
+  t.symbolRateKsps = symbolRateKsps;
+  tuned_ = Finish(t, r);
+  return tuned_;
+}
+
+bool ReceiverState::LockedNow() const {
+  const uint64_t now = win32::ClockMs();
+  std::lock_guard<std::mutex> g(lock_);
+  if (!power_ || tuned_.generation == 0 || !tuned_.signal.locked || now < tuned_.lockAtMs) return false;
+  return !(tuned_.family == Family::Satellite && dish_.MovingAt(now));
+}
+
+int ReceiverState::StrengthNow() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return power_ ? tuned_.signal.strength : 0;
+}
+
+int ReceiverState::QualityNow() const { return LockedNow() ? Tuned().signal.quality : 0; }
+
+bool ReceiverState::StreamFile(std::string* hostPath, std::string* error) const {
+  TunedMultiplex t = Tuned();
+  if (!t.signal.present) {
+    *error = "no carrier tuned";
+    return false;
+  }
+  if (!t.stream.file.empty()) {
+    *hostPath = win32::HomeFolder() + "/" + t.stream.file;
+    return true;
+  }
+  const MuxDescription* mux = config_->FindMultiplex(t.stream.multiplex);
+  if (!mux) {
+    *error = "no multiplex \"" + t.stream.multiplex + "\"";
+    return false;
+  }
+  return CachedTransportStream(*mux, win32::HomeFolder() + "/Air/cache", hostPath, error);
+}
+
+std::optional<int> ReceiverState::DishPositionNow() const {
+  if (!PositionerNetwork(*config_)) return std::nullopt;
+  const uint64_t now = win32::ClockMs();
+  std::lock_guard<std::mutex> g(lock_);
+  return OrbitalOfMotor(dish_.PositionAt(now));
+}
+
+bool ReceiverState::SendDiseqc(const uint8_t* m, size_t n) {
+  DiseqcCommand c;
+  if (!DecodeDiseqc(m, n, &c)) return false;
+  const uint64_t now = win32::ClockMs();
+  std::lock_guard<std::mutex> g(lock_);
+  log_.push_back({std::vector<uint8_t>(m, m + n), now});
+  const int here = dish_.PositionAt(now);
+  auto moveTo = [&](int target) {
+    if (dish_.limitsOn) {
+      if (dish_.eastLimitTenths) target = std::max(target, *dish_.eastLimitTenths);
+      if (dish_.westLimitTenths) target = std::min(target, *dish_.westLimitTenths);
+    }
+    dish_.positionTenths = here;
+    dish_.targetTenths = std::clamp(target, -800, 800);
+    dish_.moveStartMs = now;
+  };
+  // Drive values: 0 runs until halted, 1..127 seconds, 128..255 steps of 0.1 degree.
+  auto drive = [&](int sign, int v) {
+    if (v == 0) moveTo(here + sign * 800 * 2);
+    else if (v < 128) moveTo(here + sign * v * Positioner::kTenthsPerSecond);
+    else moveTo(here + sign * (256 - v));
+  };
+  switch (c.kind) {
+    case DiseqcCommand::kSwitch:
+      lnb_.diseqcPort = c.port;
+      break;
+    case DiseqcCommand::kDriveEast: drive(-1, c.value); break;
+    case DiseqcCommand::kDriveWest: drive(+1, c.value); break;
+    case DiseqcCommand::kHalt: moveTo(here); break;
+    case DiseqcCommand::kLimitEast: dish_.eastLimitTenths = here; dish_.limitsOn = true; break;
+    case DiseqcCommand::kLimitWest: dish_.westLimitTenths = here; dish_.limitsOn = true; break;
+    case DiseqcCommand::kLimitsOff: dish_.limitsOn = false; break;
+    case DiseqcCommand::kStore: dish_.stored[c.value & 0xFF] = here; break;
+    case DiseqcCommand::kGoto:
+      if (dish_.stored[c.value & 0xFF]) moveTo(*dish_.stored[c.value & 0xFF]);
+      break;
+    case DiseqcCommand::kGotoAngle: moveTo(static_cast<int>(std::lround(c.angleDegrees * 10))); break;
+    case DiseqcCommand::kUnknown: break;
+  }
+  return true;
+}
+
+}  // namespace drivers
