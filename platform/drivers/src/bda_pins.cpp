@@ -1,0 +1,102 @@
+#include "bda_pins.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "command_channel.h"
+
+namespace drivers {
+
+HRESULT TransportMediaType(int position, CMediaType* mt) {
+  if (position < 0) return E_INVALIDARG;
+  if (position > 1) return VFW_S_NO_MORE_ITEMS;
+  mt->InitMediaType();
+  mt->SetType(&MEDIATYPE_Stream);
+  mt->SetSubtype(position == 0 ? &KSDATAFORMAT_SUBTYPE_BDA_MPEG2_TRANSPORT : &MEDIASUBTYPE_MPEG2_TRANSPORT);
+  mt->SetFormatType(&FORMAT_None);
+  mt->SetSampleSize(188);
+  return S_OK;
+}
+
+HRESULT CheckTransportType(const CMediaType* mt) {
+  if (*mt->Type() != MEDIATYPE_Stream) return VFW_E_TYPE_NOT_ACCEPTED;
+  const GUID& s = *mt->Subtype();
+  return s == KSDATAFORMAT_SUBTYPE_BDA_MPEG2_TRANSPORT || s == MEDIASUBTYPE_MPEG2_TRANSPORT ? S_OK
+                                                                                          : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+CTransportOutputPin::CTransportOutputPin(CBaseFilter* filter, CCritSec* lock, HRESULT* phr, LPCWSTR name, int receiver,
+                                         int frontEnd)
+    : CBaseOutputPin("Transport output", filter, lock, phr, name), receiver_(receiver), frontEnd_(frontEnd) {}
+
+STDMETHODIMP CTransportOutputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
+  if (riid == IID_IKsPropertySet) return GetInterface(static_cast<IKsPropertySet*>(this), ppv);
+  if (riid == IID_IReceiverIdentity) return GetInterface(static_cast<IReceiverIdentity*>(this), ppv);
+  return CBaseOutputPin::NonDelegatingQueryInterface(riid, ppv);
+}
+
+HRESULT CTransportOutputPin::GetMediaType(int pos, CMediaType* mt) { return TransportMediaType(pos, mt); }
+
+HRESULT CTransportOutputPin::DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES* props) {
+  ALLOCATOR_PROPERTIES want = *props, got{};
+  want.cBuffers = std::max<LONG>(want.cBuffers, 4);
+  want.cbBuffer = std::max<LONG>(want.cbBuffer, 188 * 348);
+  if (want.cbAlign == 0) want.cbAlign = 1;
+  HRESULT hr = alloc->SetProperties(&want, &got);
+  return FAILED(hr) ? hr : S_OK;
+}
+
+CAntennaInputPin::CAntennaInputPin(CBaseFilter* filter, CCritSec* lock, HRESULT* phr,
+                                   std::shared_ptr<ReceiverState> state, int frontEnd)
+    : CBaseInputPin("Antenna input", filter, lock, phr, kTunerInputPin), state_(std::move(state)), frontEnd_(frontEnd) {}
+
+STDMETHODIMP CAntennaInputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
+  if (riid == IID_IKsPropertySet) return GetInterface(static_cast<IKsPropertySet*>(this), ppv);
+  if (riid == IID_IReceiverIdentity) return GetInterface(static_cast<IReceiverIdentity*>(this), ppv);
+  return CBaseInputPin::NonDelegatingQueryInterface(riid, ppv);
+}
+
+HRESULT CAntennaInputPin::CheckMediaType(const CMediaType* mt) {
+  return *mt->Type() == KSDATAFORMAT_TYPE_BDA_ANTENNA ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT CAntennaInputPin::GetMediaType(int pos, CMediaType* mt) {
+  if (pos < 0) return E_INVALIDARG;
+  if (pos > 0) return VFW_S_NO_MORE_ITEMS;
+  mt->InitMediaType();
+  mt->SetType(&KSDATAFORMAT_TYPE_BDA_ANTENNA);
+  mt->SetSubtype(&MEDIASUBTYPE_None);
+  mt->SetFormatType(&FORMAT_None);
+  return S_OK;
+}
+
+// Only receivers with the BDA path have the channel; the others' drivers know no such set.
+HRESULT CAntennaInputPin::Offered(REFGUID set, DWORD id) const {
+  if (set != kxsdk::KSPROPSETID_KxCommand || !state_->Config().bda) return E_PROP_SET_UNSUPPORTED;
+  return id == kxsdk::KXPROPERTY_COMMAND ? S_OK : E_PROP_ID_UNSUPPORTED;
+}
+
+STDMETHODIMP CAntennaInputPin::Set(REFGUID set, DWORD id, LPVOID, DWORD, LPVOID data, DWORD length) {
+  HRESULT hr = Offered(set, id);
+  if (FAILED(hr)) return hr;
+  if (!data || length < sizeof(kxsdk::Command)) return E_INVALIDARG;
+  kxsdk::Command c;
+  std::memcpy(&c, data, sizeof c);
+  return ExecuteCommand(*state_, c);
+}
+
+STDMETHODIMP CAntennaInputPin::Get(REFGUID set, DWORD id, LPVOID, DWORD, LPVOID, DWORD, DWORD* returned) {
+  if (returned) *returned = 0;
+  HRESULT hr = Offered(set, id);
+  return FAILED(hr) ? hr : E_PROP_ID_UNSUPPORTED;  // the channel is set-only
+}
+
+STDMETHODIMP CAntennaInputPin::QuerySupported(REFGUID set, DWORD id, DWORD* support) {
+  if (!support) return E_POINTER;
+  HRESULT hr = Offered(set, id);
+  if (FAILED(hr)) return hr;
+  *support = KSPROPERTY_SUPPORT_SET;
+  return S_OK;
+}
+
+}  // namespace drivers

@@ -1,0 +1,263 @@
+#include "command_channel.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "command_ci.h"
+#include "win32/sync.h"
+
+#ifndef ERROR_NOT_READY
+#define ERROR_NOT_READY 21L
+#endif
+
+namespace drivers {
+
+namespace {
+
+struct Events {
+  std::mutex lock;
+  std::map<int, std::set<uint32_t>> byReceiver;
+};
+
+Events& RegisteredEvents() {
+  static Events* e = new Events;
+  return *e;
+}
+
+const HRESULT kNotReady = HRESULT_FROM_WIN32(ERROR_NOT_READY);
+
+template <size_t N>
+void Put(char (&dst)[N], const std::string& s) {
+  std::snprintf(dst, N, "%s", s.c_str());
+}
+
+int FrontEndKind(const Receiver& r, int frontEnd) {
+  if (frontEnd >= 0 && frontEnd < static_cast<int>(r.frontEnds.size()) && r.frontEnds[frontEnd].networkKind)
+    return r.frontEnds[frontEnd].networkKind;
+  return r.networkKind;
+}
+
+// The tuner kind and the two bytes that make the device layer read the
+// receiver's own network kind back; an open-cable front end reports a kind
+// the layer does not know, so it keeps its device-table values.
+void Classify(int kind, kxsdk::DeviceInfo* d) {
+  struct K {
+    int kind;
+    uint32_t tuner;
+    uint8_t bda;
+    uint8_t ci;
+  };
+  static constexpr K kKinds[] = {
+      {28, kxsdk::kTunerSatellite, 255, 0},   {31, kxsdk::kTunerSatellite, 2, 1},   {34, kxsdk::kTunerSatellite, 2, 0},
+      {30, kxsdk::kTunerTerrestrial, 255, 0}, {33, kxsdk::kTunerTerrestrial, 2, 1}, {36, kxsdk::kTunerTerrestrial, 2, 0},
+      {29, kxsdk::kTunerCable, 255, 0},       {32, kxsdk::kTunerCable, 2, 1},       {35, kxsdk::kTunerCable, 2, 0},
+      {37, kxsdk::kTunerAtsc, 255, 0},        {38, kxsdk::kTunerAtsc, 2, 1},        {40, kxsdk::kTunerAtsc, 2, 0},
+  };
+  d->tunerKind = 16;
+  d->bdaByte = 2;
+  for (const K& k : kKinds)
+    if (k.kind == kind) {
+      d->tunerKind = k.tuner;
+      d->bdaByte = k.bda;
+      d->ciSlot = k.ci;
+      return;
+    }
+}
+
+bool FitsIn(const kxsdk::Command& c, size_t n) { return c.in && c.block.inLength >= n; }
+bool FitsOut(const kxsdk::Command& c, size_t n) { return c.out && c.block.outLength >= n; }
+
+void Returned(const kxsdk::Command& c, uint32_t n) {
+  if (c.returned) *c.returned = n;
+}
+
+HRESULT Ci(ReceiverState& state, const kxsdk::Command& c) {
+  CiModuleState ci = state.Ci();
+  const uint32_t code = c.block.code;
+  if (code == kxsdk::KXBDA_IOCTL_GET_CI_STATUS) {
+    if (!FitsOut(c, sizeof(kxsdk::CiStatus))) return E_INVALIDARG;
+    kxsdk::CiStatus s{};
+    s.status = !ci.slot ? kxsdk::kCiNoSlot
+               : !ci.inserted ? kxsdk::kCiNoModule
+               : ci.menuOpen && ci.pending ? kxsdk::kCiMenuWaiting
+                                           : kxsdk::kCiReady;
+    s.caSystemCount = ci.inserted ? 1 : 0;
+    std::memcpy(c.out, &s, sizeof s);
+    Returned(c, sizeof s);
+    return S_OK;
+  }
+  if (!ci.inserted) return kNotReady;
+  bool signal = false;
+  switch (code) {
+    case kxsdk::KXBDA_IOCTL_GET_CI_INFO: {
+      if (!FitsOut(c, sizeof(kxsdk::CiInfo))) return E_INVALIDARG;
+      kxsdk::CiInfo info;
+      FillCiInfo(&info);
+      std::memcpy(c.out, &info, sizeof info);
+      Returned(c, sizeof info);
+      return S_OK;
+    }
+    case kxsdk::KXBDA_IOCTL_ENTER_CI_MENU:
+      ci.menuOpen = true;
+      ci.page = kCiMainMenu;
+      ci.pending = signal = true;
+      break;
+    case kxsdk::KXBDA_IOCTL_GET_CI_MENU: {
+      if (!FitsOut(c, sizeof(kxsdk::CiMenuBlock))) return E_INVALIDARG;
+      kxsdk::CiMenuBlock b;
+      FillCiMenu(ci, &b);
+      std::memcpy(c.out, &b, sizeof b);
+      Returned(c, sizeof b);
+      ci.pending = false;
+      break;
+    }
+    case kxsdk::KXBDA_IOCTL_SEND_CI_ANSWER: {
+      if (!FitsOut(c, sizeof(kxsdk::CiMenuBlock))) return E_INVALIDARG;
+      if (!ci.menuOpen) return E_FAIL;
+      kxsdk::CiMenuBlock b;
+      std::memcpy(&b, c.out, sizeof b);
+      AnswerCiMenu(&ci, b);
+      FillCiMenu(ci, &b);  // the answer comes back as the next page
+      std::memcpy(c.out, &b, sizeof b);
+      Returned(c, sizeof b);
+      signal = ci.pending;
+      break;
+    }
+    case kxsdk::KXBDA_IOCTL_CLOSE_CI_MENU:
+      ci.menuOpen = false;
+      ci.pending = false;
+      ci.page = kCiMainMenu;
+      break;
+    case kxsdk::KXBDA_IOCTL_SEND_CI_DATA:
+      if (!c.in || c.block.inLength == 0 || c.block.inLength > 255) return E_INVALIDARG;
+      ci.dataSent.emplace_back(static_cast<const uint8_t*>(c.in), static_cast<const uint8_t*>(c.in) + c.block.inLength);
+      break;
+  }
+  state.SetCi(ci);
+  if (signal) SignalReceiverEvents(state.Index());
+  return S_OK;
+}
+
+}  // namespace
+
+kxsdk::DeviceInfo DeviceInfoOf(const Receiver& r, int frontEnd) {
+  kxsdk::DeviceInfo d{};
+  Put(d.name, r.name);
+  Classify(FrontEndKind(r, frontEnd), &d);
+  if (r.ciSlot) d.ciSlot = 1;
+  d.frontEnds = static_cast<uint8_t>(r.frontEnds.empty() ? 1 : r.frontEnds.size());
+  d.tunerInputs = static_cast<uint8_t>(r.tunerInputs);
+  d.vendorId = 0x1AE7;
+  d.productId = static_cast<uint16_t>(0x0100 + r.row);
+  Put(d.serial, "SRN" + std::to_string(100000 + r.line));
+  return d;
+}
+
+void SignalReceiverEvents(int receiver) {
+  std::set<uint32_t> handles;
+  {
+    Events& e = RegisteredEvents();
+    std::lock_guard<std::mutex> g(e.lock);
+    handles = e.byReceiver[receiver];
+  }
+  for (uint32_t h : handles) SetEvent(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(h)));
+}
+
+HRESULT ExecuteCommand(ReceiverState& state, const kxsdk::Command& c) {
+  if (c.block.command != kxsdk::KXGUID_CommandBlock) return E_INVALIDARG;
+  const Receiver& r = state.Config();
+  switch (c.block.code) {
+    case kxsdk::KXBDA_IOCTL_SET_TUNER_POWER:
+      if (!FitsIn(c, 1)) return E_INVALIDARG;
+      state.SetTunerPower(*static_cast<const uint8_t*>(c.in) != 0);
+      return S_OK;
+    case kxsdk::KXBDA_IOCTL_SEND_DISEQC: {
+      if (!FitsIn(c, sizeof(kxsdk::DiseqcBlock))) return E_INVALIDARG;
+      kxsdk::DiseqcBlock b;
+      std::memcpy(&b, c.in, sizeof b);
+      if (b.length < 3 || b.length > sizeof b.message) return E_INVALIDARG;
+      return state.SendDiseqc(b.message, b.length) ? S_OK : E_INVALIDARG;
+    }
+    case kxsdk::KXBDA_IOCTL_CHECK_INTERFACE:
+      return S_OK;
+    case kxsdk::KXBDA_IOCTL_GET_DEVICE_INFO: {
+      if (!FitsOut(c, sizeof(kxsdk::DeviceInfo))) return E_INVALIDARG;
+      kxsdk::DeviceInfo d = DeviceInfoOf(r, state.FrontEnd());
+      std::memcpy(c.out, &d, sizeof d);
+      Returned(c, sizeof d);
+      return S_OK;
+    }
+    case kxsdk::KXBDA_IOCTL_GET_DRIVER_INFO: {
+      if (!FitsOut(c, sizeof(kxsdk::DriverInfo))) return E_INVALIDARG;
+      kxsdk::DriverInfo d{};
+      Put(d.driverVersion, "2.3.1.0");
+      Put(d.firmwareVersion, "1.07");
+      Put(d.driverDate, "2024-05-03");
+      Put(d.description, r.name + " BDA driver");
+      std::memcpy(c.out, &d, sizeof d);
+      Returned(c, sizeof d);
+      return S_OK;
+    }
+    case kxsdk::KXBDA_IOCTL_SET_LNB_DATA: {
+      if (!FitsIn(c, sizeof(kxsdk::LnbData))) return E_INVALIDARG;
+      kxsdk::LnbData d;
+      std::memcpy(&d, c.in, sizeof d);
+      if (d.toneSelector > 2 || d.toneMode > 2 || d.diseqcPort > 4) return E_INVALIDARG;
+      LnbSetup s;
+      s.power = d.power != 0;
+      s.toneSelector = d.toneSelector;
+      s.lnb.lowMHz = static_cast<int>(d.lowOscillatorMHz);
+      s.lnb.highMHz = static_cast<int>(d.highOscillatorMHz);
+      s.lnb.switchMHz = static_cast<int>(d.switchMHz);
+      s.toneMode = d.toneMode;
+      s.diseqcPort = d.diseqcPort;
+      state.SetLnb(s);
+      return S_OK;
+    }
+    case kxsdk::KXBDA_IOCTL_GET_LNB_DATA: {
+      if (!FitsOut(c, sizeof(kxsdk::LnbData))) return E_INVALIDARG;
+      const LnbSetup s = state.Lnb();
+      kxsdk::LnbData d{};
+      d.power = s.power ? 1 : 0;
+      d.toneSelector = static_cast<uint8_t>(s.toneSelector);
+      d.lowOscillatorMHz = static_cast<uint32_t>(s.lnb.lowMHz);
+      d.highOscillatorMHz = static_cast<uint32_t>(s.lnb.highMHz);
+      d.switchMHz = static_cast<uint32_t>(s.lnb.switchMHz);
+      d.toneMode = static_cast<uint8_t>(s.toneMode);
+      d.diseqcPort = static_cast<uint8_t>(s.diseqcPort);
+      std::memcpy(c.out, &d, sizeof d);
+      Returned(c, sizeof d);
+      return S_OK;
+    }
+    case kxsdk::KXBDA_IOCTL_GET_CI_STATUS:
+    case kxsdk::KXBDA_IOCTL_GET_CI_INFO:
+    case kxsdk::KXBDA_IOCTL_ENTER_CI_MENU:
+    case kxsdk::KXBDA_IOCTL_GET_CI_MENU:
+    case kxsdk::KXBDA_IOCTL_SEND_CI_ANSWER:
+    case kxsdk::KXBDA_IOCTL_CLOSE_CI_MENU:
+    case kxsdk::KXBDA_IOCTL_SEND_CI_DATA:
+      return Ci(state, c);
+    case kxsdk::KXBDA_IOCTL_REGISTER_EVENT:
+    case kxsdk::KXBDA_IOCTL_UNREGISTER_EVENT: {
+      if (!FitsIn(c, 4)) return E_INVALIDARG;
+      uint32_t h;
+      std::memcpy(&h, c.in, 4);
+      Events& e = RegisteredEvents();
+      std::lock_guard<std::mutex> g(e.lock);
+      if (c.block.code == kxsdk::KXBDA_IOCTL_REGISTER_EVENT) {
+        if (h == 0) return E_INVALIDARG;
+        e.byReceiver[state.Index()].insert(h);
+      } else if (e.byReceiver[state.Index()].erase(h) == 0) {
+        return E_INVALIDARG;
+      }
+      return S_OK;
+    }
+    default:
+      return HRESULT_FROM_WIN32(ERROR_INVALID_FUNCTION);
+  }
+}
+
+}  // namespace drivers
