@@ -63,9 +63,10 @@ double MotorAngle(double satellite) {
 
 // The orbital position (tenths, east positive) a motor angle points at.
 int OrbitalOfMotor(int motorTenths) {
-  int best = static_cast<int>(kSiteLongitude * 10);
+  const int site = static_cast<int>(kSiteLongitude * 10);
+  int best = site;
   double bestErr = 1e9;
-  for (int t = -650 + best; t <= 650 + best; ++t) {
+  for (int t = site - 650; t <= site + 650; ++t) {
     double err = std::fabs(MotorAngle(t / 10.0) * 10 - motorTenths);
     if (err < bestErr) bestErr = err, best = t;
   }
