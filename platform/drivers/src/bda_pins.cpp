@@ -82,7 +82,7 @@ STDMETHODIMP CAntennaInputPin::Set(REFGUID set, DWORD id, LPVOID, DWORD, LPVOID 
   if (!data || length < sizeof(kxsdk::Command)) return E_INVALIDARG;
   kxsdk::Command c;
   std::memcpy(&c, data, sizeof c);
-  return ExecuteCommand(*state_, c);
+  return ExecuteCommand(*state_, frontEnd_, c);
 }
 
 STDMETHODIMP CAntennaInputPin::Get(REFGUID set, DWORD id, LPVOID, DWORD, LPVOID, DWORD, DWORD* returned) {

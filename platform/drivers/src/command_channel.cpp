@@ -146,7 +146,9 @@ HRESULT Ci(ReceiverState& state, const kxsdk::Command& c) {
 kxsdk::DeviceInfo DeviceInfoOf(const Receiver& r, int frontEnd) {
   kxsdk::DeviceInfo d{};
   Put(d.name, r.name);
-  Classify(FrontEndKind(r, frontEnd), &d);
+  const bool openCable = frontEnd >= 0 && frontEnd < static_cast<int>(r.frontEnds.size()) &&
+                        r.frontEnds[frontEnd].family == Family::OpenCable;
+  Classify(openCable ? 0 : FrontEndKind(r, frontEnd), &d);
   if (r.ciSlot) d.ciSlot = 1;
   d.frontEnds = static_cast<uint8_t>(r.frontEnds.empty() ? 1 : r.frontEnds.size());
   d.tunerInputs = static_cast<uint8_t>(r.tunerInputs);
@@ -166,7 +168,7 @@ void SignalReceiverEvents(int receiver) {
   for (uint32_t h : handles) SetEvent(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(h)));
 }
 
-HRESULT ExecuteCommand(ReceiverState& state, const kxsdk::Command& c) {
+HRESULT ExecuteCommand(ReceiverState& state, int frontEnd, const kxsdk::Command& c) {
   if (c.block.command != kxsdk::KXGUID_CommandBlock) return E_INVALIDARG;
   const Receiver& r = state.Config();
   switch (c.block.code) {
@@ -185,7 +187,7 @@ HRESULT ExecuteCommand(ReceiverState& state, const kxsdk::Command& c) {
       return S_OK;
     case kxsdk::KXBDA_IOCTL_GET_DEVICE_INFO: {
       if (!FitsOut(c, sizeof(kxsdk::DeviceInfo))) return E_INVALIDARG;
-      kxsdk::DeviceInfo d = DeviceInfoOf(r, state.FrontEnd());
+      kxsdk::DeviceInfo d = DeviceInfoOf(r, frontEnd);
       std::memcpy(c.out, &d, sizeof d);
       Returned(c, sizeof d);
       return S_OK;

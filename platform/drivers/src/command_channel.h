@@ -7,10 +7,10 @@
 
 namespace drivers {
 
-// Runs one command; S_OK, or E_INVALIDARG for a block or buffer that does not
+// Runs one command that came through the tuner filter of a front end; S_OK, or E_INVALIDARG for a block or buffer that does not
 // fit the command, HRESULT_FROM_WIN32(ERROR_NOT_READY) for CI commands
 // without a module, ERROR_INVALID_FUNCTION for an unknown code.
-HRESULT ExecuteCommand(ReceiverState& state, const kxsdk::Command& command);
+HRESULT ExecuteCommand(ReceiverState& state, int frontEnd, const kxsdk::Command& command);
 
 // Signals every event a receiver's driver was given (REGISTER_EVENT).
 void SignalReceiverEvents(int receiverIndex);
