@@ -66,7 +66,7 @@ struct Positioner {
   bool MovingAt(uint64_t nowMs) const;
 };
 
-// One message a dish was sent, with where it was sent from.
+// One message a dish was sent, and when.
 struct DiseqcLogEntry {
   std::vector<uint8_t> bytes;  // framing byte first, as DecodeDiseqc reads them
   uint64_t atMs = 0;           // clock time
