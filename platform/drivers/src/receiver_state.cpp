@@ -135,6 +135,8 @@ bool Positioner::MovingAt(uint64_t nowMs) const { return PositionAt(nowMs) != ta
 
 ReceiverState::ReceiverState(std::shared_ptr<const HardwareConfig> config, int index)
     : config_(std::move(config)), index_(index) {
+  // Without the command channel nothing switches the LNB on; its power then follows the source filter.
+  lnb_.power = !Config().bda;
   ci_.slot = Config().ciSlot;
   ci_.inserted = ci_.slot;
   if (const Network* n = PositionerNetwork(*config_)) {
