@@ -62,7 +62,15 @@ TEST_F(BdaDefaultAirTest, EveryFrontEndLocksOntoItsCarriers) {
           ASSERT_EQ(Submit(t, kHz, rate, qam, m), S_OK);
         }
         EXPECT_TRUE(PollLock(t));
-        ++locked;
+        if (locked++ == 0) {
+          // The stream the other driver filters play: the generated multiplex of the carrier.
+          std::string path, error;
+          auto state = drivers::ReceiverState::Of(0);
+          ASSERT_TRUE(state->StreamFile(&path, &error)) << error;
+          std::ifstream ts(path, std::ios::binary);
+          EXPECT_EQ(ts.get(), 0x47);
+          EXPECT_EQ(path.rfind(home_.File("Air/cache/"), 0), 0u) << path;
+        }
       }
     }
   }

@@ -68,6 +68,24 @@ TEST_F(BdaTunerTest, UsbTunerTakesTheFrequency1750kHzLowAndTheOpenCableFrontEndI
   EXPECT_EQ(drivers::ReceiverState::Of(kHybrid)->Tuned().networkSection, "OpenCable Metro");
 }
 
+TEST_F(BdaTunerTest, StreamFileFollowsTheTunedCarrier) {
+  auto state = drivers::ReceiverState::Of(kTerrestrial);
+  std::string path, error;
+  EXPECT_FALSE(state->StreamFile(&path, &error)) << "nothing tuned yet";
+  Tuner t;
+  OpenReceiver(kTerrestrial, &t);
+  ASSERT_EQ(Submit(t, 618000, 8, 0, BDA_MOD_NOT_SET), S_OK);
+  const uint64_t first = state->Tuned().generation;
+  ASSERT_TRUE(state->StreamFile(&path, &error)) << error;
+  EXPECT_EQ(path, home_.File("t2.ts"));
+  ASSERT_EQ(Submit(t, 474000, 8, 0, BDA_MOD_NOT_SET), S_OK);
+  EXPECT_GT(state->Tuned().generation, first) << "players see the change";
+  ASSERT_TRUE(state->StreamFile(&path, &error));
+  EXPECT_EQ(path, home_.File("t1.ts"));
+  ASSERT_EQ(Submit(t, 482000, 8, 0, BDA_MOD_NOT_SET), S_OK);
+  EXPECT_FALSE(state->StreamFile(&path, &error));
+}
+
 TEST_F(BdaTunerTest, TunerWithoutPowerNeverLocks) {
   Tuner t;
   OpenReceiver(kTerrestrial, &t);
