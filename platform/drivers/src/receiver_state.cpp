@@ -153,7 +153,11 @@ bool ReceiverState::TunerPower() const { std::lock_guard<std::mutex> g(lock_); r
 void ReceiverState::SetTunerPower(bool on) { std::lock_guard<std::mutex> g(lock_); power_ = on; }
 LnbSetup ReceiverState::Lnb() const { std::lock_guard<std::mutex> g(lock_); return lnb_; }
 void ReceiverState::SetLnb(const LnbSetup& s) { std::lock_guard<std::mutex> g(lock_); lnb_ = s; }
-TunedMultiplex ReceiverState::Tuned() const { std::lock_guard<std::mutex> g(lock_); return tuned_; }
+TunedMultiplex ReceiverState::Tuned() const {
+  std::lock_guard<std::mutex> g(lock_);
+  FollowDish(win32::ClockMs());
+  return tuned_;
+}
 Positioner ReceiverState::Dish() const { std::lock_guard<std::mutex> g(lock_); return dish_; }
 CiModuleState ReceiverState::Ci() const { std::lock_guard<std::mutex> g(lock_); return ci_; }
 void ReceiverState::SetCi(const CiModuleState& ci) { std::lock_guard<std::mutex> g(lock_); ci_ = ci; }
@@ -207,6 +211,7 @@ TunedMultiplex ReceiverState::TuneSatellite(int64_t frequencyKHz, int symbolRate
   req.diseqcPort = lnb_.diseqcPort;
   req.toneBurst = lnb_.toneSelector == 2 ? 2 : 1;
   req.dishPositionTenths = dish;
+  satellite_ = req;
   SignalReport r = lnb_.power ? Air(*config_, Config(), input).TuneSatellite(req) : SignalReport{};
   TunedMultiplex t;
   t.family = Family::Satellite;
@@ -216,15 +221,32 @@ TunedMultiplex ReceiverState::TuneSatellite(int64_t frequencyKHz, int symbolRate
   return tuned_;
 }
 
+void ReceiverState::FollowDish(uint64_t now) const {
+  if (tuned_.generation == 0 || tuned_.family != Family::Satellite || !satellite_.dishPositionTenths ||
+      dish_.MovingAt(now))
+    return;
+  const int here = OrbitalOfMotor(dish_.PositionAt(now));
+  if (here == *satellite_.dishPositionTenths) return;
+  satellite_.dishPositionTenths = here;
+  SignalReport r = lnb_.power ? Air(*config_, Config(), input_).TuneSatellite(satellite_) : SignalReport{};
+  TunedMultiplex t;
+  t.family = Family::Satellite;
+  t.frequencyKHz = tuned_.frequencyKHz;
+  t.symbolRateKsps = tuned_.symbolRateKsps;
+  tuned_ = Finish(t, r);
+}
+
 bool ReceiverState::LockedNow() const {
   const uint64_t now = win32::ClockMs();
   std::lock_guard<std::mutex> g(lock_);
+  FollowDish(now);
   if (!power_ || tuned_.generation == 0 || !tuned_.signal.locked || now < tuned_.lockAtMs) return false;
   return !(tuned_.family == Family::Satellite && dish_.MovingAt(now));
 }
 
 int ReceiverState::StrengthNow() const {
   std::lock_guard<std::mutex> g(lock_);
+  FollowDish(win32::ClockMs());
   return power_ ? tuned_.signal.strength : 0;
 }
 

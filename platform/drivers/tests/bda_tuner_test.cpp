@@ -192,10 +192,12 @@ TEST_F(BdaTunerTest, PositionerMovesAreLoggedAndTakeTime) {
   ASSERT_EQ(SendDiseqc(t, {0xE0, 0x31, 0x69, 0x02}), S_OK);
   ASSERT_EQ(Submit(t, 10719 * 1000, 27500, 0, BDA_MOD_QPSK), S_OK);
   EXPECT_FALSE(PollLock(t)) << "the dish is still moving";
+  const uint64_t during = state->Tuned().generation;
   win32::AdvanceClock(3000);
   EXPECT_NEAR(*state->DishPositionNow(), *start, 3);
-  ASSERT_EQ(Submit(t, 10719 * 1000, 27500, 0, BDA_MOD_QPSK), S_OK);
-  EXPECT_TRUE(PollLock(t));
+  EXPECT_TRUE(PollLock(t)) << "the tuner finds the satellite once the dish has arrived";
+  EXPECT_GT(state->Tuned().generation, during);
+  EXPECT_EQ(state->Tuned().networkSection, "Satellite Moving");
 
   EXPECT_EQ(SendDiseqc(t, {0x12, 0x34, 0x56}), E_INVALIDARG) << "not a command from the master";
 }

@@ -112,7 +112,8 @@ class ReceiverState {
   TunedMultiplex TuneSatellite(int64_t frequencyKHz, int symbolRateKsps, Polarisation polarisation);
   TunedMultiplex Tuned() const;
   // Locked now: tuned onto a carrier that locks, the lock time has come, the
-  // tuner has power and (satellite) the dish is not moving.
+  // tuner has power and (satellite) the dish is not moving. A dish that comes
+  // to rest at another satellite makes the tuner look there (a new generation).
   bool LockedNow() const;
   // Strength and quality now (0..100); quality 0 without lock.
   int StrengthNow() const;
@@ -142,6 +143,9 @@ class ReceiverState {
 
  private:
   TunedMultiplex Finish(TunedMultiplex t, const SignalReport& r) const;  // under lock_
+  // A satellite tuned while the dish pointed elsewhere: once the dish stands
+  // still at another place, the tuner finds what is there (under lock_).
+  void FollowDish(uint64_t nowMs) const;
 
   mutable std::mutex lock_;
   std::shared_ptr<const HardwareConfig> config_;
@@ -149,7 +153,8 @@ class ReceiverState {
   int frontEnd_ = 0;
   int input_ = 0;
   bool power_ = true;
-  TunedMultiplex tuned_;
+  mutable TunedMultiplex tuned_;  // FollowDish refreshes it
+  mutable SatelliteRequest satellite_;  // the last satellite request, for FollowDish
   LnbSetup lnb_;
   Positioner dish_;
   std::vector<DiseqcLogEntry> log_;
