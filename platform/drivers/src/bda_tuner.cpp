@@ -63,22 +63,26 @@ class CTunerNode final : public CUnknown,
 
 #define SARN_NODE_VALUE(Name, Type, field)                 \
   STDMETHODIMP put_##Name(Type v) override {               \
+    CAutoLock l(Lock());                                   \
     Values().field = v;                                    \
     return S_OK;                                           \
   }                                                        \
   STDMETHODIMP get_##Name(Type* v) override {              \
     if (!v) return E_POINTER;                              \
+    CAutoLock l(Lock());                                   \
     *v = Values().field;                                   \
     return S_OK;                                           \
   }
 #define SARN_NODE_POINTER(Name, Type, field)               \
   STDMETHODIMP put_##Name(Type* v) override {              \
     if (!v) return E_POINTER;                              \
+    CAutoLock l(Lock());                                   \
     Values().field = *v;                                   \
     return S_OK;                                           \
   }                                                        \
   STDMETHODIMP get_##Name(Type* v) override {              \
     if (!v) return E_POINTER;                              \
+    CAutoLock l(Lock());                                   \
     *v = Values().field;                                   \
     return S_OK;                                           \
   }
@@ -101,11 +105,13 @@ class CTunerNode final : public CUnknown,
 #undef SARN_NODE_POINTER
   STDMETHODIMP put_FrequencyMultiplier(ULONG v) override {
     if (v == 0) return E_INVALIDARG;
+    CAutoLock l(Lock());
     Values().multiplier = v;
     return S_OK;
   }
   STDMETHODIMP get_FrequencyMultiplier(ULONG* v) override {
     if (!v) return E_POINTER;
+    CAutoLock l(Lock());
     *v = Values().multiplier;
     return S_OK;
   }
@@ -135,7 +141,8 @@ class CTunerNode final : public CUnknown,
   STDMETHODIMP GetChangeState(ULONG* state) override;
 
  private:
-  TuningValues& Values();
+  TuningValues& Values();  // the filter's; under Lock()
+  CCritSec* Lock();
   CTunerFilter* filter_;
   NodeType type_;
   LONG sampleTime_ = 100;
@@ -314,6 +321,7 @@ class CTunerFilter final : public CBaseFilter,
   STDMETHODIMP_(int) FrontEndIndex() override { return frontEnd_; }
 
   TuningValues& Pending() { return pending_; }
+  CCritSec* TuningLock() { return &lock_; }
   ReceiverState& State() { return *state_; }
   int FrontEndNumber() const { return frontEnd_; }
 
@@ -422,6 +430,7 @@ STDMETHODIMP CTunerNode::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
 }
 
 TuningValues& CTunerNode::Values() { return filter_->Pending(); }
+CCritSec* CTunerNode::Lock() { return filter_->TuningLock(); }
 
 STDMETHODIMP CTunerNode::get_SignalStrength(LONG* v) {
   if (!v) return E_POINTER;

@@ -26,7 +26,9 @@ inline constexpr const wchar_t* kReceiverOutputPin = L"MPEG2 Transport";
 
 // A tuner filter of a receiver's front end: input pin "Input0" at creation,
 // output "MPEG2" on IBDA_Topology::CreatePin, RF tuner and demodulator nodes
-// after CreateTopology. E_INVALIDARG for a receiver or front end not installed.
+// after CreateTopology. Its transport pins connect and name their receiver
+// (ReceiverIndexOfPin) but deliver no samples: the multiplex itself is reached
+// through ReceiverState. E_INVALIDARG for a receiver or front end not installed.
 HRESULT CreateBdaTunerFilter(int receiverIndex, int frontEnd, REFIID riid, void** ppv);
 // A receiver (demodulator component) filter: an input and an output pin.
 HRESULT CreateBdaReceiverFilter(int receiverIndex, REFIID riid, void** ppv);
