@@ -6,7 +6,6 @@
 #include <mutex>
 #include <set>
 
-#include "command_ci.h"
 #include "win32/sync.h"
 
 #ifndef ERROR_NOT_READY
@@ -75,70 +74,51 @@ void Returned(const kxsdk::Command& c, uint32_t n) {
 }
 
 HRESULT Ci(ReceiverState& state, const kxsdk::Command& c) {
-  CiModuleState ci = state.Ci();
-  const uint32_t code = c.block.code;
-  if (code == kxsdk::KXBDA_IOCTL_GET_CI_STATUS) {
-    if (!FitsOut(c, sizeof(kxsdk::CiStatus))) return E_INVALIDARG;
-    kxsdk::CiStatus s{};
-    s.status = !ci.slot ? kxsdk::kCiNoSlot
-               : !ci.inserted ? kxsdk::kCiNoModule
-               : ci.menuOpen && ci.pending ? kxsdk::kCiMenuWaiting
-                                           : kxsdk::kCiReady;
-    s.caSystemCount = ci.inserted ? 1 : 0;
-    std::memcpy(c.out, &s, sizeof s);
-    Returned(c, sizeof s);
-    return S_OK;
-  }
-  if (!ci.inserted) return kNotReady;
-  bool signal = false;
-  switch (code) {
+  switch (c.block.code) {
+    case kxsdk::KXBDA_IOCTL_GET_CI_STATUS: {
+      if (!FitsOut(c, sizeof(kxsdk::CiStatus))) return E_INVALIDARG;
+      kxsdk::CiStatus s{};
+      s.status = state.CiStatus();
+      s.caSystemCount = state.Ci().inserted ? 1 : 0;
+      std::memcpy(c.out, &s, sizeof s);
+      Returned(c, sizeof s);
+      return S_OK;
+    }
     case kxsdk::KXBDA_IOCTL_GET_CI_INFO: {
       if (!FitsOut(c, sizeof(kxsdk::CiInfo))) return E_INVALIDARG;
       kxsdk::CiInfo info;
-      FillCiInfo(&info);
+      if (!state.CiInfo(&info)) return kNotReady;
       std::memcpy(c.out, &info, sizeof info);
       Returned(c, sizeof info);
       return S_OK;
     }
     case kxsdk::KXBDA_IOCTL_ENTER_CI_MENU:
-      ci.menuOpen = true;
-      ci.page = kCiMainMenu;
-      ci.pending = signal = true;
-      break;
-    case kxsdk::KXBDA_IOCTL_GET_CI_MENU: {
-      if (!FitsOut(c, sizeof(kxsdk::CiMenuBlock))) return E_INVALIDARG;
-      kxsdk::CiMenuBlock b;
-      FillCiMenu(ci, &b);
-      std::memcpy(c.out, &b, sizeof b);
-      Returned(c, sizeof b);
-      ci.pending = false;
-      break;
-    }
+      if (!state.EnterCiMenu()) return kNotReady;
+      SignalReceiverEvents(state.Index());
+      return S_OK;
+    case kxsdk::KXBDA_IOCTL_GET_CI_MENU:
     case kxsdk::KXBDA_IOCTL_SEND_CI_ANSWER: {
       if (!FitsOut(c, sizeof(kxsdk::CiMenuBlock))) return E_INVALIDARG;
-      if (!ci.menuOpen) return E_FAIL;
+      if (!state.Ci().inserted) return kNotReady;
       kxsdk::CiMenuBlock b;
       std::memcpy(&b, c.out, sizeof b);
-      AnswerCiMenu(&ci, b);
-      FillCiMenu(ci, &b);  // the answer comes back as the next page
+      if (c.block.code == kxsdk::KXBDA_IOCTL_GET_CI_MENU) {
+        state.ReadCiMenu(&b);
+      } else {
+        if (!state.AnswerCiMenu(&b)) return E_FAIL;
+        if (state.Ci().pending) SignalReceiverEvents(state.Index());
+      }
       std::memcpy(c.out, &b, sizeof b);
       Returned(c, sizeof b);
-      signal = ci.pending;
-      break;
+      return S_OK;
     }
     case kxsdk::KXBDA_IOCTL_CLOSE_CI_MENU:
-      ci.menuOpen = false;
-      ci.pending = false;
-      ci.page = kCiMainMenu;
-      break;
+      return state.CloseCiMenu() ? S_OK : kNotReady;
     case kxsdk::KXBDA_IOCTL_SEND_CI_DATA:
-      if (!c.in || c.block.inLength == 0 || c.block.inLength > 255) return E_INVALIDARG;
-      ci.dataSent.emplace_back(static_cast<const uint8_t*>(c.in), static_cast<const uint8_t*>(c.in) + c.block.inLength);
-      break;
+      if (!state.Ci().inserted) return kNotReady;
+      return state.SendCiData(static_cast<const uint8_t*>(c.in), c.in ? c.block.inLength : 0) ? S_OK : E_INVALIDARG;
   }
-  state.SetCi(ci);
-  if (signal) SignalReceiverEvents(state.Index());
-  return S_OK;
+  return HRESULT_FROM_WIN32(ERROR_INVALID_FUNCTION);
 }
 
 }  // namespace

@@ -46,7 +46,9 @@ TEST_F(BdaDefaultAirTest, EveryFrontEndLocksOntoItsCarriers) {
       for (const auto& c : n.carriers) {
         SCOPED_TRACE(r.name + " " + n.section + " " + std::to_string(c.frequencyKHz));
         if (family == drivers::Family::Satellite) {
-          if (r.bda) ASSERT_EQ(SetLnb(t, 1, n.lnb.lowMHz, n.lnb.highMHz, n.diseqcPort), S_OK);
+          if (r.bda) {
+            ASSERT_EQ(SetLnb(t, 1, n.lnb.lowMHz, n.lnb.highMHz, n.diseqcPort), S_OK);
+          }
           t.lnb->put_LocalOscilatorFrequencyLowBand(static_cast<ULONG>(n.lnb.lowMHz) * 1000);
           t.lnb->put_LocalOscilatorFrequencyHighBand(static_cast<ULONG>(n.lnb.highMHz) * 1000);
           t.lnb->put_HighLowSwitchFrequency(static_cast<ULONG>(n.lnb.switchMHz) * 1000);

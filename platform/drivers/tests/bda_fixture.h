@@ -161,8 +161,9 @@ class BdaTest : public sarn::test::HomeTest {
     for (auto& [name, m] : devices) {
       std::wstring lower = name;
       for (auto& c : lower) c = static_cast<wchar_t>(towlower(c));
-      if (!t->filter && lower.find(want) != std::wstring::npos)
+      if (!t->filter && lower.find(want) != std::wstring::npos) {
         ASSERT_EQ(m->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&t->filter)), S_OK);
+      }
     }
     ReleaseAll(devices);
     ASSERT_NE(t->filter, nullptr) << match;

@@ -38,7 +38,9 @@ TEST_F(BdaTunerTest, CarriersOnTheAirLockWithinThePollAndOthersNever) {
     ASSERT_EQ(Submit(t, c.kHz, c.rate, 0, c.modulation), S_OK);
     int polls = 0;
     EXPECT_EQ(PollLock(t, &polls), c.locks);
-    if (c.locks) EXPECT_GT(polls, 1) << "a lock takes the demodulator some time";
+    if (c.locks) {
+      EXPECT_GT(polls, 1) << "a lock takes the demodulator some time";
+    }
     LONG s = -1, q = -1;
     t.stats->get_SignalStrength(&s);
     t.stats->get_SignalQuality(&q);

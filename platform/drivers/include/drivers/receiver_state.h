@@ -14,6 +14,7 @@
 
 #include "drivers/air.h"
 #include "drivers/hardware_config.h"
+#include "drivers/sdk_command.h"
 
 struct IPin;
 
@@ -72,7 +73,13 @@ struct DiseqcLogEntry {
   uint64_t atMs = 0;           // clock time
 };
 
-// The scripted CI module behind a receiver's CI slot.
+// Pages of the scripted CI module (CiModuleState::page).
+enum CiPage { kCiMainMenu = 0, kCiModuleInfo = 1, kCiCardInfo = 2, kCiPinEnquiry = 3, kCiPinAccepted = 4, kCiPinRefused = 5 };
+// The PIN the module's parental enquiry accepts.
+inline constexpr const char* kCiModulePin = "1234";
+
+// The scripted CI module behind a receiver's CI slot: a main menu (module
+// information, smart card, parental PIN), two lists and a PIN enquiry.
 struct CiModuleState {
   bool slot = false;       // the receiver has a CI slot
   bool inserted = false;   // a module sits in it (a slot gets one at start)
@@ -137,6 +144,17 @@ class ReceiverState {
 
   CiModuleState Ci() const;
   void SetCi(const CiModuleState& ci);
+  // The CI module, as the command channel and "DVB Source" drive it. Without
+  // a module every call but CiStatus answers false.
+  uint32_t CiStatus() const;                        // kxsdk::kCi*
+  bool CiInfo(kxsdk::CiInfo* info) const;           // the module's name and ids
+  bool EnterCiMenu();                               // opens the main menu; a menu is then waiting
+  bool ReadCiMenu(kxsdk::CiMenuBlock* block);       // what the module shows (kind 0 while closed)
+  // The host's answer to the page shown (choice, answer text, extra 0 = cancel);
+  // the block comes back as the next page. False while no menu is open.
+  bool AnswerCiMenu(kxsdk::CiMenuBlock* block);
+  bool CloseCiMenu();
+  bool SendCiData(const uint8_t* data, size_t length);  // 1..255 bytes for the module
 
   static constexpr uint64_t kLockDelayMs = 60;        // a strong carrier
   static constexpr uint64_t kWeakLockDelayMs = 200;   // strength below 40

@@ -1,8 +1,9 @@
-#include "command_ci.h"
-
+// The scripted CI module of a receiver's slot.
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "drivers/receiver_state.h"
 
 namespace drivers {
 
@@ -27,11 +28,7 @@ void Menu(kxsdk::CiMenuBlock* b, uint32_t kind, const char* title, const char* s
   b->itemCount = n;
 }
 
-std::string Text(const char* field, size_t max) { return std::string(field, strnlen(field, max)); }
-
-}  // namespace
-
-void FillCiMenu(const CiModuleState& ci, kxsdk::CiMenuBlock* b) {
+void Fill(const CiModuleState& ci, kxsdk::CiMenuBlock* b) {
   std::memset(b, 0, sizeof *b);
   b->extra = 1;  // the module sits in slot 1
   if (!ci.inserted || !ci.menuOpen) return;
@@ -63,10 +60,10 @@ void FillCiMenu(const CiModuleState& ci, kxsdk::CiMenuBlock* b) {
   }
 }
 
-void AnswerCiMenu(CiModuleState* ci, const kxsdk::CiMenuBlock& a) {
+void Answer(CiModuleState* ci, const kxsdk::CiMenuBlock& a) {
   ci->pending = true;
   if (ci->page == kCiPinEnquiry) {
-    const std::string pin = Text(a.answer, sizeof a.answer);
+    const std::string pin(a.answer, strnlen(a.answer, sizeof a.answer));
     ci->answers.push_back(a.extra == 0 ? "cancel" : pin);
     ci->page = a.extra == 0 ? kCiMainMenu : (pin == kCiModulePin ? kCiPinAccepted : kCiPinRefused);
     return;
@@ -85,12 +82,65 @@ void AnswerCiMenu(CiModuleState* ci, const kxsdk::CiMenuBlock& a) {
   }
 }
 
-void FillCiInfo(kxsdk::CiInfo* info) {
+}  // namespace
+
+uint32_t ReceiverState::CiStatus() const {
+  std::lock_guard<std::mutex> g(lock_);
+  if (!ci_.slot) return kxsdk::kCiNoSlot;
+  if (!ci_.inserted) return kxsdk::kCiNoModule;
+  return ci_.menuOpen && ci_.pending ? kxsdk::kCiMenuWaiting : kxsdk::kCiReady;
+}
+
+bool ReceiverState::CiInfo(kxsdk::CiInfo* info) const {
+  std::lock_guard<std::mutex> g(lock_);
+  if (!ci_.inserted) return false;
   std::memset(info, 0, sizeof *info);
   info->applicationType = 1;
   info->manufacturer = 0x5341;
   info->manufacturerCode = 0x0102;
   Put(info->menuString, "Sarno CAM");
+  return true;
+}
+
+bool ReceiverState::EnterCiMenu() {
+  std::lock_guard<std::mutex> g(lock_);
+  if (!ci_.inserted) return false;
+  ci_.menuOpen = true;
+  ci_.page = kCiMainMenu;
+  ci_.pending = true;
+  return true;
+}
+
+bool ReceiverState::ReadCiMenu(kxsdk::CiMenuBlock* block) {
+  std::lock_guard<std::mutex> g(lock_);
+  if (!ci_.inserted) return false;
+  Fill(ci_, block);
+  ci_.pending = false;
+  return true;
+}
+
+bool ReceiverState::AnswerCiMenu(kxsdk::CiMenuBlock* block) {
+  std::lock_guard<std::mutex> g(lock_);
+  if (!ci_.inserted || !ci_.menuOpen) return false;
+  Answer(&ci_, *block);
+  Fill(ci_, block);
+  return true;
+}
+
+bool ReceiverState::CloseCiMenu() {
+  std::lock_guard<std::mutex> g(lock_);
+  if (!ci_.inserted) return false;
+  ci_.menuOpen = false;
+  ci_.pending = false;
+  ci_.page = kCiMainMenu;
+  return true;
+}
+
+bool ReceiverState::SendCiData(const uint8_t* data, size_t length) {
+  std::lock_guard<std::mutex> g(lock_);
+  if (!ci_.inserted || !data || length == 0 || length > 255) return false;
+  ci_.dataSent.emplace_back(data, data + length);
+  return true;
 }
 
 }  // namespace drivers
