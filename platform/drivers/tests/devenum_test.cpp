@@ -98,6 +98,20 @@ TEST_F(DevEnumRowsTest, ReceiverComponentsOnlyForTunersThatHaveOne) {
   ReleaseAll(devices);
 }
 
+TEST_F(DevEnumRowsTest, AMalformedHardwareFileInstallsNothing) {
+  home_.Write("hardware.ini", "[Receiver 1]\nName=Broken\nRow=99\n");
+  drivers::ConfigError err;
+  EXPECT_FALSE(drivers::ReloadInstalledHardware(&err));
+  EXPECT_EQ(err.line, 3) << err.Text();
+  EXPECT_EQ(drivers::InstalledHardware(), nullptr);
+  HRESULT hr = S_OK;
+  EXPECT_TRUE(Devices(KSCATEGORY_BDA_NETWORK_TUNER, &hr).empty());
+  EXPECT_EQ(hr, S_FALSE);
+  EXPECT_EQ(drivers::ReceiverState::Of(0), nullptr);
+  Tuner none;
+  EXPECT_EQ(drivers::CreateBdaTunerFilter(0, 0, IID_IBaseFilter, reinterpret_cast<void**>(&none.filter)), E_INVALIDARG);
+}
+
 // The tuning graph joins the tuner's "MPEG2" output to the receiver component.
 TEST_F(DevEnumRowsTest, TunerConnectsToTheReceiverComponent) {
   Tuner tuner;
