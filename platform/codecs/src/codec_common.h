@@ -1,0 +1,69 @@
+// Pieces the decoder and encoder filters share: libavcodec owners, a
+// transform filter with named pins, and the sample-format conversions.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+#include "dshow/amvideo.h"
+#include "dshow/transfrm.h"
+
+namespace codecs {
+
+struct AvContextFree {
+  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct AvParserFree {
+  void operator()(AVCodecParserContext* p) const { av_parser_close(p); }
+};
+struct AvFrameFree {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct AvPacketFree {
+  void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct SwsFree {
+  void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+using AvContext = std::unique_ptr<AVCodecContext, AvContextFree>;
+using AvParser = std::unique_ptr<AVCodecParserContext, AvParserFree>;
+using AvFrame = std::unique_ptr<AVFrame, AvFrameFree>;
+using AvPacket = std::unique_ptr<AVPacket, AvPacketFree>;
+using Sws = std::unique_ptr<SwsContext, SwsFree>;
+
+// A transform whose two pins carry the names a set's callers look for.
+class NamedTransform : public CTransformFilter {
+ public:
+  NamedTransform(LPCSTR name, LPUNKNOWN outer, REFCLSID clsid, LPCWSTR inName, LPCWSTR outName)
+      : CTransformFilter(name, outer, clsid), inName_(inName), outName_(outName) {}
+  CBasePin* CreatePinsIfNeeded() override;
+
+ private:
+  LPCWSTR inName_;
+  LPCWSTR outName_;
+};
+
+// The picture size and pixel layout of an uncompressed video type: RGB24,
+// RGB32, YUY2 or UYVY with a VIDEOINFOHEADER; false for anything else.
+struct RawVideo {
+  int width = 0, height = 0;
+  AVPixelFormat format = AV_PIX_FMT_NONE;
+  bool bottomUp = false;  // RGB rows with a positive height
+  REFERENCE_TIME frameTime = 400000;
+};
+bool ParseRawVideo(const CMediaType& mt, RawVideo* out);
+// Bytes of one picture of that layout.
+long RawPictureSize(const RawVideo& v);
+// Points av planes at a raw picture (flipping bottom-up rows).
+void RawPlanes(const RawVideo& v, BYTE* data, uint8_t* planes[4], int strides[4]);
+
+// 16-bit interleaved PCM of up to two channels from a decoded audio frame.
+void ToPcm16(const AVFrame* f, int outChannels, std::vector<int16_t>* out);
+
+}  // namespace codecs

@@ -1,0 +1,356 @@
+#include "dec_video.h"
+
+#include <cstring>
+
+#include "win32/memory.h"
+
+namespace codecs {
+
+namespace {
+
+constexpr int kMaxSide = 4096;
+
+bool AcceptsSubtype(AVCodecID codec, const GUID& subtype) {
+  if (codec == AV_CODEC_ID_H264) return subtype == MEDIASUBTYPE_H264;
+  return subtype == MEDIASUBTYPE_MPEG2_VIDEO || subtype == MEDIASUBTYPE_MPEG1Payload ||
+         subtype == MEDIASUBTYPE_MPEG1Packet;
+}
+
+// Picture size, frame time and sequence header of a compressed video type.
+void InputFormat(const CMediaType& mt, int* w, int* h, REFERENCE_TIME* frameTime, std::vector<uint8_t>* header) {
+  const BITMAPINFOHEADER* bmi = nullptr;
+  REFERENCE_TIME avg = 0;
+  if (mt.formattype == FORMAT_MPEG2Video && mt.cbFormat >= sizeof(MPEG2VIDEOINFO) - 4) {
+    const auto* m = reinterpret_cast<const MPEG2VIDEOINFO*>(mt.pbFormat);
+    bmi = &m->hdr.bmiHeader;
+    avg = m->hdr.AvgTimePerFrame;
+    const size_t offset = offsetof(MPEG2VIDEOINFO, dwSequenceHeader);
+    if (m->cbSequenceHeader > 0 && offset + m->cbSequenceHeader <= mt.cbFormat) {
+      const auto* p = reinterpret_cast<const uint8_t*>(m->dwSequenceHeader);
+      header->assign(p, p + m->cbSequenceHeader);
+    }
+  } else if (mt.formattype == FORMAT_VideoInfo2 && mt.cbFormat >= sizeof(VIDEOINFOHEADER2)) {
+    const auto* v = reinterpret_cast<const VIDEOINFOHEADER2*>(mt.pbFormat);
+    bmi = &v->bmiHeader;
+    avg = v->AvgTimePerFrame;
+  } else if (mt.formattype == FORMAT_VideoInfo && mt.cbFormat >= sizeof(VIDEOINFOHEADER)) {
+    const auto* v = reinterpret_cast<const VIDEOINFOHEADER*>(mt.pbFormat);
+    bmi = &v->bmiHeader;
+    avg = v->AvgTimePerFrame;
+  }
+  if (bmi) {
+    const int bw = bmi->biWidth, bh = bmi->biHeight < 0 ? -bmi->biHeight : bmi->biHeight;
+    if (bw > 0 && bh > 0 && bw <= kMaxSide && bh <= kMaxSide) {
+      *w = bw;
+      *h = bh;
+    }
+  }
+  if (avg > 0) *frameTime = avg;
+}
+
+void FillVideoType(CMediaType* mt, const GUID& subtype, int w, int h, REFERENCE_TIME frameTime) {
+  mt->InitMediaType();
+  mt->SetType(&MEDIATYPE_Video);
+  mt->SetSubtype(&subtype);
+  mt->SetFormatType(&FORMAT_VideoInfo);
+  mt->SetTemporalCompression(FALSE);
+  auto* vih = reinterpret_cast<VIDEOINFOHEADER*>(mt->AllocFormatBuffer(sizeof(VIDEOINFOHEADER)));
+  if (!vih) return;
+  const bool rgb = subtype == MEDIASUBTYPE_RGB32;
+  vih->rcSource = {0, 0, w, h};
+  vih->rcTarget = {0, 0, w, h};
+  vih->AvgTimePerFrame = frameTime;
+  vih->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  vih->bmiHeader.biWidth = w;
+  vih->bmiHeader.biHeight = h;
+  vih->bmiHeader.biPlanes = 1;
+  vih->bmiHeader.biBitCount = rgb ? 32 : 16;
+  vih->bmiHeader.biCompression = rgb ? BI_RGB : MAKEFOURCC('Y', 'U', 'Y', '2');
+  vih->bmiHeader.biSizeImage = static_cast<DWORD>(w) * h * (rgb ? 4 : 2);
+  mt->SetSampleSize(vih->bmiHeader.biSizeImage);
+}
+
+}  // namespace
+
+VideoDecoder::VideoDecoder(LPUNKNOWN outer, const VideoProfile& profile)
+    : NamedTransform("video decoder", outer, *profile.clsid, L"Video In", L"Video Out"), profile_(profile) {}
+
+VideoDecoder::~VideoDecoder() = default;
+
+STDMETHODIMP VideoDecoder::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
+  if (riid == IID_IDecoderFrameGrab && (profile_.interfaces & kGrab))
+    return GetInterface(static_cast<IDecoderFrameGrab*>(this), ppv);
+  if (riid == IID_IDecoderVideoDisplay && (profile_.interfaces & kDisplay))
+    return GetInterface(static_cast<IDecoderVideoDisplay*>(this), ppv);
+  if (riid == IID_IDecoderVideoOption && (profile_.interfaces & kOption))
+    return GetInterface(static_cast<IDecoderVideoOption*>(this), ppv);
+  return NamedTransform::NonDelegatingQueryInterface(riid, ppv);
+}
+
+HRESULT VideoDecoder::CheckInputType(const CMediaType* mt) {
+  if (mt->majortype != MEDIATYPE_Video || !AcceptsSubtype(profile_.codec, mt->subtype)) return VFW_E_TYPE_NOT_ACCEPTED;
+  return S_OK;
+}
+
+HRESULT VideoDecoder::CheckTransform(const CMediaType* in, const CMediaType* out) {
+  if (CheckInputType(in) != S_OK) return VFW_E_TYPE_NOT_ACCEPTED;
+  RawVideo v;
+  if (!ParseRawVideo(*out, &v) || (v.format != AV_PIX_FMT_BGRA && v.format != AV_PIX_FMT_YUYV422))
+    return VFW_E_TYPE_NOT_ACCEPTED;
+  return S_OK;
+}
+
+HRESULT VideoDecoder::SetMediaType(PIN_DIRECTION dir, const CMediaType* mt) {
+  if (dir == PINDIR_INPUT) {
+    width_ = 720;
+    height_ = 576;
+    sequenceHeader_.clear();
+    InputFormat(*mt, &width_, &height_, &frameTime_, &sequenceHeader_);
+  } else {
+    RawVideo v;
+    if (ParseRawVideo(*mt, &v)) {
+      width_ = v.width;
+      height_ = v.height;
+    }
+  }
+  return S_OK;
+}
+
+HRESULT VideoDecoder::GetMediaType(int pos, CMediaType* mt) {
+  if (pos < 0) return E_INVALIDARG;
+  if (pos > 1) return VFW_S_NO_MORE_ITEMS;
+  FillVideoType(mt, pos == 0 ? MEDIASUBTYPE_RGB32 : MEDIASUBTYPE_YUY2, width_, height_, frameTime_);
+  return mt->Format() ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT VideoDecoder::DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES* props) {
+  ALLOCATOR_PROPERTIES want = *props, got{};
+  if (want.cBuffers < 2) want.cBuffers = 2;
+  want.cbBuffer = width_ * height_ * 4;
+  if (want.cbAlign < 1) want.cbAlign = 1;
+  HRESULT hr = alloc->SetProperties(&want, &got);
+  if (FAILED(hr)) return hr;
+  return got.cbBuffer < want.cbBuffer ? E_FAIL : S_OK;
+}
+
+HRESULT VideoDecoder::StartStreaming() {
+  const AVCodec* codec = avcodec_find_decoder(profile_.codec);
+  if (!codec) return E_FAIL;
+  ctx_.reset(avcodec_alloc_context3(codec));
+  parser_.reset(av_parser_init(profile_.codec));
+  frame_.reset(av_frame_alloc());
+  packet_.reset(av_packet_alloc());
+  if (!ctx_ || !parser_ || !frame_ || !packet_) return E_OUTOFMEMORY;
+  ctx_->thread_count = 1;
+  ctx_->flags |= AV_CODEC_FLAG_BITEXACT;
+  if (avcodec_open2(ctx_.get(), codec, nullptr) < 0) return E_FAIL;
+  sentHeader_ = false;
+  return S_OK;
+}
+
+HRESULT VideoDecoder::StopStreaming() {
+  toRgb_.reset();
+  toOut_.reset();
+  packet_.reset();
+  frame_.reset();
+  parser_.reset();
+  ctx_.reset();
+  return S_OK;
+}
+
+HRESULT VideoDecoder::Receive(IMediaSample* sample) {
+  if (!ctx_) return VFW_E_WRONG_STATE;
+  BYTE* data = nullptr;
+  if (FAILED(sample->GetPointer(&data))) return E_POINTER;
+  const LONG size = sample->GetActualDataLength();
+  REFERENCE_TIME start = 0, stop = 0;
+  const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
+  if (sample->IsDiscontinuity() == S_OK) avcodec_flush_buffers(ctx_.get());
+  if (!sentHeader_ && !sequenceHeader_.empty()) {
+    sentHeader_ = true;
+    HRESULT hr = Decode(sequenceHeader_.data(), static_cast<int>(sequenceHeader_.size()), 0, false);
+    if (FAILED(hr)) return hr;
+  }
+  return Decode(data, size, start, timed);
+}
+
+HRESULT VideoDecoder::Decode(const uint8_t* data, int size, REFERENCE_TIME start, bool timed) {
+  // The parser may read past its input: hand it a padded copy.
+  std::vector<uint8_t> input(static_cast<size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+  if (size > 0) std::memcpy(input.data(), data, static_cast<size_t>(size));
+  const uint8_t* p = input.data();
+  int left = size;
+  const bool flush = size == 0;
+  while (left > 0 || flush) {
+    uint8_t* out = nullptr;
+    int outSize = 0;
+    int used = av_parser_parse2(parser_.get(), ctx_.get(), &out, &outSize, p, left,
+                                timed ? start : AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+    if (used < 0) return S_OK;  // damaged data: wait for the next sample
+    p += used;
+    left -= used;
+    timed = false;
+    if (outSize > 0) {
+      packet_->data = out;
+      packet_->size = outSize;
+      packet_->pts = parser_->pts;
+      HRESULT hr = Drain(packet_.get());
+      if (FAILED(hr)) return hr;
+    }
+    if (flush) break;
+  }
+  return S_OK;
+}
+
+HRESULT VideoDecoder::Drain(const AVPacket* pkt) {
+  int r = avcodec_send_packet(ctx_.get(), pkt);
+  if (r < 0 && r != AVERROR(EAGAIN) && pkt) return S_OK;
+  for (;;) {
+    r = avcodec_receive_frame(ctx_.get(), frame_.get());
+    if (r < 0) return S_OK;
+    HRESULT hr = DeliverPicture(frame_.get());
+    av_frame_unref(frame_.get());
+    if (FAILED(hr)) return hr;
+  }
+}
+
+HRESULT VideoDecoder::DeliverPicture(const AVFrame* f) {
+  if (f->width <= 0 || f->height <= 0 || f->width > kMaxSide || f->height > kMaxSide) return S_OK;
+  const int w = width_, h = height_;
+  const size_t rowBytes = static_cast<size_t>(w) * 4;
+  {
+    std::lock_guard<std::mutex> lock(grabLock_);
+    toRgb_.reset(sws_getCachedContext(toRgb_.release(), f->width, f->height, static_cast<AVPixelFormat>(f->format), w,
+                                      h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!toRgb_) return E_FAIL;
+    dib_.assign(sizeof(BITMAPINFOHEADER) + rowBytes * h, 0);
+    auto* bmi = reinterpret_cast<BITMAPINFOHEADER*>(dib_.data());
+    bmi->biSize = sizeof(BITMAPINFOHEADER);
+    bmi->biWidth = w;
+    bmi->biHeight = h;
+    bmi->biPlanes = 1;
+    bmi->biBitCount = 32;
+    bmi->biCompression = BI_RGB;
+    bmi->biSizeImage = static_cast<DWORD>(rowBytes * h);
+    uint8_t* rows = dib_.data() + sizeof(BITMAPINFOHEADER);
+    uint8_t* dst[4] = {rows + rowBytes * (h - 1), nullptr, nullptr, nullptr};
+    int dstStride[4] = {-static_cast<int>(rowBytes), 0, 0, 0};
+    sws_scale(toRgb_.get(), f->data, f->linesize, 0, f->height, dst, dstStride);
+    ++settings_.framesDecoded;
+  }
+  if (!m_pOutput || !m_pOutput->IsConnected()) return S_OK;
+  IMediaSample* out = nullptr;
+  HRESULT hr = m_pOutput->GetDeliveryBuffer(&out, nullptr, nullptr, 0);
+  if (FAILED(hr)) return hr;
+  BYTE* buffer = nullptr;
+  out->GetPointer(&buffer);
+  const bool rgb = m_pOutput->CurrentMediaType().subtype == MEDIASUBTYPE_RGB32;
+  const long bytes = static_cast<long>(w) * h * (rgb ? 4 : 2);
+  if (out->GetSize() < bytes) {
+    out->Release();
+    return E_FAIL;
+  }
+  {
+    std::lock_guard<std::mutex> lock(grabLock_);
+    const uint8_t* rows = dib_.data() + sizeof(BITMAPINFOHEADER);
+    if (rgb) {
+      std::memcpy(buffer, rows, static_cast<size_t>(bytes));
+    } else {
+      toOut_.reset(sws_getCachedContext(toOut_.release(), w, h, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_YUYV422,
+                                        SWS_POINT, nullptr, nullptr, nullptr));
+      const uint8_t* src[4] = {rows + rowBytes * (h - 1), nullptr, nullptr, nullptr};
+      int srcStride[4] = {-static_cast<int>(rowBytes), 0, 0, 0};
+      uint8_t* dst[4] = {buffer, nullptr, nullptr, nullptr};
+      int dstStride[4] = {w * 2, 0, 0, 0};
+      if (toOut_) sws_scale(toOut_.get(), src, srcStride, 0, h, dst, dstStride);
+    }
+  }
+  out->SetActualDataLength(bytes);
+  out->SetSyncPoint(TRUE);
+  const int64_t pts = f->best_effort_timestamp;
+  if (pts != AV_NOPTS_VALUE) {
+    REFERENCE_TIME start = pts, stop = pts + frameTime_;
+    out->SetTime(&start, &stop);
+  }
+  hr = m_pOutput->Deliver(out);
+  out->Release();
+  return hr;
+}
+
+HRESULT VideoDecoder::EndOfStream() {
+  if (ctx_) {  // the input pin holds the receive lock
+    Decode(nullptr, 0, 0, false);
+    Drain(nullptr);
+  }
+  return NamedTransform::EndOfStream();
+}
+
+HRESULT VideoDecoder::EndFlush() {
+  if (ctx_) avcodec_flush_buffers(ctx_.get());
+  return NamedTransform::EndFlush();
+}
+
+STDMETHODIMP VideoDecoder::GetCurrentImage(LONG* size, BYTE* dib) {
+  if (!size) return E_POINTER;
+  std::lock_guard<std::mutex> lock(grabLock_);
+  if (dib_.empty()) return VFW_E_WRONG_STATE;
+  if (!dib) {
+    *size = static_cast<LONG>(dib_.size());
+    return S_OK;
+  }
+  if (*size < static_cast<LONG>(dib_.size())) return E_OUTOFMEMORY;
+  std::memcpy(dib, dib_.data(), dib_.size());
+  *size = static_cast<LONG>(dib_.size());
+  return S_OK;
+}
+
+STDMETHODIMP VideoDecoder::SetDisplayMode(LONG a, LONG b, LONG c) {
+  std::lock_guard<std::mutex> lock(grabLock_);
+  settings_.display[0] = a;
+  settings_.display[1] = b;
+  settings_.display[2] = c;
+  return S_OK;
+}
+
+STDMETHODIMP VideoDecoder::GetCurrentImage(HGLOBAL* dib) {
+  if (!dib) return E_POINTER;
+  *dib = nullptr;
+  std::lock_guard<std::mutex> lock(grabLock_);
+  if (dib_.empty()) return VFW_E_WRONG_STATE;
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, dib_.size());
+  void* p = mem ? GlobalLock(mem) : nullptr;
+  if (!p) {
+    if (mem) GlobalFree(mem);
+    return E_OUTOFMEMORY;
+  }
+  std::memcpy(p, dib_.data(), dib_.size());
+  GlobalUnlock(mem);
+  *dib = mem;
+  return S_OK;
+}
+
+STDMETHODIMP VideoDecoder::GetOption(LONG* value, LONG* second, BYTE* block20) {
+  if (!value || !second || !block20) return E_POINTER;
+  std::lock_guard<std::mutex> lock(grabLock_);
+  *value = settings_.option;
+  *second = 0;
+  std::memcpy(block20, settings_.optionBlock, sizeof settings_.optionBlock);
+  return S_OK;
+}
+
+STDMETHODIMP VideoDecoder::SetOption(LONG value, const BYTE* block20) {
+  if (!block20) return E_POINTER;
+  std::lock_guard<std::mutex> lock(grabLock_);
+  settings_.option = value;
+  std::memcpy(settings_.optionBlock, block20, sizeof settings_.optionBlock);
+  return S_OK;
+}
+
+void VideoDecoder::Settings(DecoderSettings* out) {
+  std::lock_guard<std::mutex> lock(grabLock_);
+  *out = settings_;
+}
+
+VideoDecoder* AsVideoDecoder(IBaseFilter* filter) { return dynamic_cast<VideoDecoder*>(filter); }
+
+}  // namespace codecs

@@ -1,0 +1,83 @@
+// The video decoders of the decoder sets: MPEG-2 or H.264 elementary stream
+// in, RGB32 or YUY2 pictures out, the current picture kept for frame grabs.
+#pragma once
+
+#include <mutex>
+#include <vector>
+
+#include "codec_common.h"
+#include "codecs/decoders.h"
+
+namespace codecs {
+
+enum VideoInterfaces : unsigned { kGrab = 1, kDisplay = 2, kOption = 4 };
+
+struct VideoProfile {
+  const CLSID* clsid;
+  LPCWSTR name;
+  AVCodecID codec;
+  unsigned interfaces;
+};
+
+class VideoDecoder final : public NamedTransform,
+                           public IDecoderFrameGrab,
+                           public IDecoderVideoDisplay,
+                           public IDecoderVideoOption {
+ public:
+  VideoDecoder(LPUNKNOWN outer, const VideoProfile& profile);
+  ~VideoDecoder() override;
+
+  DECLARE_IUNKNOWN
+  STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+
+  HRESULT CheckInputType(const CMediaType* mt) override;
+  HRESULT CheckTransform(const CMediaType* in, const CMediaType* out) override;
+  HRESULT GetMediaType(int pos, CMediaType* mt) override;
+  HRESULT DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES* props) override;
+  HRESULT SetMediaType(PIN_DIRECTION dir, const CMediaType* mt) override;
+  HRESULT Transform(IMediaSample*, IMediaSample*) override { return E_UNEXPECTED; }
+  HRESULT StartStreaming() override;
+  HRESULT StopStreaming() override;
+  HRESULT Receive(IMediaSample* sample) override;
+  HRESULT EndOfStream() override;
+  HRESULT EndFlush() override;
+
+  // IDecoderFrameGrab
+  CODEC_SLOT_IMPL(3) CODEC_SLOT_IMPL(4) CODEC_SLOT_IMPL(5) CODEC_SLOT_IMPL(6) CODEC_SLOT_IMPL(7)
+  CODEC_SLOT_IMPL(8) CODEC_SLOT_IMPL(9) CODEC_SLOT_IMPL(10) CODEC_SLOT_IMPL(11) CODEC_SLOT_IMPL(12)
+  CODEC_SLOT_IMPL(13) CODEC_SLOT_IMPL(14) CODEC_SLOT_IMPL(15) CODEC_SLOT_IMPL(16) CODEC_SLOT_IMPL(17)
+  CODEC_SLOT_IMPL(18) CODEC_SLOT_IMPL(19) CODEC_SLOT_IMPL(20) CODEC_SLOT_IMPL(21)
+  STDMETHODIMP GetCurrentImage(LONG* size, BYTE* dib) override;
+  // IDecoderVideoDisplay
+  STDMETHODIMP SetDisplayMode(LONG a, LONG b, LONG c) override;
+  STDMETHODIMP GetCurrentImage(HGLOBAL* dib) override;
+  // IDecoderVideoOption
+  STDMETHODIMP GetOption(LONG* value, LONG* second, BYTE* block20) override;
+  STDMETHODIMP SetOption(LONG value, const BYTE* block20) override;
+
+  void Settings(DecoderSettings* out);
+
+ private:
+  HRESULT Decode(const uint8_t* data, int size, REFERENCE_TIME start, bool timed);
+  HRESULT Drain(const AVPacket* pkt);
+  HRESULT DeliverPicture(const AVFrame* f);
+
+  VideoProfile profile_;
+  int width_ = 720, height_ = 576;   // the output's picture size
+  REFERENCE_TIME frameTime_ = 400000;
+  std::vector<uint8_t> sequenceHeader_;
+  bool sentHeader_ = false;
+  AvContext ctx_;
+  AvParser parser_;
+  AvFrame frame_;
+  AvPacket packet_;
+  Sws toRgb_, toOut_;
+  std::mutex grabLock_;
+  std::vector<BYTE> dib_;  // header and bottom-up BGRA rows of the last picture
+  DecoderSettings settings_;
+};
+
+// The filter behind a handed-out IBaseFilter of ours, or null.
+VideoDecoder* AsVideoDecoder(IBaseFilter* filter);
+
+}  // namespace codecs

@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "codec_fixture.h"
+#include "codecs/decoders.h"
+#include "sarn/temp_home.h"
+#include "win32/memory.h"
+#include "win32/registry.h"
+
+using namespace codectest;
+
+namespace {
+
+constexpr int kW = 96, kH = 64;
+const fixture::Rgb kLeft = {200, 40, 40}, kRight = {40, 40, 200};
+
+const std::vector<Bytes>& Pictures(const char* encoder) {
+  static std::map<std::string, std::vector<Bytes>> cache;
+  auto it = cache.find(encoder);
+  if (it == cache.end())
+    it = cache.emplace(encoder, fixture::Encode(encoder, kW, kH, 6, 3, [](int, int x, int) {
+                         return x < kW / 2 ? kLeft : kRight;
+                       })).first;
+  return it->second;
+}
+
+// Colour of pixel (x, y), counted from the top, of a bottom-up 32-bit picture.
+fixture::Rgb PixelOf(const BYTE* rows, int w, int h, int x, int y) {
+  const BYTE* p = rows + (static_cast<size_t>(h - 1 - y) * w + x) * 4;
+  return {p[2], p[1], p[0]};
+}
+
+void ExpectNear(const fixture::Rgb& got, const fixture::Rgb& want, const std::string& what) {
+  EXPECT_NEAR(got.r, want.r, 24) << what;
+  EXPECT_NEAR(got.g, want.g, 24) << what;
+  EXPECT_NEAR(got.b, want.b, 24) << what;
+}
+
+void ExpectTestPicture(const BYTE* rows, int w, int h, const std::string& what) {
+  ExpectNear(PixelOf(rows, w, h, w / 4, h / 2), kLeft, what + " left");
+  ExpectNear(PixelOf(rows, w, h, 3 * w / 4, h / 2), kRight, what + " right");
+}
+
+struct DecoderSet {
+  int kind;
+  const CLSID* video;
+  const CLSID* h264;  // null when the set has none
+  const CLSID* audio;
+};
+const DecoderSet kSets[] = {
+    {1, &CLSID_DecoderKind1Video, nullptr, &CLSID_DecoderKind1Audio},
+    {2, &CLSID_DecoderKind2Video, &CLSID_DecoderKind2H264, &CLSID_DecoderKind2Audio},
+    {3, &CLSID_DecoderKind3Video, nullptr, &CLSID_DecoderKind3Audio},
+    {4, &CLSID_DecoderKind4Video, nullptr, &CLSID_DecoderKind4Audio},
+    {5, &CLSID_DecoderKind5Video, &CLSID_DecoderKind5H264, &CLSID_DecoderKind5Audio},
+};
+
+class DecoderTest : public sarn::test::HomeTest {
+ protected:
+  void SetUp() override {
+    win32::ReloadRegistry();
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    ASSERT_EQ(codecs::RegisterCodecFilters(), S_OK);
+  }
+  void TearDown() override { CoUninitialize(); }
+
+  // A source with an MPEG-2 video pin and an MPEG audio pin.
+  PlaySource* Source(Graph& g, IPin** video, IPin** audio, std::vector<Bytes> sound = {}) {
+    auto* src = new PlaySource;
+    *video = src->AddStream(Mpeg2VideoType(kW, kH), Timed(Pictures("mpeg2video"), 400000));
+    if (sound.empty()) sound = EncodeAudio("mp2", 48000, 8);
+    *audio = src->AddStream(MpegAudioType(48000, 2), Timed(sound, 240000));
+    g.Add(src, L"Source");
+    return src;
+  }
+};
+
+TEST_F(DecoderTest, EachSetDecodesTheSplitterPinsThroughIntelligentConnect) {
+  ASSERT_FALSE(Pictures("mpeg2video").empty());
+  for (const auto& set : kSets) {
+    SCOPED_TRACE("decoder kind " + std::to_string(set.kind));
+    Graph g;
+    IPin *video = nullptr, *audio = nullptr;
+    Source(g, &video, &audio);
+    IBaseFilter* vdec = g.Add(*set.video, L"Video Decoder");
+    IBaseFilter* adec = g.Add(*set.audio, L"Audio Decoder");
+    IBaseFilter* hdec = set.h264 ? g.Add(*set.h264, L"H.264 Decoder") : nullptr;
+    ASSERT_TRUE(vdec && adec);
+    auto* vsink = new KeepSink(MEDIATYPE_Video, MEDIASUBTYPE_RGB32);
+    auto* asink = new KeepSink(MEDIATYPE_Audio);
+    g.Add(vsink, L"Video Sink");
+    g.Add(asink, L"Audio Sink");
+
+    ASSERT_EQ(g.graph->Render(video), S_OK);
+    ASSERT_EQ(g.graph->Render(audio), S_OK);
+    EXPECT_EQ(PeerFilter(video), vdec);
+    EXPECT_EQ(PeerFilter(audio), adec);
+    if (hdec) {
+      EXPECT_EQ(PeerFilter(PinNamed(hdec, L"Video In")), nullptr);
+    }
+
+    ASSERT_EQ(g.control->Run(), S_OK);
+    ASSERT_TRUE(vsink->WaitForEnd(10000));
+    ASSERT_TRUE(asink->WaitForEnd(10000));
+    auto frames = vsink->Received();
+    ASSERT_EQ(frames.size(), Pictures("mpeg2video").size());
+    ASSERT_EQ(frames.back().size(), static_cast<size_t>(kW * kH * 4));
+    ExpectTestPicture(frames.back().data(), kW, kH, "last frame");
+    auto pcm = asink->Received();
+    ASSERT_FALSE(pcm.empty());
+  }
+}
+
+TEST_F(DecoderTest, RenderWithoutDecodersPullsARegisteredOne) {
+  Graph g;
+  IPin *video = nullptr, *audio = nullptr;
+  Source(g, &video, &audio);
+  auto* vsink = new KeepSink(MEDIATYPE_Video, MEDIASUBTYPE_RGB32);
+  g.Add(vsink, L"Video Sink");
+  ASSERT_EQ(g.graph->Render(video), S_OK);
+  IBaseFilter* dec = PeerFilter(video);
+  ASSERT_NE(dec, nullptr);
+  CLSID clsid{};
+  dec->GetClassID(&clsid);
+  bool known = false;
+  for (const auto& set : kSets) known = known || clsid == *set.video;
+  EXPECT_TRUE(known);
+}
+
+TEST_F(DecoderTest, H264DecodersTakeOnlyH264) {
+  const auto& pictures = Pictures("libx264");
+  if (pictures.empty()) GTEST_SKIP() << "no H.264 encoder";
+  for (const CLSID* h264 : {&CLSID_DecoderKind2H264, &CLSID_DecoderKind5H264}) {
+    Graph g;
+    auto* src = new PlaySource;
+    IPin* mpeg2 = src->AddStream(Mpeg2VideoType(kW, kH), {});
+    IPin* avc = src->AddStream(H264VideoType(kW, kH), Timed(pictures, 400000));
+    g.Add(src, L"Source");
+    IBaseFilter* dec = g.Add(*h264, L"H.264 Decoder");
+    auto* sink = new KeepSink(MEDIATYPE_Video);
+    g.Add(sink, L"Sink");
+    EXPECT_NE(g.graph->ConnectDirect(mpeg2, PinNamed(dec, L"Video In"), nullptr), S_OK);
+    ASSERT_EQ(g.graph->Render(avc), S_OK);
+    ASSERT_EQ(PeerFilter(avc), dec);
+    ASSERT_EQ(g.control->Run(), S_OK);
+    ASSERT_TRUE(sink->WaitForEnd(10000));
+    auto frames = sink->Received();
+    ASSERT_FALSE(frames.empty());
+    ExpectTestPicture(frames.back().data(), kW, kH, "H.264 frame");
+  }
+}
+
+// Runs a source of pictures through a decoder into a sink and waits.
+void Play(Graph& g, IBaseFilter* dec, KeepSink** sinkOut) {
+  auto* src = new PlaySource;
+  IPin* video = src->AddStream(Mpeg2VideoType(kW, kH), Timed(Pictures("mpeg2video"), 400000));
+  g.Add(src, L"Source");
+  auto* sink = new KeepSink(MEDIATYPE_Video, MEDIASUBTYPE_RGB32);
+  g.Add(sink, L"Sink");
+  ASSERT_EQ(g.graph->ConnectDirect(video, PinNamed(dec, L"Video In"), nullptr), S_OK);
+  ASSERT_EQ(g.graph->Connect(PinNamed(dec, L"Video Out"), PinNamed(sink, L"In")), S_OK);
+  ASSERT_EQ(g.control->Run(), S_OK);
+  ASSERT_TRUE(sink->WaitForEnd(10000));
+  *sinkOut = sink;
+}
+
+TEST_F(DecoderTest, FrameGrabOfTheKindTwoDecoderIsTheCurrentPicture) {
+  Graph g;
+  IBaseFilter* dec = g.Add(CLSID_DecoderKind2Video, L"Video Decoder");
+  IDecoderFrameGrab* grab = nullptr;
+  ASSERT_EQ(dec->QueryInterface(IID_IDecoderFrameGrab, reinterpret_cast<void**>(&grab)), S_OK);
+  LONG size = 0;
+  EXPECT_EQ(grab->GetCurrentImage(&size, nullptr), VFW_E_WRONG_STATE);
+  KeepSink* sink = nullptr;
+  Play(g, dec, &sink);
+  ASSERT_EQ(grab->GetCurrentImage(&size, nullptr), S_OK);
+  ASSERT_EQ(size, static_cast<LONG>(sizeof(BITMAPINFOHEADER) + kW * kH * 4));
+  std::vector<BYTE> dib(static_cast<size_t>(size));
+  LONG small = size - 1;
+  EXPECT_EQ(grab->GetCurrentImage(&small, dib.data()), E_OUTOFMEMORY);
+  ASSERT_EQ(grab->GetCurrentImage(&size, dib.data()), S_OK);
+  const auto* bmi = reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
+  EXPECT_EQ(bmi->biSize, 40u);
+  EXPECT_EQ(bmi->biWidth, kW);
+  EXPECT_EQ(bmi->biHeight, kH);
+  EXPECT_EQ(bmi->biBitCount, 32);
+  ExpectTestPicture(dib.data() + 40, kW, kH, "grab");
+  grab->Release();
+}
+
+TEST_F(DecoderTest, KindFiveGrabIsAGlobalBlockAndSettingsAreKept) {
+  Graph g;
+  IBaseFilter* dec = g.Add(CLSID_DecoderKind5Video, L"Video Decoder");
+  IDecoderVideoDisplay* display = nullptr;
+  IDecoderVideoOption* option = nullptr;
+  ASSERT_EQ(dec->QueryInterface(IID_IDecoderVideoDisplay, reinterpret_cast<void**>(&display)), S_OK);
+  ASSERT_EQ(dec->QueryInterface(IID_IDecoderVideoOption, reinterpret_cast<void**>(&option)), S_OK);
+  EXPECT_EQ(display->SetDisplayMode(1, 0, 0), S_OK);
+  LONG value = -1, second = -1;
+  BYTE block[20];
+  ASSERT_EQ(option->GetOption(&value, &second, block), S_OK);
+  block[19] = 7;
+  EXPECT_EQ(option->SetOption(3, block), S_OK);
+  ASSERT_EQ(option->GetOption(&value, &second, block), S_OK);
+  EXPECT_EQ(value, 3);
+  EXPECT_EQ(block[19], 7);
+  codecs::DecoderSettings s;
+  ASSERT_TRUE(codecs::GetDecoderSettings(dec, &s));
+  EXPECT_EQ(s.display[0], 1);
+  EXPECT_EQ(s.option, 3);
+
+  KeepSink* sink = nullptr;
+  Play(g, dec, &sink);
+  HGLOBAL mem = nullptr;
+  ASSERT_EQ(display->GetCurrentImage(&mem), S_OK);
+  ASSERT_EQ(GlobalSize(mem), sizeof(BITMAPINFOHEADER) + kW * kH * 4);
+  const auto* p = static_cast<const BYTE*>(GlobalLock(mem));
+  ExpectTestPicture(p + 40, kW, kH, "global grab");
+  GlobalUnlock(mem);
+  GlobalFree(mem);
+  display->Release();
+  option->Release();
+}
+
+TEST_F(DecoderTest, InterfacesFollowTheDecoderKind) {
+  struct Case {
+    const CLSID* clsid;
+    const IID* iid;
+    bool offered;
+  };
+  const Case cases[] = {
+      {&CLSID_DecoderKind2Audio, &IID_IDecoderAudioSettings, true},
+      {&CLSID_DecoderKind5Audio, &IID_IDecoderAudioSettings, false},
+      {&CLSID_DecoderKind5Audio, &IID_IDecoderAudioOutput, true},
+      {&CLSID_DecoderKind2Video, &IID_IDecoderFrameGrab, true},
+      {&CLSID_DecoderKind2H264, &IID_IDecoderFrameGrab, true},
+      {&CLSID_DecoderKind1Video, &IID_IDecoderFrameGrab, false},
+      {&CLSID_DecoderKind5Video, &IID_IDecoderFrameGrab, false},
+      {&CLSID_DecoderKind5Video, &IID_IDecoderVideoDisplay, true},
+      {&CLSID_DecoderKind3Video, &IID_IDecoderVideoOption, false},
+  };
+  for (const auto& c : cases) {
+    IBaseFilter* f = nullptr;
+    ASSERT_EQ(CoCreateInstance(*c.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, reinterpret_cast<void**>(&f)),
+              S_OK);
+    IUnknown* i = nullptr;
+    EXPECT_EQ(f->QueryInterface(*c.iid, reinterpret_cast<void**>(&i)) == S_OK, c.offered)
+        << com::GuidToString(*c.clsid) << " " << com::GuidToString(*c.iid);
+    if (i) i->Release();
+    f->Release();
+  }
+}
+
+// Mean absolute sample of one channel of 16-bit stereo PCM.
+double Level(const std::vector<Bytes>& pcm, int channel) {
+  double sum = 0;
+  size_t n = 0;
+  for (const auto& b : pcm)
+    for (size_t i = static_cast<size_t>(channel) * 2; i + 1 < b.size(); i += 4, ++n) {
+      int16_t s;
+      std::memcpy(&s, b.data() + i, 2);
+      sum += std::abs(s);
+    }
+  return n ? sum / static_cast<double>(n) : 0;
+}
+
+TEST_F(DecoderTest, ChannelSelectionOfBothAudioInterfaces) {
+  // The signal has a tone on the left and silence on the right.
+  struct Case {
+    const CLSID* clsid;
+    bool settings;  // through IDecoderAudioSettings, else IDecoderAudioOutput
+    LONG value;
+    bool leftLoud, rightLoud;
+  };
+  const Case cases[] = {
+      {&CLSID_DecoderKind2Audio, true, 0, true, false},  {&CLSID_DecoderKind2Audio, true, 1, true, true},
+      {&CLSID_DecoderKind2Audio, true, 2, false, false}, {&CLSID_DecoderKind5Audio, false, 66, true, false},
+      {&CLSID_DecoderKind5Audio, false, 76, true, true}, {&CLSID_DecoderKind5Audio, false, 82, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("value " + std::to_string(c.value));
+    Graph g;
+    auto* src = new PlaySource;
+    IPin* audio = src->AddStream(MpegAudioType(48000, 2), Timed(EncodeAudio("mp2", 48000, 10), 240000));
+    g.Add(src, L"Source");
+    IBaseFilter* dec = g.Add(*c.clsid, L"Audio Decoder");
+    if (c.settings) {
+      IDecoderAudioSettings* s = nullptr;
+      ASSERT_EQ(dec->QueryInterface(IID_IDecoderAudioSettings, reinterpret_cast<void**>(&s)), S_OK);
+      EXPECT_EQ(s->SetChannelMode(c.value), S_OK);
+      s->Release();
+    } else {
+      IDecoderAudioOutput* o = nullptr;
+      ASSERT_EQ(dec->QueryInterface(IID_IDecoderAudioOutput, reinterpret_cast<void**>(&o)), S_OK);
+      EXPECT_EQ(o->SetChannel(c.value), S_OK);
+      o->Release();
+    }
+    auto* sink = new KeepSink(MEDIATYPE_Audio, MEDIASUBTYPE_PCM);
+    g.Add(sink, L"Sink");
+    ASSERT_EQ(g.graph->Render(audio), S_OK);
+    ASSERT_EQ(g.control->Run(), S_OK);
+    ASSERT_TRUE(sink->WaitForEnd(10000));
+    auto pcm = sink->Received();
+    EXPECT_EQ(Level(pcm, 0) > 1000, c.leftLoud);
+    EXPECT_EQ(Level(pcm, 1) > 1000, c.rightLoud);
+  }
+}
+
+TEST_F(DecoderTest, Ac3ReachesTheRendererAsPcm) {
+  auto frames = EncodeAudio("ac3", 48000, 6);
+  if (frames.empty()) GTEST_SKIP() << "no AC-3 encoder";
+  Graph g;
+  auto* src = new PlaySource;
+  IPin* audio = src->AddStream(Ac3AudioType(48000, 2), Timed(frames, 320000));
+  g.Add(src, L"Source");
+  IBaseFilter* dec = g.Add(CLSID_DecoderKind1Audio, L"Audio Decoder");
+  auto* sink = new KeepSink(MEDIATYPE_Audio, MEDIASUBTYPE_PCM);
+  g.Add(sink, L"Sink");
+  ASSERT_EQ(g.graph->Render(audio), S_OK);
+  EXPECT_EQ(PeerFilter(audio), dec);
+  ASSERT_EQ(g.control->Run(), S_OK);
+  ASSERT_TRUE(sink->WaitForEnd(10000));
+  EXPECT_GT(Level(sink->Received(), 0), 1000);
+}
+
+}  // namespace
