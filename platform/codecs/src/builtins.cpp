@@ -1,5 +1,6 @@
 #include "codecs/builtins.h"
 
+#include "codecs/decoders.h"
 #include "codecs/drvsetup.h"
 #include "codecs/kxdec.h"
 
@@ -8,6 +9,7 @@ namespace codecs {
 void RegisterCodecLibraries() {
   RegisterKxDecLibrary();
   RegisterDrvSetupLibrary();
+  RegisterCodecClasses();
 }
 
 }  // namespace codecs

@@ -124,7 +124,10 @@ class AudioEncoder final : public NamedTransform, public IClAudioEncConfig, publ
     size_t used = 0;
     for (; pending_.size() - used >= frame; used += frame) {
       HRESULT hr = EncodeFrame(pending_.data() + used);
-      if (FAILED(hr)) return hr;
+      if (FAILED(hr)) {
+        NotifyEvent(EC_ERRORABORT, hr, 0);
+        return hr;
+      }
     }
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<ptrdiff_t>(used));
     return S_OK;

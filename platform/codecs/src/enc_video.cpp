@@ -98,9 +98,12 @@ class VideoEncoder final : public NamedTransform,
     if (s_.closedGop) ctx_->flags |= AV_CODEC_FLAG_CLOSED_GOP;
     long long rate = s_.bitRate > 0 ? s_.bitRate : s_.bitRateMbit > 0 ? s_.bitRateMbit * 1000000LL : kDefaultBitRate;
     ctx_->bit_rate = rate;
+    ctx_->bit_rate_tolerance = static_cast<int>(rate);
     long long peak = static_cast<long long>(s_.peak[0]) * s_.peak[1];
-    ctx_->rc_max_rate = peak >= rate ? peak : rate;
-    ctx_->rc_buffer_size = 1835008;  // the main-level VBV buffer
+    if (peak > rate) {
+      ctx_->rc_max_rate = peak;
+      ctx_->rc_buffer_size = 1835008;  // the main-level VBV buffer
+    }
     s_.usedBitRate = rate;
     if (avcodec_open2(ctx_.get(), codec, nullptr) < 0) return E_FAIL;
     frame_->format = AV_PIX_FMT_YUV420P;
@@ -131,7 +134,9 @@ class VideoEncoder final : public NamedTransform,
     RawPlanes(in_, data, planes, strides);
     sws_scale(sws_.get(), planes, strides, 0, in_.height, frame_->data, frame_->linesize);
     frame_->pts = next_++;
-    return Encode(frame_.get());
+    HRESULT hr = Encode(frame_.get());
+    if (FAILED(hr)) NotifyEvent(EC_ERRORABORT, hr, 0);  // the graph must not wait for an end that never comes
+    return hr;
   }
   HRESULT EndOfStream() override {
     if (ctx_) Encode(nullptr);

@@ -3,6 +3,7 @@
 // their own, clocked by the sample's time.
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -90,46 +91,41 @@ class ProgramMux final : public CBaseFilter, public INsMuxConfig, public IClMuxC
       if (m_State == State_Stopped) {
         std::lock_guard<std::mutex> g(streamLock_);
         started_ = false;
-        ended_ = 0;
+        audioEnded_ = videoEnded_ = false;
+        audioQueue_.clear();
+        videoQueue_.clear();
         scr90_ = 0;
       }
     }
     return CBaseFilter::Pause();
   }
 
-  // One elementary-stream sample into packs.
+  // Queues one elementary-stream sample; samples leave in time order once
+  // the other input has one too (or has ended), so the file does not depend
+  // on which input thread came first.
   HRESULT Write(bool video, IMediaSample* sample) {
     BYTE* data = nullptr;
     sample->GetPointer(&data);
     const size_t size = static_cast<size_t>(sample->GetActualDataLength());
     REFERENCE_TIME start = 0, stop = 0;
-    const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
+    Unit u;
+    u.timed = SUCCEEDED(sample->GetTime(&start, &stop));
+    u.start = start;
+    u.bytes.assign(data, data + size);
     std::lock_guard<std::mutex> g(streamLock_);
-    std::vector<uint8_t> bytes;
-    int64_t pts90 = timed ? start * 9 / 1000 + kDelay90 : -1;
-    if (timed) scr90_ = std::max(scr90_, pts90 - kDelay90);
-    for (size_t at = 0; at < size || (size == 0 && at == 0); at += ps::kMaxPesPayload) {
-      const size_t n = std::min(ps::kMaxPesPayload, size - at);
-      ps::PackHeader(&bytes, scr90_);
-      if (!started_) {
-        ps::SystemHeader(&bytes, audio_->IsConnected(), video_->IsConnected());
-        started_ = true;
-      }
-      ps::Pes(&bytes, video ? ps::kVideoStream : ps::kAudioStream, data + at, n, at == 0 ? pts90 : -1);
-      if (size == 0) break;
-    }
-    ++s_.unitsOut;
-    return Send(bytes);
+    (video ? videoQueue_ : audioQueue_).push_back(std::move(u));
+    return Pump(false);
   }
 
-  HRESULT Ended(bool) {
+  HRESULT Ended(bool video) {
     std::lock_guard<std::mutex> g(streamLock_);
-    ++ended_;
-    const int inputs = (audio_->IsConnected() ? 1 : 0) + (video_->IsConnected() ? 1 : 0);
-    if (ended_ < inputs) return S_OK;
+    (video ? videoEnded_ : audioEnded_) = true;
+    const bool all = (videoEnded_ || !video_->IsConnected()) && (audioEnded_ || !audio_->IsConnected());
+    if (!all) return Pump(false);
+    HRESULT hr = Pump(true);
     std::vector<uint8_t> bytes;
     ps::EndCode(&bytes);
-    Send(bytes);
+    if (SUCCEEDED(hr)) Send(bytes);
     return out_->DeliverEndOfStream();
   }
 
@@ -146,6 +142,53 @@ class ProgramMux final : public CBaseFilter, public INsMuxConfig, public IClMuxC
   }
 
  private:
+  struct Unit {
+    std::vector<uint8_t> bytes;
+    REFERENCE_TIME start = 0;
+    bool timed = false;
+  };
+  static constexpr size_t kMaxQueued = 500;  // a stalled input stops holding the other back
+
+  HRESULT Pump(bool all) {
+    for (;;) {
+      const bool aReady = !audioQueue_.empty(), vReady = !videoQueue_.empty();
+      const bool aDone = audioEnded_ || !audio_->IsConnected(), vDone = videoEnded_ || !video_->IsConnected();
+      bool takeVideo;
+      if (aReady && vReady) {
+        takeVideo = videoQueue_.front().start <= audioQueue_.front().start;
+      } else if (vReady && (aDone || all || videoQueue_.size() > kMaxQueued)) {
+        takeVideo = true;
+      } else if (aReady && (vDone || all || audioQueue_.size() > kMaxQueued)) {
+        takeVideo = false;
+      } else {
+        return S_OK;
+      }
+      auto& q = takeVideo ? videoQueue_ : audioQueue_;
+      Unit u = std::move(q.front());
+      q.pop_front();
+      HRESULT hr = Emit(takeVideo, u);
+      if (FAILED(hr)) return hr;
+    }
+  }
+
+  HRESULT Emit(bool video, const Unit& u) {
+    std::vector<uint8_t> bytes;
+    const int64_t pts90 = u.timed ? u.start * 9 / 1000 + kDelay90 : -1;
+    if (u.timed) scr90_ = std::max(scr90_, pts90 - kDelay90);
+    const size_t size = u.bytes.size();
+    for (size_t at = 0; at < size; at += ps::kMaxPesPayload) {
+      const size_t n = std::min(ps::kMaxPesPayload, size - at);
+      ps::PackHeader(&bytes, scr90_);
+      if (!started_) {
+        ps::SystemHeader(&bytes, audio_->IsConnected(), video_->IsConnected());
+        started_ = true;
+      }
+      ps::Pes(&bytes, video ? ps::kVideoStream : ps::kAudioStream, u.bytes.data() + at, n, at == 0 ? pts90 : -1);
+    }
+    ++s_.unitsOut;
+    return Send(bytes);
+  }
+
   HRESULT Send(const std::vector<uint8_t>& bytes) {
     for (size_t at = 0; at < bytes.size();) {
       IMediaSample* out = nullptr;
@@ -170,7 +213,8 @@ class ProgramMux final : public CBaseFilter, public INsMuxConfig, public IClMuxC
   std::unique_ptr<MuxOutput> out_;
   std::mutex streamLock_;  // the two inputs deliver on their own threads
   bool started_ = false;
-  int ended_ = 0;
+  bool audioEnded_ = false, videoEnded_ = false;
+  std::deque<Unit> audioQueue_, videoQueue_;
   int64_t scr90_ = 0;
   EncoderSettings s_;
 };

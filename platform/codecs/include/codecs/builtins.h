@@ -2,6 +2,7 @@
 #pragma once
 
 namespace codecs {
-// Registers "kxDec.dll" and "KXDrvSetup64.dll"; programs call it at start.
+// Registers "kxDec.dll", "KXDrvSetup64.dll" and the codec filter classes
+// (decoders.h); programs call it at start.
 void RegisterCodecLibraries();
 }  // namespace codecs
