@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <sstream>
 
 #include "config_values.h"
 #include "win32/atomic_file.h"
@@ -72,10 +73,12 @@ class Parser {
         if (!MultiplexSection(s, rest)) return false;
       } else if (EqualsNoCase(kind, "Analog") || EqualsNoCase(kind, "FM")) {
         out_->later.push_back(s);
+      } else if (EqualsNoCase(kind, "Sound")) {
+        if (!SoundSection(s, rest)) return false;
       } else {
         return Fail(s.line, "[" + s.name + "]",
                     "unknown section; expected Receiver, Terrestrial, Cable, OpenCable, "
-                    "Satellite, Multiplex, Analog or FM");
+                    "Satellite, Multiplex, Analog, FM or Sound");
       }
     }
     return Link();
@@ -558,6 +561,40 @@ class Parser {
     if (ev.title.size() > 200 || ev.text.size() > 200)
       return Fail(e.line, e.key, "title and text are at most 200 characters");
     svc->events.push_back(std::move(ev));
+    return true;
+  }
+
+  bool SoundSection(const IniSection& s, const std::string& name) {
+    if (!CheckKeys(s, {"Sources", "Channels", "WaveOut", "Midi"}, {})) return false;
+    SoundDevice d;
+    d.section = s.name;
+    d.name = name;
+    d.line = s.line;
+    if (name.empty() || name.size() > 31) return Fail(s.line, "[" + s.name + "]", "a sound device needs a name of 1 to 31 characters");
+    std::string m;
+    for (const auto& e : s.entries) {
+      std::string k = Lower(e.key);
+      bool flag = false;
+      if (k == "sources") {
+        std::stringstream parts(e.value);
+        std::string part;
+        while (std::getline(parts, part, ',')) {
+          const size_t b = part.find_first_not_of(' '), en = part.find_last_not_of(' ');
+          if (b == std::string::npos) return Fail(e.line, e.key, "empty source name");
+          part = part.substr(b, en - b + 1);
+          if (part.size() > 63) return Fail(e.line, e.key, "a source name has at most 63 characters");
+          d.sources.push_back(part);
+        }
+      } else if (k == "channels") {
+        int64_t v = 0;
+        if (!ParseInt(e.value, 1, 2, &v, &m)) return Fail(e.line, e.key, m);
+        d.channels = static_cast<int>(v);
+      } else if (k == "waveout" || k == "midi") {
+        if (!config::ParseBool(e.value, &flag, &m)) return Fail(e.line, e.key, m);
+        (k == "waveout" ? d.waveOut : d.midiOut) = flag;
+      }
+    }
+    out_->sounds.push_back(std::move(d));
     return true;
   }
 

@@ -91,10 +91,22 @@ struct Network {
   std::vector<Carrier> carriers;
 };
 
+// A sound card's mixer device ([Sound Name]).
+struct SoundDevice {
+  std::string section;  // "Sound Sarno Audio"
+  std::string name;     // the product name: the part after the kind
+  int line = 0;
+  std::vector<std::string> sources;  // source lines of its playback and recording destinations
+  int channels = 2;                  // of every line and control: 1 or 2
+  bool waveOut = true;               // counts in waveOutGetNumDevs
+  bool midiOut = true;               // counts in midiOutGetNumDevs
+};
+
 struct HardwareConfig {
   std::vector<Receiver> receivers;
   std::vector<Network> networks;
   std::map<std::string, MuxDescription> multiplexes;  // by name, as written
+  std::vector<SoundDevice> sounds;  // mixer devices, in order
   std::vector<IniSection> later;  // [Analog ...] and [FM ...], read by the analog side
 
   // Network by section name (case-insensitive), or null.
