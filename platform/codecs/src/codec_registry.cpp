@@ -16,7 +16,7 @@ namespace {
 
 const VideoProfile kVideo[] = {
     {&CLSID_DecoderKind1Video, L"Video Decoder", AV_CODEC_ID_MPEG2VIDEO, 0},
-    {&CLSID_DecoderKind2Video, L"Video Decoder", AV_CODEC_ID_MPEG2VIDEO, kGrab},
+    {&CLSID_DecoderKind2Video, L"Video Decoder", AV_CODEC_ID_MPEG2VIDEO, kGrab | kCaptions},
     {&CLSID_DecoderKind2H264, L"H.264 Decoder", AV_CODEC_ID_H264, kGrab},
     {&CLSID_DecoderKind3Video, L"Video Decoder", AV_CODEC_ID_MPEG2VIDEO, 0},
     {&CLSID_DecoderKind4Video, L"Video Decoder", AV_CODEC_ID_MPEG2VIDEO, 0},
@@ -71,6 +71,7 @@ const REGPINTYPES kMpeg2In[] = {{&MEDIATYPE_Video, &MEDIASUBTYPE_MPEG2_VIDEO},
                                 {&MEDIATYPE_Video, &MEDIASUBTYPE_MPEG1Payload}};
 const REGPINTYPES kH264In[] = {{&MEDIATYPE_Video, &MEDIASUBTYPE_H264}};
 const REGPINTYPES kVideoOut[] = {{&MEDIATYPE_Video, &MEDIASUBTYPE_RGB32}, {&MEDIATYPE_Video, &MEDIASUBTYPE_YUY2}};
+const REGPINTYPES kCaptionOut[] = {{&MEDIATYPE_AUXLine21Data, &MEDIASUBTYPE_Line21_BytePair}};
 const REGPINTYPES kAudioIn[] = {{&MEDIATYPE_Audio, &MEDIASUBTYPE_MPEG2_AUDIO},
                                 {&MEDIATYPE_Audio, &MEDIASUBTYPE_MPEG1AudioPayload},
                                 {&MEDIATYPE_Audio, &MEDIASUBTYPE_MPEG1Payload},
@@ -94,8 +95,9 @@ HRESULT RegisterCodecFilters() {
     const bool h264 = v.codec == AV_CODEC_ID_H264;
     const REGFILTERPINS pins[] = {
         {L"Video In", FALSE, FALSE, FALSE, FALSE, nullptr, nullptr, h264 ? 1u : 2u, h264 ? kH264In : kMpeg2In},
-        {L"Video Out", FALSE, TRUE, FALSE, FALSE, nullptr, nullptr, 2, kVideoOut}};
-    const AMOVIESETUP_FILTER f = {v.clsid, v.name, MERIT_NORMAL, 2, pins};
+        {L"Video Out", FALSE, TRUE, FALSE, FALSE, nullptr, nullptr, 2, kVideoOut},
+        {L"~CC Out", FALSE, TRUE, FALSE, FALSE, nullptr, nullptr, 1, kCaptionOut}};
+    const AMOVIESETUP_FILTER f = {v.clsid, v.name, MERIT_NORMAL, (v.interfaces & kCaptions) ? 3u : 2u, pins};
     HRESULT hr = dshow::RegisterFilter(f, true);
     if (FAILED(hr)) return hr;
   }

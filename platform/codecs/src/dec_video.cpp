@@ -1,5 +1,6 @@
 #include "dec_video.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "win32/memory.h"
@@ -72,10 +73,86 @@ void FillVideoType(CMediaType* mt, const GUID& subtype, int w, int h, REFERENCE_
 
 }  // namespace
 
+class CaptionOutput final : public CBaseOutputPin {
+ public:
+  CaptionOutput(CBaseFilter* f, CCritSec* lock, HRESULT* phr) : CBaseOutputPin("captions", f, lock, phr, L"~CC Out") {}
+  HRESULT CheckMediaType(const CMediaType* mt) override {
+    return mt->majortype == MEDIATYPE_AUXLine21Data && mt->subtype == MEDIASUBTYPE_Line21_BytePair
+               ? S_OK
+               : VFW_E_TYPE_NOT_ACCEPTED;
+  }
+  HRESULT GetMediaType(int pos, CMediaType* mt) override {
+    if (pos < 0) return E_INVALIDARG;
+    if (pos > 0) return VFW_S_NO_MORE_ITEMS;
+    mt->InitMediaType();
+    mt->SetType(&MEDIATYPE_AUXLine21Data);
+    mt->SetSubtype(&MEDIASUBTYPE_Line21_BytePair);
+    mt->SetFormatType(&FORMAT_None);
+    return S_OK;
+  }
+  HRESULT DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES* props) override {
+    ALLOCATOR_PROPERTIES want = *props, got{};
+    want.cBuffers = want.cBuffers < 4 ? 4 : want.cBuffers;
+    want.cbBuffer = 256;
+    want.cbAlign = want.cbAlign < 1 ? 1 : want.cbAlign;
+    return alloc->SetProperties(&want, &got);
+  }
+};
+
 VideoDecoder::VideoDecoder(LPUNKNOWN outer, const VideoProfile& profile)
-    : NamedTransform("video decoder", outer, *profile.clsid, L"Video In", L"Video Out"), profile_(profile) {}
+    : NamedTransform("video decoder", outer, *profile.clsid, L"Video In", L"Video Out"), profile_(profile) {
+  if (profile.interfaces & kCaptions) {
+    HRESULT hr = S_OK;
+    captions_ = std::make_unique<CaptionOutput>(this, &m_csFilter, &hr);
+  }
+}
 
 VideoDecoder::~VideoDecoder() = default;
+
+int VideoDecoder::GetPinCount() { return captions_ ? 3 : 2; }
+
+CBasePin* VideoDecoder::GetPin(int n) {
+  if (n == 2) return captions_.get();
+  return NamedTransform::GetPin(n);
+}
+
+STDMETHODIMP VideoDecoder::Stop() {
+  HRESULT hr = NamedTransform::Stop();
+  if (captions_ && captions_->IsConnected()) captions_->Inactive();
+  return hr;
+}
+
+HRESULT VideoDecoder::DeliverCaptions(const AVFrame* f, REFERENCE_TIME start) {
+  if (!captions_ || !captions_->IsConnected()) return S_OK;
+  const AVFrameSideData* sd = av_frame_get_side_data(f, AV_FRAME_DATA_A53_CC);
+  if (!sd) return S_OK;
+  // Caption data comes in threes: valid flag and type, then two bytes; type 0
+  // is the first field, the one line 21 carries.
+  std::vector<BYTE> pairs;
+  for (size_t i = 0; i + 2 < sd->size; i += 3) {
+    const uint8_t head = sd->data[i];
+    if ((head & 0x04) && (head & 0x03) == 0) {
+      pairs.push_back(sd->data[i + 1]);
+      pairs.push_back(sd->data[i + 2]);
+    }
+  }
+  if (pairs.empty()) return S_OK;
+  IMediaSample* out = nullptr;
+  HRESULT hr = captions_->GetDeliveryBuffer(&out, nullptr, nullptr, 0);
+  if (FAILED(hr)) return hr;
+  BYTE* buffer = nullptr;
+  out->GetPointer(&buffer);
+  const LONG n = static_cast<LONG>(std::min<size_t>(pairs.size(), static_cast<size_t>(out->GetSize())));
+  std::memcpy(buffer, pairs.data(), static_cast<size_t>(n));
+  out->SetActualDataLength(n);
+  if (start != AV_NOPTS_VALUE) {
+    REFERENCE_TIME stop = start + frameTime_;
+    out->SetTime(&start, &stop);
+  }
+  hr = captions_->Deliver(out);
+  out->Release();
+  return hr;
+}
 
 STDMETHODIMP VideoDecoder::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (riid == IID_IDecoderFrameGrab && (profile_.interfaces & kGrab))
@@ -238,6 +315,8 @@ HRESULT VideoDecoder::DeliverPicture(const AVFrame* f) {
     sws_scale(toRgb_.get(), f->data, f->linesize, 0, f->height, dst, dstStride);
     ++settings_.framesDecoded;
   }
+  HRESULT ccResult = DeliverCaptions(f, f->best_effort_timestamp);
+  if (FAILED(ccResult)) return ccResult;
   if (!m_pOutput || !m_pOutput->IsConnected()) return S_OK;
   IMediaSample* out = nullptr;
   HRESULT hr = m_pOutput->GetDeliveryBuffer(&out, nullptr, nullptr, 0);
@@ -282,6 +361,7 @@ HRESULT VideoDecoder::EndOfStream() {
     Decode(nullptr, 0, 0, false);
     Drain(nullptr);
   }
+  if (captions_ && captions_->IsConnected()) captions_->DeliverEndOfStream();
   return NamedTransform::EndOfStream();
 }
 

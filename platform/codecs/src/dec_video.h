@@ -10,7 +10,9 @@
 
 namespace codecs {
 
-enum VideoInterfaces : unsigned { kGrab = 1, kDisplay = 2, kOption = 4 };
+enum VideoInterfaces : unsigned { kGrab = 1, kDisplay = 2, kOption = 4, kCaptions = 8 };
+
+class CaptionOutput;
 
 struct VideoProfile {
   const CLSID* clsid;
@@ -41,6 +43,11 @@ class VideoDecoder final : public NamedTransform,
   HRESULT Receive(IMediaSample* sample) override;
   HRESULT EndOfStream() override;
   HRESULT EndFlush() override;
+  // With captions a third pin, "~CC Out" (rendered only when asked for by
+  // itself), carries the line-21 byte pairs of the pictures' caption data.
+  int GetPinCount() override;
+  CBasePin* GetPin(int n) override;
+  STDMETHODIMP Stop() override;
 
   // IDecoderFrameGrab
   CODEC_SLOT_IMPL(3) CODEC_SLOT_IMPL(4) CODEC_SLOT_IMPL(5) CODEC_SLOT_IMPL(6) CODEC_SLOT_IMPL(7)
@@ -61,8 +68,10 @@ class VideoDecoder final : public NamedTransform,
   HRESULT Decode(const uint8_t* data, int size, REFERENCE_TIME start, bool timed);
   HRESULT Drain(const AVPacket* pkt);
   HRESULT DeliverPicture(const AVFrame* f);
+  HRESULT DeliverCaptions(const AVFrame* f, REFERENCE_TIME start);
 
   VideoProfile profile_;
+  std::unique_ptr<CaptionOutput> captions_;
   int width_ = 720, height_ = 576;   // the output's picture size
   REFERENCE_TIME frameTime_ = 400000;
   std::vector<uint8_t> sequenceHeader_;

@@ -5,6 +5,10 @@
 #include <map>
 #include <string>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include "codec_fixture.h"
 #include "codecs/decoders.h"
 #include "sarn/temp_home.h"
@@ -325,6 +329,75 @@ TEST_F(DecoderTest, Ac3ReachesTheRendererAsPcm) {
   ASSERT_EQ(g.control->Run(), S_OK);
   ASSERT_TRUE(sink->WaitForEnd(10000));
   EXPECT_GT(Level(sink->Received(), 0), 1000);
+}
+
+// MPEG-2 pictures whose user data carries the caption pair "Hi" (field 1).
+std::vector<Bytes> CaptionedPictures(int frames) {
+  std::vector<Bytes> out;
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO);
+  AVCodecContext* ctx = avcodec_alloc_context3(codec);
+  ctx->width = kW;
+  ctx->height = kH;
+  ctx->pix_fmt = AV_PIX_FMT_YUV420P;
+  ctx->time_base = {1, 25};
+  ctx->gop_size = 4;
+  ctx->max_b_frames = 0;
+  if (avcodec_open2(ctx, codec, nullptr) < 0) return out;
+  AVFrame* f = av_frame_alloc();
+  AVPacket* pkt = av_packet_alloc();
+  for (int i = 0; i <= frames; ++i) {
+    AVFrame* send = nullptr;
+    if (i < frames) {
+      f->format = AV_PIX_FMT_YUV420P;
+      f->width = kW;
+      f->height = kH;
+      av_frame_get_buffer(f, 0);
+      for (int p = 0; p < 3; ++p)
+        std::memset(f->data[p], p ? 128 : 100, static_cast<size_t>(f->linesize[p]) * (p ? kH / 2 : kH));
+      AVFrameSideData* sd = av_frame_new_side_data(f, AV_FRAME_DATA_A53_CC, 3);
+      sd->data[0] = 0xFC;  // valid, field 1
+      sd->data[1] = 'H';
+      sd->data[2] = 'i';
+      f->pts = i;
+      send = f;
+    }
+    avcodec_send_frame(ctx, send);
+    if (send) av_frame_unref(f);
+    while (avcodec_receive_packet(ctx, pkt) >= 0) {
+      out.emplace_back(pkt->data, pkt->data + pkt->size);
+      av_packet_unref(pkt);
+    }
+  }
+  av_packet_free(&pkt);
+  av_frame_free(&f);
+  avcodec_free_context(&ctx);
+  return out;
+}
+
+TEST_F(DecoderTest, KindTwoCaptionPinCarriesTheLine21Pairs) {
+  auto pictures = CaptionedPictures(4);
+  ASSERT_EQ(pictures.size(), 4u);
+  Graph g;
+  auto* src = new PlaySource;
+  IPin* video = src->AddStream(Mpeg2VideoType(kW, kH), Timed(pictures, 400000));
+  g.Add(src, L"Source");
+  IBaseFilter* dec = g.Add(CLSID_DecoderKind2Video, L"Video Decoder");
+  auto* frames = new KeepSink(MEDIATYPE_Video, MEDIASUBTYPE_RGB32);
+  auto* cc = new KeepSink(MEDIATYPE_AUXLine21Data, MEDIASUBTYPE_Line21_BytePair);
+  g.Add(frames, L"Frames");
+  g.Add(cc, L"Captions");
+  ASSERT_EQ(g.graph->ConnectDirect(video, PinNamed(dec, L"Video In"), nullptr), S_OK);
+  ASSERT_EQ(g.graph->Connect(PinNamed(dec, L"Video Out"), PinNamed(frames, L"In")), S_OK);
+  ASSERT_EQ(g.graph->Connect(PinNamed(dec, L"~CC Out"), PinNamed(cc, L"In")), S_OK);
+  ASSERT_EQ(g.control->Run(), S_OK);
+  ASSERT_TRUE(cc->WaitForEnd(10000));
+  auto pairs = cc->Received();
+  ASSERT_EQ(pairs.size(), 4u);
+  for (const auto& p : pairs) EXPECT_EQ(std::string(p.begin(), p.end()), "Hi");
+  // Only the kind-2 video decoder has the pin.
+  Graph other;
+  IBaseFilter* plain = other.Add(CLSID_DecoderKind1Video, L"Video Decoder");
+  EXPECT_EQ(PinNamed(plain, L"~CC Out"), nullptr);
 }
 
 }  // namespace
