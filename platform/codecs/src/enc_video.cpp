@@ -8,6 +8,7 @@
 #include "enc_filters.h"
 
 extern "C" {
+#include <libavutil/dict.h>
 #include <libavutil/imgutils.h>
 }
 
@@ -95,7 +96,12 @@ class VideoEncoder final : public NamedTransform,
     ctx_->max_b_frames = 0;
     ctx_->thread_count = 1;
     ctx_->flags |= AV_CODEC_FLAG_BITEXACT;
-    if (s_.closedGop) ctx_->flags |= AV_CODEC_FLAG_CLOSED_GOP;
+    AVDictionary* options = nullptr;
+    if (s_.closedGop) {
+      ctx_->flags |= AV_CODEC_FLAG_CLOSED_GOP;
+      av_dict_set(&options, "sc_threshold", "1000000000", 0);  // closed GOPs need fixed-length GOPs
+    }
+    if (s_.quantiser > 0) ctx_->qmin = s_.quantiser;
     long long rate = s_.bitRate > 0 ? s_.bitRate : s_.bitRateMbit > 0 ? s_.bitRateMbit * 1000000LL : kDefaultBitRate;
     ctx_->bit_rate = rate;
     ctx_->bit_rate_tolerance = static_cast<int>(rate);
@@ -105,7 +111,9 @@ class VideoEncoder final : public NamedTransform,
       ctx_->rc_buffer_size = 1835008;  // the main-level VBV buffer
     }
     s_.usedBitRate = rate;
-    if (avcodec_open2(ctx_.get(), codec, nullptr) < 0) return E_FAIL;
+    const int opened = avcodec_open2(ctx_.get(), codec, &options);
+    av_dict_free(&options);
+    if (opened < 0) return E_FAIL;
     frame_->format = AV_PIX_FMT_YUV420P;
     frame_->width = in_.width;
     frame_->height = in_.height;

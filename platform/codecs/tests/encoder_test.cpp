@@ -109,6 +109,21 @@ class EncoderTest : public sarn::test::HomeTest {
         cfg->Release();
       }
     }
+    if (c.ns && venc) {  // what the device layer sets on this set
+      INsVideoEncConfig* cfg = nullptr;
+      INsVideoEncRate* rate = nullptr;
+      EXPECT_EQ(venc->QueryInterface(IID_INsVideoEncConfig, reinterpret_cast<void**>(&cfg)), S_OK);
+      EXPECT_EQ(venc->QueryInterface(IID_INsVideoEncRate, reinterpret_cast<void**>(&rate)), S_OK);
+      if (cfg && rate) {
+        EXPECT_EQ(cfg->SetQuantiser(14), S_OK);
+        EXPECT_EQ(cfg->SetGopLength(8), S_OK);
+        EXPECT_EQ(cfg->SetClosedGop(1), S_OK);
+        EXPECT_EQ(rate->SetBitRateMbit(6), S_OK);
+        EXPECT_EQ(rate->SetSearchRange(4), S_OK);
+      }
+      if (cfg) cfg->Release();
+      if (rate) rate->Release();
+    }
     auto connect = [&](IPin* a, IPin* b) { EXPECT_EQ(g.graph->ConnectDirect(a, b, nullptr), S_OK); };
     if (c.video) connect(vout, PinNamed(venc, L"Video In"));
     connect(aout, PinNamed(aenc, L"Audio In"));

@@ -55,8 +55,9 @@ DEFINE_GUID(IID_IFileSinkFilter, 0xA2104830, 0x7C70, 0x11CF, 0x8B, 0xCE, 0x00, 0
 // A slot kept only for the order.
 #define CODEC_SLOT(n) STDMETHOD(Slot##n)() PURE
 
-// Kind-2 audio decoder: output mode (slot 7: 4 digital pass-through, 8 PCM)
-// and channel selection (slot 16: 0 both, 1 left, 2 right).
+// Kind-2 audio decoder: output mode (slot 7: the device layer passes 4 or 8;
+// stored, the output stays PCM) and channel selection (slot 16: 0 both,
+// 1 left on both channels, 2 right on both).
 struct IDecoderAudioSettings : public IUnknown {
   CODEC_SLOT(3); CODEC_SLOT(4); CODEC_SLOT(5); CODEC_SLOT(6);
   STDMETHOD(SetOutputMode)(LONG mode) PURE;  // 7
@@ -105,8 +106,8 @@ struct IDecoderVideoOption : public IUnknown {
   STDMETHOD(SetOption)(LONG value, const BYTE* block20) PURE;            // 23
 };
 
-// "NS Video Enc": pictures per GOP (slot 3), fixed quantiser 1..31 (slot 5),
-// closed GOPs (slot 7).
+// "NS Video Enc": pictures per GOP (slot 3), the finest quantiser 1..31 the
+// rate control may use (slot 5), closed GOPs when not 0 (slot 7).
 struct INsVideoEncConfig : public IUnknown {
   STDMETHOD(SetGopLength)(LONG pictures) PURE;  // 3
   CODEC_SLOT(4);
@@ -115,8 +116,8 @@ struct INsVideoEncConfig : public IUnknown {
   STDMETHOD(SetClosedGop)(LONG closed) PURE;  // 7
 };
 
-// "NS Video Enc": bit rate in Mbit/s (slot 13), motion search range code
-// (slot 15, stored).
+// "NS Video Enc": bit rate in Mbit/s, 1..15 (slot 13), motion search range
+// code (slot 15, stored).
 struct INsVideoEncRate : public IUnknown {
   CODEC_SLOT(3); CODEC_SLOT(4); CODEC_SLOT(5); CODEC_SLOT(6); CODEC_SLOT(7);
   CODEC_SLOT(8); CODEC_SLOT(9); CODEC_SLOT(10); CODEC_SLOT(11); CODEC_SLOT(12);
@@ -125,7 +126,8 @@ struct INsVideoEncRate : public IUnknown {
   STDMETHOD(SetSearchRange)(LONG code) PURE;  // 15
 };
 
-// NS multiplexer: streams (slot 4: 1 audio only, 3 audio and video).
+// NS multiplexer: streams (slot 4: the device layer passes 1 audio only, 3
+// audio and video; stored, the stream takes what its inputs are connected to).
 struct INsMuxConfig : public IUnknown {
   CODEC_SLOT(3);
   STDMETHOD(SetStreams)(LONG streams) PURE;  // 4
@@ -136,8 +138,9 @@ struct INsDeinterlaceConfig : public IUnknown {
   STDMETHOD(SetMode)(LONG mode) PURE;  // 3
 };
 
-// "CL Video Enc": bit rate in bit/s (slot 10), rate mode (slot 28: 0 constant,
-// 1 and 4 variable; stored), peak rate as value x unit bit/s (slot 38).
+// "CL Video Enc": bit rate in bit/s, 100000..15000000 (slot 10), rate mode
+// (slot 28, stored), peak rate as value x unit bit/s (slot 38; used when above
+// the bit rate).
 struct IClVideoEncConfig : public IUnknown {
   CODEC_SLOT(3); CODEC_SLOT(4); CODEC_SLOT(5); CODEC_SLOT(6); CODEC_SLOT(7);
   CODEC_SLOT(8); CODEC_SLOT(9);
@@ -152,14 +155,15 @@ struct IClVideoEncConfig : public IUnknown {
   STDMETHOD(SetPeakBitRate)(LONG value, LONG unit) PURE;  // 38
 };
 
-// "CL Aidio Enc": thirteen 32-bit values (slot 7); the block's tenth value is
-// the bit-rate code of the MPEG audio layer (18: 256 kbit/s here), kept whole.
+// "CL Aidio Enc": thirteen 32-bit values (slot 7), kept whole; the tenth picks
+// the bit rate: 18 gives 256 kbit/s, others 192 kbit/s (224 kbit/s unset).
 struct IClAudioEncConfig : public IUnknown {
   CODEC_SLOT(3); CODEC_SLOT(4); CODEC_SLOT(5); CODEC_SLOT(6);
   STDMETHOD(SetConfig)(const LONG* block13) PURE;  // 7
 };
 
-// "CL Mux": streams (slot 6: 1 audio only, 2 audio and video).
+// "CL Mux": streams (slot 6: the device layer passes 1 audio only, 2 audio and
+// video; stored, the stream takes what its inputs are connected to).
 struct IClMuxConfig : public IUnknown {
   CODEC_SLOT(3); CODEC_SLOT(4); CODEC_SLOT(5);
   STDMETHOD(SetStreams)(LONG streams) PURE;  // 6
