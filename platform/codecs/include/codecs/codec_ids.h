@@ -50,7 +50,6 @@ DEFINE_GUID(IID_INsDeinterlaceConfig, 0x738FB679, 0xB62F, 0x487A, 0xB2, 0x91, 0x
 DEFINE_GUID(IID_IClVideoEncConfig, 0x0290BB80, 0x3AA9, 0x11D3, 0x97, 0x72, 0x00, 0xA0, 0xC9, 0x5C, 0xA3, 0xCA);
 DEFINE_GUID(IID_IClAudioEncConfig, 0xADE9F361, 0xDCAD, 0x49B5, 0xB3, 0x62, 0xD0, 0x6A, 0xF2, 0x78, 0xFE, 0x71);
 DEFINE_GUID(IID_IClMuxConfig, 0x4D3DD460, 0x6F79, 0x11D3, 0xB1, 0xAB, 0x00, 0x80, 0xC8, 0x4E, 0x9C, 0x15);
-DEFINE_GUID(IID_IFileSinkFilter, 0xA2104830, 0x7C70, 0x11CF, 0x8B, 0xCE, 0x00, 0xAA, 0x00, 0xA3, 0xF1, 0xA6);
 
 // A slot kept only for the order.
 #define CODEC_SLOT(n) STDMETHOD(Slot##n)() PURE
@@ -169,12 +168,18 @@ struct IClMuxConfig : public IUnknown {
   STDMETHOD(SetStreams)(LONG streams) PURE;  // 6
 };
 
+// The writers' file-name interface: the capture header's once it is there.
+#if __has_include("dshow/capture.h")
+#include "dshow/capture.h"
+#else
+DEFINE_GUID(IID_IFileSinkFilter, 0xA2104830, 0x7C70, 0x11CF, 0x8B, 0xCE, 0x00, 0xAA, 0x00, 0xA3, 0xF1, 0xA6);
 // A writer's target file (Windows path); the media type is ignored.
 struct IFileSinkFilter : public IUnknown {
   STDMETHOD(SetFileName)(LPCOLESTR fileName, const AM_MEDIA_TYPE* mt) PURE;
   // The name in task memory (the caller frees it); E_FAIL before SetFileName.
   STDMETHOD(GetCurFile)(LPOLESTR* fileName, AM_MEDIA_TYPE* mt) PURE;
 };
+#endif
 
 #define CODEC_SLOT_IMPL(n) \
   STDMETHODIMP Slot##n() override { return E_NOTIMPL; }

@@ -79,3 +79,19 @@ struct MPEG2VIDEOINFO {
   DWORD dwSequenceHeader[1];
 };
 static_assert(sizeof(MPEG2VIDEOINFO) == 136);
+
+struct RGBQUAD {
+  BYTE rgbBlue, rgbGreen, rgbRed, rgbReserved;
+};
+struct BITMAPINFO {
+  BITMAPINFOHEADER bmiHeader;
+  RGBQUAD bmiColors[1];
+};
+typedef BITMAPINFOHEADER* LPBITMAPINFOHEADER;
+typedef BITMAPINFO* LPBITMAPINFO;
+
+// Bytes of a picture's rows (each DWORD-aligned) times its height.
+inline DWORD DibImageSize(const BITMAPINFOHEADER& h) {
+  DWORD row = ((static_cast<DWORD>(h.biWidth) * h.biBitCount + 31) / 32) * 4;
+  return row * static_cast<DWORD>(h.biHeight < 0 ? -h.biHeight : h.biHeight);
+}
