@@ -293,26 +293,28 @@ HRESULT VideoDecoder::Drain(const AVPacket* pkt) {
 
 HRESULT VideoDecoder::DeliverPicture(const AVFrame* f) {
   if (f->width <= 0 || f->height <= 0 || f->width > kMaxSide || f->height > kMaxSide) return S_OK;
-  const int w = width_, h = height_;
-  const size_t rowBytes = static_cast<size_t>(w) * 4;
+  // The grab keeps the picture at its own size; the output gets the
+  // connection's size (a type without a format block is taken as 720 x 576).
+  const int pw = f->width, ph = f->height;
+  const size_t pictureRow = static_cast<size_t>(pw) * 4;
   {
     std::lock_guard<std::mutex> lock(grabLock_);
-    toRgb_.reset(sws_getCachedContext(toRgb_.release(), f->width, f->height, static_cast<AVPixelFormat>(f->format), w,
-                                      h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    toRgb_.reset(sws_getCachedContext(toRgb_.release(), pw, ph, static_cast<AVPixelFormat>(f->format), pw, ph,
+                                      AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr));
     if (!toRgb_) return E_FAIL;
-    dib_.assign(sizeof(BITMAPINFOHEADER) + rowBytes * h, 0);
+    dib_.assign(sizeof(BITMAPINFOHEADER) + pictureRow * ph, 0);
     auto* bmi = reinterpret_cast<BITMAPINFOHEADER*>(dib_.data());
     bmi->biSize = sizeof(BITMAPINFOHEADER);
-    bmi->biWidth = w;
-    bmi->biHeight = h;
+    bmi->biWidth = pw;
+    bmi->biHeight = ph;
     bmi->biPlanes = 1;
     bmi->biBitCount = 32;
     bmi->biCompression = BI_RGB;
-    bmi->biSizeImage = static_cast<DWORD>(rowBytes * h);
+    bmi->biSizeImage = static_cast<DWORD>(pictureRow * ph);
     uint8_t* rows = dib_.data() + sizeof(BITMAPINFOHEADER);
-    uint8_t* dst[4] = {rows + rowBytes * (h - 1), nullptr, nullptr, nullptr};
-    int dstStride[4] = {-static_cast<int>(rowBytes), 0, 0, 0};
-    sws_scale(toRgb_.get(), f->data, f->linesize, 0, f->height, dst, dstStride);
+    uint8_t* dst[4] = {rows + pictureRow * (ph - 1), nullptr, nullptr, nullptr};
+    int dstStride[4] = {-static_cast<int>(pictureRow), 0, 0, 0};
+    sws_scale(toRgb_.get(), f->data, f->linesize, 0, ph, dst, dstStride);
     ++settings_.framesDecoded;
   }
   HRESULT ccResult = DeliverCaptions(f, f->best_effort_timestamp);
@@ -323,6 +325,7 @@ HRESULT VideoDecoder::DeliverPicture(const AVFrame* f) {
   if (FAILED(hr)) return hr;
   BYTE* buffer = nullptr;
   out->GetPointer(&buffer);
+  const int w = width_, h = height_;
   const bool rgb = m_pOutput->CurrentMediaType().subtype == MEDIASUBTYPE_RGB32;
   const long bytes = static_cast<long>(w) * h * (rgb ? 4 : 2);
   if (out->GetSize() < bytes) {
@@ -332,16 +335,19 @@ HRESULT VideoDecoder::DeliverPicture(const AVFrame* f) {
   {
     std::lock_guard<std::mutex> lock(grabLock_);
     const uint8_t* rows = dib_.data() + sizeof(BITMAPINFOHEADER);
-    if (rgb) {
+    if (rgb && w == pw && h == ph) {
       std::memcpy(buffer, rows, static_cast<size_t>(bytes));
     } else {
-      toOut_.reset(sws_getCachedContext(toOut_.release(), w, h, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_YUYV422,
-                                        SWS_POINT, nullptr, nullptr, nullptr));
-      const uint8_t* src[4] = {rows + rowBytes * (h - 1), nullptr, nullptr, nullptr};
-      int srcStride[4] = {-static_cast<int>(rowBytes), 0, 0, 0};
-      uint8_t* dst[4] = {buffer, nullptr, nullptr, nullptr};
-      int dstStride[4] = {w * 2, 0, 0, 0};
-      if (toOut_) sws_scale(toOut_.get(), src, srcStride, 0, h, dst, dstStride);
+      toOut_.reset(sws_getCachedContext(toOut_.release(), pw, ph, AV_PIX_FMT_BGRA, w, h,
+                                        rgb ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUYV422, SWS_BILINEAR, nullptr, nullptr,
+                                        nullptr));
+      // Both sides bottom-up for RGB; YUY2 rows run top-down.
+      const uint8_t* src[4] = {rows + pictureRow * (ph - 1), nullptr, nullptr, nullptr};
+      int srcStride[4] = {-static_cast<int>(pictureRow), 0, 0, 0};
+      const int outRow = w * (rgb ? 4 : 2);
+      uint8_t* dst[4] = {rgb ? buffer + static_cast<size_t>(outRow) * (h - 1) : buffer, nullptr, nullptr, nullptr};
+      int dstStride[4] = {rgb ? -outRow : outRow, 0, 0, 0};
+      if (toOut_) sws_scale(toOut_.get(), src, srcStride, 0, ph, dst, dstStride);
     }
   }
   out->SetActualDataLength(bytes);

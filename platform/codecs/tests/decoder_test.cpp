@@ -400,4 +400,54 @@ TEST_F(DecoderTest, KindTwoCaptionPinCarriesTheLine21Pairs) {
   EXPECT_EQ(PinNamed(plain, L"~CC Out"), nullptr);
 }
 
+TEST_F(DecoderTest, WithoutAFormatBlockTheOutputIsScaledAndTheGrabKeepsThePictureSize) {
+  Graph g;
+  auto* src = new PlaySource;
+  CMediaType bare(&MEDIATYPE_Video);
+  bare.SetSubtype(&MEDIASUBTYPE_MPEG2_VIDEO);
+  bare.SetFormatType(&FORMAT_None);
+  IPin* video = src->AddStream(bare, Timed(Pictures("mpeg2video"), 400000));
+  g.Add(src, L"Source");
+  IBaseFilter* dec = g.Add(CLSID_DecoderKind2Video, L"Video Decoder");
+  auto* sink = new KeepSink(MEDIATYPE_Video, MEDIASUBTYPE_RGB32);
+  g.Add(sink, L"Sink");
+  ASSERT_EQ(g.graph->Render(video), S_OK);
+  ASSERT_EQ(g.control->Run(), S_OK);
+  ASSERT_TRUE(sink->WaitForEnd(10000));
+  auto frames = sink->Received();
+  ASSERT_FALSE(frames.empty());
+  ASSERT_EQ(frames.back().size(), 720u * 576 * 4);
+  ExpectTestPicture(frames.back().data(), 720, 576, "scaled frame");
+  IDecoderFrameGrab* grab = nullptr;
+  ASSERT_EQ(dec->QueryInterface(IID_IDecoderFrameGrab, reinterpret_cast<void**>(&grab)), S_OK);
+  LONG size = 0;
+  ASSERT_EQ(grab->GetCurrentImage(&size, nullptr), S_OK);
+  std::vector<BYTE> dib(static_cast<size_t>(size));
+  ASSERT_EQ(grab->GetCurrentImage(&size, dib.data()), S_OK);
+  EXPECT_EQ(reinterpret_cast<const BITMAPINFOHEADER*>(dib.data())->biWidth, kW);
+  ExpectTestPicture(dib.data() + 40, kW, kH, "grab");
+  grab->Release();
+}
+
+TEST_F(DecoderTest, Yuy2OutputForARendererThatTakesOnlyIt) {
+  Graph g;
+  auto* src = new PlaySource;
+  IPin* video = src->AddStream(Mpeg2VideoType(kW, kH), Timed(Pictures("mpeg2video"), 400000));
+  g.Add(src, L"Source");
+  g.Add(CLSID_DecoderKind3Video, L"Video Decoder");
+  auto* sink = new KeepSink(MEDIATYPE_Video, MEDIASUBTYPE_YUY2);
+  g.Add(sink, L"Sink");
+  ASSERT_EQ(g.graph->Render(video), S_OK);
+  ASSERT_EQ(g.control->Run(), S_OK);
+  ASSERT_TRUE(sink->WaitForEnd(10000));
+  auto frames = sink->Received();
+  ASSERT_FALSE(frames.empty());
+  ASSERT_EQ(frames.back().size(), static_cast<size_t>(kW * kH * 2));
+  // Top-down rows of Y0 U Y1 V; the left half is (200, 40, 40) in studio-range YUV.
+  const BYTE* px = frames.back().data() + (static_cast<size_t>(kH / 2) * kW + kW / 4) * 2;
+  EXPECT_NEAR(px[0], 92, 12);
+  EXPECT_NEAR(px[1], 104, 12);
+  EXPECT_NEAR(px[3], 198, 12);
+}
+
 }  // namespace
