@@ -94,6 +94,7 @@ HRESULT AudioDecoder::StartStreaming() {
   packet_.reset(av_packet_alloc());
   if (!ctx_ || !parser_ || !frame_ || !packet_) return E_OUTOFMEMORY;
   ctx_->thread_count = 1;
+  clockValid_ = false;
   return avcodec_open2(ctx_.get(), codec, nullptr) < 0 ? E_FAIL : S_OK;
 }
 
@@ -112,6 +113,10 @@ HRESULT AudioDecoder::Receive(IMediaSample* sample) {
   const LONG size = sample->GetActualDataLength();
   REFERENCE_TIME start = 0, stop = 0;
   bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
+  if (!timed && clockValid_) {  // an untimed sample goes on from the last frame's end
+    start = clock_;
+    timed = true;
+  }
   std::vector<uint8_t> input(static_cast<size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
   if (size > 0) std::memcpy(input.data(), data, static_cast<size_t>(size));
   const uint8_t* p = input.data();
@@ -133,7 +138,30 @@ HRESULT AudioDecoder::Receive(IMediaSample* sample) {
       if (FAILED(hr)) return hr;
     }
   }
+  clock_ = start;
+  clockValid_ = timed;
   return S_OK;
+}
+
+HRESULT AudioDecoder::EndOfStream() {
+  if (ctx_) {  // the frame the parser still holds, then what the decoder holds
+    uint8_t* out = nullptr;
+    int outSize = 0;
+    av_parser_parse2(parser_.get(), ctx_.get(), &out, &outSize, nullptr, 0, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+    REFERENCE_TIME start = clock_;
+    bool timed = clockValid_;
+    if (outSize > 0) {
+      packet_->data = out;
+      packet_->size = outSize;
+      avcodec_send_packet(ctx_.get(), packet_.get());
+    }
+    avcodec_send_packet(ctx_.get(), nullptr);
+    while (avcodec_receive_frame(ctx_.get(), frame_.get()) >= 0) {
+      DeliverFrame(frame_.get(), &start, &timed);
+      av_frame_unref(frame_.get());
+    }
+  }
+  return NamedTransform::EndOfStream();
 }
 
 int AudioDecoder::Selection() {
@@ -180,6 +208,7 @@ HRESULT AudioDecoder::DeliverFrame(const AVFrame* f, REFERENCE_TIME* start, bool
 
 HRESULT AudioDecoder::EndFlush() {
   if (ctx_) avcodec_flush_buffers(ctx_.get());
+  clockValid_ = false;
   return NamedTransform::EndFlush();
 }
 

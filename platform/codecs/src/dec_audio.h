@@ -34,6 +34,7 @@ class AudioDecoder final : public NamedTransform, public IDecoderAudioSettings, 
   HRESULT StopStreaming() override;
   HRESULT Receive(IMediaSample* sample) override;
   HRESULT EndFlush() override;
+  HRESULT EndOfStream() override;
 
   CODEC_SLOT_IMPL(4) CODEC_SLOT_IMPL(5) CODEC_SLOT_IMPL(6) CODEC_SLOT_IMPL(8) CODEC_SLOT_IMPL(9)
   CODEC_SLOT_IMPL(10) CODEC_SLOT_IMPL(11) CODEC_SLOT_IMPL(12) CODEC_SLOT_IMPL(13) CODEC_SLOT_IMPL(14)
@@ -53,7 +54,9 @@ class AudioDecoder final : public NamedTransform, public IDecoderAudioSettings, 
 
   AudioProfile profile_;
   AVCodecID codec_ = AV_CODEC_ID_MP2;
-  int rate_ = 48000;
+  int rate_ = 48000;  // of the input's format block, else 48 kHz
+  REFERENCE_TIME clock_ = 0;  // where the last frame delivered ended
+  bool clockValid_ = false;
   AvContext ctx_;
   AvParser parser_;
   AvFrame frame_;

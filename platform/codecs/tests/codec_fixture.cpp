@@ -78,8 +78,11 @@ class KeepSink::Input final : public CBaseInputPin {
     if (hr != S_OK) return hr;
     BYTE* p = nullptr;
     s->GetPointer(&p);
+    REFERENCE_TIME start = -1, stop = 0;
+    if (FAILED(s->GetTime(&start, &stop))) start = -1;
     std::lock_guard<std::mutex> g(owner_->m_);
     owner_->received_.emplace_back(p, p + s->GetActualDataLength());
+    owner_->starts_.push_back(start);
     return S_OK;
   }
   STDMETHODIMP EndOfStream() override {
@@ -110,6 +113,10 @@ bool KeepSink::WaitForEnd(int ms) {
 std::vector<Bytes> KeepSink::Received() {
   std::lock_guard<std::mutex> g(m_);
   return received_;
+}
+std::vector<REFERENCE_TIME> KeepSink::Starts() {
+  std::lock_guard<std::mutex> g(m_);
+  return starts_;
 }
 CMediaType KeepSink::Type() { return input_->CurrentMediaType(); }
 

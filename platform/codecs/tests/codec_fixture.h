@@ -43,6 +43,7 @@ class KeepSink final : public CBaseFilter {
   // Waits until the end of the stream arrived; false after ms.
   bool WaitForEnd(int ms);
   std::vector<Bytes> Received();
+  std::vector<REFERENCE_TIME> Starts();  // each sample's start, -1 without a time
   CMediaType Type();  // the connection's type
 
   class Input;
@@ -53,6 +54,7 @@ class KeepSink final : public CBaseFilter {
   std::mutex m_;
   std::condition_variable cv_;
   std::vector<Bytes> received_;
+  std::vector<REFERENCE_TIME> starts_;
   bool ended_ = false;
   GUID major_, subtype_;
 };

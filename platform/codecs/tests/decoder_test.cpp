@@ -450,4 +450,27 @@ TEST_F(DecoderTest, Yuy2OutputForARendererThatTakesOnlyIt) {
   EXPECT_NEAR(px[3], 198, 12);
 }
 
+TEST_F(DecoderTest, AudioTimesRunOnOverUntimedSamplesAndEveryFrameComesOut) {
+  auto frames = EncodeAudio("mp2", 48000, 8);
+  ASSERT_FALSE(frames.empty());
+  std::vector<Sample> samples;
+  for (size_t i = 0; i < frames.size(); ++i) samples.push_back({frames[i], i == 0 ? 1000000 : -1});
+  Graph g;
+  auto* src = new PlaySource;
+  IPin* audio = src->AddStream(MpegAudioType(48000, 2), samples);
+  g.Add(src, L"Source");
+  g.Add(CLSID_DecoderKind4Audio, L"Audio Decoder");
+  auto* sink = new KeepSink(MEDIATYPE_Audio, MEDIASUBTYPE_PCM);
+  g.Add(sink, L"Sink");
+  ASSERT_EQ(g.graph->Render(audio), S_OK);
+  ASSERT_EQ(g.control->Run(), S_OK);
+  ASSERT_TRUE(sink->WaitForEnd(10000));
+  size_t bytes = 0;
+  for (const auto& b : sink->Received()) bytes += b.size();
+  EXPECT_EQ(bytes, frames.size() * 1152 * 4);
+  auto starts = sink->Starts();
+  ASSERT_EQ(starts.size(), frames.size());
+  for (size_t i = 0; i < starts.size(); ++i) EXPECT_EQ(starts[i], 1000000 + static_cast<REFERENCE_TIME>(i) * 240000);
+}
+
 }  // namespace
