@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "drivers/hardware_config.h"
 #include "sarn/temp_home.h"
+#include "win32/home.h"
 
 namespace {
 
@@ -339,6 +341,17 @@ TEST(SoundSectionTest, ReaderTakesTheSourcesAndRefusesBadValues) {
     EXPECT_EQ(error.line, c.line) << c.text;
     EXPECT_EQ(error.key, c.key) << c.text;
   }
+}
+
+TEST(SoundSectionTest, DefaultHomeHasASoundCardWithTheUsualLines) {
+  drivers::HardwareConfig config;
+  drivers::ConfigError error;
+  ASSERT_TRUE(drivers::LoadHardwareConfig(win32::ResourceFolder() + "/home/hardware.ini", &config, &error))
+      << error.Text();
+  ASSERT_EQ(config.sounds.size(), 1u);
+  const auto& sources = config.sounds[0].sources;
+  for (const char* name : {"Line In", "CD Audio", "Microphone"})
+    EXPECT_NE(std::find(sources.begin(), sources.end(), name), sources.end()) << name;
 }
 
 }  // namespace
