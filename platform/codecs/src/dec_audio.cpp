@@ -207,8 +207,11 @@ HRESULT AudioDecoder::DeliverFrame(const AVFrame* f, REFERENCE_TIME* start, bool
 }
 
 HRESULT AudioDecoder::EndFlush() {
-  if (ctx_) avcodec_flush_buffers(ctx_.get());
-  clockValid_ = false;
+  {
+    CAutoLock r(&m_csReceive);  // a sample still on its way finishes first
+    if (ctx_) avcodec_flush_buffers(ctx_.get());
+    clockValid_ = false;
+  }
   return NamedTransform::EndFlush();
 }
 

@@ -372,7 +372,10 @@ HRESULT VideoDecoder::EndOfStream() {
 }
 
 HRESULT VideoDecoder::EndFlush() {
-  if (ctx_) avcodec_flush_buffers(ctx_.get());
+  {
+    CAutoLock r(&m_csReceive);  // a sample still on its way finishes first
+    if (ctx_) avcodec_flush_buffers(ctx_.get());
+  }
   return NamedTransform::EndFlush();
 }
 
