@@ -65,9 +65,14 @@ BOOL CAMThread::Create() {
   if (thread_.joinable()) return FALSE;
   {
     std::lock_guard<std::mutex> g(m_);
-    hasRequest_ = hasReply_ = false;
+    hasRequest_ = hasReply_ = exited_ = false;
   }
-  thread_ = std::thread([this] { ThreadProc(); });
+  thread_ = std::thread([this] {
+    ThreadProc();
+    std::lock_guard<std::mutex> g(m_);
+    exited_ = true;
+    cv_.notify_all();
+  });
   return TRUE;
 }
 
@@ -75,17 +80,31 @@ DWORD CAMThread::CallWorker(DWORD request) {
   CAutoLock l(&m_AccessLock);
   if (!thread_.joinable()) return static_cast<DWORD>(E_FAIL);
   std::unique_lock<std::mutex> g(m_);
+  if (exited_) return static_cast<DWORD>(E_FAIL);
   request_ = request;
   hasRequest_ = true;
   hasReply_ = false;
   cv_.notify_all();
-  cv_.wait(g, [&] { return hasReply_; });
+  cv_.wait(g, [&] { return hasReply_ || exited_; });
+  if (!hasReply_) {
+    hasRequest_ = false;
+    return static_cast<DWORD>(E_FAIL);
+  }
   hasReply_ = false;
   return reply_;
 }
 
 void CAMThread::Close() {
-  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+  if (!thread_.joinable()) return;
+  if (thread_.get_id() == std::this_thread::get_id())
+    thread_.detach();
+  else
+    thread_.join();
+}
+
+BOOL CAMThread::HasExited() {
+  std::lock_guard<std::mutex> g(m_);
+  return exited_;
 }
 
 DWORD CAMThread::GetRequest() {

@@ -79,9 +79,15 @@ class CAMThread {
   CAMThread& operator=(const CAMThread&) = delete;
 
   BOOL Create();                 // starts ThreadProc; FALSE when already running
-  DWORD CallWorker(DWORD request);  // hands a request over and answers the worker's reply
-  void Close();                  // joins a thread whose ThreadProc has returned or will return
+  // Hands a request over and answers the worker's reply; E_FAIL when there
+  // is no worker or its ThreadProc returned without answering.
+  DWORD CallWorker(DWORD request);
+  // Joins a thread whose ThreadProc has returned or will return; on the
+  // worker itself it only detaches (a thread cannot join itself).
+  void Close();
   BOOL ThreadExists() const { return thread_.joinable(); }
+  BOOL IsWorkerThread() const { return thread_.get_id() == std::this_thread::get_id(); }  // called on the worker
+  BOOL HasExited();  // ThreadProc returned (the thread may still need Close)
   // On the worker: waits for the next request / peeks at one without waiting.
   DWORD GetRequest();
   BOOL CheckRequest(DWORD* request);
@@ -98,6 +104,7 @@ class CAMThread {
   std::condition_variable cv_;
   bool hasRequest_ = false;
   bool hasReply_ = false;
+  bool exited_ = false;
   DWORD request_ = 0;
   DWORD reply_ = 0;
 };

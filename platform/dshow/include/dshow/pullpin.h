@@ -1,0 +1,68 @@
+// CPullPin: pulls samples from an upstream IAsyncReader on a thread of its own
+// and hands them to Receive; start, stop and seek while connected.
+#pragma once
+
+#include <atomic>
+
+#include "dshow/amalloc.h"
+#include "dshow/asyncio.h"
+#include "dshow/wxutil.h"
+
+class CPullPin : public CAMThread {
+ public:
+  CPullPin();
+  ~CPullPin() override;  // stops the thread and disconnects
+
+  // Takes IAsyncReader from the upstream pin and agrees an allocator (the
+  // preferred one when the reader takes it); sync reads with SyncReadAligned
+  // instead of queued requests. E_NOINTERFACE without IAsyncReader.
+  HRESULT Connect(IUnknown* pin, IMemAllocator* allocator, BOOL sync);
+  HRESULT Disconnect();
+  // Asks the reader for an allocator with DecideAllocator's properties.
+  virtual HRESULT DecideAllocator(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props);
+  // Starts pulling from the current start position; S_FALSE when already running.
+  HRESULT Active();
+  // Stops the thread (flushing queued requests) and decommits; safe on the pulling thread itself.
+  HRESULT Inactive();
+  // Sets the range (byte positions times UNITS; stop past the end: the end);
+  // a running puller restarts from the new start.
+  HRESULT Seek(REFERENCE_TIME start, REFERENCE_TIME stop);
+  HRESULT Duration(REFERENCE_TIME* duration);  // length of the stream
+  REFERENCE_TIME CurrentPosition() const { return m_tCurrent.load(); }  // next byte to pull, times UNITS
+  IMemAllocator* GetAllocator();  // referenced; null before Connect
+  IAsyncReader* GetReader() { return m_pReader; }  // not referenced
+
+  LONGLONG AlignDown(LONGLONG value, LONG align) const { return value - value % align; }
+  LONGLONG AlignUp(LONGLONG value, LONG align) const { return AlignDown(value + align - 1, align); }
+
+  // What the owning filter provides.
+  virtual HRESULT Receive(IMediaSample* sample) = 0;  // a failure stops pulling (OnError)
+  virtual HRESULT EndOfStream() = 0;                  // the range was delivered
+  virtual void OnError(HRESULT hr) = 0;
+  virtual HRESULT BeginFlush() = 0;  // downstream flush around a seek
+  virtual HRESULT EndFlush() = 0;
+
+ protected:
+  IAsyncReader* m_pReader = nullptr;
+  IMemAllocator* m_pAlloc = nullptr;
+  REFERENCE_TIME m_tStart = 0;
+  REFERENCE_TIME m_tStop = 0;
+  REFERENCE_TIME m_tDuration = 0;
+  BOOL m_bSync = FALSE;
+
+ private:
+  enum Command : DWORD { TM_Pause, TM_Start, TM_Exit };
+  DWORD ThreadProc() override;
+  void Process();      // pulls until a command arrives or the range ends
+  void CollectQueued(int outstanding);  // flushes the reader and takes back its samples
+  HRESULT Deliver(IMediaSample* sample, REFERENCE_TIME end);
+  bool StopThread();
+
+  CCritSec m_pinLock;
+  BOOL m_bRunning = FALSE;
+  std::atomic<bool> m_bRestart{false};
+  std::atomic<REFERENCE_TIME> m_tCurrent{0};
+  std::atomic<bool> m_bStopSelf{false};
+  std::atomic<bool> m_bStopping{false};
+  LONG m_align = 1;
+};
