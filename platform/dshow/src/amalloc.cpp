@@ -260,6 +260,8 @@ STDMETHODIMP CBaseAllocator::GetBuffer(IMediaSample** sample, REFERENCE_TIME*, R
     if (s) {
       s->m_cRef = 1;
       *sample = s;
+      // A sample out keeps its allocator alive, even past a disconnect.
+      AddRef();
       return S_OK;
     }
     if (flags & AM_GBF_NOWAIT) return VFW_E_TIMEOUT;
@@ -270,13 +272,16 @@ STDMETHODIMP CBaseAllocator::GetBuffer(IMediaSample** sample, REFERENCE_TIME*, R
 
 STDMETHODIMP CBaseAllocator::ReleaseBuffer(IMediaSample* sample) {
   if (!sample) return E_POINTER;
-  CAutoLock l(&m_lock);
-  m_lFree.Add(static_cast<CMediaSample*>(sample));
-  NotifySample();
-  if (m_bDecommitInProgress && m_lFree.GetCount() == m_lAllocated) {
-    Free();
-    m_bDecommitInProgress = FALSE;
+  {
+    CAutoLock l(&m_lock);
+    m_lFree.Add(static_cast<CMediaSample*>(sample));
+    NotifySample();
+    if (m_bDecommitInProgress && m_lFree.GetCount() == m_lAllocated) {
+      Free();
+      m_bDecommitInProgress = FALSE;
+    }
   }
+  Release();  // the reference GetBuffer took; may be the last
   return S_OK;
 }
 

@@ -94,6 +94,11 @@ HRESULT CSourceStream::Active() {
   if (!IsConnected()) return S_OK;
   HRESULT hr = CBaseOutputPin::Active();
   if (FAILED(hr)) return hr;
+  if (IsWorkerThread()) {
+    m_bStopSelf = false;
+    return S_OK;
+  }
+  Close();  // a worker that left after stopping itself
   if (!Create()) return E_FAIL;
   hr = Init();
   if (FAILED(hr)) return hr;
@@ -106,6 +111,11 @@ HRESULT CSourceStream::Inactive() {
   // Decommitting first wakes a worker blocked for a buffer.
   HRESULT hr = CBaseOutputPin::Inactive();
   if (FAILED(hr)) return hr;
+  ++m_generation;
+  if (IsWorkerThread()) {
+    m_bStopSelf = true;  // a thread cannot wait for itself
+    return S_OK;
+  }
   if (ThreadExists()) {
     Stop();
     Exit();
@@ -138,6 +148,10 @@ DWORD CSourceStream::ThreadProc() {
       case CMD_PAUSE:
         Reply(S_OK);
         DoBufferProcessingLoop();
+        if (m_bStopSelf.exchange(false)) {
+          OnThreadDestroy();
+          return 0;
+        }
         break;
       case CMD_STOP:
         Reply(S_OK);
@@ -154,6 +168,8 @@ HRESULT CSourceStream::DoBufferProcessingLoop() {
   DWORD com;
   for (;;) {
     while (!CheckRequest(&com)) {
+      if (m_bStopSelf) return S_OK;
+      LONG generation = m_generation;
       IMediaSample* sample = nullptr;
       HRESULT hr = GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
       if (FAILED(hr)) {
@@ -161,6 +177,10 @@ HRESULT CSourceStream::DoBufferProcessingLoop() {
         continue;
       }
       hr = FillBuffer(sample);
+      if (m_bStopSelf || generation != m_generation) {
+        sample->Release();  // stopped (and perhaps restarted) while filling
+        continue;
+      }
       if (hr == S_OK) {
         hr = Deliver(sample);
         sample->Release();

@@ -2,6 +2,7 @@
 // fills and delivers samples while the filter is active.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "dshow/iopins.h"
@@ -35,8 +36,12 @@ class CSourceStream : public CAMThread, public CBaseOutputPin {
   virtual HRESULT OnThreadStartPlay() { return S_OK; }
   // Fills and delivers until a request arrives, the stream ends or delivery fails.
   virtual HRESULT DoBufferProcessingLoop();
-  HRESULT Active() override;    // starts the worker and lets it run
-  HRESULT Inactive() override;  // decommits, stops and joins the worker
+  // Starts the worker and lets it run; on the worker itself (a filter that
+  // stopped and restarts its graph from its streaming thread) the loop goes on.
+  HRESULT Active() override;
+  // Decommits, stops and joins the worker; on the worker itself it only marks
+  // the stop: the loop drops the sample in hand and the thread leaves.
+  HRESULT Inactive() override;
   HRESULT CheckMediaType(const CMediaType* mt) override;   // equal to GetMediaType's
   HRESULT GetMediaType(int pos, CMediaType* mt) override;  // position 0: GetMediaType(mt)
   virtual HRESULT GetMediaType(CMediaType* mt);
@@ -52,4 +57,6 @@ class CSourceStream : public CAMThread, public CBaseOutputPin {
  protected:
   DWORD ThreadProc() override;
   CSource* m_pFilter;
+  std::atomic<bool> m_bStopSelf{false};
+  std::atomic<LONG> m_generation{0};  // counts stops, so a sample filled across one is dropped
 };
