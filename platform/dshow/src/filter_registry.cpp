@@ -1,6 +1,7 @@
 // A registered filter is a key {clsid} below the category's Instance key, with
 // FriendlyName, CLSID, Merit and FilterData (one line per pin).
 #include <algorithm>
+#include <mutex>
 #include <sstream>
 
 #include "com/guid.h"
@@ -63,7 +64,49 @@ bool ParsePin(const std::string& line, RegisteredPin* pin) {
   return true;
 }
 
+RegisteredFilter FromSetup(const AMOVIESETUP_FILTER& filter) {
+  RegisteredFilter f;
+  f.clsid = *filter.clsID;
+  f.name = filter.strName ? filter.strName : L"";
+  f.merit = filter.dwMerit;
+  for (UINT i = 0; i < filter.nPins; ++i) {
+    const REGFILTERPINS& p = filter.lpPin[i];
+    RegisteredPin pin;
+    pin.name = p.strName ? p.strName : L"";
+    pin.output = p.bOutput;
+    pin.rendered = p.bRendered;
+    for (UINT t = 0; t < p.nMediaTypes; ++t) {
+      const REGPINTYPES& type = p.lpMediaType[t];
+      pin.types.push_back({type.clsMajorType ? *type.clsMajorType : GUID_NULL,
+                           type.clsMinorType ? *type.clsMinorType : GUID_NULL});
+    }
+    f.pins.push_back(std::move(pin));
+  }
+  return f;
+}
+
+struct BuiltinEntry {
+  GUID category;
+  RegisteredFilter filter;
+};
+std::mutex g_builtinLock;
+std::vector<BuiltinEntry>& Builtins() {
+  static std::vector<BuiltinEntry> entries;
+  return entries;
+}
+
 }  // namespace
+
+void RegisterBuiltinFilter(const AMOVIESETUP_FILTER& filter, REFCLSID category) {
+  std::lock_guard<std::mutex> g(g_builtinLock);
+  auto& all = Builtins();
+  for (auto& e : all)
+    if (e.category == category && e.filter.clsid == *filter.clsID) {
+      e.filter = FromSetup(filter);
+      return;
+    }
+  all.push_back({category, FromSetup(filter)});
+}
 
 HRESULT RegisterFilter(const AMOVIESETUP_FILTER& filter, bool reg, REFCLSID category) {
   std::string sub = InstanceKey(category) + "\\" + com::GuidToString(*filter.clsID);
@@ -86,10 +129,29 @@ HRESULT RegisterFilter(const AMOVIESETUP_FILTER& filter, bool reg, REFCLSID cate
   return ok ? S_OK : E_FAIL;
 }
 
+namespace {
+
+void AddBuiltins(REFCLSID category, std::vector<RegisteredFilter>* out) {
+  std::lock_guard<std::mutex> g(g_builtinLock);
+  for (const auto& e : Builtins()) {
+    if (e.category != category) continue;
+    bool registered = false;
+    for (const auto& f : *out) registered = registered || f.clsid == e.filter.clsid;
+    if (!registered) out->push_back(e.filter);
+  }
+}
+
+}  // namespace
+
 std::vector<RegisteredFilter> RegisteredFilters(REFCLSID category) {
   std::vector<RegisteredFilter> out;
   HKEY inst = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, InstanceKey(category).c_str(), 0, KEY_READ, &inst) != ERROR_SUCCESS) return out;
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, InstanceKey(category).c_str(), 0, KEY_READ, &inst) != ERROR_SUCCESS) {
+    AddBuiltins(category, &out);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const RegisteredFilter& a, const RegisteredFilter& b) { return a.merit > b.merit; });
+    return out;
+  }
   char name[64];
   for (DWORD i = 0; RegEnumKeyA(inst, i, name, sizeof name) == ERROR_SUCCESS; ++i) {
     HKEY key = nullptr;
@@ -110,6 +172,7 @@ std::vector<RegisteredFilter> RegisteredFilters(REFCLSID category) {
     if (ok) out.push_back(std::move(f));
   }
   RegCloseKey(inst);
+  AddBuiltins(category, &out);
   std::stable_sort(out.begin(), out.end(), [](const RegisteredFilter& a, const RegisteredFilter& b) {
     return a.merit > b.merit;
   });

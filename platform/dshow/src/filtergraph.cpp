@@ -1,5 +1,7 @@
 #include "filtergraph.h"
 
+#include "renderers.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cwchar>
@@ -671,6 +673,7 @@ struct Builtins {
   Builtins() {
     com::RegisterBuiltinClass(CLSID_FilterGraph, dshow::CFilterGraph::Create);
     com::RegisterBuiltinClass(CLSID_MemoryAllocator, CreateMemAllocator);
+    dshow::RegisterStandardFilters();
   }
 } g_builtins;
 

@@ -65,7 +65,10 @@ struct RegisteredFilter {
 // Writes (or, with reg false, removes) a filter under a category's Instance
 // key of HKEY_CLASSES_ROOT\CLSID; the class itself is registered apart.
 HRESULT RegisterFilter(const AMOVIESETUP_FILTER& filter, bool reg, REFCLSID category = CLSID_LegacyAmFilterCategory);
-// The filters of a category, highest merit first.
+// Adds a built-in filter's data to a category for this process (nothing is
+// written); a registry entry of the same class takes its place.
+void RegisterBuiltinFilter(const AMOVIESETUP_FILTER& filter, REFCLSID category = CLSID_LegacyAmFilterCategory);
+// The filters of a category (registry and built-in), highest merit first.
 std::vector<RegisteredFilter> RegisteredFilters(REFCLSID category = CLSID_LegacyAmFilterCategory);
 // The registered name of a filter class in any category read; false when none.
 bool RegisteredFilterName(REFCLSID clsid, std::wstring* name);

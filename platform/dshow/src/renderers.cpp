@@ -1,0 +1,292 @@
+// The renderers as stand-ins: they take their streams and keep the state the
+// system sets on them (aspect mode, alpha bitmap, colour key, volume).
+#include <cmath>
+
+#include "dshow/control.h"
+#include "dshow/vmr.h"
+#include "renderers.h"
+#include "videowindow.h"
+
+namespace dshow {
+
+namespace {
+
+class CVmr9 final : public CVideoSink, public IVMRAspectRatioControl9, public IVMRMixerBitmap9 {
+ public:
+  explicit CVmr9(LPUNKNOWN outer) : CVideoSink("Video Mixing Renderer 9", outer, CLSID_VideoMixingRenderer9, L"VMR Input0") {}
+  DECLARE_IUNKNOWN
+  STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
+    if (riid == IID_IVMRAspectRatioControl9) return GetInterface(static_cast<IVMRAspectRatioControl9*>(this), ppv);
+    if (riid == IID_IVMRMixerBitmap9) return GetInterface(static_cast<IVMRMixerBitmap9*>(this), ppv);
+    return CVideoSink::NonDelegatingQueryInterface(riid, ppv);
+  }
+  STDMETHODIMP GetAspectRatioMode(LPDWORD mode) override {
+    if (!mode) return E_POINTER;
+    CAutoLock l(&m_csFilter);
+    *mode = m_mode;
+    return S_OK;
+  }
+  STDMETHODIMP SetAspectRatioMode(DWORD mode) override {
+    if (mode > VMR9ARMode_LetterBox) return E_INVALIDARG;
+    CAutoLock l(&m_csFilter);
+    m_mode = mode;
+    return S_OK;
+  }
+  STDMETHODIMP SetAlphaBitmap(const VMR9AlphaBitmap* bitmap) override {
+    if (!bitmap) return E_POINTER;
+    CAutoLock l(&m_csFilter);
+    if (bitmap->dwFlags & VMR9AlphaBitmap_Disable) {
+      m_bitmap = VMR9AlphaBitmap{};
+      m_bitmap.dwFlags = VMR9AlphaBitmap_Disable;
+      return S_OK;
+    }
+    HRESULT hr = Check(*bitmap, true);
+    if (FAILED(hr)) return hr;
+    m_bitmap = *bitmap;
+    return S_OK;
+  }
+  STDMETHODIMP UpdateAlphaBitmapParameters(const VMR9AlphaBitmap* bitmap) override {
+    if (!bitmap) return E_POINTER;
+    CAutoLock l(&m_csFilter);
+    if (m_bitmap.dwFlags & VMR9AlphaBitmap_Disable) return E_UNEXPECTED;  // nothing to update
+    HRESULT hr = Check(*bitmap, false);
+    if (FAILED(hr)) return hr;
+    HDC hdc = m_bitmap.hdc;
+    IDirect3DSurface9* surface = m_bitmap.pDDS;
+    m_bitmap = *bitmap;
+    m_bitmap.hdc = hdc;  // the image itself stays
+    m_bitmap.pDDS = surface;
+    return S_OK;
+  }
+  STDMETHODIMP GetAlphaBitmapParameters(VMR9AlphaBitmap* bitmap) override {
+    if (!bitmap) return E_POINTER;
+    CAutoLock l(&m_csFilter);
+    *bitmap = m_bitmap;
+    return S_OK;
+  }
+
+ private:
+  static HRESULT Check(const VMR9AlphaBitmap& b, bool needImage) {
+    if (needImage && !b.hdc && !b.pDDS) return E_INVALIDARG;
+    if ((b.dwFlags & VMR9AlphaBitmap_hDC) && !b.hdc && needImage) return E_INVALIDARG;
+    if (b.fAlpha < 0.0f || b.fAlpha > 1.0f || std::isnan(b.fAlpha)) return E_INVALIDARG;
+    return S_OK;
+  }
+  DWORD m_mode = VMR9ARMode_None;
+  VMR9AlphaBitmap m_bitmap{VMR9AlphaBitmap_Disable, nullptr, nullptr, {}, {}, 0.0f, 0, 0};
+};
+
+// VMR7 and the old video renderer: the window, the picture and the aspect mode.
+class CVmr7 final : public CVideoSink, public IVMRAspectRatioControl {
+ public:
+  CVmr7(LPUNKNOWN outer, REFCLSID clsid, LPCSTR name, LPCWSTR pin) : CVideoSink(name, outer, clsid, pin) {}
+  DECLARE_IUNKNOWN
+  STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
+    if (riid == IID_IVMRAspectRatioControl) return GetInterface(static_cast<IVMRAspectRatioControl*>(this), ppv);
+    return CVideoSink::NonDelegatingQueryInterface(riid, ppv);
+  }
+  STDMETHODIMP GetAspectRatioMode(LPDWORD mode) override {
+    if (!mode) return E_POINTER;
+    CAutoLock l(&m_csFilter);
+    *mode = m_mode;
+    return S_OK;
+  }
+  STDMETHODIMP SetAspectRatioMode(DWORD mode) override {
+    if (mode > VMR_ARMODE_LETTER_BOX) return E_INVALIDARG;
+    CAutoLock l(&m_csFilter);
+    m_mode = mode;
+    return S_OK;
+  }
+
+ private:
+  DWORD m_mode = VMR_ARMODE_NONE;
+};
+
+class CMixerInputPin final : public CSinkInputPin, public IMixerPinConfig2 {
+ public:
+  CMixerInputPin(CSinkFilter* f, HRESULT* phr, LPCWSTR name) : CSinkInputPin(f, phr, name) {}
+  DECLARE_IUNKNOWN
+  STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
+    if (riid == IID_IMixerPinConfig2 || riid == IID_IMixerPinConfig)
+      return GetInterface(static_cast<IMixerPinConfig2*>(this), ppv);
+    return CSinkInputPin::NonDelegatingQueryInterface(riid, ppv);
+  }
+  STDMETHODIMP SetRelativePosition(DWORD left, DWORD top, DWORD right, DWORD bottom) override {
+    if (left > right || top > bottom || right > 10000 || bottom > 10000) return E_INVALIDARG;
+    std::lock_guard<std::mutex> g(m_state);
+    m_pos[0] = left;
+    m_pos[1] = top;
+    m_pos[2] = right;
+    m_pos[3] = bottom;
+    return S_OK;
+  }
+  STDMETHODIMP GetRelativePosition(DWORD* left, DWORD* top, DWORD* right, DWORD* bottom) override {
+    if (!left || !top || !right || !bottom) return E_POINTER;
+    std::lock_guard<std::mutex> g(m_state);
+    *left = m_pos[0];
+    *top = m_pos[1];
+    *right = m_pos[2];
+    *bottom = m_pos[3];
+    return S_OK;
+  }
+  STDMETHODIMP SetZOrder(DWORD z) override { return Set(&m_z, z); }
+  STDMETHODIMP GetZOrder(DWORD* z) override { return Get(m_z, z); }
+  STDMETHODIMP SetColorKey(COLORKEY* key) override {
+    if (!key) return E_POINTER;
+    if (key->KeyType > (CK_INDEX | CK_RGB)) return E_INVALIDARG;
+    std::lock_guard<std::mutex> g(m_state);
+    m_key = *key;
+    return S_OK;
+  }
+  STDMETHODIMP GetColorKey(COLORKEY* key, DWORD* color) override {
+    std::lock_guard<std::mutex> g(m_state);
+    if (key) *key = m_key;
+    if (color) *color = m_key.LowColorValue;
+    return S_OK;
+  }
+  STDMETHODIMP SetBlendingParameter(DWORD p) override { return p > 255 ? E_INVALIDARG : Set(&m_blend, p); }
+  STDMETHODIMP GetBlendingParameter(DWORD* p) override { return Get(m_blend, p); }
+  STDMETHODIMP SetAspectRatioMode(AM_ASPECT_RATIO_MODE mode) override {
+    if (mode < AM_ARMODE_STRETCHED || mode > AM_ARMODE_STRETCHED_AS_PRIMARY) return E_INVALIDARG;
+    std::lock_guard<std::mutex> g(m_state);
+    m_mode = mode;
+    return S_OK;
+  }
+  STDMETHODIMP GetAspectRatioMode(AM_ASPECT_RATIO_MODE* mode) override {
+    if (!mode) return E_POINTER;
+    std::lock_guard<std::mutex> g(m_state);
+    *mode = m_mode;
+    return S_OK;
+  }
+  STDMETHODIMP SetStreamTransparent(BOOL t) override { return Set(&m_transparent, t); }
+  STDMETHODIMP GetStreamTransparent(BOOL* t) override { return Get(m_transparent, t); }
+  STDMETHODIMP SetOverlaySurfaceColorControls(LPDDCOLORCONTROL c) override {
+    if (!c) return E_POINTER;
+    std::lock_guard<std::mutex> g(m_state);
+    m_colors = *c;
+    return S_OK;
+  }
+  STDMETHODIMP GetOverlaySurfaceColorControls(LPDDCOLORCONTROL c) override {
+    if (!c) return E_POINTER;
+    std::lock_guard<std::mutex> g(m_state);
+    *c = m_colors;
+    return S_OK;
+  }
+
+ private:
+  template <class T, class V>
+  HRESULT Set(T* field, V v) {
+    std::lock_guard<std::mutex> g(m_state);
+    *field = static_cast<T>(v);
+    return S_OK;
+  }
+  template <class T, class V>
+  HRESULT Get(const T& field, V* v) {
+    if (!v) return E_POINTER;
+    std::lock_guard<std::mutex> g(m_state);
+    *v = static_cast<V>(field);
+    return S_OK;
+  }
+  std::mutex m_state;
+  DWORD m_pos[4] = {0, 0, 10000, 10000};
+  DWORD m_z = 0;
+  COLORKEY m_key{CK_INDEX | CK_RGB, 253, RGB(16, 0, 16), RGB(16, 0, 16)};
+  DWORD m_blend = 255;
+  AM_ASPECT_RATIO_MODE m_mode = AM_ARMODE_LETTER_BOX;
+  BOOL m_transparent = FALSE;
+  DDCOLORCONTROL m_colors{sizeof(DDCOLORCONTROL), 0, 750, 10000, 0, 10000, 5, 1, 1, 0};
+};
+
+class COverlayMixer final : public CSinkFilter {
+ public:
+  explicit COverlayMixer(LPUNKNOWN outer) : CSinkFilter("Overlay Mixer2", outer, CLSID_OverlayMixer2, true) {
+    HRESULT hr = S_OK;
+    AddInput(std::make_unique<CMixerInputPin>(this, &hr, L"Input0"));
+    AddInput(std::make_unique<CMixerInputPin>(this, &hr, L"Input1"));
+  }
+  HRESULT AcceptsType(const CMediaType* mt) override { return *mt->Type() == MEDIATYPE_Video ? S_OK : S_FALSE; }
+};
+
+class CDSoundRenderer final : public CSinkFilter, public IBasicAudio {
+ public:
+  explicit CDSoundRenderer(LPUNKNOWN outer) : CSinkFilter("DirectSound Renderer", outer, CLSID_DSoundRender, true) {
+    HRESULT hr = S_OK;
+    AddInput(std::make_unique<CSinkInputPin>(this, &hr, L"Audio Input pin (rendered)"));
+  }
+  DECLARE_IUNKNOWN
+  SARN_NO_DISPATCH
+  STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
+    if (riid == IID_IBasicAudio) return GetInterface(static_cast<IBasicAudio*>(this), ppv);
+    return CSinkFilter::NonDelegatingQueryInterface(riid, ppv);
+  }
+  HRESULT AcceptsType(const CMediaType* mt) override { return *mt->Type() == MEDIATYPE_Audio ? S_OK : S_FALSE; }
+  STDMETHODIMP put_Volume(long v) override {
+    if (v < -10000 || v > 0) return E_INVALIDARG;
+    CAutoLock l(&m_csFilter);
+    m_volume = v;
+    return S_OK;
+  }
+  STDMETHODIMP get_Volume(long* v) override {
+    if (!v) return E_POINTER;
+    CAutoLock l(&m_csFilter);
+    *v = m_volume;
+    return S_OK;
+  }
+  STDMETHODIMP put_Balance(long b) override {
+    if (b < -10000 || b > 10000) return E_INVALIDARG;
+    CAutoLock l(&m_csFilter);
+    m_balance = b;
+    return S_OK;
+  }
+  STDMETHODIMP get_Balance(long* b) override {
+    if (!b) return E_POINTER;
+    CAutoLock l(&m_csFilter);
+    *b = m_balance;
+    return S_OK;
+  }
+
+ private:
+  long m_volume = 0;
+  long m_balance = 0;
+};
+
+class CNullRenderer final : public CSinkFilter {
+ public:
+  explicit CNullRenderer(LPUNKNOWN outer) : CSinkFilter("Null Renderer", outer, CLSID_NullRenderer, true) {
+    HRESULT hr = S_OK;
+    AddInput(std::make_unique<CSinkInputPin>(this, &hr, L"In"));
+  }
+  HRESULT AcceptsType(const CMediaType*) override { return S_OK; }
+};
+
+
+}  // namespace
+
+HRESULT CreateVmr9(LPUNKNOWN outer, REFIID riid, void** ppv) { return MakeFilter<CVmr9>(outer, riid, ppv); }
+HRESULT CreateVmr7(LPUNKNOWN outer, REFIID riid, void** ppv) {
+  auto* f = new (std::nothrow) CVmr7(outer, CLSID_VideoMixingRenderer, "Video Mixing Renderer", L"VMR Input0");
+  if (!f) return E_OUTOFMEMORY;
+  f->NonDelegatingAddRef();
+  HRESULT hr = f->NonDelegatingQueryInterface(riid, ppv);
+  f->NonDelegatingRelease();
+  return hr;
+}
+HRESULT CreateVideoRenderer(LPUNKNOWN outer, REFIID riid, void** ppv) {
+  auto* f = new (std::nothrow) CVmr7(outer, CLSID_VideoRenderer, "Video Renderer", L"Input");
+  if (!f) return E_OUTOFMEMORY;
+  f->NonDelegatingAddRef();
+  HRESULT hr = f->NonDelegatingQueryInterface(riid, ppv);
+  f->NonDelegatingRelease();
+  return hr;
+}
+HRESULT CreateOverlayMixer(LPUNKNOWN outer, REFIID riid, void** ppv) {
+  return MakeFilter<COverlayMixer>(outer, riid, ppv);
+}
+HRESULT CreateDSoundRenderer(LPUNKNOWN outer, REFIID riid, void** ppv) {
+  return MakeFilter<CDSoundRenderer>(outer, riid, ppv);
+}
+HRESULT CreateNullRenderer(LPUNKNOWN outer, REFIID riid, void** ppv) {
+  return MakeFilter<CNullRenderer>(outer, riid, ppv);
+}
+
+}  // namespace dshow

@@ -1,0 +1,108 @@
+#include "sink.h"
+
+namespace dshow {
+
+CSinkInputPin::CSinkInputPin(CSinkFilter* sink, HRESULT* phr, LPCWSTR name)
+    : CBaseInputPin("Sink input", sink, sink->FilterLock(), phr, name), m_pSink(sink) {}
+
+HRESULT CSinkInputPin::CheckMediaType(const CMediaType* mt) { return m_pSink->AcceptsType(mt); }
+
+HRESULT CSinkInputPin::CompleteConnect(IPin* receivePin) {
+  HRESULT hr = CBaseInputPin::CompleteConnect(receivePin);
+  if (FAILED(hr)) return hr;
+  {
+    std::lock_guard<std::mutex> g(m_recordLock);
+    m_record.subtype = m_mt.subtype;
+  }
+  return m_pSink->OnConnected(this);
+}
+
+STDMETHODIMP CSinkInputPin::Receive(IMediaSample* sample) {
+  HRESULT hr = CBaseInputPin::Receive(sample);
+  if (hr != S_OK) return hr;
+  BYTE* p = nullptr;
+  sample->GetPointer(&p);
+  LONG n = sample->GetActualDataLength();
+  {
+    std::lock_guard<std::mutex> g(m_recordLock);
+    ++m_record.samples;
+    m_record.bytes += n;
+    m_record.last.assign(p, p + n);
+  }
+  return m_pSink->OnSample(this, sample);
+}
+
+STDMETHODIMP CSinkInputPin::EndOfStream() {
+  HRESULT hr = CheckStreaming();
+  if (hr != S_OK) return hr;
+  m_bAtEndOfStream = TRUE;
+  {
+    std::lock_guard<std::mutex> g(m_recordLock);
+    m_record.endOfStream = true;
+  }
+  m_pSink->OnEndOfStream();
+  return S_OK;
+}
+
+STDMETHODIMP CSinkInputPin::EndFlush() {
+  std::lock_guard<std::mutex> g(m_recordLock);
+  m_record.endOfStream = false;
+  return CBaseInputPin::EndFlush();
+}
+
+HRESULT CSinkInputPin::Inactive() {
+  std::lock_guard<std::mutex> g(m_recordLock);
+  m_record.endOfStream = false;
+  return CBaseInputPin::Inactive();
+}
+
+SinkRecord CSinkInputPin::Record() {
+  std::lock_guard<std::mutex> g(m_recordLock);
+  return m_record;
+}
+
+CSinkFilter::CSinkFilter(LPCSTR name, LPUNKNOWN outer, REFCLSID clsid, bool renderer)
+    : CBaseFilter(name, outer, &m_csFilter, clsid), m_renderer(renderer) {}
+
+CSinkFilter::~CSinkFilter() = default;
+
+int CSinkFilter::GetPinCount() { return static_cast<int>(m_inputs.size()); }
+
+CBasePin* CSinkFilter::GetPin(int n) {
+  if (n < 0 || n >= static_cast<int>(m_inputs.size())) return nullptr;
+  return m_inputs[static_cast<size_t>(n)].get();
+}
+
+void CSinkFilter::AddInput(std::unique_ptr<CSinkInputPin> pin) {
+  m_inputs.push_back(std::move(pin));
+  IncrementPinVersion();
+}
+
+SinkRecord CSinkFilter::Record() {
+  SinkRecord all;
+  for (auto& pin : m_inputs) {
+    SinkRecord r = pin->Record();
+    all.samples += r.samples;
+    all.bytes += r.bytes;
+    if (r.samples) all.last = r.last;
+    if (pin->IsConnected()) all.subtype = r.subtype;
+    all.endOfStream = all.endOfStream || r.endOfStream;
+  }
+  return all;
+}
+
+void CSinkFilter::OnEndOfStream() {
+  if (!m_renderer) return;
+  for (auto& pin : m_inputs)
+    if (pin->IsConnected() && !pin->Record().endOfStream) return;
+  NotifyEvent(EC_COMPLETE, S_OK, 0);
+}
+
+bool GetSinkRecord(IBaseFilter* filter, SinkRecord* out) {
+  auto* sink = dynamic_cast<CSinkFilter*>(filter);
+  if (!sink || !out) return false;
+  *out = sink->Record();
+  return true;
+}
+
+}  // namespace dshow

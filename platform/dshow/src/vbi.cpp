@@ -1,0 +1,342 @@
+// VBI stand-ins: the WST codec (raw VBI lines to teletext, bytes passed on),
+// and the WST and line-21 decoders, which keep their service state and give
+// a picture of their background colour for the renderer.
+#include <cstring>
+
+#include "dshow/amline21.h"
+#include "dshow/stdfilters.h"
+#include "dshow/transfrm.h"
+#include "renderers.h"
+#include "sink.h"
+
+namespace dshow {
+
+namespace {
+
+CMediaType VbiType(const GUID& subtype) {
+  CMediaType mt(&MEDIATYPE_VBI);
+  mt.SetSubtype(&subtype);
+  mt.SetFormatType(&FORMAT_None);
+  return mt;
+}
+
+class CWstCodec final : public CTransformFilter {
+ public:
+  explicit CWstCodec(LPUNKNOWN outer) : CTransformFilter("WST Codec", outer, CLSID_WSTCodec) {}
+  HRESULT CheckInputType(const CMediaType* mt) override {
+    return *mt->Type() == MEDIATYPE_VBI && *mt->Subtype() == MEDIASUBTYPE_VBI_RAW8 ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+  }
+  HRESULT CheckTransform(const CMediaType*, const CMediaType* out) override {
+    return *out->Type() == MEDIATYPE_VBI && *out->Subtype() == MEDIASUBTYPE_TELETEXT ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+  }
+  HRESULT GetMediaType(int pos, CMediaType* mt) override {
+    if (pos < 0) return E_INVALIDARG;
+    if (pos > 0) return VFW_S_NO_MORE_ITEMS;
+    *mt = VbiType(MEDIASUBTYPE_TELETEXT);
+    return S_OK;
+  }
+  HRESULT DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES*) override {
+    ALLOCATOR_PROPERTIES want{4, 64 * 1024, 1, 0}, got{};
+    return alloc->SetProperties(&want, &got);
+  }
+  HRESULT Transform(IMediaSample* in, IMediaSample* out) override {
+    BYTE *src = nullptr, *dst = nullptr;
+    in->GetPointer(&src);
+    out->GetPointer(&dst);
+    LONG n = std::min(in->GetActualDataLength(), out->GetSize());
+    std::memcpy(dst, src, static_cast<size_t>(n));
+    out->SetActualDataLength(n);
+    return S_OK;
+  }
+};
+
+// A decoder that turns its data into an overlay picture (32-bit, its output
+// format); the picture is its background colour, or all zero when transparent.
+class COverlayDecoder : public CTransformFilter {
+ public:
+  COverlayDecoder(LPCSTR name, LPUNKNOWN outer, REFCLSID clsid, const GUID& major)
+      : CTransformFilter(name, outer, clsid), m_major(major) {
+    m_format.biSize = sizeof m_format;
+    m_format.biWidth = 720;
+    m_format.biHeight = 576;
+    m_format.biPlanes = 1;
+    m_format.biBitCount = 32;
+    m_format.biCompression = BI_RGB;
+    m_format.biSizeImage = DibImageSize(m_format);
+  }
+  HRESULT CheckInputType(const CMediaType* mt) override {
+    return *mt->Type() == m_major ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+  }
+  HRESULT CheckTransform(const CMediaType*, const CMediaType* out) override {
+    return *out->Type() == MEDIATYPE_Video && *out->Subtype() == MEDIASUBTYPE_RGB32 ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+  }
+  HRESULT GetMediaType(int pos, CMediaType* mt) override {
+    if (pos < 0) return E_INVALIDARG;
+    if (pos > 0) return VFW_S_NO_MORE_ITEMS;
+    CAutoLock l(&m_csState);
+    *mt = CMediaType(&MEDIATYPE_Video);
+    mt->SetSubtype(&MEDIASUBTYPE_RGB32);
+    mt->SetFormatType(&FORMAT_VideoInfo);
+    mt->SetSampleSize(m_format.biSizeImage);
+    VIDEOINFOHEADER vih{};
+    vih.AvgTimePerFrame = 400000;
+    vih.bmiHeader = m_format;
+    mt->SetFormat(reinterpret_cast<const BYTE*>(&vih), sizeof vih);
+    return S_OK;
+  }
+  HRESULT DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES*) override {
+    CAutoLock l(&m_csState);
+    ALLOCATOR_PROPERTIES want{2, static_cast<LONG>(m_format.biSizeImage), 1, 0}, got{};
+    return alloc->SetProperties(&want, &got);
+  }
+  HRESULT Transform(IMediaSample* in, IMediaSample* out) override {
+    BYTE* src = nullptr;
+    in->GetPointer(&src);
+    BYTE* dst = nullptr;
+    out->GetPointer(&dst);
+    CAutoLock l(&m_csState);
+    m_lastData.assign(src, src + in->GetActualDataLength());
+    if (!m_on) return S_FALSE;  // nothing to show
+    DWORD color = m_opaque ? m_background : 0;
+    LONG n = std::min(out->GetSize(), static_cast<LONG>(m_format.biSizeImage));
+    for (LONG i = 0; i + 4 <= n; i += 4) std::memcpy(dst + i, &color, 4);
+    out->SetActualDataLength(n);
+    return S_OK;
+  }
+
+ protected:
+  HRESULT GetFormat(LPBITMAPINFOHEADER header) {
+    if (!header) return E_POINTER;
+    CAutoLock l(&m_csState);
+    *header = m_format;
+    return S_OK;
+  }
+  // A new size (32-bit only); VFW_E_ALREADY_CONNECTED once the output is connected.
+  HRESULT SetFormat(LPBITMAPINFO info) {
+    if (!info) return E_POINTER;
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    if (h.biWidth <= 0 || h.biHeight == 0 || h.biBitCount != 32) return E_INVALIDARG;
+    if (m_pOutput && m_pOutput->IsConnected()) return VFW_E_ALREADY_CONNECTED;
+    CAutoLock l(&m_csState);
+    m_format = h;
+    m_format.biSize = sizeof m_format;
+    m_format.biSizeImage = DibImageSize(m_format);
+    return S_OK;
+  }
+
+  CCritSec m_csState;
+  GUID m_major;
+  BITMAPINFOHEADER m_format{};
+  bool m_on = false;
+  bool m_opaque = true;
+  DWORD m_background = 0;
+  BOOL m_redraw = FALSE;
+  std::vector<BYTE> m_lastData;
+};
+
+class CWstDecoder final : public COverlayDecoder, public IAMWstDecoder {
+ public:
+  explicit CWstDecoder(LPUNKNOWN outer) : COverlayDecoder("WST Decoder", outer, CLSID_WSTDecoder, MEDIATYPE_VBI) {}
+  DECLARE_IUNKNOWN
+  STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
+    if (riid == IID_IAMWstDecoder) return GetInterface(static_cast<IAMWstDecoder*>(this), ppv);
+    return COverlayDecoder::NonDelegatingQueryInterface(riid, ppv);
+  }
+  STDMETHODIMP GetDecoderLevel(AM_WST_LEVEL* level) override {
+    if (!level) return E_POINTER;
+    *level = AM_WST_LEVEL_1_5;
+    return S_OK;
+  }
+  STDMETHODIMP GetCurrentService(AM_WST_SERVICE* service) override {
+    if (!service) return E_POINTER;
+    *service = AM_WST_SERVICE_Text;
+    return S_OK;
+  }
+  STDMETHODIMP GetServiceState(AM_WST_STATE* state) override {
+    if (!state) return E_POINTER;
+    CAutoLock l(&m_csState);
+    *state = m_on ? AM_WST_STATE_On : AM_WST_STATE_Off;
+    return S_OK;
+  }
+  STDMETHODIMP SetServiceState(AM_WST_STATE state) override {
+    if (state != AM_WST_STATE_On && state != AM_WST_STATE_Off) return E_INVALIDARG;
+    CAutoLock l(&m_csState);
+    m_on = state == AM_WST_STATE_On;
+    return S_OK;
+  }
+  STDMETHODIMP GetOutputFormat(LPBITMAPINFOHEADER header) override { return GetFormat(header); }
+  STDMETHODIMP SetOutputFormat(LPBITMAPINFO info) override { return SetFormat(info); }
+  STDMETHODIMP GetBackgroundColor(DWORD* color) override {
+    if (!color) return E_POINTER;
+    CAutoLock l(&m_csState);
+    *color = m_background;
+    return S_OK;
+  }
+  STDMETHODIMP SetBackgroundColor(DWORD color) override {
+    CAutoLock l(&m_csState);
+    m_background = color;
+    return S_OK;
+  }
+  STDMETHODIMP GetRedrawAlways(LPBOOL option) override {
+    if (!option) return E_POINTER;
+    CAutoLock l(&m_csState);
+    *option = m_redraw;
+    return S_OK;
+  }
+  STDMETHODIMP SetRedrawAlways(BOOL option) override {
+    CAutoLock l(&m_csState);
+    m_redraw = option;
+    return S_OK;
+  }
+  STDMETHODIMP GetDrawBackgroundMode(AM_WST_DRAWBGMODE* mode) override {
+    if (!mode) return E_POINTER;
+    CAutoLock l(&m_csState);
+    *mode = m_opaque ? AM_WST_DRAWBGMODE_Opaque : AM_WST_DRAWBGMODE_Transparent;
+    return S_OK;
+  }
+  STDMETHODIMP SetDrawBackgroundMode(AM_WST_DRAWBGMODE mode) override {
+    if (mode != AM_WST_DRAWBGMODE_Opaque && mode != AM_WST_DRAWBGMODE_Transparent) return E_INVALIDARG;
+    CAutoLock l(&m_csState);
+    m_opaque = mode == AM_WST_DRAWBGMODE_Opaque;
+    return S_OK;
+  }
+  STDMETHODIMP SetAnswerMode(BOOL answer) override {
+    CAutoLock l(&m_csState);
+    m_answer = answer;
+    return S_OK;
+  }
+  STDMETHODIMP GetAnswerMode(BOOL* answer) override {
+    if (!answer) return E_POINTER;
+    CAutoLock l(&m_csState);
+    *answer = m_answer;
+    return S_OK;
+  }
+  STDMETHODIMP SetHoldPage(BOOL hold) override {
+    CAutoLock l(&m_csState);
+    m_hold = hold;
+    return S_OK;
+  }
+  STDMETHODIMP GetHoldPage(BOOL* hold) override {
+    if (!hold) return E_POINTER;
+    CAutoLock l(&m_csState);
+    *hold = m_hold;
+    return S_OK;
+  }
+  // The page asked for, its rows blank: this stand-in decodes no teletext.
+  STDMETHODIMP GetCurrentPage(PAM_WST_PAGE page) override {
+    if (!page) return E_POINTER;
+    CAutoLock l(&m_csState);
+    page->dwPageNr = m_page.dwPageNr;
+    page->dwSubPage = m_page.dwSubPage;
+    if (page->pucPageData) std::memset(page->pucPageData, ' ', 24 * 40);
+    return S_OK;
+  }
+  STDMETHODIMP SetCurrentPage(AM_WST_PAGE page) override {
+    if (page.dwPageNr < 100 || page.dwPageNr > 899) return E_INVALIDARG;
+    CAutoLock l(&m_csState);
+    m_page.dwPageNr = page.dwPageNr;
+    m_page.dwSubPage = page.dwSubPage;
+    return S_OK;
+  }
+
+ private:
+  BOOL m_answer = FALSE;
+  BOOL m_hold = FALSE;
+  AM_WST_PAGE m_page{100, 0, nullptr};
+};
+
+class CLine21Decoder final : public COverlayDecoder, public IAMLine21Decoder {
+ public:
+  CLine21Decoder(LPUNKNOWN outer, REFCLSID clsid)
+      : COverlayDecoder("Line 21 Decoder", outer, clsid, MEDIATYPE_AUXLine21Data) {}
+  DECLARE_IUNKNOWN
+  STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
+    if (riid == IID_IAMLine21Decoder) return GetInterface(static_cast<IAMLine21Decoder*>(this), ppv);
+    return COverlayDecoder::NonDelegatingQueryInterface(riid, ppv);
+  }
+  STDMETHODIMP GetDecoderLevel(AM_LINE21_CCLEVEL* level) override {
+    if (!level) return E_POINTER;
+    *level = AM_L21_CCLEVEL_TC2;
+    return S_OK;
+  }
+  STDMETHODIMP GetCurrentService(AM_LINE21_CCSERVICE* service) override {
+    if (!service) return E_POINTER;
+    CAutoLock l(&m_csState);
+    *service = m_service;
+    return S_OK;
+  }
+  STDMETHODIMP SetCurrentService(AM_LINE21_CCSERVICE service) override {
+    if (service < AM_L21_CCSERVICE_None || service >= AM_L21_CCSERVICE_Invalid ||
+        (service > AM_L21_CCSERVICE_XDS && service != AM_L21_CCSERVICE_DefChannel))
+      return E_INVALIDARG;
+    CAutoLock l(&m_csState);
+    m_service = service;
+    return S_OK;
+  }
+  STDMETHODIMP GetServiceState(AM_LINE21_CCSTATE* state) override {
+    if (!state) return E_POINTER;
+    CAutoLock l(&m_csState);
+    *state = m_on ? AM_L21_CCSTATE_On : AM_L21_CCSTATE_Off;
+    return S_OK;
+  }
+  STDMETHODIMP SetServiceState(AM_LINE21_CCSTATE state) override {
+    if (state != AM_L21_CCSTATE_On && state != AM_L21_CCSTATE_Off) return E_INVALIDARG;
+    CAutoLock l(&m_csState);
+    m_on = state == AM_L21_CCSTATE_On;
+    return S_OK;
+  }
+  STDMETHODIMP GetOutputFormat(LPBITMAPINFOHEADER header) override { return GetFormat(header); }
+  STDMETHODIMP SetOutputFormat(LPBITMAPINFO info) override { return SetFormat(info); }
+  STDMETHODIMP GetBackgroundColor(DWORD* color) override {
+    if (!color) return E_POINTER;
+    CAutoLock l(&m_csState);
+    *color = m_background;
+    return S_OK;
+  }
+  STDMETHODIMP SetBackgroundColor(DWORD color) override {
+    CAutoLock l(&m_csState);
+    m_background = color;
+    return S_OK;
+  }
+  STDMETHODIMP GetRedrawAlways(LPBOOL option) override {
+    if (!option) return E_POINTER;
+    CAutoLock l(&m_csState);
+    *option = m_redraw;
+    return S_OK;
+  }
+  STDMETHODIMP SetRedrawAlways(BOOL option) override {
+    CAutoLock l(&m_csState);
+    m_redraw = option;
+    return S_OK;
+  }
+  STDMETHODIMP GetDrawBackgroundMode(AM_LINE21_DRAWBGMODE* mode) override {
+    if (!mode) return E_POINTER;
+    CAutoLock l(&m_csState);
+    *mode = m_opaque ? AM_L21_DRAWBGMODE_Opaque : AM_L21_DRAWBGMODE_Transparent;
+    return S_OK;
+  }
+  STDMETHODIMP SetDrawBackgroundMode(AM_LINE21_DRAWBGMODE mode) override {
+    if (mode != AM_L21_DRAWBGMODE_Opaque && mode != AM_L21_DRAWBGMODE_Transparent) return E_INVALIDARG;
+    CAutoLock l(&m_csState);
+    m_opaque = mode == AM_L21_DRAWBGMODE_Opaque;
+    return S_OK;
+  }
+
+ private:
+  AM_LINE21_CCSERVICE m_service = AM_L21_CCSERVICE_Caption1;
+};
+
+}  // namespace
+
+HRESULT CreateWstCodec(LPUNKNOWN outer, REFIID riid, void** ppv) { return MakeFilter<CWstCodec>(outer, riid, ppv); }
+HRESULT CreateWstDecoder(LPUNKNOWN outer, REFIID riid, void** ppv) { return MakeFilter<CWstDecoder>(outer, riid, ppv); }
+HRESULT CreateLine21Decoder(LPUNKNOWN outer, REFIID riid, void** ppv) {
+  auto* f = new (std::nothrow) CLine21Decoder(outer, CLSID_Line21Decoder);
+  if (!f) return E_OUTOFMEMORY;
+  f->NonDelegatingAddRef();
+  HRESULT hr = f->NonDelegatingQueryInterface(riid, ppv);
+  f->NonDelegatingRelease();
+  return hr;
+}
+
+}  // namespace dshow
