@@ -91,15 +91,15 @@ class CSystemClock final : public CUnknown, public IReferenceClock {
         for (auto it = m_advises.begin(); it != m_advises.end();) {
           Advise& a = it->second;
           if (a.due <= now) {
-            if (a.semaphore)
-              ReleaseSemaphore(a.handle, 1, nullptr);
-            else
-              SetEvent(a.handle);
             if (a.period == 0) {
+              SetEvent(a.handle);
               it = m_advises.erase(it);
               continue;
             }
-            a.due += a.period * ((now - a.due) / a.period + 1);
+            // One release for each period that passed, also when the clock jumped.
+            LONGLONG periods = (now - a.due) / a.period + 1;
+            ReleaseSemaphore(a.handle, static_cast<LONG>(periods), nullptr);
+            a.due += a.period * periods;
           }
           if (wait < 0 || a.due - now < wait) wait = a.due - now;
           ++it;

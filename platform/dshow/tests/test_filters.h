@@ -16,8 +16,8 @@ DEFINE_GUID(CLSID_TestSource, 0x5D1C0001, 0x1111, 0x4A4A, 0x80, 0x00, 0x00, 0x00
 DEFINE_GUID(CLSID_TestTransform, 0x5D1C0002, 0x1111, 0x4A4A, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01);
 DEFINE_GUID(CLSID_TestRenderer, 0x5D1C0003, 0x1111, 0x4A4A, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01);
 
-inline CMediaType StreamType(const GUID& subtype) {
-  CMediaType mt(&MEDIATYPE_Stream);
+inline CMediaType StreamType(const GUID& subtype, const GUID& major = MEDIATYPE_Stream) {
+  CMediaType mt(&major);
   mt.SetSubtype(&subtype);
   mt.SetFormatType(&FORMAT_None);
   return mt;
@@ -30,7 +30,7 @@ class CTestSource final : public CSource {
    public:
     Stream(CTestSource* f, HRESULT* phr) : CSourceStream("Test stream", phr, f, L"Output"), owner_(f) {}
     HRESULT GetMediaType(CMediaType* mt) override {
-      *mt = StreamType(owner_->subtype);
+      *mt = StreamType(owner_->subtype, owner_->major);
       return S_OK;
     }
     HRESULT DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES* props) override {
@@ -58,6 +58,7 @@ class CTestSource final : public CSource {
   }
   Stream* stream;
   GUID subtype = MEDIASUBTYPE_MPEG2_TRANSPORT;
+  GUID major = MEDIATYPE_Stream;
   LONG limit = 0;
   std::atomic<LONG> produced{0};
 };
