@@ -66,8 +66,8 @@ CTeeOutputPin::CTeeOutputPin(CTeeFilter* tee, HRESULT* phr, LPCWSTR name, const 
       m_preview(preview) {}
 
 STDMETHODIMP CTeeOutputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
-  if (riid == IID_IKsPropertySet && m_category != GUID_NULL)
-    return GetInterface(static_cast<IKsPropertySet*>(this), ppv);
+  if (riid == detail::kIID_KsPropertySet && m_category != GUID_NULL)
+    return GetInterface(static_cast<detail::KsPropertySet*>(this), ppv);
   return CBaseOutputPin::NonDelegatingQueryInterface(riid, ppv);
 }
 

@@ -7,6 +7,7 @@
 
 #include "dshow/capture.h"
 #include "dshow/iopins.h"
+#include "ksprop.h"
 
 namespace dshow {
 
@@ -27,7 +28,7 @@ class CTeeInputPin final : public CBaseInputPin {
   CTeeFilter* m_pTee;
 };
 
-class CTeeOutputPin final : public CBaseOutputPin, public IKsPropertySet {
+class CTeeOutputPin final : public CBaseOutputPin, public detail::KsPropertySet {
  public:
   // A preview output sends copies without times and drops a sample when no buffer is free.
   CTeeOutputPin(CTeeFilter* tee, HRESULT* phr, LPCWSTR name, const GUID& category, bool preview);

@@ -12,6 +12,16 @@
 
 namespace testcapture {
 
+// The pins' property-set interface (IKsPropertySet of the kernel-streaming
+// interfaces), declared here so the media graph's tests need nothing above it.
+DEFINE_GUID(IID_PinPropertySet, 0x31EFAC30, 0x515C, 0x11D0, 0xA9, 0xAA, 0x00, 0xAA, 0x00, 0x61, 0xBE, 0x93);
+struct IPinPropertySet : public IUnknown {
+  STDMETHOD(Set)(REFGUID set, DWORD id, LPVOID instance, DWORD instanceLength, LPVOID data, DWORD length) PURE;
+  STDMETHOD(Get)(REFGUID set, DWORD id, LPVOID instance, DWORD instanceLength, LPVOID data, DWORD length,
+                 DWORD* returned) PURE;
+  STDMETHOD(QuerySupported)(REFGUID set, DWORD id, DWORD* support) PURE;
+};
+
 DEFINE_GUID(CLSID_TestCapture, 0x5D1C0020, 0x1111, 0x4A4A, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01);
 DEFINE_GUID(CLSID_TestCrossbar, 0x5D1C0021, 0x1111, 0x4A4A, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01);
 
@@ -39,13 +49,13 @@ inline CMediaType Raw8Type() {
 
 class CTestCapture final : public CSource {
  public:
-  class Stream final : public CSourceStream, public IKsPropertySet {
+  class Stream final : public CSourceStream, public IPinPropertySet {
    public:
     Stream(CTestCapture* f, LPCWSTR name, const GUID& category, const CMediaType& mt)
         : CSourceStream("Capture stream", nullptr, f, name), category_(category), type_(mt) {}
     DECLARE_IUNKNOWN
     STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
-      if (riid == IID_IKsPropertySet) return GetInterface(static_cast<IKsPropertySet*>(this), ppv);
+      if (riid == IID_PinPropertySet) return GetInterface(static_cast<IPinPropertySet*>(this), ppv);
       return CSourceStream::NonDelegatingQueryInterface(riid, ppv);
     }
     HRESULT GetMediaType(CMediaType* mt) override {

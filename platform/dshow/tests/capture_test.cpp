@@ -152,11 +152,11 @@ TEST_F(CaptureBuilderTest, FindInterfaceSearchesUpstreamAndDownstream) {
                                     reinterpret_cast<void**>(&video)),
             E_NOINTERFACE);
 
-  IKsPropertySet* ks = nullptr;
-  ASSERT_EQ(builder_->FindInterface(&PIN_CATEGORY_VBI, nullptr, capture_, IID_IKsPropertySet,
+  IPinPropertySet* ks = nullptr;
+  ASSERT_EQ(builder_->FindInterface(&PIN_CATEGORY_VBI, nullptr, capture_, IID_PinPropertySet,
                                     reinterpret_cast<void**>(&ks)),
             S_OK);
-  EXPECT_EQ(ks, static_cast<IKsPropertySet*>(vbiPin_)) << "the interface of the pin of that category";
+  EXPECT_EQ(ks, static_cast<IPinPropertySet*>(vbiPin_)) << "the interface of the pin of that category";
   ks->Release();
   crossbar->NonDelegatingRelease();
 }

@@ -2,7 +2,6 @@
 // file sink interface of writers.
 #pragma once
 
-#include "dshow/kspropset.h"
 #include "dshow/strmif.h"
 
 DEFINE_GUID(CLSID_CaptureGraphBuilder2, 0xBF87B6E1, 0x8C27, 0x11D0, 0xB3, 0xF0, 0x00, 0xAA, 0x00, 0x37, 0x61, 0xC5);
@@ -23,6 +22,9 @@ DEFINE_GUID(PIN_CATEGORY_STILL, 0xFB6C428A, 0x0353, 0x11D1, 0x90, 0x5F, 0x00, 0x
 DEFINE_GUID(PIN_CATEGORY_TIMECODE, 0xFB6C428B, 0x0353, 0x11D1, 0x90, 0x5F, 0x00, 0x00, 0xC0, 0xCC, 0x16, 0xBA);
 DEFINE_GUID(PIN_CATEGORY_VIDEOPORT_VBI, 0xFB6C428C, 0x0353, 0x11D1, 0x90, 0x5F, 0x00, 0x00, 0xC0, 0xCC, 0x16, 0xBA);
 DEFINE_GUID(LOOK_UPSTREAM_ONLY, 0xAC798BE0, 0x98E3, 0x11D1, 0xB3, 0xF1, 0x00, 0xAA, 0x00, 0x37, 0x61, 0xC5);
+// Pin property set (IKsPropertySet of the pin): AMPROPERTY_PIN_CATEGORY answers its category.
+DEFINE_GUID(AMPROPSETID_Pin, 0x9B00F101, 0x1567, 0x11D1, 0xB3, 0xF1, 0x00, 0xAA, 0x00, 0x37, 0x61, 0xC5);
+enum AMPROPERTY_PIN { AMPROPERTY_PIN_CATEGORY = 0, AMPROPERTY_PIN_MEDIUM = 1 };
 DEFINE_GUID(LOOK_DOWNSTREAM_ONLY, 0xAC798BE1, 0x98E3, 0x11D1, 0xB3, 0xF1, 0x00, 0xAA, 0x00, 0x37, 0x61, 0xC5);
 
 #define VFW_S_NOPREVIEWPIN _HRESULT_TYPEDEF_(0x0004027Eu)
@@ -72,9 +74,10 @@ struct ICaptureGraphBuilder2 : public IUnknown {
 namespace dshow {
 
 // IKsPropertySet::Get of a pin of the given category: answers AMPROPERTY_PIN_CATEGORY
-// (E_PROP_SET_UNSUPPORTED / E_PROP_ID_UNSUPPORTED for others, E_UNEXPECTED for a short buffer).
+// (the set or id not offered, HRESULT_FROM_WIN32 of ERROR_SET_NOT_FOUND / ERROR_NOT_FOUND,
+// for others; E_UNEXPECTED for a short buffer).
 HRESULT GetPinCategoryProperty(REFGUID category, REFGUID set, DWORD id, LPVOID data, DWORD length, DWORD* returned);
-// IKsPropertySet::QuerySupported of such a pin: get only.
+// IKsPropertySet::QuerySupported of such a pin: get only (KSPROPERTY_SUPPORT_GET).
 HRESULT QueryPinCategorySupport(REFGUID set, DWORD id, DWORD* support);
 // A pin's category through its IKsPropertySet; false when it tells none.
 bool PinCategory(IPin* pin, GUID* category);
