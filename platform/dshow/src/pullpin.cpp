@@ -33,9 +33,8 @@ HRESULT CPullPin::Connect(IUnknown* pin, IMemAllocator* allocator, BOOL sync) {
 }
 
 HRESULT CPullPin::DecideAllocator(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props) {
-  if (props->cBuffers <= 0) props->cBuffers = 4;
-  if (props->cbBuffer <= 0) props->cbBuffer = 64 * 1024;
-  if (props->cbAlign <= 0) props->cbAlign = 1;
+  if (props->cBuffers <= 0) props->cBuffers = 3;
+  if (props->cbBuffer <= 0) props->cbBuffer = 0x10000;
   if (m_pAlloc) {
     m_pAlloc->Release();
     m_pAlloc = nullptr;
@@ -104,9 +103,11 @@ HRESULT CPullPin::Inactive() {
   }
   // Decommitting wakes a thread waiting for a buffer; it sees the stop and leaves.
   m_bStopping = true;
+  m_pReader->BeginFlush();
   if (m_pAlloc) m_pAlloc->Decommit();
   CallWorker(TM_Exit);
   Close();
+  m_pReader->EndFlush();
   m_bStopping = false;
   return S_OK;
 }
@@ -207,7 +208,7 @@ void CPullPin::Process() {
       hr = m_bSync ? m_pReader->SyncReadAligned(s) : m_pReader->Request(s, 0);
       if (FAILED(hr)) {
         s->Release();
-        OnError(hr);
+        if (!StopThread()) OnError(hr);
         CollectQueued(outstanding);
         return;
       }

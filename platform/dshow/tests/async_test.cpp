@@ -336,3 +336,53 @@ INSTANTIATE_TEST_SUITE_P(QueuedAndSync, PullPinTest, ::testing::Values(false, tr
                          [](const auto& info) { return info.param ? "Sync" : "Queued"; });
 
 }  // namespace
+
+namespace {
+
+// A puller whose thread never reads: its owner reads with SyncRead, as the
+// time-shift input does.
+class CIdlePuller final : public CPullPin {
+ public:
+  HRESULT Receive(IMediaSample*) override { return E_UNEXPECTED; }
+  HRESULT EndOfStream() override { return S_OK; }
+  void OnError(HRESULT hr) override { errors.push_back(hr); }
+  HRESULT BeginFlush() override { return S_OK; }
+  HRESULT EndFlush() override { return S_OK; }
+  std::vector<HRESULT> errors;
+
+ protected:
+  void Process() override {}
+};
+
+TEST(IdlePullPinTest, ThreadAnswersCommandsWhileTheOwnerReadsSynchronously) {
+  CMemStream stream(1 << 20);
+  auto* reader = new CAsyncReader("Reader", nullptr, &stream, nullptr);
+  reader->NonDelegatingAddRef();
+  CIdlePuller puller;
+  ASSERT_EQ(puller.Connect(static_cast<IPin*>(reader->GetPin(0)), nullptr, TRUE), S_OK);
+  IMemAllocator* alloc = puller.GetAllocator();
+  ALLOCATOR_PROPERTIES props{};
+  alloc->GetProperties(&props);
+  alloc->Release();
+  EXPECT_EQ(props.cBuffers, 3);
+  EXPECT_EQ(props.cbBuffer, 0x10000);
+  REFERENCE_TIME duration = 0;
+  puller.Duration(&duration);
+  EXPECT_EQ(duration, (1LL << 20) * UNITS);
+
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(puller.Active(), S_OK);
+    BYTE buf[16];
+    EXPECT_EQ(puller.GetReader()->SyncRead(100, 16, buf), S_OK);
+    EXPECT_EQ(buf[0], stream.At(100));
+    EXPECT_EQ(puller.GetReader()->SyncRead((1 << 20) - 8, 16, buf), S_FALSE) << "short at the end";
+    ASSERT_EQ(puller.Inactive(), S_OK);
+    EXPECT_FALSE(puller.ThreadExists());
+  }
+  EXPECT_EQ(stream.Log().size(), 6u) << "only the owner's reads";
+  EXPECT_TRUE(puller.errors.empty());
+  puller.Disconnect();
+  reader->NonDelegatingRelease();
+}
+
+}  // namespace

@@ -18,11 +18,12 @@ class CPullPin : public CAMThread {
   // instead of queued requests. E_NOINTERFACE without IAsyncReader.
   HRESULT Connect(IUnknown* pin, IMemAllocator* allocator, BOOL sync);
   HRESULT Disconnect();
-  // Asks the reader for an allocator with DecideAllocator's properties.
+  // Asks the reader for an allocator; properties left 0 become 3 buffers of 64 KiB.
   virtual HRESULT DecideAllocator(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props);
   // Starts pulling from the current start position; S_FALSE when already running.
   HRESULT Active();
-  // Stops the thread (flushing queued requests) and decommits; safe on the pulling thread itself.
+  // Flushes the reader around stopping the thread, then decommits; on the
+  // pulling thread itself it only marks the stop.
   HRESULT Inactive();
   // Sets the range (byte positions times UNITS; stop past the end: the end);
   // a running puller restarts from the new start.
@@ -50,10 +51,13 @@ class CPullPin : public CAMThread {
   REFERENCE_TIME m_tDuration = 0;
   BOOL m_bSync = FALSE;
 
+  // Pulls until a command arrives or the range ends; a subclass that reads
+  // by other means (SyncRead of its own) makes it empty.
+  virtual void Process();
+
  private:
   enum Command : DWORD { TM_Pause, TM_Start, TM_Exit };
   DWORD ThreadProc() override;
-  void Process();      // pulls until a command arrives or the range ends
   void CollectQueued(int outstanding);  // flushes the reader and takes back its samples
   HRESULT Deliver(IMediaSample* sample, REFERENCE_TIME end);
   bool StopThread();
