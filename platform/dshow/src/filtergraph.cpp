@@ -14,7 +14,9 @@
 #include "dshow/setup.h"
 #include "dshow/wstr.h"
 #include "win32/handle.h"
+#include "win32/message.h"
 #include "win32/sync.h"
+#include "win32/window.h"
 
 namespace dshow {
 
@@ -552,10 +554,19 @@ STDMETHODIMP CFilterGraph::GetEventHandle(OAEVENT* event) {
 }
 
 STDMETHODIMP CFilterGraph::Notify(LONG code, LONG_PTR p1, LONG_PTR p2) {
-  std::lock_guard<std::mutex> g(m_eventLock);
-  m_events.push_back({code, p1, p2});
-  if (m_eventHandle) SetEvent(m_eventHandle);
-  m_eventCv.notify_all();
+  HWND window = nullptr;
+  UINT msg = 0;
+  LONG_PTR data = 0;
+  {
+    std::lock_guard<std::mutex> g(m_eventLock);
+    m_events.push_back({code, p1, p2});
+    if (m_eventHandle && !(m_notifyFlags & AM_MEDIAEVENT_NONOTIFY)) SetEvent(m_eventHandle);
+    m_eventCv.notify_all();
+    window = m_notifyWindow;
+    msg = m_notifyMessage;
+    data = m_notifyData;
+  }
+  if (window) PostMessage(window, msg, 0, static_cast<LPARAM>(data));
   return S_OK;
 }
 
@@ -602,8 +613,16 @@ STDMETHODIMP CFilterGraph::WaitForCompletion(LONG msTimeout, LONG* code) {
 STDMETHODIMP CFilterGraph::CancelDefaultHandling(LONG) { return S_OK; }
 STDMETHODIMP CFilterGraph::RestoreDefaultHandling(LONG) { return S_OK; }
 STDMETHODIMP CFilterGraph::FreeEventParams(LONG, LONG_PTR, LONG_PTR) { return S_OK; }
-// Posting to a window needs the message layer, which this graph does not have yet.
-STDMETHODIMP CFilterGraph::SetNotifyWindow(OAHWND hwnd, LONG, LONG_PTR) { return hwnd ? E_NOTIMPL : S_OK; }
+// Every event then posts msg (wParam 0, lParam the instance data) to the window; 0 stops it.
+STDMETHODIMP CFilterGraph::SetNotifyWindow(OAHWND hwnd, LONG msg, LONG_PTR instanceData) {
+  HWND window = reinterpret_cast<HWND>(hwnd);
+  if (window && !IsWindow(window)) return E_INVALIDARG;
+  std::lock_guard<std::mutex> g(m_eventLock);
+  m_notifyWindow = window;
+  m_notifyMessage = static_cast<UINT>(msg);
+  m_notifyData = instanceData;
+  return S_OK;
+}
 STDMETHODIMP CFilterGraph::SetNotifyFlags(LONG flags) {
   m_notifyFlags = flags;
   return S_OK;

@@ -121,6 +121,9 @@ class CFilterGraph final : public CUnknown,
   std::deque<Event> m_events;
   HANDLE m_eventHandle = nullptr;
   LONG m_notifyFlags = 0;
+  HWND m_notifyWindow = nullptr;
+  UINT m_notifyMessage = 0;
+  LONG_PTR m_notifyData = 0;
 };
 
 }  // namespace dshow

@@ -5,7 +5,9 @@
 
 #include "sarn/temp_home.h"
 #include "test_filters.h"
+#include "win32/message.h"
 #include "win32/registry.h"
+#include "win32/window.h"
 
 using namespace testfilters;
 
@@ -188,6 +190,37 @@ TEST_F(GraphTest, NamesAreUniqueAndFound) {
   EXPECT_EQ(graph_->RemoveFilter(a), VFW_E_NOT_FOUND);
   a->Release();
   b->Release();
+}
+
+TEST_F(GraphTest, EventsArePostedToTheNotifyWindow) {
+  WNDCLASS wc{};
+  wc.lpszClassName = "GraphNotifyTest";
+  wc.lpfnWndProc = DefWindowProc;
+  RegisterClass(&wc);
+  HWND window = CreateWindowEx(0, "GraphNotifyTest", "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                               nullptr);
+  ASSERT_NE(window, nullptr);
+  const UINT kGraphNotify = WM_APP + 1;
+  EXPECT_EQ(events_->SetNotifyWindow(reinterpret_cast<OAHWND>(reinterpret_cast<HWND>(0x7777)), kGraphNotify, 0),
+            E_INVALIDARG);
+  ASSERT_EQ(events_->SetNotifyWindow(reinterpret_cast<OAHWND>(window), kGraphNotify, 42), S_OK);
+  source_->limit = 3;
+  ASSERT_EQ(graph_->Render(SourcePin()), S_OK);
+  ASSERT_EQ(control_->Run(), S_OK);
+  MSG msg{};
+  bool posted = false;
+  for (int i = 0; i < 10000 && !posted; ++i) {
+    posted = PeekMessage(&msg, window, kGraphNotify, kGraphNotify, PM_REMOVE);
+    if (!posted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(msg.lParam, 42);
+  LONG code = 0;
+  LONG_PTR p1 = 0, p2 = 0;
+  ASSERT_EQ(events_->GetEvent(&code, &p1, &p2, 0), S_OK) << "the message says an event waits";
+  EXPECT_EQ(code, EC_COMPLETE);
+  events_->SetNotifyWindow(0, 0, 0);
+  DestroyWindow(window);
 }
 
 }  // namespace

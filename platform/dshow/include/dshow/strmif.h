@@ -231,6 +231,8 @@ struct IMediaEvent : public IDispatch {
   STDMETHOD(FreeEventParams)(LONG code, LONG_PTR param1, LONG_PTR param2) PURE;
 };
 
+#define AM_MEDIAEVENT_NONOTIFY 0x01  // SetNotifyFlags: the event handle is not signalled
+
 struct IMediaEventEx : public IMediaEvent {
   STDMETHOD(SetNotifyWindow)(OAHWND hwnd, LONG msg, LONG_PTR instanceData) PURE;
   STDMETHOD(SetNotifyFlags)(LONG flags) PURE;
