@@ -169,6 +169,26 @@ STDMETHODIMP CFilterGraph::NonDelegatingQueryInterface(REFIID riid, void** ppv) 
   return CUnknown::NonDelegatingQueryInterface(riid, ppv);
 }
 
+// Waits for the state lock unless the calling thread is a streaming worker
+// that the lock's holder waits for (a stop in progress): then it gives up.
+CFilterGraph::StateLock::StateLock(CFilterGraph* graph) : m_graph(graph) {
+  for (int spins = 0;; ++spins) {
+    if (graph->m_stateLock.TryLock()) {
+      m_held = true;
+      return;
+    }
+    if (CAMThread::IsAwaited()) return;
+    if (spins < 100)
+      std::this_thread::yield();
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+CFilterGraph::StateLock::~StateLock() {
+  if (m_held) m_graph->m_stateLock.Unlock();
+}
+
 std::vector<IBaseFilter*> CFilterGraph::Snapshot() {
   std::lock_guard<std::recursive_mutex> g(m_lock);
   std::vector<IBaseFilter*> v;
@@ -392,7 +412,8 @@ STDMETHODIMP CFilterGraph::Render(IPin* out) {
   if (!out) return E_POINTER;
   if (Direction(out) != PINDIR_OUTPUT) return VFW_E_INVALID_DIRECTION;
   if (Connected(out)) return VFW_E_ALREADY_CONNECTED;
-  CAutoLock l(&m_stateLock);
+  StateLock l(this);
+  if (!l.Held()) return VFW_E_WRONG_STATE;
   return RenderPin(out, 0);
 }
 
@@ -440,7 +461,8 @@ STDMETHODIMP CFilterGraph::Connect(IPin* out, IPin* in) {
   if (!out || !in) return E_POINTER;
   if (Direction(out) != PINDIR_OUTPUT || Direction(in) != PINDIR_INPUT) return VFW_E_INVALID_DIRECTION;
   if (Connected(out) || Connected(in)) return VFW_E_ALREADY_CONNECTED;
-  CAutoLock l(&m_stateLock);
+  StateLock l(this);
+  if (!l.Held()) return VFW_E_WRONG_STATE;
   return ConnectVia(out, in, 0);
 }
 
@@ -488,7 +510,8 @@ std::vector<IBaseFilter*> CFilterGraph::StateOrder() {
 }
 
 STDMETHODIMP CFilterGraph::Pause() {
-  CAutoLock l(&m_stateLock);
+  StateLock l(this);
+  if (!l.Held()) return VFW_E_WRONG_STATE;
   HRESULT result = S_OK;
   for (auto* f : StateOrder()) {
     HRESULT hr = f->Pause();
@@ -500,7 +523,8 @@ STDMETHODIMP CFilterGraph::Pause() {
 }
 
 STDMETHODIMP CFilterGraph::Run() {
-  CAutoLock l(&m_stateLock);
+  StateLock l(this);
+  if (!l.Held()) return VFW_E_WRONG_STATE;
   if (m_state == State_Stopped) {
     HRESULT hr = Pause();
     if (FAILED(hr)) return hr;
@@ -516,7 +540,8 @@ STDMETHODIMP CFilterGraph::Run() {
 }
 
 STDMETHODIMP CFilterGraph::Stop() {
-  CAutoLock l(&m_stateLock);
+  StateLock l(this);
+  if (!l.Held()) return VFW_E_WRONG_STATE;
   HRESULT result = S_OK;
   for (auto* f : StateOrder()) {
     HRESULT hr = f->Stop();

@@ -111,7 +111,17 @@ class CFilterGraph final : public CUnknown,
   template <class Fn>
   HRESULT Seeking(Fn fn);
 
-  CCritSec m_stateLock;  // serialises state changes
+  class StateLock {
+   public:
+    explicit StateLock(CFilterGraph* graph);
+    ~StateLock();
+    bool Held() const { return m_held; }
+
+   private:
+    CFilterGraph* m_graph;
+    bool m_held = false;
+  };
+  CCritSec m_stateLock;  // serialises state changes and graph building
   std::recursive_mutex m_lock;  // the filter list
   std::vector<Entry> m_filters;
   FILTER_STATE m_state = State_Stopped;

@@ -1,11 +1,19 @@
 #include "dshow/wxutil.h"
 
 #include <chrono>
+#include <set>
 
 void CCritSec::Lock() {
   m_.lock();
   owner_ = std::this_thread::get_id();
   ++depth_;
+}
+
+bool CCritSec::TryLock() {
+  if (!m_.try_lock()) return false;
+  owner_ = std::this_thread::get_id();
+  ++depth_;
+  return true;
 }
 
 void CCritSec::Unlock() {
@@ -58,6 +66,37 @@ BOOL CAMSemaphore::Wait(DWORD ms) {
   return TRUE;
 }
 
+namespace {
+
+std::mutex g_awaitedLock;
+std::multiset<std::thread::id>& Awaited() {
+  static std::multiset<std::thread::id> ids;
+  return ids;
+}
+
+// Marks a worker as waited for while a CallWorker is outstanding.
+class AwaitMark {
+ public:
+  explicit AwaitMark(std::thread::id id) : id_(id) {
+    std::lock_guard<std::mutex> g(g_awaitedLock);
+    Awaited().insert(id_);
+  }
+  ~AwaitMark() {
+    std::lock_guard<std::mutex> g(g_awaitedLock);
+    Awaited().erase(Awaited().find(id_));
+  }
+
+ private:
+  std::thread::id id_;
+};
+
+}  // namespace
+
+bool CAMThread::IsAwaited() {
+  std::lock_guard<std::mutex> g(g_awaitedLock);
+  return Awaited().count(std::this_thread::get_id()) > 0;
+}
+
 CAMThread::~CAMThread() { Close(); }
 
 BOOL CAMThread::Create() {
@@ -79,6 +118,7 @@ BOOL CAMThread::Create() {
 DWORD CAMThread::CallWorker(DWORD request) {
   CAutoLock l(&m_AccessLock);
   if (!thread_.joinable()) return static_cast<DWORD>(E_FAIL);
+  AwaitMark mark(thread_.get_id());
   std::unique_lock<std::mutex> g(m_);
   if (exited_) return static_cast<DWORD>(E_FAIL);
   request_ = request;

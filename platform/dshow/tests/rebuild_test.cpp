@@ -162,4 +162,95 @@ INSTANTIATE_TEST_SUITE_P(Threads, RebuildTest, ::testing::Values(From::Streaming
                            return info.param == From::StreamingThread ? "FromStreamingThread" : "FromOwnThread";
                          });
 
+// The application stops the graph while the streaming thread, held in
+// FillBuffer, is about to stop it too: the application waits for the worker,
+// so the worker's Stop must not wait for the application.
+class CStoppingSource final : public CSource {
+ public:
+  class Stream final : public CSourceStream {
+   public:
+    Stream(CStoppingSource* f, HRESULT* phr) : CSourceStream("Stopping stream", phr, f, L"Output"), owner_(f) {}
+    HRESULT GetMediaType(CMediaType* mt) override {
+      *mt = StreamType(MEDIASUBTYPE_MPEG2_TRANSPORT);
+      return S_OK;
+    }
+    HRESULT DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES*) override {
+      ALLOCATOR_PROPERTIES want{2, 188, 1, 0}, got{};
+      return alloc->SetProperties(&want, &got);
+    }
+    HRESULT FillBuffer(IMediaSample* s) override {
+      s->SetActualDataLength(188);
+      if (++owner_->filled == 5) {
+        std::unique_lock<std::mutex> g(owner_->m);
+        owner_->atGate = true;
+        owner_->cv.notify_all();
+        owner_->cv.wait(g, [&] { return owner_->open; });
+        g.unlock();
+        IMediaControl* control = nullptr;
+        owner_->GetFilterGraph()->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
+        owner_->result = control->Stop();
+        control->Release();
+      }
+      return S_OK;
+    }
+
+   private:
+    CStoppingSource* owner_;
+  };
+  CStoppingSource() : CSource("Stopping source", nullptr, CLSID_RebuildingSource) {
+    HRESULT hr = S_OK;
+    stream = new Stream(this, &hr);
+  }
+  Stream* stream;
+  std::atomic<int> filled{0};
+  std::mutex m;
+  std::condition_variable cv;
+  bool atGate = false;
+  bool open = false;
+  HRESULT result = E_PENDING;
+};
+
+TEST_F(RebuildTest, ApplicationStopRacingTheStreamingThreadsStopEndsBoth) {
+  IGraphBuilder* graph = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                             reinterpret_cast<void**>(&graph)),
+            S_OK);
+  IMediaControl* control = nullptr;
+  graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
+  auto* source = new CStoppingSource;
+  source->NonDelegatingAddRef();
+  graph->AddFilter(source, L"Source");
+  ASSERT_EQ(graph->Render(source->stream), S_OK);
+  ASSERT_EQ(control->Run(), S_OK);
+  {
+    std::unique_lock<std::mutex> g(source->m);
+    ASSERT_TRUE(source->cv.wait_for(g, std::chrono::seconds(10), [&] { return source->atGate; }));
+  }
+  std::atomic<bool> stopped{false};
+  HRESULT appResult = E_PENDING;
+  std::thread app([&] {
+    appResult = control->Stop();
+    stopped = true;
+  });
+  // Let the application reach its wait for the worker, then release the worker.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  {
+    std::lock_guard<std::mutex> g(source->m);
+    source->open = true;
+    source->cv.notify_all();
+  }
+  for (int i = 0; i < 20000 && !stopped; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(stopped) << "deadlocked";
+  app.join();
+  EXPECT_EQ(appResult, S_OK);
+  EXPECT_TRUE(source->result == VFW_E_WRONG_STATE || source->result == S_OK) << std::hex << source->result;
+  EXPECT_FALSE(source->stream->ThreadExists());
+  OAFilterState state;
+  control->GetState(0, &state);
+  EXPECT_EQ(state, State_Stopped);
+  control->Release();
+  graph->Release();
+  source->NonDelegatingRelease();
+}
+
 }  // namespace

@@ -16,6 +16,7 @@ class CCritSec {
   CCritSec(const CCritSec&) = delete;
   CCritSec& operator=(const CCritSec&) = delete;
   void Lock();
+  bool TryLock();  // takes it when free (or already ours) without waiting
   void Unlock();
   bool OwnedByCurrentThread() const;  // for checks
 
@@ -88,6 +89,9 @@ class CAMThread {
   BOOL ThreadExists() const { return thread_.joinable(); }
   BOOL IsWorkerThread() const { return thread_.get_id() == std::this_thread::get_id(); }  // called on the worker
   BOOL HasExited();  // ThreadProc returned (the thread may still need Close)
+  // The calling thread is a worker that another thread waits for in CallWorker;
+  // it must not wait for that thread in turn.
+  static bool IsAwaited();
   // On the worker: waits for the next request / peeks at one without waiting.
   DWORD GetRequest();
   BOOL CheckRequest(DWORD* request);
