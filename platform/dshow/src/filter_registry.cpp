@@ -32,12 +32,17 @@ std::string ReadString(HKEY key, const char* name) {
 
 // A pin line: "out rendered name|{major}:{minor}|..." (the name has no '|').
 std::string PinLine(const REGFILTERPINS& pin) {
-  std::string line = std::string(pin.bOutput ? "1" : "0") + (pin.bRendered ? "1" : "0") + " ";
+  std::string line;
+  line += pin.bOutput ? '1' : '0';
+  line += pin.bRendered ? '1' : '0';
+  line += ' ';
   line += Narrow(pin.strName ? pin.strName : L"");
   for (UINT i = 0; i < pin.nMediaTypes; ++i) {
     const REGPINTYPES& t = pin.lpMediaType[i];
-    line += "|" + com::GuidToString(t.clsMajorType ? *t.clsMajorType : GUID_NULL) + ":" +
-            com::GuidToString(t.clsMinorType ? *t.clsMinorType : GUID_NULL);
+    line += '|';
+    line += com::GuidToString(t.clsMajorType ? *t.clsMajorType : GUID_NULL);
+    line += ':';
+    line += com::GuidToString(t.clsMinorType ? *t.clsMinorType : GUID_NULL);
   }
   return line;
 }
