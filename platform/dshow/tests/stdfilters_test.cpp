@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <functional>
 
 #include "com/objbase.h"
 #include "dshow/amline21.h"
+#include "dshow/amtvtuner.h"
 #include "dshow/control.h"
+#include "dshow/devenum.h"
 #include "dshow/mapper.h"
 #include "dshow/stdfilters.h"
 #include "dshow/vmr.h"
@@ -312,6 +315,29 @@ TEST_F(StandardFilterTest, RenderersAndTheWriterAreFoundOnlyByTheirMajorTypeAndM
     }
     graph->Release();
     source->NonDelegatingRelease();
+  }
+}
+
+TEST_F(StandardFilterTest, KernelTeeAndWstCodecAreDevicesOfTheirCategories) {
+  struct Case {
+    const GUID* category;
+    LPCWSTR prefix;  // the frame finds them by the start of the friendly name
+    const CLSID* clsid;
+  } cases[] = {{&AM_KSCATEGORY_SPLITTER, L"Tee/Sink-to-Sink", &CLSID_KernelTee},
+               {&AM_KSCATEGORY_VBICODEC, L"WST", &CLSID_WSTCodec}};
+  for (const auto& c : cases) {
+    bool found = false;
+    for (const auto& d : dshow::CategoryDevices(*c.category)) {
+      if (d.friendlyName.compare(0, std::wcslen(c.prefix), c.prefix) != 0) continue;
+      found = true;
+      IBaseFilter* f = nullptr;
+      ASSERT_EQ(d.bind(IID_IBaseFilter, reinterpret_cast<void**>(&f)), S_OK);
+      CLSID clsid = GUID_NULL;
+      f->GetClassID(&clsid);
+      EXPECT_EQ(clsid, *c.clsid);
+      f->Release();
+    }
+    EXPECT_TRUE(found) << dshow::Narrow(c.prefix);
   }
 }
 
