@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "com/cunknown.h"
+#include "dshow/control.h"
 #include "dshow/strmif.h"
 #include "dshow/wxutil.h"
 
@@ -17,7 +18,10 @@ class CFilterGraph final : public CUnknown,
                            public IMediaControl,
                            public IMediaEventEx,
                            public IMediaEventSink,
-                           public IMediaSeeking {
+                           public IMediaSeeking,
+                           public IBasicAudio,
+                           public IVideoWindow,
+                           public IBasicVideo {
  public:
   explicit CFilterGraph(LPUNKNOWN outer);
   ~CFilterGraph() override;
@@ -89,6 +93,11 @@ class CFilterGraph final : public CUnknown,
   STDMETHODIMP SetRate(double rate) override;
   STDMETHODIMP GetRate(double* rate) override;
   STDMETHODIMP GetPreroll(LONGLONG* preroll) override;
+  // IBasicAudio, IVideoWindow, IBasicVideo: passed to the first filter that
+  // has the interface, most downstream first; E_NOINTERFACE when none has.
+#define X(iface, name, params, args) STDMETHODIMP name params override;
+#include "graph_controls.inc"
+#undef X
 
  private:
   struct Entry {
@@ -110,6 +119,8 @@ class CFilterGraph final : public CUnknown,
   void UndoFilter(IBaseFilter* f);
   template <class Fn>
   HRESULT Seeking(Fn fn);
+  template <class I, class Fn>
+  HRESULT Forward(REFIID riid, Fn fn);
 
   class StateLock {
    public:

@@ -341,4 +341,36 @@ TEST_F(StandardFilterTest, KernelTeeAndWstCodecAreDevicesOfTheirCategories) {
   }
 }
 
+TEST_F(StandardFilterTest, GraphPassesRendererCallsToTheRenderersItHoldsAtTheTime) {
+  IGraphBuilder* graph = Create<IGraphBuilder>(CLSID_FilterGraph, IID_IGraphBuilder);
+  auto* window = Query<IVideoWindow>(graph, IID_IVideoWindow);
+  auto* audio = Query<IBasicAudio>(graph, IID_IBasicAudio);
+  EXPECT_EQ(window->put_Owner(0x99), E_NOINTERFACE) << "no renderer yet";
+  EXPECT_EQ(audio->put_Volume(-100), E_NOINTERFACE);
+
+  auto* vmr = Create<IBaseFilter>(CLSID_VideoMixingRenderer, IID_IBaseFilter);
+  auto* sound = Create<IBaseFilter>(CLSID_DSoundRender, IID_IBaseFilter);
+  graph->AddFilter(vmr, nullptr);
+  graph->AddFilter(sound, nullptr);
+  EXPECT_EQ(window->put_Owner(0x99), S_OK);
+  EXPECT_EQ(audio->put_Volume(-100), S_OK);
+  EXPECT_EQ(audio->put_Volume(5), E_INVALIDARG) << "the renderer's answer";
+
+  auto* own = Query<IVideoWindow>(vmr, IID_IVideoWindow);
+  OAHWND owner = 0;
+  own->get_Owner(&owner);
+  EXPECT_EQ(owner, 0x99);
+  auto* ownAudio = Query<IBasicAudio>(sound, IID_IBasicAudio);
+  long volume = 0;
+  ownAudio->get_Volume(&volume);
+  EXPECT_EQ(volume, -100);
+  ownAudio->Release();
+  own->Release();
+  sound->Release();
+  vmr->Release();
+  audio->Release();
+  window->Release();
+  graph->Release();
+}
+
 }  // namespace
