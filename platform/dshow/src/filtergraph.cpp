@@ -10,6 +10,7 @@
 
 #include "com/objbase.h"
 #include "dshow/amalloc.h"
+#include "dshow/asyncrdr.h"
 #include "dshow/mtype.h"
 #include "dshow/setup.h"
 #include "dshow/wstr.h"
@@ -469,8 +470,42 @@ STDMETHODIMP CFilterGraph::Connect(IPin* out, IPin* in) {
   return ConnectVia(out, in, 0);
 }
 
-STDMETHODIMP CFilterGraph::RenderFile(LPCWSTR, LPCWSTR) { return E_NOTIMPL; }
-STDMETHODIMP CFilterGraph::AddSourceFilter(LPCWSTR, LPCWSTR, IBaseFilter**) { return E_NOTIMPL; }
+// The file's source is the async file source; its output is rendered.
+STDMETHODIMP CFilterGraph::RenderFile(LPCWSTR file, LPCWSTR) {
+  IBaseFilter* source = nullptr;
+  HRESULT hr = AddSourceFilter(file, file, &source);
+  if (FAILED(hr)) return hr;
+  auto pins = Pins(source);
+  hr = VFW_E_CANNOT_RENDER;
+  for (auto* p : pins)
+    if (Direction(p) == PINDIR_OUTPUT) hr = Render(p);
+  ReleaseAll(pins);
+  if (FAILED(hr)) RemoveFilter(source);
+  source->Release();
+  return hr;
+}
+
+STDMETHODIMP CFilterGraph::AddSourceFilter(LPCWSTR file, LPCWSTR name, IBaseFilter** filter) {
+  if (!file || !filter) return E_POINTER;
+  *filter = nullptr;
+  IBaseFilter* f = nullptr;
+  HRESULT hr = CoCreateInstance(CLSID_AsyncReader, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                reinterpret_cast<void**>(&f));
+  if (FAILED(hr)) return hr;
+  IFileSourceFilter* load = nullptr;
+  hr = f->QueryInterface(IID_IFileSourceFilter, reinterpret_cast<void**>(&load));
+  if (SUCCEEDED(hr)) {
+    hr = load->Load(file, nullptr);
+    load->Release();
+  }
+  if (SUCCEEDED(hr)) hr = AddFilter(f, name ? name : file);
+  if (FAILED(hr)) {
+    f->Release();
+    return hr;
+  }
+  *filter = f;
+  return S_OK;
+}
 STDMETHODIMP CFilterGraph::SetLogFile(DWORD_PTR) { return S_OK; }
 STDMETHODIMP CFilterGraph::Abort() { return S_OK; }
 STDMETHODIMP CFilterGraph::ShouldOperationContinue() { return S_OK; }

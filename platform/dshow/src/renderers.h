@@ -20,6 +20,7 @@ HRESULT CreateKernelTee(LPUNKNOWN outer, REFIID riid, void** ppv);
 HRESULT CreateCaptureGraphBuilder(LPUNKNOWN outer, REFIID riid, void** ppv);
 HRESULT CreateSystemClock(LPUNKNOWN outer, REFIID riid, void** ppv);
 HRESULT CreateFilterMapper(LPUNKNOWN outer, REFIID riid, void** ppv);
+HRESULT CreateFileSource(LPUNKNOWN outer, REFIID riid, void** ppv);
 // Makes every class above creatable and lists the filters for intelligent connect.
 void RegisterStandardFilters();
 

@@ -2,6 +2,7 @@
 // names, merits and pin types for intelligent connect.
 #include "dshow/amline21.h"
 #include "dshow/amtvtuner.h"
+#include "dshow/asyncrdr.h"
 #include "dshow/capture.h"
 #include "dshow/setup.h"
 #include "dshow/stdfilters.h"
@@ -83,6 +84,7 @@ void RegisterStandardFilters() {
   com::RegisterBuiltinClass(CLSID_CaptureGraphBuilder2, CreateCaptureGraphBuilder);
   com::RegisterBuiltinClass(CLSID_SystemClock, CreateSystemClock);
   com::RegisterBuiltinClass(CLSID_FilterMapper2, CreateFilterMapper);
+  com::RegisterBuiltinClass(CLSID_AsyncReader, CreateFileSource);
 }
 
 }  // namespace dshow

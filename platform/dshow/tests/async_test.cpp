@@ -9,7 +9,9 @@
 
 #include "dshow/asyncrdr.h"
 #include "dshow/pullpin.h"
+#include "com/objbase.h"
 #include "sarn/temp_home.h"
+#include "win32/registry.h"
 
 namespace {
 
@@ -383,6 +385,69 @@ TEST(IdlePullPinTest, ThreadAnswersCommandsWhileTheOwnerReadsSynchronously) {
   EXPECT_TRUE(puller.errors.empty());
   puller.Disconnect();
   reader->NonDelegatingRelease();
+}
+
+class FileSourceTest : public sarn::test::HomeTest {
+ protected:
+  void SetUp() override {
+    win32::ReloadRegistry();
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    std::string ts(188 * 20, '\0');
+    for (size_t i = 0; i < ts.size(); ++i) ts[i] = static_cast<char>(i % 188 == 0 ? 0x47 : i % 100);
+    home_.Write("record.ts", ts);
+    expected_.assign(ts.begin(), ts.end());
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                               reinterpret_cast<void**>(&graph_)),
+              S_OK);
+  }
+  void TearDown() override {
+    graph_->Release();
+    CoUninitialize();
+  }
+  IGraphBuilder* graph_ = nullptr;
+  std::vector<BYTE> expected_;
+};
+
+TEST_F(FileSourceTest, AddSourceFilterOpensTheFileForAPullingInput) {
+  IBaseFilter* source = nullptr;
+  EXPECT_EQ(graph_->AddSourceFilter(L"C:\\missing.ts", L"Missing", &source),
+            HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  ASSERT_EQ(graph_->AddSourceFilter(L"C:\\record.ts", L"Recording", &source), S_OK);
+  IFileSourceFilter* file = nullptr;
+  ASSERT_EQ(source->QueryInterface(IID_IFileSourceFilter, reinterpret_cast<void**>(&file)), S_OK);
+  LPOLESTR name = nullptr;
+  CMediaType mt;
+  ASSERT_EQ(file->GetCurFile(&name, &mt), S_OK);
+  EXPECT_STREQ(name, L"C:\\record.ts");
+  EXPECT_EQ(mt.subtype, MEDIASUBTYPE_MPEG2_TRANSPORT) << "told by the packets' sync bytes";
+  CoTaskMemFree(name);
+  file->Release();
+
+  auto* sink = new CPullSink(false);
+  sink->NonDelegatingAddRef();
+  ASSERT_EQ(graph_->AddFilter(sink, L"Sink"), S_OK);
+  IPin* out = nullptr;
+  ASSERT_EQ(source->FindPin(L"Output", &out), S_OK);
+  ASSERT_EQ(graph_->ConnectDirect(out, sink->GetPin(0), nullptr), S_OK);
+  IMediaControl* control = nullptr;
+  graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
+  ASSERT_EQ(control->Run(), S_OK);
+  ASSERT_TRUE(sink->WaitEnded());
+  EXPECT_EQ(sink->bytes_, expected_);
+  control->Stop();
+  control->Release();
+  out->Release();
+  source->Release();
+  sink->NonDelegatingRelease();
+}
+
+TEST_F(FileSourceTest, RenderFileWithoutAPullingFilterLeavesNothingBehind) {
+  EXPECT_EQ(graph_->RenderFile(L"C:\\record.ts", nullptr), VFW_E_CANNOT_RENDER);
+  IEnumFilters* e = nullptr;
+  graph_->EnumFilters(&e);
+  IBaseFilter* f = nullptr;
+  EXPECT_EQ(e->Next(1, &f, nullptr), S_FALSE);
+  e->Release();
 }
 
 }  // namespace

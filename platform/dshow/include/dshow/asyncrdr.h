@@ -64,3 +64,15 @@ class CAsyncReader : public CBaseFilter {
   CAsyncOutputPin m_OutputPin;
   CMediaType m_mt;
 };
+
+DEFINE_GUID(IID_IFileSourceFilter, 0x56A868A6, 0x0AD4, 0x11CE, 0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70);
+DEFINE_GUID(CLSID_AsyncReader, 0xE436EBB5, 0x524F, 0x11CE, 0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70);
+
+struct IFileSourceFilter : public IUnknown {
+  // Opens the file (a Windows path); the type is the given one, else
+  // MEDIATYPE_Stream with the subtype the first bytes show (transport or
+  // program stream, else any). The Win32 error of opening as an HRESULT.
+  STDMETHOD(Load)(LPCOLESTR fileName, const AM_MEDIA_TYPE* mt) PURE;
+  // The file name in task memory; E_FAIL before Load.
+  STDMETHOD(GetCurFile)(LPOLESTR* fileName, AM_MEDIA_TYPE* mt) PURE;
+};
