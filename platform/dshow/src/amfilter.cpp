@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "com/objbase.h"
+#include "dshow/setup.h"
 #include "dshow/wstr.h"
 
 CBaseFilter::CBaseFilter(LPCSTR name, LPUNKNOWN outer, CCritSec* lock, REFCLSID clsid)
@@ -16,9 +17,50 @@ CBaseFilter::~CBaseFilter() {
   if (m_pClock) m_pClock->Release();
 }
 
+namespace {
+
+// IAMovieSetup of a filter: its references are the filter's.
+class CMovieSetup final : public IAMovieSetup {
+ public:
+  explicit CMovieSetup(CBaseFilter* f) : filter_(f) { filter_->AddRef(); }
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    if (riid == IID_IAMovieSetup) return GetInterface(this, ppv);
+    return filter_->QueryInterface(riid, ppv);
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++ref_); }
+  STDMETHODIMP_(ULONG) Release() override {
+    LONG n = --ref_;
+    if (n == 0) {
+      filter_->Release();
+      delete this;
+    }
+    return static_cast<ULONG>(n);
+  }
+  STDMETHODIMP Register() override {
+    const AMOVIESETUP_FILTER* setup = filter_->GetSetupData();
+    return setup ? dshow::RegisterFilter(*setup, true) : S_FALSE;
+  }
+  STDMETHODIMP Unregister() override {
+    const AMOVIESETUP_FILTER* setup = filter_->GetSetupData();
+    return setup ? dshow::RegisterFilter(*setup, false) : S_FALSE;
+  }
+
+ private:
+  CBaseFilter* filter_;
+  std::atomic<LONG> ref_{0};
+};
+
+}  // namespace
+
 STDMETHODIMP CBaseFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (riid == IID_IBaseFilter || riid == IID_IMediaFilter || riid == IID_IPersist)
     return GetInterface(static_cast<IBaseFilter*>(this), ppv);
+  if (riid == IID_IAMovieSetup) {
+    if (!ppv) return E_POINTER;
+    auto* setup = new (std::nothrow) CMovieSetup(this);
+    if (!setup) return E_OUTOFMEMORY;
+    return GetInterface(setup, ppv);
+  }
   return CUnknown::NonDelegatingQueryInterface(riid, ppv);
 }
 

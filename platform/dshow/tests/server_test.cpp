@@ -79,4 +79,47 @@ TEST_F(FilterServerTest, RegisteredFilterIsRenderedFromItsModuleAndGoneOnceUnreg
             REGDB_E_CLASSNOTREG);
 }
 
+DEFINE_GUID(CLSID_SelfRegistering, 0x5D1C0040, 0x1111, 0x4A4A, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01);
+
+// A filter that registers itself through IAMovieSetup (or has nothing to register).
+class CSelfRegistering final : public CBaseFilter {
+ public:
+  explicit CSelfRegistering(bool hasData)
+      : CBaseFilter("Self registering", nullptr, &lock_, CLSID_SelfRegistering), hasData_(hasData) {}
+  int GetPinCount() override { return 0; }
+  CBasePin* GetPin(int) override { return nullptr; }
+  const AMOVIESETUP_FILTER* GetSetupData() override {
+    static const AMOVIESETUP_FILTER setup = {&CLSID_SelfRegistering, L"Self Registering", MERIT_UNLIKELY, 0, nullptr};
+    return hasData_ ? &setup : nullptr;
+  }
+
+ private:
+  CCritSec lock_;
+  bool hasData_;
+};
+
+TEST_F(FilterServerTest, FilterRegistersItselfFromItsSetupData) {
+  auto registered = [] {
+    for (const auto& f : dshow::RegisteredFilters())
+      if (f.clsid == CLSID_SelfRegistering) return f.merit == static_cast<DWORD>(MERIT_UNLIKELY);
+    return false;
+  };
+  for (bool hasData : {true, false}) {
+    auto* filter = new CSelfRegistering(hasData);
+    filter->NonDelegatingAddRef();
+    IAMovieSetup* setup = nullptr;
+    ASSERT_EQ(filter->QueryInterface(IID_IAMovieSetup, reinterpret_cast<void**>(&setup)), S_OK);
+    IBaseFilter* back = nullptr;
+    ASSERT_EQ(setup->QueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&back)), S_OK);
+    EXPECT_EQ(back, static_cast<IBaseFilter*>(filter));
+    back->Release();
+    EXPECT_EQ(setup->Register(), hasData ? S_OK : S_FALSE);
+    EXPECT_EQ(registered(), hasData);
+    EXPECT_EQ(setup->Unregister(), hasData ? S_OK : S_FALSE);
+    EXPECT_FALSE(registered());
+    setup->Release();
+    filter->NonDelegatingRelease();
+  }
+}
+
 }  // namespace

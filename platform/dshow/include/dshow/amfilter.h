@@ -11,6 +11,16 @@
 
 class CBasePin;
 class CEnumPins;
+struct AMOVIESETUP_FILTER;
+
+DEFINE_GUID(IID_IAMovieSetup, 0xA3D8CEC0, 0x7E5A, 0x11CF, 0xBB, 0xC5, 0x00, 0x80, 0x5F, 0x6C, 0xEF, 0x20);
+
+// A filter that registers itself from its registration data (CBaseFilter
+// answers it with a small object of its own).
+struct IAMovieSetup : public IUnknown {
+  STDMETHOD(Register)() PURE;    // writes GetSetupData's filter; S_FALSE without data
+  STDMETHOD(Unregister)() PURE;  // removes it; S_FALSE without data
+};
 class CEnumMediaTypes;
 
 // A filter: state, clock, graph membership and its pins (GetPin/GetPinCount).
@@ -39,6 +49,8 @@ class CBaseFilter : public CUnknown, public IBaseFilter {
   // Keeps the graph (not referenced: the graph holds the filter) and the name.
   STDMETHODIMP JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) override;
   STDMETHODIMP QueryVendorInfo(LPWSTR* info) override;
+  // The filter's registration data for IAMovieSetup; null: none.
+  virtual const AMOVIESETUP_FILTER* GetSetupData() { return nullptr; }
 
   virtual int GetPinCount() = 0;
   virtual CBasePin* GetPin(int n) = 0;  // not referenced
