@@ -58,7 +58,8 @@ class CFileWriter final : public CSinkFilter, public IFileSinkFilter2 {
     return S_OK;
   }
 
-  // Without AM_FILE_OVERWRITE an existing file is added to, as the writer appends.
+  // AM_FILE_OVERWRITE truncates an existing file; without it the writer
+  // writes from its start over what is there, leaving any longer tail.
   STDMETHODIMP Pause() override {
     CAutoLock l(&m_csFilter);
     if (IsStopped()) {
@@ -70,9 +71,6 @@ class CFileWriter final : public CSinkFilter, public IFileSinkFilter2 {
         m_file = nullptr;
         return HRESULT_FROM_WIN32(GetLastError());
       }
-      LARGE_INTEGER zero;
-      zero.QuadPart = 0;
-      SetFilePointerEx(m_file, zero, nullptr, FILE_END);
     }
     return CSinkFilter::Pause();
   }

@@ -6,6 +6,7 @@
 #include "com/objbase.h"
 #include "dshow/amline21.h"
 #include "dshow/amtvtuner.h"
+#include "dshow/capture.h"
 #include "dshow/control.h"
 #include "dshow/devenum.h"
 #include "dshow/mapper.h"
@@ -371,6 +372,47 @@ TEST_F(StandardFilterTest, GraphPassesRendererCallsToTheRenderersItHoldsAtTheTim
   audio->Release();
   window->Release();
   graph->Release();
+}
+
+TEST_F(StandardFilterTest, FileWriterWritesWhatItReceivesByItsMode) {
+  struct Case {
+    DWORD mode;
+    size_t expectedSize;  // the old file has 1000 bytes, 3 packets of 188 arrive
+  } cases[] = {{0, 1000}, {AM_FILE_OVERWRITE, 3 * 188}};
+  for (const auto& c : cases) {
+    home_.Write("out.ts", std::string(1000, 'x'));
+    IGraphBuilder* graph = Create<IGraphBuilder>(CLSID_FilterGraph, IID_IGraphBuilder);
+    auto* writer = Create<IBaseFilter>(CLSID_FileWriter, IID_IBaseFilter);
+    auto* sink = Query<IFileSinkFilter2>(writer, IID_IFileSinkFilter2);
+    ASSERT_EQ(sink->SetMode(c.mode), S_OK);
+    EXPECT_EQ(sink->SetMode(0x10), E_INVALIDARG);
+    ASSERT_EQ(sink->SetFileName(L"C:\\out.ts", nullptr), S_OK);
+    auto* source = new CTestSource;
+    source->NonDelegatingAddRef();
+    source->limit = 3;
+    graph->AddFilter(source, L"Source");
+    graph->AddFilter(writer, L"Writer");
+    IPin* in = nullptr;
+    writer->FindPin(L"in", &in);
+    ASSERT_EQ(graph->ConnectDirect(source->stream, in, nullptr), S_OK);
+    auto* control = Query<IMediaControl>(graph, IID_IMediaControl);
+    auto* events = Query<IMediaEventEx>(graph, IID_IMediaEventEx);
+    ASSERT_EQ(control->Run(), S_OK);
+    LONG code = 0;
+    ASSERT_EQ(events->WaitForCompletion(10000, &code), S_OK);
+    ASSERT_EQ(control->Stop(), S_OK);
+    std::string written = home_.Read("out.ts");
+    EXPECT_EQ(written.size(), c.expectedSize) << c.mode;
+    EXPECT_EQ(written[0], 0) << "the first packet's bytes come first";
+    EXPECT_EQ(written[2 * 188], 2);
+    events->Release();
+    control->Release();
+    in->Release();
+    sink->Release();
+    writer->Release();
+    graph->Release();
+    source->NonDelegatingRelease();
+  }
 }
 
 }  // namespace
