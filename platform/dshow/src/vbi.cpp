@@ -114,7 +114,7 @@ class COverlayDecoder : public CTransformFilter {
   // A new size (32-bit only); VFW_E_ALREADY_CONNECTED once the output is connected.
   HRESULT SetFormat(LPBITMAPINFO info) {
     if (!info) return E_POINTER;
-    const BITMAPINFOHEADER& h = info->bmiHeader;
+    const BITMAPINFOHEADER& h = *reinterpret_cast<const BITMAPINFOHEADER*>(info);  // its first member
     if (h.biWidth <= 0 || h.biHeight == 0 || h.biBitCount != 32) return E_INVALIDARG;
     if (m_pOutput && m_pOutput->IsConnected()) return VFW_E_ALREADY_CONNECTED;
     CAutoLock l(&m_csState);

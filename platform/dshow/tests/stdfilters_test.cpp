@@ -206,14 +206,17 @@ TEST_F(StandardFilterTest, DecodersKeepTheirServiceState) {
   cc->GetServiceState(&ccState);
   EXPECT_EQ(ccState, AM_L21_CCSTATE_On);
   EXPECT_EQ(cc->SetCurrentService(AM_L21_CCSERVICE_Invalid), E_INVALIDARG);
-  BITMAPINFO format{};
+  struct {
+    BITMAPINFOHEADER bmiHeader;
+    DWORD colors[1];
+  } format{};
   format.bmiHeader = {sizeof(BITMAPINFOHEADER), 320, 240, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  ASSERT_EQ(cc->SetOutputFormat(&format), S_OK);
+  ASSERT_EQ(cc->SetOutputFormat(reinterpret_cast<LPBITMAPINFO>(&format)), S_OK);
   BITMAPINFOHEADER header{};
   cc->GetOutputFormat(&header);
   EXPECT_EQ(header.biSizeImage, 320u * 240 * 4);
   format.bmiHeader.biBitCount = 8;
-  EXPECT_EQ(cc->SetOutputFormat(&format), E_INVALIDARG);
+  EXPECT_EQ(cc->SetOutputFormat(reinterpret_cast<LPBITMAPINFO>(&format)), E_INVALIDARG);
   cc->Release();
   wst->Release();
 }

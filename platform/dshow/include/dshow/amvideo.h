@@ -80,13 +80,9 @@ struct MPEG2VIDEOINFO {
 };
 static_assert(sizeof(MPEG2VIDEOINFO) == 136);
 
-struct RGBQUAD {
-  BYTE rgbBlue, rgbGreen, rgbRed, rgbReserved;
-};
-struct BITMAPINFO {
-  BITMAPINFOHEADER bmiHeader;
-  RGBQUAD bmiColors[1];
-};
+// The full bitmap info (with its colour table) belongs to the drawing layer;
+// the decoders' interfaces pass it by pointer only.
+struct BITMAPINFO;
 typedef BITMAPINFOHEADER* LPBITMAPINFOHEADER;
 typedef BITMAPINFO* LPBITMAPINFO;
 
