@@ -204,7 +204,7 @@ class COverlayMixer final : public CSinkFilter {
     AddInput(std::make_unique<CMixerInputPin>(this, &hr, L"Input0"));
     AddInput(std::make_unique<CMixerInputPin>(this, &hr, L"Input1"));
   }
-  HRESULT AcceptsType(const CMediaType* mt) override { return *mt->Type() == MEDIATYPE_Video ? S_OK : S_FALSE; }
+  HRESULT AcceptsType(const CMediaType* mt) override { return IsUncompressedVideo(mt) ? S_OK : S_FALSE; }
 };
 
 class CDSoundRenderer final : public CSinkFilter, public IBasicAudio {
@@ -219,7 +219,7 @@ class CDSoundRenderer final : public CSinkFilter, public IBasicAudio {
     if (riid == IID_IBasicAudio) return GetInterface(static_cast<IBasicAudio*>(this), ppv);
     return CSinkFilter::NonDelegatingQueryInterface(riid, ppv);
   }
-  HRESULT AcceptsType(const CMediaType* mt) override { return *mt->Type() == MEDIATYPE_Audio ? S_OK : S_FALSE; }
+  HRESULT AcceptsType(const CMediaType* mt) override { return IsPcmAudio(mt) ? S_OK : S_FALSE; }
   STDMETHODIMP put_Volume(long v) override {
     if (v < -10000 || v > 0) return E_INVALIDARG;
     CAutoLock l(&m_csFilter);

@@ -98,6 +98,15 @@ void CSinkFilter::OnEndOfStream() {
   NotifyEvent(EC_COMPLETE, S_OK, 0);
 }
 
+bool IsUncompressedVideo(const CMediaType* mt) {
+  if (*mt->Type() != MEDIATYPE_Video) return false;
+  for (const GUID* g : {&MEDIASUBTYPE_RGB32, &MEDIASUBTYPE_RGB24, &MEDIASUBTYPE_YUY2, &MEDIASUBTYPE_UYVY})
+    if (*mt->Subtype() == *g) return true;
+  return false;
+}
+
+bool IsPcmAudio(const CMediaType* mt) { return *mt->Type() == MEDIATYPE_Audio && *mt->Subtype() == MEDIASUBTYPE_PCM; }
+
 bool GetSinkRecord(IBaseFilter* filter, SinkRecord* out) {
   auto* sink = dynamic_cast<CSinkFilter*>(filter);
   if (!sink || !out) return false;

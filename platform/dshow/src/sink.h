@@ -65,6 +65,10 @@ class CSinkFilter : public CBaseFilter {
     return E_NOTIMPL;                                                                             \
   }
 
+// The uncompressed pictures a renderer takes (RGB and packed YUV), and PCM sound.
+bool IsUncompressedVideo(const CMediaType* mt);
+bool IsPcmAudio(const CMediaType* mt);
+
 template <class T>
 HRESULT MakeFilter(LPUNKNOWN outer, REFIID riid, void** ppv) {
   auto* f = new (std::nothrow) T(outer);

@@ -14,8 +14,11 @@ namespace dshow {
 namespace {
 
 const REGPINTYPES kAnyType = {&GUID_NULL, &GUID_NULL};
-const REGPINTYPES kVideoType = {&MEDIATYPE_Video, &GUID_NULL};
-const REGPINTYPES kAudioType = {&MEDIATYPE_Audio, &GUID_NULL};
+const REGPINTYPES kVideoTypes[] = {{&MEDIATYPE_Video, &MEDIASUBTYPE_RGB32},
+                                   {&MEDIATYPE_Video, &MEDIASUBTYPE_RGB24},
+                                   {&MEDIATYPE_Video, &MEDIASUBTYPE_YUY2},
+                                   {&MEDIATYPE_Video, &MEDIASUBTYPE_UYVY}};
+const REGPINTYPES kAudioType = {&MEDIATYPE_Audio, &MEDIASUBTYPE_PCM};
 const REGPINTYPES kRaw8Type = {&MEDIATYPE_VBI, &MEDIASUBTYPE_VBI_RAW8};
 const REGPINTYPES kTeletextType = {&MEDIATYPE_VBI, &MEDIASUBTYPE_TELETEXT};
 const REGPINTYPES kLine21Type = {&MEDIATYPE_AUXLine21Data, &MEDIASUBTYPE_Line21_BytePair};
@@ -24,12 +27,13 @@ const REGPINTYPES kRgb32Type = {&MEDIATYPE_Video, &MEDIASUBTYPE_RGB32};
 #define PIN_IN(name, type) {name, FALSE, FALSE, FALSE, FALSE, nullptr, nullptr, 1, type}
 #define PIN_RENDERED(name, type) {name, TRUE, FALSE, FALSE, FALSE, nullptr, nullptr, 1, type}
 #define PIN_OUT(name, type) {name, FALSE, TRUE, FALSE, FALSE, nullptr, nullptr, 1, type}
+#define PIN_VIDEO(name) {name, TRUE, FALSE, FALSE, FALSE, nullptr, nullptr, 4, kVideoTypes}
 
 const REGFILTERPINS kTeePins[] = {PIN_IN(L"Input", &kAnyType), PIN_OUT(L"Capture", &kAnyType),
                                   PIN_OUT(L"Preview", &kAnyType)};
 const REGFILTERPINS kKernelTeePins[] = {PIN_IN(L"Input", &kAnyType), PIN_OUT(L"Output1", &kAnyType)};
-const REGFILTERPINS kVideoPins[] = {PIN_RENDERED(L"Input", &kVideoType)};
-const REGFILTERPINS kMixerPins[] = {PIN_RENDERED(L"Input0", &kVideoType), PIN_RENDERED(L"Input1", &kVideoType)};
+const REGFILTERPINS kVideoPins[] = {PIN_VIDEO(L"Input")};
+const REGFILTERPINS kMixerPins[] = {PIN_VIDEO(L"Input0"), PIN_VIDEO(L"Input1")};
 const REGFILTERPINS kAudioPins[] = {PIN_RENDERED(L"Audio Input pin (rendered)", &kAudioType)};
 const REGFILTERPINS kAnyPins[] = {PIN_RENDERED(L"In", &kAnyType)};
 const REGFILTERPINS kWriterPins[] = {PIN_RENDERED(L"in", &kAnyType)};

@@ -18,7 +18,7 @@ STDMETHODIMP CVideoSink::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   return CSinkFilter::NonDelegatingQueryInterface(riid, ppv);
 }
 
-HRESULT CVideoSink::AcceptsType(const CMediaType* mt) { return *mt->Type() == MEDIATYPE_Video ? S_OK : S_FALSE; }
+HRESULT CVideoSink::AcceptsType(const CMediaType* mt) { return IsUncompressedVideo(mt) ? S_OK : S_FALSE; }
 
 HRESULT CVideoSink::OnConnected(CSinkInputPin* pin) {
   CAutoLock l(&m_csFilter);

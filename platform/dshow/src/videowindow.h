@@ -17,7 +17,7 @@ class CVideoSink : public CSinkFilter, public IVideoWindow, public IBasicVideo {
   DECLARE_IUNKNOWN
   STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
   SARN_NO_DISPATCH
-  HRESULT AcceptsType(const CMediaType* mt) override;  // video
+  HRESULT AcceptsType(const CMediaType* mt) override;  // uncompressed video
   HRESULT OnConnected(CSinkInputPin* pin) override;  // the frame size from VIDEOINFOHEADER
   HRESULT OnSample(CSinkInputPin* pin, IMediaSample* sample) override;
 

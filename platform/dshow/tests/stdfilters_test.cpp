@@ -297,6 +297,8 @@ TEST_F(StandardFilterTest, RenderersAndTheWriterAreFoundOnlyByTheirMajorTypeAndM
       {&MEDIATYPE_Video, &MEDIASUBTYPE_RGB32, L"Video Renderer"},
       {&MEDIATYPE_Audio, &MEDIASUBTYPE_PCM, L"Default DirectSound Device"},
       {&MEDIATYPE_Stream, &MEDIASUBTYPE_MPEG2_AUDIO, nullptr},
+      {&MEDIATYPE_Video, &MEDIASUBTYPE_MPEG2_VIDEO, nullptr},  // compressed: a decoder's, not a renderer's
+      {&MEDIATYPE_Audio, &MEDIASUBTYPE_MPEG2_AUDIO, nullptr},
   };
   for (const auto& c : cases) {
     IGraphBuilder* graph = Create<IGraphBuilder>(CLSID_FilterGraph, IID_IGraphBuilder);
@@ -315,7 +317,7 @@ TEST_F(StandardFilterTest, RenderersAndTheWriterAreFoundOnlyByTheirMajorTypeAndM
       EXPECT_EQ(record.subtype, *c.subtype);
       f->Release();
     } else {
-      EXPECT_EQ(hr, VFW_E_CANNOT_RENDER) << "the null renderer and the writer are never picked";
+      EXPECT_EQ(hr, VFW_E_CANNOT_RENDER) << "neither the null renderer nor the writer is picked";
     }
     graph->Release();
     source->NonDelegatingRelease();
