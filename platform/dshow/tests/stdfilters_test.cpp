@@ -288,7 +288,7 @@ TEST_F(StandardFilterTest, FilterMapperRegistersForRenderAndEnumeratesByType) {
   mapper->Release();
 }
 
-TEST_F(StandardFilterTest, RenderersAndTheWriterAreFoundOnlyByTheirMajorTypeAndMerit) {
+TEST_F(StandardFilterTest, RenderersAreFoundOnlyForTheirTypesAndByMerit) {
   struct Case {
     const GUID* major;
     const GUID* subtype;
