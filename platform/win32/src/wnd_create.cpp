@@ -10,6 +10,14 @@
 
 using namespace win32::detail;
 
+namespace {
+thread_local void (*t_createHook)(HWND) = nullptr;
+}  // namespace
+
+namespace win32 {
+void SetCreateWindowHook(void (*hook)(HWND)) { t_createHook = hook; }
+}  // namespace win32
+
 namespace win32::detail {
 
 HWND CreateWithClass(DWORD exStyle, std::shared_ptr<WndClass> cls, const std::string& className,
@@ -171,6 +179,7 @@ HWND CreateWithClass(DWORD exStyle, std::shared_ptr<WndClass> cls, const std::st
     MyQueue();
     HWND h = p->hwnd;
     g.unlock();
+    if (t_createHook) t_createHook(h);
     if (!child && !menuOrId && !cls->menuName.empty()) {
       const std::string& mn = cls->menuName;
       HMENU m = mn[0] == '#' ? LoadMenu(inst, MAKEINTRESOURCE(std::atoi(mn.c_str() + 1)))

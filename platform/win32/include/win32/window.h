@@ -484,6 +484,9 @@ BOOL ModifyStyle(HWND hwnd, DWORD remove, DWORD add, UINT swpFlags = 0);
 BOOL ModifyStyleEx(HWND hwnd, DWORD remove, DWORD add, UINT swpFlags = 0);
 // Centres a window over its owner (or the given window, or the work area).
 BOOL CenterWindow(HWND hwnd, HWND alternate = nullptr);
+// Called on this thread with each window it creates, before the window's first
+// message (the class library attaches its objects there); null: none.
+void SetCreateWindowHook(void (*hook)(HWND));
 // The class name a window was created with.
 std::string ClassNameOf(HWND hwnd);
 std::string WindowText(HWND hwnd);

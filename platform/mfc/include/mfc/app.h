@@ -1,0 +1,62 @@
+// CWinApp: the one application object of a program: its start, profile
+// settings (registry or ini file), resources, and the entry that runs it.
+#pragma once
+
+#include "mfc/cstring.h"
+#include "mfc/thread.h"
+#include "win32/window.h"
+
+class CWinApp : public CWinThread {
+  DECLARE_DYNAMIC(CWinApp)
+ public:
+  explicit CWinApp(LPCSTR lpszAppName = nullptr);  // becomes AfxGetApp() and the main thread's object
+  ~CWinApp() override;
+
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+  int Run() override;
+  BOOL OnIdle(LONG lCount) override;
+
+  // Profile settings go to HKCU\Software\<key>\<app>\<section> once a key is set,
+  // else to the ini file m_pszProfileName.
+  void SetRegistryKey(LPCSTR lpszRegistryKey);
+  void SetRegistryKey(UINT nIDRegistryKey);  // the key from the string table
+  CString GetProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault = nullptr);
+  UINT GetProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault);
+  BOOL WriteProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszValue);  // null value deletes the entry
+  BOOL WriteProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nValue);
+
+  HCURSOR LoadCursor(UINT nIDResource) const;   // a CURSOR file of the resource script; null when absent
+  HCURSOR LoadCursor(LPCSTR lpszResourceName) const;
+  HCURSOR LoadStandardCursor(LPCSTR lpszCursorName) const;  // IDC_ARROW ...
+
+  BOOL Enable3dControls();        // recorded; TRUE
+  BOOL Enable3dControlsStatic();  // recorded; TRUE
+
+  LPCSTR m_pszAppName = nullptr;      // from the constructor, else the module name
+  LPCSTR m_pszExeName = nullptr;      // the module name
+  LPCSTR m_pszRegistryKey = nullptr;  // SetRegistryKey's key
+  LPCSTR m_pszProfileName = nullptr;  // the app name, or "<exe>.INI" without a key
+  HINSTANCE m_hInstance = nullptr;
+  LPSTR m_lpCmdLine = nullptr;        // the arguments after the program
+  int m_nCmdShow = SW_SHOWNORMAL;
+
+ private:
+  CString m_strAppName, m_strExeName, m_strRegistryKey, m_strProfileName, m_strCmdLine;
+};
+
+CWinApp* AfxGetApp();              // the application object, or null
+HINSTANCE AfxGetInstanceHandle();  // the module of the application (null: the default module)
+HINSTANCE AfxGetResourceHandle();
+LPCSTR AfxGetAppName();            // m_pszAppName, or "" without an application
+BOOL AfxEnableControlContainer();  // recorded; TRUE
+void AfxPostQuitMessage(int nExitCode);
+
+// The program's entry: win32::InitProcess, then the application object's
+// InitInstance and Run (ExitInstance when InitInstance fails). Answers the exit code.
+int AfxWinMain(int argc, char** argv, const char* moduleName);
+
+namespace mfc {
+bool ControlContainerEnabled();  // AfxEnableControlContainer was called
+bool Enable3dControlsCalled();   // Enable3dControls(Static) was called
+}  // namespace mfc

@@ -1,0 +1,57 @@
+// CFrameWnd: a top-level frame with a menu, accelerators and a title from the
+// resources, a client pane it lays out, and the first stop of command routing.
+#pragma once
+
+#include "mfc/wnd.h"
+
+#define FWS_ADDTOTITLE 0x00008000L
+#define FWS_PREFIXTITLE 0x00004000L
+#define FWS_SNAPTOBARS 0x00002000L
+#define AFX_IDW_PANE_FIRST 0xE900  // the id of the frame's client pane (view)
+
+class CFrameWnd : public CWnd {
+  DECLARE_DYNCREATE(CFrameWnd)
+ public:
+  static const CRect rectDefault;  // CW_USEDEFAULT position and size
+
+  CFrameWnd();
+  ~CFrameWnd() override;
+
+  // Creates the frame; lpszMenuName: a menu of the resources (null: none). FALSE when not made.
+  BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
+              const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr, LPCSTR lpszMenuName = nullptr,
+              DWORD dwExStyle = 0, CCreateContext* pContext = nullptr);
+  // Creates the frame with the menu, accelerators and title (the string's first
+  // "\n" part) of resource id nIDResource; each may be absent. FALSE when not made.
+  virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                         CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
+  BOOL LoadAccelTable(LPCSTR lpszResourceName);  // FALSE when the table is absent or one is loaded
+  virtual void RecalcLayout(BOOL bNotify = TRUE);  // the pane (AFX_IDW_PANE_FIRST) fills the client area
+  virtual void ActivateFrame(int nCmdShow = -1);   // shows (-1: as it was, else normal) and brings to top
+  virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
+  CWnd* GetActiveView() const { return m_pViewActive; }  // the pane set by SetActiveView, or null
+  void SetActiveView(CWnd* pViewNew) { m_pViewActive = pViewNew; }
+  void SetTitle(LPCSTR lpszTitle) { m_strTitle = lpszTitle; }
+  CString GetTitle() const { return m_strTitle; }
+
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;  // registers a frame class when none is given
+  BOOL PreTranslateMessage(MSG* pMsg) override;     // the accelerators
+  // Active view, then the frame, then the application.
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;  // menu updates
+  void PostNcDestroy() override;  // deletes the frame
+
+  HACCEL m_hAccelTable = nullptr;
+  BOOL m_bAutoMenuEnable = TRUE;  // items without a handler are greyed
+  UINT m_nIDHelp = 0;
+  CString m_strTitle;
+
+ protected:
+  CWnd* m_pViewActive = nullptr;
+  // Runs update handlers for the items of a pop-up about to show.
+  void UpdateMenu(HMENU hPopup);
+  afx_msg void OnClose();
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+};

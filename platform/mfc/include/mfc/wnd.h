@@ -1,0 +1,168 @@
+// CWnd: a C++ object attached to a window of the window layer. Messages reach
+// it through AfxWndProc and its message map; the permanent handle map finds
+// the object of a window, FromHandle makes a temporary one for a foreign window.
+#pragma once
+
+#include "mfc/cmdtarget.h"
+#include "mfc/cstring.h"
+#include "mfc/geometry.h"
+#include "win32/dialog.h"
+#include "win32/msgbox.h"
+#include "win32/timer.h"
+#include "win32/window.h"
+
+class CFrameWnd;
+struct CCreateContext;
+
+class CWnd : public CCmdTarget {
+  DECLARE_DYNCREATE(CWnd)
+ public:
+  CWnd();
+  ~CWnd() override;  // a window still attached is detached and destroyed
+
+  HWND m_hWnd = nullptr;
+
+  operator HWND() const { return m_hWnd; }
+  HWND GetSafeHwnd() const { return m_hWnd; }  // callers test the pointer first
+
+  // Handle map.
+  static CWnd* FromHandle(HWND hWnd);           // the permanent object, else a temporary one (null for null)
+  static CWnd* FromHandlePermanent(HWND hWnd);  // the attached object, or null
+  static void DeleteTempMap();                  // drops this thread's temporary objects
+  // Attaches pWnd to the next window this thread creates, before its first message; null cancels.
+  static void AttachNextCreated(CWnd* pWnd);
+  BOOL Attach(HWND hWndNew);                    // FALSE when hWndNew is null or already attached
+  HWND Detach();                                // the handle, now without an object
+
+  // Creation. FALSE when PreCreateWindow refuses or the window is not made.
+  virtual BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                      CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr);
+  virtual BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
+                        int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam = nullptr);
+  BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
+  virtual BOOL DestroyWindow();
+
+  // Subclassing: the object takes the window's messages first, the old procedure gets the rest.
+  BOOL SubclassWindow(HWND hWnd);                   // FALSE when hWnd is bad or already attached
+  BOOL SubclassDlgItem(UINT nID, CWnd* pParent);    // FALSE when the parent has no such control
+  HWND UnsubclassWindow();                          // the old procedure back; the handle
+
+  // Overridables.
+  virtual BOOL PreCreateWindow(CREATESTRUCT& cs);   // may change the class, styles, position
+  virtual void PreSubclassWindow();                 // just attached, before the first own message
+  virtual void PostNcDestroy();                     // after WM_NCDESTROY; the handle is gone
+  virtual BOOL PreTranslateMessage(MSG* pMsg);      // TRUE: handled, not dispatched
+  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);  // the procedure before subclassing
+  virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);  // through the map
+  virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);  // reflection, the update check, then OnCmdMsg
+  virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  // A notification the parent got from this control; the default reflects it into this map.
+  virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  static BOOL ReflectLastMsg(HWND hWndChild, LRESULT* pResult = nullptr);  // the current message to the child
+  LRESULT Default();                         // the current message to DefWindowProc
+  static const MSG* GetCurrentMessage();     // the message this thread is handling, or null
+  static BOOL WalkPreTranslateTree(HWND hWndStop, MSG* pMsg);  // the window and its parents up to hWndStop
+
+  // Runs update handlers of pTarget for each child control (dialog bars, modeless dialogs).
+  void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
+  void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL bDeep = TRUE);
+
+  // The window functions.
+  LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  void SetWindowText(LPCSTR lpszString);
+  int GetWindowText(LPSTR lpszStringBuf, int nMaxCount) const;
+  void GetWindowText(CString& rString) const;
+  int GetWindowTextLength() const;
+  CWnd* GetDlgItem(int nID) const;  // null when absent
+  int GetDlgCtrlID() const;
+  int SetDlgCtrlID(int nID);
+  void SetDlgItemText(int nID, LPCSTR lpszString);
+  int GetDlgItemText(int nID, CString& rString) const;
+  int GetDlgItemText(int nID, LPSTR lpStr, int nMaxCount) const;
+  void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE);
+  UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const;
+  void CheckDlgButton(int nIDButton, UINT nCheck);
+  UINT IsDlgButtonChecked(int nIDButton) const;
+  void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+  LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  CWnd* GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const;
+  void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
+  void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE);
+  BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+  BOOL ShowWindow(int nCmdShow);
+  BOOL IsWindowVisible() const;
+  BOOL IsIconic() const;
+  BOOL IsZoomed() const;
+  BOOL IsWindowEnabled() const;
+  BOOL EnableWindow(BOOL bEnable = TRUE);
+  void GetClientRect(LPRECT lpRect) const;
+  void GetWindowRect(LPRECT lpRect) const;
+  void ClientToScreen(LPPOINT lpPoint) const;
+  void ClientToScreen(LPRECT lpRect) const;
+  void ScreenToClient(LPPOINT lpPoint) const;
+  void ScreenToClient(LPRECT lpRect) const;
+  void Invalidate(BOOL bErase = TRUE);
+  void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
+  void ValidateRect(LPCRECT lpRect);
+  void UpdateWindow();
+  void SetRedraw(BOOL bRedraw = TRUE);
+  UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer = nullptr);
+  BOOL KillTimer(UINT_PTR nIDEvent);
+  CWnd* GetParent() const;
+  CWnd* SetParent(CWnd* pWndNewParent);
+  CWnd* GetOwner() const;
+  CFrameWnd* GetParentFrame() const;    // the nearest frame above this window, or null
+  CFrameWnd* GetTopLevelFrame() const;
+  CWnd* GetTopLevelParent() const;
+  CWnd* GetWindow(UINT nCmd) const;
+  CWnd* GetTopWindow() const;
+  BOOL IsChild(const CWnd* pWnd) const;
+  CWnd* SetFocus();
+  static CWnd* GetFocus();
+  CWnd* SetActiveWindow();
+  static CWnd* GetActiveWindow();
+  BOOL SetForegroundWindow();
+  static CWnd* GetForegroundWindow();
+  CWnd* SetCapture();
+  static CWnd* GetCapture();
+  void BringWindowToTop();
+  DWORD GetStyle() const;
+  DWORD GetExStyle() const;
+  BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
+  BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
+  static BOOL ModifyStyle(HWND hWnd, DWORD dwRemove, DWORD dwAdd, UINT nFlags);
+  void CenterWindow(CWnd* pAlternateOwner = nullptr);
+  int SetWindowRgn(HRGN hRgn, BOOL bRedraw);
+  int GetWindowRgn(HRGN hRgn) const;
+  BOOL GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const;
+  BOOL SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl);
+  HICON SetIcon(HICON hIcon, BOOL bBigIcon);
+  // A message box owned by this window; caption null: the application's name.
+  int MessageBox(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = MB_OK);
+
+ protected:
+  WNDPROC m_pfnSuper = nullptr;  // the procedure messages go on to
+
+  afx_msg void OnNcDestroy();
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  static void HookCreate(HWND hWnd);
+  friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
+};
+
+// The procedure of every window with an object.
+LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Registers (once per distinct set) a class with AfxWndProc; answers its name (valid for the process).
+LPCSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,
+                           HICON hIcon = nullptr);
+// Registers the class unless a class of that name exists; FALSE when it cannot.
+BOOL AfxRegisterClass(WNDCLASS* lpWndClass);
+CWnd* AfxGetMainWnd();  // the current thread's main window, or null
+
+#include "mfc/msgcrack.h"

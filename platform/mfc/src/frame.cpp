@@ -1,0 +1,144 @@
+// CFrameWnd: creation from resources, layout, accelerators, menu updates and routing.
+#include "mfc/frame.h"
+
+#include "mfc/app.h"
+#include "win32/accel.h"
+#include "win32/input.h"
+#include "win32/menu.h"
+#include "win32/resource.h"
+
+IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
+
+BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
+  ON_WM_CLOSE()
+  ON_WM_SIZE()
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
+
+CFrameWnd::CFrameWnd() = default;
+
+CFrameWnd::~CFrameWnd() {
+  if (m_hAccelTable) DestroyAcceleratorTable(m_hAccelTable);
+}
+
+BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
+  if (!cs.lpszClass) cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW));
+  if (cs.style & FWS_ADDTOTITLE) cs.style |= FWS_PREFIXTITLE;
+  return TRUE;
+}
+
+BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                       CWnd* pParentWnd, LPCSTR lpszMenuName, DWORD dwExStyle, CCreateContext* pContext) {
+  HMENU menu = nullptr;
+  if (lpszMenuName && !(menu = LoadMenu(AfxGetInstanceHandle(), lpszMenuName))) return FALSE;
+  if (lpszWindowName) m_strTitle = lpszWindowName;
+  int w = rect.right - rect.left, h = rect.bottom - rect.top;
+  if (rect.left == CW_USEDEFAULT) w = h = CW_USEDEFAULT;
+  // The FWS_* bits are the frame's own; the window layer never sees them.
+  if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle & ~(FWS_ADDTOTITLE | FWS_PREFIXTITLE | FWS_SNAPTOBARS),
+                rect.left, rect.top, w, h, pParentWnd ? pParentWnd->m_hWnd : nullptr, menu, pContext)) {
+    if (menu) DestroyMenu(menu);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
+  m_nIDHelp = nIDResource;
+  HINSTANCE inst = AfxGetInstanceHandle();
+  std::string title;
+  if (win32::FindResourceString(inst, nIDResource, &title)) {
+    auto nl = title.find('\n');
+    m_strTitle = CString(title.substr(0, nl).c_str());
+  }
+  HMENU menu = LoadMenu(inst, MAKEINTRESOURCE(nIDResource));
+  if (!CreateEx(0, nullptr, m_strTitle, dwDefaultStyle & ~(FWS_ADDTOTITLE | FWS_PREFIXTITLE | FWS_SNAPTOBARS),
+                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                pParentWnd ? pParentWnd->m_hWnd : nullptr, menu, pContext)) {
+    if (menu) DestroyMenu(menu);
+    return FALSE;
+  }
+  if (!m_hAccelTable) m_hAccelTable = LoadAccelerators(inst, MAKEINTRESOURCE(nIDResource));
+  if (dwDefaultStyle & FWS_ADDTOTITLE) OnUpdateFrameTitle(TRUE);
+  return TRUE;
+}
+
+BOOL CFrameWnd::LoadAccelTable(LPCSTR lpszResourceName) {
+  if (m_hAccelTable) return FALSE;
+  m_hAccelTable = LoadAccelerators(AfxGetInstanceHandle(), lpszResourceName);
+  return m_hAccelTable != nullptr;
+}
+
+void CFrameWnd::OnUpdateFrameTitle(BOOL) {
+  if (m_hWnd && !m_strTitle.IsEmpty()) ::SetWindowText(m_hWnd, m_strTitle);
+}
+
+void CFrameWnd::RecalcLayout(BOOL) {
+  if (!m_hWnd) return;
+  HWND pane = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST);
+  if (!pane) return;
+  RECT r;
+  ::GetClientRect(m_hWnd, &r);
+  ::MoveWindow(pane, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+}
+
+void CFrameWnd::ActivateFrame(int nCmdShow) {
+  if (nCmdShow == -1) nCmdShow = ::IsWindowVisible(m_hWnd) ? (::IsIconic(m_hWnd) ? SW_RESTORE : SW_SHOW) : SW_SHOWNORMAL;
+  ::ShowWindow(m_hWnd, nCmdShow);
+  ::BringWindowToTop(m_hWnd);
+}
+
+BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m_hAccelTable &&
+      ::TranslateAccelerator(m_hWnd, m_hAccelTable, pMsg))
+    return TRUE;
+  return CWnd::PreTranslateMessage(pMsg);
+}
+
+BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (m_pViewActive && m_pViewActive->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  CWinApp* app = AfxGetApp();
+  return app && app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CFrameWnd::UpdateMenu(HMENU hPopup) {
+  CCmdUI state;
+  state.m_hMenu = hPopup;
+  int count = GetMenuItemCount(hPopup);
+  state.m_nIndexMax = count > 0 ? static_cast<UINT>(count) : 0;
+  for (int i = 0; i < count; ++i) {
+    state.m_nIndex = static_cast<UINT>(i);
+    state.m_nID = GetMenuItemID(hPopup, i);
+    if (state.m_nID == 0 || state.m_nID == static_cast<UINT>(-1)) continue;  // separators, sub-menus
+    state.DoUpdate(this, m_bAutoMenuEnable && state.m_nID < 0xF000);
+  }
+}
+
+LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITMENUPOPUP && !HIWORD(lParam)) {
+    LRESULT r = CWnd::WindowProc(message, wParam, lParam);
+    UpdateMenu(reinterpret_cast<HMENU>(wParam));
+    return r;
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CFrameWnd::OnClose() { DestroyWindow(); }
+
+void CFrameWnd::OnSize(UINT nType, int, int) {
+  Default();
+  if (nType != SIZE_MINIMIZED) RecalcLayout();
+}
+
+void CFrameWnd::OnDestroy() {
+  if (m_hAccelTable) {
+    DestroyAcceleratorTable(m_hAccelTable);
+    m_hAccelTable = nullptr;
+  }
+  Default();
+}
+
+void CFrameWnd::PostNcDestroy() { delete this; }

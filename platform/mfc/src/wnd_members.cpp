@@ -1,0 +1,145 @@
+// CWnd's window functions: thin members over the window layer.
+#include <vector>
+
+#include "mfc/app.h"
+#include "mfc/frame.h"
+#include "mfc/wnd.h"
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
+  return ::SendMessage(m_hWnd, message, wParam, lParam);
+}
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
+  return ::PostMessage(m_hWnd, message, wParam, lParam);
+}
+void CWnd::SetWindowText(LPCSTR lpszString) { ::SetWindowText(m_hWnd, lpszString); }
+int CWnd::GetWindowText(LPSTR lpszStringBuf, int nMaxCount) const {
+  return ::GetWindowText(m_hWnd, lpszStringBuf, nMaxCount);
+}
+void CWnd::GetWindowText(CString& rString) const { rString = CString(win32::WindowText(m_hWnd)); }
+int CWnd::GetWindowTextLength() const { return ::GetWindowTextLength(m_hWnd); }
+CWnd* CWnd::GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, nID)); }
+int CWnd::GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
+int CWnd::SetDlgCtrlID(int nID) { return static_cast<int>(::SetWindowLongPtr(m_hWnd, GWLP_ID, nID)); }
+void CWnd::SetDlgItemText(int nID, LPCSTR lpszString) { ::SetDlgItemText(m_hWnd, nID, lpszString); }
+int CWnd::GetDlgItemText(int nID, CString& rString) const {
+  HWND h = ::GetDlgItem(m_hWnd, nID);
+  rString = h ? CString(win32::WindowText(h)) : CString();
+  return rString.GetLength();
+}
+int CWnd::GetDlgItemText(int nID, LPSTR lpStr, int nMaxCount) const {
+  return static_cast<int>(::GetDlgItemText(m_hWnd, nID, lpStr, nMaxCount));
+}
+void CWnd::SetDlgItemInt(int nID, UINT nValue, BOOL bSigned) { ::SetDlgItemInt(m_hWnd, nID, nValue, bSigned); }
+UINT CWnd::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const {
+  return ::GetDlgItemInt(m_hWnd, nID, lpTrans, bSigned);
+}
+void CWnd::CheckDlgButton(int nIDButton, UINT nCheck) { ::CheckDlgButton(m_hWnd, nIDButton, nCheck); }
+UINT CWnd::IsDlgButtonChecked(int nIDButton) const { return ::IsDlgButtonChecked(m_hWnd, nIDButton); }
+void CWnd::CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton) {
+  ::CheckRadioButton(m_hWnd, nIDFirstButton, nIDLastButton, nIDCheckButton);
+}
+LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lParam) const {
+  return ::SendDlgItemMessage(m_hWnd, nID, message, wParam, lParam);
+}
+CWnd* CWnd::GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious) const {
+  return FromHandle(::GetNextDlgTabItem(m_hWnd, pWndCtl ? pWndCtl->m_hWnd : nullptr, bPrevious));
+}
+void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
+  ::MoveWindow(m_hWnd, x, y, nWidth, nHeight, bRepaint);
+}
+void CWnd::MoveWindow(LPCRECT r, BOOL bRepaint) {
+  ::MoveWindow(m_hWnd, r->left, r->top, r->right - r->left, r->bottom - r->top, bRepaint);
+}
+BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
+  // The HWND_TOP ... constants are passed as fake object pointers, as the class library does.
+  HWND after = reinterpret_cast<HWND>(const_cast<CWnd*>(pWndInsertAfter));
+  auto v = reinterpret_cast<intptr_t>(pWndInsertAfter);
+  if (pWndInsertAfter && !(v >= -2 && v <= 1)) after = pWndInsertAfter->m_hWnd;
+  return ::SetWindowPos(m_hWnd, after, x, y, cx, cy, nFlags);
+}
+BOOL CWnd::ShowWindow(int nCmdShow) { return ::ShowWindow(m_hWnd, nCmdShow); }
+BOOL CWnd::IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
+BOOL CWnd::IsIconic() const { return ::IsIconic(m_hWnd); }
+BOOL CWnd::IsZoomed() const { return ::IsZoomed(m_hWnd); }
+BOOL CWnd::IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
+BOOL CWnd::EnableWindow(BOOL bEnable) { return ::EnableWindow(m_hWnd, bEnable); }
+void CWnd::GetClientRect(LPRECT r) const { ::GetClientRect(m_hWnd, r); }
+void CWnd::GetWindowRect(LPRECT r) const { ::GetWindowRect(m_hWnd, r); }
+void CWnd::ClientToScreen(LPPOINT p) const { ::ClientToScreen(m_hWnd, p); }
+void CWnd::ClientToScreen(LPRECT r) const {
+  ::ClientToScreen(m_hWnd, reinterpret_cast<LPPOINT>(&r->left));
+  ::ClientToScreen(m_hWnd, reinterpret_cast<LPPOINT>(&r->right));
+}
+void CWnd::ScreenToClient(LPPOINT p) const { ::ScreenToClient(m_hWnd, p); }
+void CWnd::ScreenToClient(LPRECT r) const {
+  ::ScreenToClient(m_hWnd, reinterpret_cast<LPPOINT>(&r->left));
+  ::ScreenToClient(m_hWnd, reinterpret_cast<LPPOINT>(&r->right));
+}
+void CWnd::Invalidate(BOOL bErase) { ::InvalidateRect(m_hWnd, nullptr, bErase); }
+void CWnd::InvalidateRect(LPCRECT r, BOOL bErase) { ::InvalidateRect(m_hWnd, r, bErase); }
+void CWnd::ValidateRect(LPCRECT r) { ::ValidateRect(m_hWnd, r); }
+void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
+void CWnd::SetRedraw(BOOL bRedraw) { ::SendMessage(m_hWnd, WM_SETREDRAW, bRedraw, 0); }
+UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer) {
+  return ::SetTimer(m_hWnd, nIDEvent, nElapse, lpfnTimer);
+}
+BOOL CWnd::KillTimer(UINT_PTR nIDEvent) { return ::KillTimer(m_hWnd, nIDEvent); }
+CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
+CWnd* CWnd::SetParent(CWnd* p) { return FromHandle(::SetParent(m_hWnd, p ? p->m_hWnd : nullptr)); }
+CWnd* CWnd::GetOwner() const { return FromHandle(::GetWindow(m_hWnd, GW_OWNER)); }
+CFrameWnd* CWnd::GetParentFrame() const {
+  for (HWND h = ::GetParent(m_hWnd); h; h = ::GetParent(h))
+    if (CWnd* p = FromHandlePermanent(h); p && p->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return static_cast<CFrameWnd*>(p);
+  return nullptr;
+}
+CFrameWnd* CWnd::GetTopLevelFrame() const {
+  CFrameWnd* top = IsKindOf(RUNTIME_CLASS(CFrameWnd)) ? static_cast<CFrameWnd*>(const_cast<CWnd*>(this)) : nullptr;
+  for (CFrameWnd* f = GetParentFrame(); f; f = f->GetParentFrame()) top = f;
+  return top;
+}
+CWnd* CWnd::GetTopLevelParent() const {
+  HWND h = m_hWnd;
+  while (::GetWindowLongPtr(h, GWL_STYLE) & WS_CHILD) {
+    HWND p = ::GetParent(h);
+    if (!p) break;
+    h = p;
+  }
+  return FromHandle(h);
+}
+CWnd* CWnd::GetWindow(UINT nCmd) const { return FromHandle(::GetWindow(m_hWnd, nCmd)); }
+CWnd* CWnd::GetTopWindow() const { return FromHandle(::GetTopWindow(m_hWnd)); }
+BOOL CWnd::IsChild(const CWnd* pWnd) const { return pWnd && ::IsChild(m_hWnd, pWnd->m_hWnd); }
+CWnd* CWnd::SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
+CWnd* CWnd::GetFocus() { return FromHandle(::GetFocus()); }
+CWnd* CWnd::SetActiveWindow() { return FromHandle(::SetActiveWindow(m_hWnd)); }
+CWnd* CWnd::GetActiveWindow() { return FromHandle(::GetActiveWindow()); }
+BOOL CWnd::SetForegroundWindow() { return ::SetForegroundWindow(m_hWnd); }
+CWnd* CWnd::GetForegroundWindow() { return FromHandle(::GetForegroundWindow()); }
+CWnd* CWnd::SetCapture() { return FromHandle(::SetCapture(m_hWnd)); }
+CWnd* CWnd::GetCapture() { return FromHandle(::GetCapture()); }
+void CWnd::BringWindowToTop() { ::BringWindowToTop(m_hWnd); }
+DWORD CWnd::GetStyle() const { return static_cast<DWORD>(::GetWindowLongPtr(m_hWnd, GWL_STYLE)); }
+DWORD CWnd::GetExStyle() const { return static_cast<DWORD>(::GetWindowLongPtr(m_hWnd, GWL_EXSTYLE)); }
+BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
+  return win32::ModifyStyle(m_hWnd, dwRemove, dwAdd, nFlags);
+}
+BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
+  return win32::ModifyStyleEx(m_hWnd, dwRemove, dwAdd, nFlags);
+}
+BOOL CWnd::ModifyStyle(HWND hWnd, DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
+  return win32::ModifyStyle(hWnd, dwRemove, dwAdd, nFlags);
+}
+void CWnd::CenterWindow(CWnd* pAlternateOwner) {
+  win32::CenterWindow(m_hWnd, pAlternateOwner ? pAlternateOwner->m_hWnd : nullptr);
+}
+int CWnd::SetWindowRgn(HRGN hRgn, BOOL bRedraw) { return ::SetWindowRgn(m_hWnd, hRgn, bRedraw); }
+int CWnd::GetWindowRgn(HRGN hRgn) const { return ::GetWindowRgn(m_hWnd, hRgn); }
+BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* p) const { return ::GetWindowPlacement(m_hWnd, p); }
+BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* p) { return ::SetWindowPlacement(m_hWnd, p); }
+HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
+  return reinterpret_cast<HICON>(::SendMessage(m_hWnd, WM_SETICON, bBigIcon ? 1 : 0, reinterpret_cast<LPARAM>(hIcon)));
+}
+int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {
+  if (!lpszCaption) lpszCaption = AfxGetAppName();
+  return ::MessageBox(m_hWnd, lpszText, lpszCaption, nType);
+}
