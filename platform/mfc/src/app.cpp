@@ -2,6 +2,7 @@
 #include "mfc/app.h"
 
 #include <atomic>
+#include <cstring>
 #include <string>
 
 #include "mfc/wnd.h"
@@ -185,9 +186,15 @@ int AfxWinMain(int argc, char** argv, const char* moduleName) {
   mfc::detail::SetCurrentThreadObject(app);
   // m_lpCmdLine: what follows the program on the command line.
   static CString args;
-  std::vector<std::string> rest(win32::Arguments().begin() + (win32::Arguments().empty() ? 0 : 1),
-                                win32::Arguments().end());
-  args = CString(win32::QuoteCommandLine(rest));
+  const char* line = GetCommandLineA();
+  if (*line == '"') {
+    const char* end = std::strchr(line + 1, '"');
+    line = end ? end + 1 : line + std::strlen(line);
+  } else {
+    while (*line && *line != ' ') ++line;
+  }
+  while (*line == ' ') ++line;
+  args = line;
   app->m_lpCmdLine = args.GetBuffer(0);
   if (!app->InitInstance()) {
     if (app->m_pMainWnd && app->m_pMainWnd->m_hWnd) app->m_pMainWnd->DestroyWindow();
