@@ -3,6 +3,7 @@
 #include "mfc_fixture.h"
 
 #include "win32/input.h"
+#include "win32/menu.h"
 
 namespace {
 
@@ -226,6 +227,42 @@ TEST_F(Wnd, TheWindowFunctionsActOnTheHandle) {
   child.EnableWindow(TRUE);
   EXPECT_TRUE(child.IsWindowEnabled());
   EXPECT_EQ(parent.GetDlgItem(56), nullptr);
+}
+
+// A frame of a class the application registers itself, with the default procedure.
+class CClassFrame : public CFrameWnd {
+ public:
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override {
+    WNDCLASS wc{CS_DBLCLKS, ::DefWindowProc, 0, 0, AfxGetInstanceHandle(), nullptr, nullptr, nullptr, nullptr,
+                "SarnoviteClass"};
+    if (!AfxRegisterClass(&wc)) return FALSE;
+    cs.lpszClass = "SarnoviteClass";
+    return CFrameWnd::PreCreateWindow(cs);
+  }
+  LRESULT OnActivateMsg(WPARAM w, LPARAM) {
+    got = static_cast<int>(w);
+    return 0;
+  }
+  int got = 0;
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CClassFrame, CFrameWnd)
+  ON_MESSAGE(WM_APP + 9, &CClassFrame::OnActivateMsg)
+END_MESSAGE_MAP()
+
+TEST_F(Wnd, AFrameOfTheApplicationsOwnClassIsFoundByClassAndGetsItsMessages) {
+  auto* frame = new CClassFrame;
+  ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
+  EXPECT_EQ(win32::ClassNameOf(frame->m_hWnd), "SarnoviteClass");
+  EXPECT_EQ(win32::WindowText(frame->m_hWnd), "Sarnovite") << "the title string's first part";
+  EXPECT_NE(GetMenu(frame->m_hWnd), nullptr);
+  HWND found = FindWindow("SarnoviteClass", nullptr);
+  ASSERT_EQ(found, frame->m_hWnd);
+  PostMessage(found, WM_APP + 9, 3, 0);
+  mfc::test::Pump();
+  EXPECT_EQ(frame->got, 3);
+  frame->SendMessage(WM_CLOSE);
+  EXPECT_FALSE(IsWindow(found)) << "OnClose destroys the frame, which deletes itself";
 }
 
 }  // namespace
