@@ -2,6 +2,7 @@
 #include "mfc/frame.h"
 
 #include "mfc/app.h"
+#include "mfc/menu.h"
 #include "win32/accel.h"
 #include "win32/input.h"
 #include "win32/menu.h"
@@ -107,6 +108,7 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
 void CFrameWnd::UpdateMenu(HMENU hPopup) {
   CCmdUI state;
   state.m_hMenu = hPopup;
+  state.m_pMenu = CMenu::FromHandle(hPopup);
   int count = GetMenuItemCount(hPopup);
   state.m_nIndexMax = count > 0 ? static_cast<UINT>(count) : 0;
   for (int i = 0; i < count; ++i) {

@@ -2,6 +2,7 @@
 #include "mfc/thread.h"
 
 #include "mfc/app.h"
+#include "mfc/menu.h"
 #include "mfc/wnd.h"
 #include "win32/handle.h"
 
@@ -138,6 +139,7 @@ BOOL CWinThread::OnIdle(LONG lCount) {
     return TRUE;
   }
   CWnd::DeleteTempMap();
+  CMenu::DeleteTempMap();
   return FALSE;
 }
 

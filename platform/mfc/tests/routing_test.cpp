@@ -2,6 +2,8 @@
 // and accelerators; WM_NOTIFY and its reflection; ON_MESSAGE entries.
 #include "mfc_fixture.h"
 
+#include <algorithm>
+
 #include "win32/menu.h"
 #include "win32/named.h"
 
@@ -196,6 +198,28 @@ TEST_F(Updates, MenuItemsShowTheUpdateHandlersState) {
   frame->recording = false;
   EXPECT_FALSE(ItemState(ID_CHANNEL_NEXT) & MF_GRAYED);
   EXPECT_FALSE(ItemState(ID_CHANNEL_RECORD) & MF_CHECKED);
+}
+
+TEST_F(Updates, APopupMenuShowsTheUpdatedItemsAndADisabledOneCannotBeChosen) {
+  CMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(IDR_MAINFRAME));
+  CMenu* popup = menu.GetSubMenu(0);
+  ASSERT_TRUE(popup);
+  for (bool can : {true, false}) {
+    frame->canNext = can;
+    mfc::test::ChooseMenu(ID_CHANNEL_NEXT);
+    popup->TrackPopupMenu(TPM_RIGHTBUTTON, 10, 10, frame);
+    mfc::test::Pump();
+    EXPECT_EQ(frame->next, 1) << "enabled " << can;
+  }
+  auto shown = win32::test::Shown(win32::kModalMenu);
+  ASSERT_EQ(shown.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    auto item = std::find_if(shown[i].items.begin(), shown[i].items.end(),
+                             [](const win32::ModalItem& m) { return m.id == ID_CHANNEL_NEXT; });
+    ASSERT_NE(item, shown[i].items.end());
+    EXPECT_EQ((item->flags & MF_GRAYED) != 0, i == 1);
+  }
 }
 
 // A bar of controls updates them from the frame's route on idle.

@@ -11,6 +11,7 @@
 #include "mfc/file_find.h"
 #include "mfc/frame.h"
 #include "mfc/geometry.h"
+#include "mfc/menu.h"
 #include "mfc/msgmap.h"
 #include "mfc/object.h"
 #include "mfc/thread.h"

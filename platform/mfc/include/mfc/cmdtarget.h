@@ -5,6 +5,7 @@
 #include "mfc/msgmap.h"
 #include "mfc/object.h"
 
+class CMenu;
 class CWnd;
 
 // Filled by OnCmdMsg instead of calling the handler (asks "who would handle it?").
@@ -35,6 +36,7 @@ class CCmdUI {
   UINT m_nIndex = 0;          // position in the menu
   HMENU m_hMenu = nullptr;    // the pop-up holding the item, or null
   HMENU m_hSubMenu = nullptr; // the item's own pop-up, or null
+  CMenu* m_pMenu = nullptr;   // m_hMenu as an object
   CWnd* m_pOther = nullptr;   // the control being updated, or null
   BOOL m_bEnableChanged = FALSE;
   BOOL m_bContinueRouting = FALSE;

@@ -12,6 +12,7 @@
 #include "win32/window.h"
 
 class CFrameWnd;
+class CMenu;
 struct CCreateContext;
 
 class CWnd : public CCmdTarget {
@@ -141,6 +142,10 @@ class CWnd : public CCmdTarget {
   BOOL GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const;
   BOOL SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl);
   HICON SetIcon(HICON hIcon, BOOL bBigIcon);
+  CMenu* GetMenu() const;                  // the menu bar (temporary object), or null
+  BOOL SetMenu(CMenu* pMenu);              // the window takes the menu; detach it from pMenu
+  CMenu* GetSystemMenu(BOOL bRevert) const;
+  void DrawMenuBar();
   // A message box owned by this window; caption null: the application's name.
   int MessageBox(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = MB_OK);
 
