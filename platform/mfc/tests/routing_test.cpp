@@ -326,6 +326,45 @@ TEST_F(Routing, NotificationsGoToTheControlFirstThenTheParentsEntries) {
   }
 }
 
+// Scroll messages a parent has no handler for go back to the control that sent them.
+class CSlider : public CWnd {
+ public:
+  void HScroll(UINT code, UINT pos) { g_log.push_back("slider " + std::to_string(code) + " " + std::to_string(pos)); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CSlider, CWnd)
+  ON_WM_HSCROLL_REFLECT()
+END_MESSAGE_MAP()
+
+class CScrollParent : public CWnd {
+ public:
+  void OnHScroll(UINT code, UINT pos, CWnd* bar) {
+    g_log.push_back("parent " + std::to_string(code) + " " + std::to_string(pos) + (bar ? " bar" : ""));
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CScrollParent, CWnd)
+  ON_WM_HSCROLL()
+END_MESSAGE_MAP()
+
+TEST_F(Routing, ScrollMessagesAreReflectedOnlyWhenTheParentHasNoHandler) {
+  CScrollParent handling;
+  CWnd plainParent;
+  ASSERT_TRUE(handling.CreateEx(0, mfctest::TestClass(), "", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
+  ASSERT_TRUE(plainParent.CreateEx(0, mfctest::TestClass(), "", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0));
+  struct Case {
+    CWnd* parent;
+    const char* want;
+  } cases[] = {{&handling, "parent 5 300 bar"}, {&plainParent, "slider 5 300"}};
+  for (const Case& c : cases) {
+    g_log.clear();
+    CSlider slider;
+    ASSERT_TRUE(slider.Create(mfctest::TestClass(), "", 0, CRect(0, 0, 10, 10), c.parent, 7));
+    c.parent->SendMessage(WM_HSCROLL, MAKEWPARAM(5 /* SB_THUMBTRACK */, 300), reinterpret_cast<LPARAM>(slider.m_hWnd));
+    EXPECT_EQ(g_log, std::vector<std::string>{c.want});
+  }
+}
+
 UINT g_msgPing = 0;
 
 class CMsgWnd : public CWnd {
