@@ -32,8 +32,12 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM) {
   return static_cast<CDialog*>(p)->OnInitDialog();
 }
 
-BOOL CDialog::OnInitDialog() { return TRUE; }
-void CDialog::OnOK() { EndDialog(IDOK); }
+BOOL CDialog::OnInitDialog() { return UpdateData(FALSE); }
+
+void CDialog::OnOK() {
+  if (!UpdateData(TRUE)) return;  // the dialog stays open on the control that failed
+  EndDialog(IDOK);
+}
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 HWND CDialog::PreModal() {

@@ -212,4 +212,42 @@ TEST_F(Dialogs, AfxMessageBoxShowsTheTextOverTheMainWindow) {
   }
 }
 
+// Exchanges IDC_NAME with m_name and refuses an empty name, as a DDX/DDV pair would.
+class CNamedDlg : public CDialog {
+ public:
+  CNamedDlg() : CDialog(IDD_CHANNEL) {}
+  void DoDataExchange(CDataExchange* dx) override {
+    HWND edit = dx->PrepareEditCtrl(IDC_NAME);
+    if (!dx->m_bSaveAndValidate) {
+      ::SetWindowText(edit, m_name);
+      return;
+    }
+    m_name = CString(win32::WindowText(edit));
+    if (m_name.IsEmpty()) dx->Fail();
+  }
+  CString m_name{"Arte"};
+};
+
+TEST_F(Dialogs, DataExchangeFillsTheControlsAndKeepsTheDialogOpenOnAFailure) {
+  CNamedDlg dlg;
+  std::string shownName;
+  bool stayedOpen = false;
+  HWND focusAfterFailure = nullptr, edit = nullptr;
+  mfc::test::OnNextDialog([&](CDialog* d) {
+    shownName = mfc::test::Text(d, IDC_NAME);
+    edit = ::GetDlgItem(d->m_hWnd, IDC_NAME);
+    d->SetDlgItemText(IDC_NAME, "");
+    mfc::test::Click(d, IDOK);
+    stayedOpen = d->m_hWnd && d->IsWindowVisible();
+    focusAfterFailure = ::GetFocus();
+    d->SetDlgItemText(IDC_NAME, "3sat");
+    mfc::test::Click(d, IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(shownName, "Arte");
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(focusAfterFailure, edit);
+  EXPECT_STREQ(dlg.m_name, "3sat");
+}
+
 }  // namespace

@@ -21,8 +21,8 @@ class CDialog : public CWnd {
   // Ends a modal dialog with nResult (a modeless one is hidden).
   void EndDialog(int nResult);
 
-  virtual BOOL OnInitDialog();  // TRUE: the first control gets the focus
-  virtual void OnOK();          // EndDialog(IDOK)
+  virtual BOOL OnInitDialog();  // UpdateData(FALSE); TRUE: the first control gets the focus
+  virtual void OnOK();          // UpdateData(TRUE), then EndDialog(IDOK) unless it failed
   virtual void OnCancel();      // EndDialog(IDCANCEL)
 
   DWORD GetDefID() const;  // MAKELONG(id, DC_HASDEFID), or 0

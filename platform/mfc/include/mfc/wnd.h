@@ -5,12 +5,14 @@
 
 #include "mfc/cmdtarget.h"
 #include "mfc/cstring.h"
+#include "mfc/data_exchange.h"
 #include "mfc/geometry.h"
 #include "win32/dialog.h"
 #include "win32/msgbox.h"
 #include "win32/timer.h"
 #include "win32/window.h"
 
+class CDataExchange;
 class CFrameWnd;
 class CMenu;
 struct CCreateContext;
@@ -67,11 +69,16 @@ class CWnd : public CCmdTarget {
   static const MSG* GetCurrentMessage();     // the message this thread is handling, or null
   static BOOL WalkPreTranslateTree(HWND hWndStop, MSG* pMsg);  // the window and its parents up to hWndStop
 
+  // Dialog data exchange: UpdateData runs DoDataExchange (no exchange by default);
+  // FALSE when a validation failed (the failing control has the focus).
+  virtual void DoDataExchange(CDataExchange* pDX);
+  BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+
   // Runs update handlers of pTarget for each child control (dialog bars, modeless dialogs).
   void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
   void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL bDeep = TRUE);
 
-  // The window functions.
+  // The window functions: each acts on m_hWnd as the window layer's function of that name.
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   void SetWindowText(LPCSTR lpszString);
