@@ -52,8 +52,9 @@ std::unordered_map<HWND, std::unique_ptr<CWnd>>& Temp() {
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
-  if (!m_hWnd) return;
   HWND h = m_hWnd;
+  auto v = reinterpret_cast<intptr_t>(h);
+  if (v >= -2 && v <= 1) return;  // no window, or one of the wndTop ... places
   bool permanent;
   {
     std::lock_guard<std::mutex> g(MapMutex());

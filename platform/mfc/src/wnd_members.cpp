@@ -5,6 +5,11 @@
 #include "mfc/frame.h"
 #include "mfc/wnd.h"
 
+const CWnd CWnd::wndTop(HWND_TOP);
+const CWnd CWnd::wndBottom(HWND_BOTTOM);
+const CWnd CWnd::wndTopMost(HWND_TOPMOST);
+const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
+
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
   return ::SendMessage(m_hWnd, message, wParam, lParam);
 }
@@ -51,11 +56,7 @@ void CWnd::MoveWindow(LPCRECT r, BOOL bRepaint) {
   ::MoveWindow(m_hWnd, r->left, r->top, r->right - r->left, r->bottom - r->top, bRepaint);
 }
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
-  // The HWND_TOP ... constants are passed as fake object pointers, as the class library does.
-  HWND after = reinterpret_cast<HWND>(const_cast<CWnd*>(pWndInsertAfter));
-  auto v = reinterpret_cast<intptr_t>(pWndInsertAfter);
-  if (pWndInsertAfter && !(v >= -2 && v <= 1)) after = pWndInsertAfter->m_hWnd;
-  return ::SetWindowPos(m_hWnd, after, x, y, cx, cy, nFlags);
+  return ::SetWindowPos(m_hWnd, pWndInsertAfter ? pWndInsertAfter->m_hWnd : nullptr, x, y, cx, cy, nFlags);
 }
 BOOL CWnd::ShowWindow(int nCmdShow) { return ::ShowWindow(m_hWnd, nCmdShow); }
 BOOL CWnd::IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }

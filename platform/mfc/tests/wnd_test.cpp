@@ -227,6 +227,11 @@ TEST_F(Wnd, TheWindowFunctionsActOnTheHandle) {
   child.EnableWindow(TRUE);
   EXPECT_TRUE(child.IsWindowEnabled());
   EXPECT_EQ(parent.GetDlgItem(56), nullptr);
+
+  parent.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_TRUE(parent.GetExStyle() & WS_EX_TOPMOST);
+  parent.SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_FALSE(parent.GetExStyle() & WS_EX_TOPMOST);
 }
 
 // A frame of a class the application registers itself, with the default procedure.

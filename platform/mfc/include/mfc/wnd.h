@@ -25,6 +25,9 @@ class CWnd : public CCmdTarget {
 
   HWND m_hWnd = nullptr;
 
+  // Insert-after places of SetWindowPos, as objects.
+  static const CWnd wndTop, wndBottom, wndTopMost, wndNoTopMost;
+
   operator HWND() const { return m_hWnd; }
   HWND GetSafeHwnd() const { return m_hWnd; }  // callers test the pointer first
 
@@ -164,6 +167,7 @@ class CWnd : public CCmdTarget {
   DECLARE_MESSAGE_MAP()
 
  private:
+  explicit CWnd(HWND special) : m_hWnd(special) {}  // the wndTop ... places, never attached
   static void HookCreate(HWND hWnd);
   friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
 };
