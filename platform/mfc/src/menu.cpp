@@ -9,8 +9,17 @@
 IMPLEMENT_DYNCREATE(CMenu, CObject)
 
 namespace {
-thread_local std::unordered_map<HMENU, std::unique_ptr<CMenu>>* t_temp = nullptr;
-}
+// Temporary objects never own their menu: they let go of it before they are deleted.
+struct TempMap {
+  std::unordered_map<HMENU, std::unique_ptr<CMenu>> map;
+  void Clear() {
+    for (auto& [h, m] : map) m->m_hMenu = nullptr;
+    map.clear();
+  }
+  ~TempMap() { Clear(); }
+};
+thread_local TempMap t_temp;
+}  // namespace
 
 CMenu::CMenu() = default;
 
@@ -20,21 +29,16 @@ CMenu::~CMenu() {
 
 CMenu* CMenu::FromHandle(HMENU hMenu) {
   if (!hMenu) return nullptr;
-  if (!t_temp) t_temp = new std::unordered_map<HMENU, std::unique_ptr<CMenu>>;
-  auto it = t_temp->find(hMenu);
-  if (it == t_temp->end()) {
+  auto it = t_temp.map.find(hMenu);
+  if (it == t_temp.map.end()) {
     auto m = std::make_unique<CMenu>();
     m->m_hMenu = hMenu;
-    it = t_temp->emplace(hMenu, std::move(m)).first;
+    it = t_temp.map.emplace(hMenu, std::move(m)).first;
   }
   return it->second.get();
 }
 
-void CMenu::DeleteTempMap() {
-  if (!t_temp) return;
-  for (auto& [h, m] : *t_temp) m->m_hMenu = nullptr;  // temporary objects never own the menu
-  t_temp->clear();
-}
+void CMenu::DeleteTempMap() { t_temp.Clear(); }
 
 BOOL CMenu::Attach(HMENU hMenu) {
   if (!hMenu || m_hMenu) return FALSE;

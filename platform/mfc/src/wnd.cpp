@@ -37,15 +37,19 @@ std::unordered_map<HWND, CWnd*>& Permanent() {
   static auto* m = new std::unordered_map<HWND, CWnd*>;
   return *m;
 }
-thread_local std::unordered_map<HWND, std::unique_ptr<CWnd>>* t_temp = nullptr;
 thread_local CWnd* t_creating = nullptr;
 thread_local std::vector<MSG> t_current;
 
-// A temporary object is a plain CWnd that only wraps the handle.
-std::unordered_map<HWND, std::unique_ptr<CWnd>>& Temp() {
-  if (!t_temp) t_temp = new std::unordered_map<HWND, std::unique_ptr<CWnd>>;
-  return *t_temp;
-}
+// Temporary objects only wrap a handle: they are let go of it before they are deleted.
+struct TempMap {
+  std::unordered_map<HWND, std::unique_ptr<CWnd>> map;
+  void Clear() {
+    for (auto& [h, w] : map) w->m_hWnd = nullptr;
+    map.clear();
+  }
+  ~TempMap() { Clear(); }
+};
+thread_local TempMap t_temp;
 
 }  // namespace
 
@@ -81,7 +85,7 @@ CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
 CWnd* CWnd::FromHandle(HWND hWnd) {
   if (!hWnd) return nullptr;
   if (CWnd* p = FromHandlePermanent(hWnd)) return p;
-  auto& temp = Temp();
+  auto& temp = t_temp.map;
   auto it = temp.find(hWnd);
   if (it == temp.end()) {
     auto w = std::make_unique<CWnd>();
@@ -91,11 +95,7 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
   return it->second.get();
 }
 
-void CWnd::DeleteTempMap() {
-  if (!t_temp) return;
-  for (auto& [h, w] : *t_temp) w->m_hWnd = nullptr;
-  t_temp->clear();
-}
+void CWnd::DeleteTempMap() { t_temp.Clear(); }
 
 BOOL CWnd::Attach(HWND hWndNew) {
   if (!hWndNew || m_hWnd) return FALSE;
@@ -104,12 +104,9 @@ BOOL CWnd::Attach(HWND hWndNew) {
     if (!Permanent().emplace(hWndNew, this).second) return FALSE;
   }
   m_hWnd = hWndNew;
-  if (t_temp) {
-    auto it = t_temp->find(hWndNew);
-    if (it != t_temp->end()) {
-      it->second->m_hWnd = nullptr;
-      t_temp->erase(it);
-    }
+  if (auto it = t_temp.map.find(hWndNew); it != t_temp.map.end()) {
+    it->second->m_hWnd = nullptr;
+    t_temp.map.erase(it);
   }
   return TRUE;
 }
