@@ -48,7 +48,7 @@ struct Span {
   bool flip;
 };
 Span Norm(int pos, int size) {
-  if (size < 0) return Span{pos + size, -size, true};
+  if (size < 0) return Span{pos + size + 1, -size, true};  // from pos back to pos + size + 1
   return Span{pos, size, false};
 }
 

@@ -50,8 +50,8 @@ HGDIOBJ* Stock() {
     stock[OEM_FIXED_FONT] = font(-11, "Terminal");
     stock[ANSI_FIXED_FONT] = font(-11, "Courier");
     stock[ANSI_VAR_FONT] = font(-11, "MS Sans Serif");
-    stock[SYSTEM_FONT] = font(-13, "System");
-    stock[DEVICE_DEFAULT_FONT] = font(-13, "System");
+    stock[SYSTEM_FONT] = font(-14, "System");
+    stock[DEVICE_DEFAULT_FONT] = font(-14, "System");
     auto pal = std::make_shared<Palette>();
     pal->stock = true;
     pal->entries.resize(20);

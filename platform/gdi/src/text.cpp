@@ -1,0 +1,216 @@
+// TextOut, ExtTextOut and DrawText with the built-in font.
+#include <algorithm>
+#include <cstring>
+
+#include "text_internal.h"
+
+namespace gdi {
+
+std::string StripPrefixes(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '&' && i + 1 < s.size()) ++i;
+    else if (s[i] == '&') continue;
+    out += s[i];
+  }
+  return out;
+}
+
+namespace {
+
+std::string Text(LPCSTR text, int count) {
+  if (!text) return {};
+  return count < 0 ? std::string(text) : std::string(text, static_cast<size_t>(count));
+}
+
+// The top-left of a run's cell for the DC's text alignment at target point p.
+POINT Aligned(const Dc& dc, const DcFont& f, POINT p, int width) {
+  UINT a = dc.s.align;
+  if ((a & TA_CENTER) == TA_CENTER) p.x -= width / 2;
+  else if (a & TA_RIGHT) p.x -= width;
+  if ((a & TA_BASELINE) == TA_BASELINE) p.y -= f.cell.ascent;
+  else if (a & TA_BOTTOM) p.y -= f.cell.height;
+  return p;
+}
+
+void Opaque(Dc& dc, RECT r) {
+  PatternSource p;
+  p.isNull = false;
+  p.solid = dc.target && dc.target->bpp == 1 ? MonoOf(dc.s.bk) : ToPixel(dc.s.bk);
+  FillTarget(dc, r, p, PATCOPY);
+}
+
+struct Line {
+  std::string text;
+  int ul = -1;  // index of the prefixed character
+};
+
+// Removes prefixes, remembering the last underlined character.
+Line Prefixed(const std::string& s, bool noPrefix) {
+  Line l;
+  if (noPrefix) {
+    l.text = s;
+    return l;
+  }
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '&') {
+      if (i + 1 >= s.size()) continue;
+      ++i;
+      if (s[i] != '&') l.ul = static_cast<int>(l.text.size());
+    }
+    l.text += s[i];
+  }
+  return l;
+}
+
+std::string ExpandTabs(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\t') out.append(8 - out.size() % 8, ' ');
+    else out += c;
+  }
+  return out;
+}
+
+// Breaks one paragraph into lines of at most `chars` characters at spaces; a word longer
+// than a line stands alone on its own line.
+std::vector<std::string> Wrap(const std::string& p, size_t chars) {
+  std::vector<std::string> lines;
+  std::string cur;
+  size_t i = 0;
+  while (i < p.size()) {
+    size_t j = p.find(' ', i);
+    if (j == std::string::npos) j = p.size();
+    std::string word = p.substr(i, j - i);
+    if (cur.empty()) cur = word;
+    else if (cur.size() + 1 + word.size() <= chars) cur += " " + word;
+    else {
+      lines.push_back(cur);
+      cur = word;
+    }
+    i = j + 1;
+    if (j == p.size()) break;
+  }
+  lines.push_back(cur);
+  return lines;
+}
+
+}  // namespace
+}  // namespace gdi
+
+using namespace gdi;
+
+BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const INT* dx) {
+  auto dc = DcOf(hdc);
+  if (!dc || (!text && count)) return FALSE;
+  std::string s = Text(text, static_cast<int>(count));
+  DcFont f = FontOfDc(*dc);
+  int width = 0;
+  for (size_t i = 0; i < s.size(); ++i) width += dx ? ScaleX(*dc, dx[i]) : f.advance;
+  bool cp = dc->s.align & TA_UPDATECP;
+  POINT p = ToTarget(*dc, cp ? dc->s.pos.x : x, cp ? dc->s.pos.y : y);
+  p = Aligned(*dc, f, p, width);
+  RECT r{};
+  if (rect) {
+    POINT a = ToTarget(*dc, rect->left, rect->top), b = ToTarget(*dc, rect->right, rect->bottom);
+    r = RECT{a.x, a.y, b.x, b.y};
+    if (options & ETO_OPAQUE) Opaque(*dc, r);
+  }
+  if (dc->s.bkMode == OPAQUE && !(options & ETO_OPAQUE)) {
+    RECT cell{p.x, p.y, p.x + width, p.y + f.cell.height};
+    if (rect && (options & ETO_CLIPPED)) IntersectRect(&cell, &cell, &r);
+    Opaque(*dc, cell);
+  }
+  DrawRun(*dc, f, p.x, p.y, s, rect && (options & ETO_CLIPPED) ? &r : nullptr, -1, dx);
+  if (cp) dc->s.pos.x += ToLogicalX(*dc, width);
+  return TRUE;
+}
+
+BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count) {
+  if (count < 0) return FALSE;
+  return ExtTextOut(hdc, x, y, 0, nullptr, text, static_cast<UINT>(count), nullptr);
+}
+
+int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT fmt) {
+  auto dc = DcOf(hdc);
+  if (!dc || !rect || (!text && count)) return 0;
+  std::string s = Text(text, count);
+  if (fmt & DT_EXPANDTABS) s = ExpandTabs(s);
+  DcFont f = FontOfDc(*dc);
+  int adv = ToLogicalX(*dc, f.advance), lineH = ToLogicalY(*dc, f.cell.height);
+  if (adv <= 0) adv = 1;
+  int boxW = rect->right - rect->left;
+  bool single = fmt & DT_SINGLELINE;
+  std::vector<std::string> paras;
+  if (single) {
+    std::replace(s.begin(), s.end(), '\n', ' ');
+    s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
+    paras.push_back(s);
+  } else {
+    size_t i = 0;
+    while (true) {
+      size_t j = s.find('\n', i);
+      std::string p = s.substr(i, j == std::string::npos ? std::string::npos : j - i);
+      if (!p.empty() && p.back() == '\r') p.pop_back();
+      paras.push_back(p);
+      if (j == std::string::npos) break;
+      i = j + 1;
+    }
+  }
+  bool noPrefix = fmt & DT_NOPREFIX;
+  std::vector<Line> lines;
+  for (const std::string& p : paras) {
+    if ((fmt & DT_WORDBREAK) && !single) {
+      Line whole = Prefixed(p, noPrefix);
+      size_t chars = static_cast<size_t>(std::max(1, boxW / adv));
+      if (whole.text.size() <= chars || boxW <= 0) {
+        lines.push_back(whole);
+        continue;
+      }
+      for (const std::string& w : Wrap(p, chars))
+        lines.push_back(Prefixed(w, noPrefix));
+      continue;
+    }
+    lines.push_back(Prefixed(p, noPrefix));
+  }
+  if (fmt & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) {
+    size_t chars = static_cast<size_t>(std::max(0, boxW / adv));
+    for (Line& l : lines) {
+      if (l.text.size() <= chars) continue;
+      size_t keep = chars >= 3 ? chars - 3 : 0;
+      l.text = l.text.substr(0, keep) + std::string("...").substr(0, std::min<size_t>(3, chars));
+      if (l.ul >= static_cast<int>(keep)) l.ul = -1;
+    }
+  }
+  int widest = 0;
+  for (const Line& l : lines) widest = std::max(widest, static_cast<int>(l.text.size()) * adv);
+  int height = static_cast<int>(lines.size()) * lineH;
+  if (fmt & DT_CALCRECT) {
+    rect->right = rect->left + widest;
+    rect->bottom = rect->top + height;
+    return height;
+  }
+  int y = rect->top;
+  if (single && (fmt & DT_VCENTER)) y = rect->top + (rect->bottom - rect->top - lineH) / 2;
+  else if (single && (fmt & DT_BOTTOM)) y = rect->bottom - lineH;
+  POINT a = ToTarget(*dc, rect->left, rect->top), b = ToTarget(*dc, rect->right, rect->bottom);
+  RECT clip{a.x, a.y, b.x, b.y};
+  bool hide = fmt & DT_HIDEPREFIX;
+  UINT align = dc->s.align;
+  dc->s.align = 0;
+  for (const Line& l : lines) {
+    int w = static_cast<int>(l.text.size()) * adv, x = rect->left;
+    if (fmt & DT_CENTER) x = rect->left + (boxW - w) / 2;
+    else if (fmt & DT_RIGHT) x = rect->right - w;
+    POINT p = ToTarget(*dc, x, y);
+    if (dc->s.bkMode == OPAQUE) {
+      RECT cell{p.x, p.y, p.x + static_cast<int>(l.text.size()) * f.advance, p.y + f.cell.height};
+      if (!(fmt & DT_NOCLIP)) IntersectRect(&cell, &cell, &clip);
+      Opaque(*dc, cell);
+    }
+    DrawRun(*dc, f, p.x, p.y, l.text, (fmt & DT_NOCLIP) ? nullptr : &clip, hide ? -1 : l.ul);
+    y += lineH;
+  }
+  dc->s.align = align;
+  return height;
+}
