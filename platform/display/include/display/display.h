@@ -1,0 +1,42 @@
+// Where windows become visible: pictures of the desktop or of one window (headless,
+// the default), and a real window on the host's desktop through SDL2.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "gdi/paint.h"
+
+namespace display {
+
+// Writes a frame as PNG or BMP (by the file's extension, PNG otherwise); false on failure.
+bool SavePng(const gdi::Frame& frame, const std::string& hostPath);
+bool SaveBmp(const gdi::Frame& frame, const std::string& hostPath);
+bool SaveFrame(const gdi::Frame& frame, const std::string& hostPath);
+bool LoadPng(const std::string& hostPath, gdi::Frame* out);  // false for a missing or bad file
+
+// The whole desktop or one window (with its children), composed now and saved.
+bool Screenshot(const std::string& hostPath);
+bool ScreenshotWindow(HWND hwnd, const std::string& hostPath);
+// A stable 64-bit hash of a frame's size and pixels (FNV-1a), for tests that keep no picture.
+uint64_t FrameHash(const gdi::Frame& frame);
+
+// Takes "--screenshot FILE" (or "--screenshot=FILE") out of argv; the file, or empty.
+std::string TakeScreenshotOption(int* argc, char** argv);
+
+// The real window. ShouldShow: a display is there (DISPLAY or WAYLAND_DISPLAY) and
+// SARNOVITE_HEADLESS is not set.
+bool ShouldShow();
+struct HostOptions {
+  std::string title = "Sarnovite";
+  int fps = 30;
+};
+// Opens a host window on its own thread that shows the desktop scaled to its size and
+// feeds mouse, wheel and keys back as input; false when SDL2 cannot open one.
+bool StartHost(const HostOptions& options = {});
+void StopHost();            // closes the host window; nothing when none is open
+bool HostRunning();         // the host window is open
+uint32_t HostWindowId();    // its SDL window id, 0 without one
+bool HostQuitRequested();   // the host window's close button was pressed
+
+}  // namespace display

@@ -1,0 +1,154 @@
+// The host window: an SDL2 window on its own thread showing the composed desktop
+// scaled to its size, turning mouse, wheel and key events into injected input.
+#include <SDL.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "display/display.h"
+#include "keys.h"
+#include "win32/input.h"
+#include "win32/metrics.h"
+
+namespace display {
+namespace {
+
+struct Host {
+  std::thread thread;
+  std::atomic<bool> stop{false}, running{false}, quit{false};
+  std::atomic<uint32_t> windowId{0};
+  std::mutex m;
+  std::condition_variable cv;
+  bool started = false, ok = false;
+};
+
+Host& H() {
+  static Host h;
+  return h;
+}
+
+void Feed(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_MOUSEMOTION:
+      win32::InjectMouseMove(e.motion.x, e.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      win32::MouseButton b = e.button.button == SDL_BUTTON_RIGHT    ? win32::MouseButton::Right
+                             : e.button.button == SDL_BUTTON_MIDDLE ? win32::MouseButton::Middle
+                                                                    : win32::MouseButton::Left;
+      win32::InjectMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y);
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      POINT p{};
+      GetCursorPos(&p);
+      win32::InjectMouseWheel(e.wheel.y * 120, p.x, p.y);
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      bool ext;
+      if (UINT vk = VirtualKeyOf(e.key.keysym.sym, &ext)) win32::InjectKey(vk, e.type == SDL_KEYDOWN, ext);
+      break;
+    }
+    case SDL_QUIT:
+      H().quit = true;
+      break;
+  }
+}
+
+void Run(HostOptions opt) {
+  Host& h = H();
+  auto report = [&](bool ok) {
+    std::lock_guard<std::mutex> l(h.m);
+    h.started = true;
+    h.ok = ok;
+    h.cv.notify_all();
+  };
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    report(false);
+    return;
+  }
+  int w = GetSystemMetrics(SM_CXSCREEN), ht = GetSystemMetrics(SM_CYSCREEN);
+  SDL_Window* win = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w / 2, ht / 2,
+                                     SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+  SDL_Renderer* ren = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+  if (!ren) {
+    if (win) SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    report(false);
+    return;
+  }
+  SDL_RenderSetLogicalSize(ren, w, ht);  // scales the desktop and maps mouse points back to it
+  SDL_Texture* tex = SDL_CreateTexture(ren, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, ht);
+  h.windowId = SDL_GetWindowID(win);
+  h.running = true;
+  report(true);
+  gdi::Frame frame;
+  uint32_t period = static_cast<uint32_t>(1000 / (opt.fps > 0 ? opt.fps : 30));
+  while (!h.stop) {
+    uint32_t start = SDL_GetTicks();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Feed(e);
+    gdi::ComposeDesktop(&frame);
+    if (frame.width == w && frame.height == ht) {
+      SDL_UpdateTexture(tex, nullptr, frame.pixels.data(), w * 4);
+      SDL_RenderClear(ren);
+      SDL_RenderCopy(ren, tex, nullptr, nullptr);
+      SDL_RenderPresent(ren);
+    }
+    uint32_t spent = SDL_GetTicks() - start;
+    if (spent < period) SDL_WaitEventTimeout(nullptr, static_cast<int>(period - spent));
+  }
+  SDL_DestroyTexture(tex);
+  SDL_DestroyRenderer(ren);
+  SDL_DestroyWindow(win);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  h.windowId = 0;
+  h.running = false;
+}
+
+}  // namespace
+
+bool ShouldShow() {
+  const char* headless = std::getenv("SARNOVITE_HEADLESS");
+  if (headless && *headless && std::string(headless) != "0") return false;
+  const char* x = std::getenv("DISPLAY");
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wl && *wl);
+}
+
+bool StartHost(const HostOptions& options) {
+  Host& h = H();
+  if (h.running) return true;
+  if (h.thread.joinable()) h.thread.join();
+  h.stop = false;
+  h.quit = false;
+  {
+    std::lock_guard<std::mutex> l(h.m);
+    h.started = false;
+  }
+  h.thread = std::thread(Run, options);
+  std::unique_lock<std::mutex> l(h.m);
+  h.cv.wait(l, [&] { return h.started; });
+  bool ok = h.ok;
+  l.unlock();
+  if (!ok) h.thread.join();
+  return ok;
+}
+
+void StopHost() {
+  Host& h = H();
+  h.stop = true;
+  if (h.thread.joinable()) h.thread.join();
+}
+
+bool HostRunning() { return H().running; }
+uint32_t HostWindowId() { return H().windowId; }
+bool HostQuitRequested() { return H().quit; }
+
+}  // namespace display
