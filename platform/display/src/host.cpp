@@ -74,8 +74,9 @@ void Run(HostOptions opt) {
     return;
   }
   int w = GetSystemMetrics(SM_CXSCREEN), ht = GetSystemMetrics(SM_CYSCREEN);
-  SDL_Window* win = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w / 2, ht / 2,
-                                     SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+  int x = opt.x < 0 ? SDL_WINDOWPOS_CENTERED : opt.x, y = opt.y < 0 ? SDL_WINDOWPOS_CENTERED : opt.y;
+  SDL_Window* win = SDL_CreateWindow(opt.title.c_str(), x, y, opt.width > 0 ? opt.width : w / 2,
+                                     opt.height > 0 ? opt.height : ht / 2, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
   SDL_Renderer* ren = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE) : nullptr;
   if (!ren) {
     if (win) SDL_DestroyWindow(win);

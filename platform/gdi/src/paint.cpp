@@ -48,17 +48,26 @@ HDC WindowDc(HWND h, bool client) {
   return NewDc(dc);
 }
 
+// What a new surface shows before its window paints: the class background.
+uint32_t BackgroundOf(HWND h) {
+  ULONG_PTR v = GetClassLongPtr(h, GCLP_HBRBACKGROUND);
+  if (v > 0 && v <= COLOR_HOTLIGHT + 1) return ToPixel(SysColor(static_cast<int>(v) - 1));
+  if (auto b = BrushOf(reinterpret_cast<HGDIOBJ>(v)); b && b->style == BS_SOLID) return ToPixel(b->color);
+  return ToPixel(SysColor(COLOR_BTNFACE));
+}
+
 }  // namespace
 
 std::shared_ptr<Bitmap> SurfaceOf(HWND h) {
   RECT r;
   if (!h || !IsWindow(h) || !GetWindowRect(h, &r)) return nullptr;
   int w = std::max<LONG>(1, r.right - r.left), ht = std::max<LONG>(1, r.bottom - r.top);
+  uint32_t background = BackgroundOf(h);
   std::lock_guard<std::mutex> l(SurfaceMutex());
   auto& s = Surfaces()[h];
   if (!s || s->width != w || s->height != ht) {
     auto n = NewBitmap(w, ht, 32);
-    std::fill(n->own.begin(), n->own.end(), ToPixel(SysColor(COLOR_BTNFACE)));
+    std::fill(n->own.begin(), n->own.end(), background);
     if (s)
       for (int y = 0; y < std::min(ht, s->height); ++y)
         std::copy(s->Row(y), s->Row(y) + std::min(w, s->width), n->Row(y));

@@ -30,6 +30,8 @@ bool ShouldShow();
 struct HostOptions {
   std::string title = "Sarnovite";
   int fps = 30;
+  int x = -1, y = -1;            // on the host's screen; centred when negative
+  int width = 0, height = 0;     // half the desktop when 0
 };
 // Opens a host window on its own thread that shows the desktop scaled to its size and
 // feeds mouse, wheel and keys back as input; false when SDL2 cannot open one.

@@ -1,6 +1,7 @@
 // Everything of the drawing layer.
 #pragma once
 
+#include "gdi/controls.h"
 #include "gdi/draw.h"
 #include "gdi/image.h"
 #include "gdi/objects.h"

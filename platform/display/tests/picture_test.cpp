@@ -1,0 +1,89 @@
+// Pictures of the desktop and windows, and the --screenshot option.
+#include <gtest/gtest.h>
+
+#include "display/display.h"
+#include "gdi/gdi.h"
+#include "sarn/temp_home.h"
+#include "win32/metrics.h"
+#include "win32/window.h"
+
+namespace {
+
+class Picture : public sarn::test::HomeTest {};
+
+gdi::Frame Sample() {
+  gdi::Frame f;
+  f.width = 3;
+  f.height = 2;
+  f.pixels = {0xFF0000, 0x00FF00, 0x0000FF, 0x123456, 0xFFFFFF, 0x000000};
+  return f;
+}
+
+TEST_F(Picture, PngKeepsEveryPixel) {
+  gdi::Frame f = Sample(), back;
+  std::string path = home_.File("f.png");
+  ASSERT_TRUE(display::SaveFrame(f, path));
+  ASSERT_TRUE(display::LoadPng(path, &back));
+  EXPECT_EQ(back.width, 3);
+  EXPECT_EQ(back.pixels, f.pixels);
+  EXPECT_EQ(display::FrameHash(back), display::FrameHash(f));
+  EXPECT_FALSE(display::LoadPng(home_.File("missing.png"), &back));
+}
+
+TEST_F(Picture, BmpByItsExtension) {
+  gdi::Frame f = Sample();
+  std::string path = home_.File("f.BMP");
+  ASSERT_TRUE(display::SaveFrame(f, path));
+  gdi::BmpImage img;
+  ASSERT_TRUE(gdi::ReadBmpFile(path, &img));
+  EXPECT_EQ(img.bitsPerPixel, 24);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(img.Pixel(i % 3, i / 3), f.pixels[i]) << i;
+}
+
+TEST_F(Picture, ScreenshotOfTheDesktopShowsItsWindows) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "PictureTest";
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  RegisterClass(&wc);
+  HWND w = CreateWindowEx(0, "PictureTest", "", WS_POPUP | WS_VISIBLE, 10, 20, 30, 40, nullptr, nullptr, nullptr, nullptr);
+  std::string path = home_.File("desk.png");
+  ASSERT_TRUE(display::Screenshot(path));
+  gdi::Frame f;
+  ASSERT_TRUE(display::LoadPng(path, &f));
+  EXPECT_EQ(f.width, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(f.At(15, 25), 0u);
+  EXPECT_EQ(f.At(5, 5), gdi::kDesktopColor);
+  ASSERT_TRUE(display::ScreenshotWindow(w, home_.File("w.bmp")));
+  gdi::BmpImage img;
+  ASSERT_TRUE(gdi::ReadBmpFile(home_.File("w.bmp"), &img));
+  EXPECT_EQ(img.width, 30);
+  EXPECT_EQ(img.height, 40);
+  DestroyWindow(w);
+  UnregisterClass("PictureTest", nullptr);
+}
+
+TEST(ScreenshotOption, IsTakenOutOfTheArguments) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+    std::vector<std::string> rest;
+  } cases[] = {
+      {{"prog", "--screenshot", "a.png", "--home", "h"}, "a.png", {"prog", "--home", "h"}},
+      {{"prog", "--screenshot=b.bmp"}, "b.bmp", {"prog"}},
+      {{"prog", "--home", "h"}, "", {"prog", "--home", "h"}},
+      {{"prog", "--screenshot"}, "", {"prog", "--screenshot"}},
+  };
+  for (Case& c : cases) {
+    std::vector<char*> argv;
+    for (auto& a : c.args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(c.args.size());
+    EXPECT_EQ(display::TakeScreenshotOption(&argc, argv.data()), c.file);
+    std::vector<std::string> rest(argv.begin(), argv.begin() + argc);
+    EXPECT_EQ(rest, c.rest);
+    EXPECT_EQ(argv[argc], nullptr);
+  }
+}
+
+}  // namespace
