@@ -108,7 +108,8 @@ void Run(HostOptions opt) {
   SDL_DestroyTexture(tex);
   SDL_DestroyRenderer(ren);
   SDL_DestroyWindow(win);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // The video subsystem stays up: quitting it unloads the X libraries it opened, and
+  // a later host would load them again.
   h.windowId = 0;
   h.running = false;
 }
