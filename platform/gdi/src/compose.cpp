@@ -20,7 +20,10 @@ std::vector<HWND> ChildrenBottomFirst(HWND h) {
   return out;
 }
 
-bool Visible(HWND h) { return (GetWindowLong(h, GWL_STYLE) & WS_VISIBLE) != 0; }
+bool Visible(HWND h) {
+  LONG style = GetWindowLong(h, GWL_STYLE);
+  return (style & WS_VISIBLE) && !(style & WS_MINIMIZE);
+}
 
 // Paints what the window's own thread can paint now.
 void PaintTree(HWND h) {

@@ -64,6 +64,11 @@ std::shared_ptr<Bitmap> SurfaceOf(HWND h) {
   int w = std::max<LONG>(1, r.right - r.left), ht = std::max<LONG>(1, r.bottom - r.top);
   uint32_t background = BackgroundOf(h);
   std::lock_guard<std::mutex> l(SurfaceMutex());
+  static size_t pruneAt = 64;  // surfaces of destroyed windows go once the map has doubled
+  if (Surfaces().size() >= pruneAt && !Surfaces().count(h)) {
+    for (auto it = Surfaces().begin(); it != Surfaces().end();) it = IsWindow(it->first) ? std::next(it) : Surfaces().erase(it);
+    pruneAt = std::max<size_t>(64, Surfaces().size() * 2);
+  }
   auto& s = Surfaces()[h];
   if (!s || s->width != w || s->height != ht) {
     auto n = NewBitmap(w, ht, 32);

@@ -35,7 +35,8 @@ typedef ICONINFO* PICONINFO;
 // A bitmap from a BMP file (LR_LOADFROMFILE, name a Windows or host path) or from the
 // module's resources; cx/cy > 0 resize it (nearest pixel). Always 32-bit pixels; a DIB
 // section with LR_CREATEDIBSECTION. IMAGE_ICON from a BMP file takes its corner pixel as
-// the transparent colour. Null with ERROR_FILE_NOT_FOUND or ERROR_INVALID_DATA.
+// the transparent colour. LR_MONOCHROME and LR_LOADTRANSPARENT are not offered (ignored).
+// Null with ERROR_FILE_NOT_FOUND or ERROR_INVALID_DATA.
 HANDLE LoadImage(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT flags);
 inline HANDLE LoadImageA(HINSTANCE i, LPCSTR n, UINT t, int cx, int cy, UINT f) { return LoadImage(i, n, t, cx, cy, f); }
 HBITMAP LoadBitmap(HINSTANCE inst, LPCSTR name);  // a BITMAP resource of the module's scripts
