@@ -28,6 +28,9 @@ struct WAVEFORMATEX {
 #pragma pack(pop)
 static_assert(sizeof(WAVEFORMATEX) == 18);
 
+// The drawing layer (gdi/objects.h) defines it too: whichever comes first does.
+#ifndef SARN_BITMAPINFOHEADER_DEFINED
+#define SARN_BITMAPINFOHEADER_DEFINED
 struct BITMAPINFOHEADER {
   DWORD biSize;
   LONG biWidth;
@@ -42,6 +45,7 @@ struct BITMAPINFOHEADER {
   DWORD biClrImportant;
 };
 static_assert(sizeof(BITMAPINFOHEADER) == 40);
+#endif
 
 struct VIDEOINFOHEADER {
   RECT rcSource;

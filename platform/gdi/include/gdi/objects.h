@@ -62,6 +62,9 @@ struct BITMAPFILEHEADER {
 #pragma pack(pop)
 static_assert(sizeof(BITMAPFILEHEADER) == 14);
 
+// The media layer (dshow/amvideo.h) defines the header too: whichever comes first does.
+#ifndef SARN_BITMAPINFOHEADER_DEFINED
+#define SARN_BITMAPINFOHEADER_DEFINED
 struct BITMAPINFOHEADER {
   DWORD biSize;
   LONG biWidth;
@@ -76,19 +79,16 @@ struct BITMAPINFOHEADER {
   DWORD biClrImportant;
 };
 static_assert(sizeof(BITMAPINFOHEADER) == 40);
-typedef BITMAPINFOHEADER* LPBITMAPINFOHEADER;
+#endif
 
 struct RGBQUAD {
-  BYTE rgbBlue;
-  BYTE rgbGreen;
-  BYTE rgbRed;
-  BYTE rgbReserved;
+  BYTE rgbBlue, rgbGreen, rgbRed, rgbReserved;
 };
-
 struct BITMAPINFO {
   BITMAPINFOHEADER bmiHeader;
   RGBQUAD bmiColors[1];
 };
+typedef BITMAPINFOHEADER* LPBITMAPINFOHEADER;
 typedef BITMAPINFO* LPBITMAPINFO;
 
 struct BITMAP {
