@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "control_paint.h"
 #include "screen.h"
 #include "surface.h"
 #include "win32/message.h"
@@ -155,6 +156,7 @@ void Reset(Frame& out, int w, int h, uint32_t color) {
 
 void ComposeDesktop(Frame* out) {
   if (!out) return;
+  InstallControlPainting();
   PruneSurfaces();
   std::vector<HWND> tops;
   EnumWindows([](HWND h, LPARAM p) { reinterpret_cast<std::vector<HWND>*>(p)->push_back(h); return TRUE; },
@@ -172,6 +174,7 @@ void ComposeDesktop(Frame* out) {
 
 void ComposeWindow(HWND h, Frame* out) {
   if (!out) return;
+  InstallControlPainting();
   RECT w;
   if (!GetWindowRect(h, &w)) {
     Reset(*out, 0, 0, 0);

@@ -1,6 +1,7 @@
 // Window, client and paint DCs over each window's surface; BeginPaint/EndPaint.
 #include <map>
 
+#include "control_paint.h"
 #include "screen.h"
 #include "surface.h"
 #include "win32/message.h"
@@ -94,6 +95,7 @@ void PruneSurfaces() {
 using namespace gdi;
 
 HDC GetDC(HWND h) {
+  InstallControlPainting();
   if (!h) {
     auto dc = std::make_shared<Dc>();
     dc->kind = DcKind::Display;
@@ -121,6 +123,7 @@ int ReleaseDC(HWND, HDC hdc) {
 
 HDC BeginPaint(HWND h, LPPAINTSTRUCT ps) {
   if (!ps) return nullptr;
+  InstallControlPainting();
   *ps = PAINTSTRUCT{};
   RECT update{};
   bool pending = GetUpdateRect(h, &update, FALSE) != FALSE;

@@ -1,0 +1,74 @@
+// The standard controls paint themselves through the control layer's hook.
+#include <gtest/gtest.h>
+
+#include "gdi/gdi.h"
+#include "win32/window.h"
+
+#if __has_include("win32/controls.h")
+#include "win32/commctrl.h"
+#include "win32/controls.h"
+
+namespace {
+
+class ControlPaint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    win32::RegisterControlClasses();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "ControlPaintHost";
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    RegisterClass(&wc);
+    host_ = CreateWindowEx(0, "ControlPaintHost", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                           nullptr);
+  }
+  void TearDown() override {
+    DestroyWindow(host_);
+    UnregisterClass("ControlPaintHost", nullptr);
+  }
+  HWND Child(const char* cls, const char* text, DWORD style, RECT r) {
+    return CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
+                          r.bottom - r.top, host_, nullptr, nullptr, nullptr);
+  }
+  // Pixels of one colour inside a rectangle of the host's picture.
+  int Count(const gdi::Frame& f, RECT r, uint32_t colour) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += f.At(x, y) == colour;
+    return n;
+  }
+  HWND host_ = nullptr;
+};
+
+TEST_F(ControlPaint, ButtonsChecksListsAndProgressShowTheirState) {
+  Child(WC_BUTTON, "OK", BS_DEFPUSHBUTTON, RECT{10, 10, 80, 33});
+  HWND check = Child(WC_BUTTON, "Keep", BS_AUTOCHECKBOX, RECT{10, 40, 100, 54});
+  HWND list = Child(WC_LISTBOX, "", 0, RECT{120, 10, 220, 80});
+  SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Channel 1"));
+  SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Channel 2"));
+  SendMessage(list, LB_SETCURSEL, 1, 0);
+  HWND bar = Child(PROGRESS_CLASS, "", 0, RECT{10, 100, 110, 114});
+  SendMessage(bar, PBM_SETRANGE32, 0, 100);
+  SendMessage(bar, PBM_SETPOS, 50, 0);
+  Child(WC_EDIT, "522 MHz", WS_BORDER, RECT{120, 100, 220, 120});
+
+  gdi::Frame f;
+  gdi::ComposeWindow(host_, &f);
+  const uint32_t black = 0x000000, white = 0xFFFFFF, highlight = 0x0A246A;
+  EXPECT_GT(Count(f, RECT{30, 14, 60, 30}, black), 10) << "the button's label";
+  EXPECT_GT(Count(f, RECT{10, 10, 80, 11}, black), 60) << "the default button's outline";
+  EXPECT_EQ(Count(f, RECT{12, 42, 22, 52}, black), 0) << "unchecked box";
+  SendMessage(check, BM_SETCHECK, BST_CHECKED, 0);
+  InvalidateRect(check, nullptr, TRUE);
+  gdi::ComposeWindow(host_, &f);
+  EXPECT_GT(Count(f, RECT{12, 42, 22, 52}, black), 8) << "the check mark";
+  EXPECT_EQ(Count(f, RECT{121, 11, 219, 22}, highlight), 0) << "row 0 unselected";
+  EXPECT_GT(Count(f, RECT{120, 10, 220, 80}, highlight), 300) << "the selected row";
+  EXPECT_GT(Count(f, RECT{120, 10, 220, 80}, white), 300);
+  EXPECT_GT(Count(f, RECT{12, 102, 58, 112}, highlight), 300) << "half the bar";
+  EXPECT_EQ(Count(f, RECT{62, 102, 108, 112}, highlight), 0);
+  EXPECT_GT(Count(f, RECT{122, 102, 218, 118}, black), 20) << "the edit's text";
+}
+
+}  // namespace
+#endif
