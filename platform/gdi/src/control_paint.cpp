@@ -269,6 +269,11 @@ void InstallControlPainting() {
   });
 }
 
+namespace {
+// At start-up too: image lists measure their bitmaps through the hooks as soon as images are added.
+const bool installedAtStart = (InstallControlPainting(), true);
+}  // namespace
+
 }  // namespace gdi
 
 #else

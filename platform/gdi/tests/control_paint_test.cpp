@@ -72,3 +72,44 @@ TEST_F(ControlPaint, ButtonsChecksListsAndProgressShowTheirState) {
 
 }  // namespace
 #endif
+
+#if __has_include("win32/commctrl.h")
+#include "gdi/imagelist.h"
+
+namespace {
+
+TEST(ImageListDraw, MaskColourShowsWhatIsBelow) {
+  // A strip of two 2x1 images: red with a magenta hole, then blue.
+  HBITMAP strip = CreateBitmap(4, 1, 1, 32, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, strip);
+  const COLORREF magenta = RGB(255, 0, 255);
+  SetPixel(dc, 0, 0, RGB(255, 0, 0));
+  SetPixel(dc, 1, 0, magenta);
+  SetPixel(dc, 2, 0, RGB(0, 0, 255));
+  SetPixel(dc, 3, 0, RGB(0, 0, 255));
+  SelectObject(dc, old);
+  HIMAGELIST list = ImageList_Create(2, 1, ILC_COLOR32 | ILC_MASK, 2, 0);
+  ASSERT_EQ(ImageList_AddMasked(list, strip, magenta), 0);
+  HBITMAP target = CreateBitmap(4, 1, 1, 32, nullptr);
+  old = SelectObject(dc, target);
+  RECT all{0, 0, 4, 1};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+  EXPECT_TRUE(ImageList_Draw(list, 0, dc, 0, 0, ILD_TRANSPARENT));
+  EXPECT_TRUE(ImageList_Draw(list, 1, dc, 2, 0, ILD_NORMAL));
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 1, 0), RGB(128, 128, 128)) << "the masked pixel";
+  EXPECT_EQ(GetPixel(dc, 2, 0), RGB(0, 0, 255));
+  EXPECT_FALSE(ImageList_Draw(list, 2, dc, 0, 0, ILD_NORMAL)) << "no such image";
+  ImageList_Draw(list, 0, dc, 0, 0, ILD_MASK);
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 1, 0), RGB(255, 255, 255));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ImageList_Destroy(list);
+  DeleteObject(target);
+  DeleteObject(strip);
+}
+
+}  // namespace
+#endif
