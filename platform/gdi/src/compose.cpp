@@ -59,7 +59,7 @@ void DrawNonClient(HWND h) {
     if ((style & WS_CAPTION) == WS_CAPTION) {
       int f = client.left, cap = GetSystemMetrics(SM_CYCAPTION) - 1;
       RECT bar{f, std::max<LONG>(f, client.top - cap), client.right, client.top};
-      bool active = GetActiveWindow() == h;
+      bool active = GetForegroundWindow() == h;
       FillRect(hdc, &bar, reinterpret_cast<HBRUSH>((active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION) + 1));
       std::string title = win32::WindowText(h);
       HFONT font = CreateFont(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Caption");

@@ -134,3 +134,30 @@ TEST_F(Bmp, IconFromBitmapUsesTheCornerAsTransparent) {
 }
 
 }  // namespace
+
+#include "win32/resource.h"
+
+namespace {
+
+TEST_F(Bmp, LoadBitmapFindsTheModulesBitmapResource) {
+  HBITMAP pic = Picture();
+  home_.Write("res/app.rc", "");  // makes the folder
+  ASSERT_TRUE(gdi::SaveBitmap(pic, home_.File("res/logo.bmp"), 24));
+  auto set = std::make_shared<win32::ResourceSet>();
+  std::string error;
+  ASSERT_TRUE(win32::ParseResourceText("130 BITMAP \"logo.bmp\"\n", home_.File("res/app.rc"), set.get(), &error)) << error;
+  HMODULE module = reinterpret_cast<HMODULE>(0x4100);
+  win32::SetModuleResources(module, set);
+  HBITMAP b = LoadBitmap(module, MAKEINTRESOURCE(130));
+  ASSERT_TRUE(b);
+  BITMAP bm{};
+  GetObject(b, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, 5);
+  EXPECT_EQ(bm.bmHeight, 3);
+  EXPECT_FALSE(LoadBitmap(module, MAKEINTRESOURCE(131)));
+  win32::UnloadResources(module);
+  DeleteObject(b);
+  DeleteObject(pic);
+}
+
+}  // namespace
