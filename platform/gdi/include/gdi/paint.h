@@ -31,13 +31,13 @@ typedef PAINTSTRUCT* LPPAINTSTRUCT;
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps);  // null for a bad window
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 HDC GetDC(HWND hwnd);        // the client area; null hwnd: the whole desktop
-HDC GetWindowDC(HWND hwnd);  // the whole window, frame included
-HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags);
+HDC GetWindowDC(HWND hwnd);  // the whole window; composition draws frames and captions over it
+HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags);  // as GetDC clipped to clip; flags unused
 int ReleaseDC(HWND hwnd, HDC dc);  // 1 when released
-BOOL RedrawWindow(HWND hwnd, const RECT* update, HRGN rgn, UINT flags);
-BOOL InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase);
-BOOL ValidateRgn(HWND hwnd, HRGN rgn);
-int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase);
+BOOL RedrawWindow(HWND hwnd, const RECT* update, HRGN rgn, UINT flags);  // RDW_INVALIDATE/VALIDATE/ALLCHILDREN/UPDATENOW
+BOOL InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase);  // the region's bounding box
+BOOL ValidateRgn(HWND hwnd, HRGN rgn);  // validates the whole window, as ValidateRect does
+int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase);  // the update rectangle as a region
 
 namespace gdi {
 

@@ -1,6 +1,7 @@
 // Fonts and text with the built-in bitmap font: the same extents on every machine.
 // The font is of fixed pitch; its cell scales with the height asked for, and
 // 8-point text (height -11) has a 6 x 13 cell, the window layer's dialog base units.
+// Characters outside printable ASCII show as a box; escapement is not offered.
 #pragma once
 
 #include <string>
