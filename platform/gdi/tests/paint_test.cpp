@@ -147,4 +147,16 @@ TEST_F(Paint, WindowDcsDrawIntoTheSurfaceAndReleaseCleanly) {
   EXPECT_EQ(f.At(3, 3), 0x010203u);
 }
 
+
+TEST_F(Paint, LayeredAlphaMixesWithTheDesktop) {
+  Painted p{0, 0, RGB(255, 255, 255)};
+  HWND w = Make(&p, WS_POPUP | WS_VISIBLE, 300, 300, 10, 10, nullptr, WS_EX_LAYERED);
+  SetLayeredWindowAttributes(w, 0, 128, LWA_ALPHA);
+  gdi::Frame d;
+  gdi::ComposeDesktop(&d);
+  uint32_t want = 0;
+  for (int sh : {16, 8, 0}) want |= ((0xFF * 128 + ((gdi::kDesktopColor >> sh) & 0xFF) * 127) / 255) << sh;
+  EXPECT_EQ(d.At(305, 305), want);
+}
+
 }  // namespace

@@ -348,4 +348,64 @@ TEST(Objects, NothingLeaksThroughSelectAndDelete) {
   EXPECT_EQ(GetObjectType(GetStockObject(WHITE_BRUSH)), static_cast<DWORD>(OBJ_BRUSH));
 }
 
+
+TEST(Raster, PatternAndHatchBrushesTileFromTheOrigin) {
+  HBITMAP tile = CreateBitmap(2, 2, 1, 32, nullptr);
+  {
+    Canvas t(1, 1);
+    SelectObject(t.dc, tile);
+    SetPixel(t.dc, 0, 0, RGB(255, 0, 0));
+    SetPixel(t.dc, 1, 1, RGB(255, 0, 0));
+    SelectObject(t.dc, t.bmp);
+  }
+  HBRUSH pattern = CreatePatternBrush(tile);
+  DeleteObject(tile);  // the brush keeps its own copy
+  Canvas c(4, 4, RGB(0, 0, 0));
+  RECT all{0, 0, 4, 4};
+  FillRect(c.dc, &all, pattern);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(GetPixel(c.dc, x, y), (x + y) % 2 ? RGB(0, 0, 0) : RGB(255, 0, 0)) << x << "," << y;
+  DeleteObject(pattern);
+
+  HBRUSH hatch = CreateHatchBrush(HS_VERTICAL, RGB(0, 0, 255));
+  Canvas h(8, 2, RGB(0, 0, 0));
+  SetBkColor(h.dc, RGB(255, 255, 255));
+  RECT strip{0, 0, 8, 2};
+  FillRect(h.dc, &strip, hatch);
+  EXPECT_EQ(GetPixel(h.dc, 4, 1), RGB(0, 0, 255)) << "the vertical line";
+  EXPECT_EQ(GetPixel(h.dc, 3, 1), RGB(255, 255, 255)) << "the background between lines";
+  DeleteObject(hatch);
+}
+
+TEST(Objects, PalettesKeepTheirEntriesAndFindTheNearest) {
+  std::vector<BYTE> buf(sizeof(LOGPALETTE) + 2 * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = 3;
+  lp->palPalEntry[0] = PALETTEENTRY{0, 0, 0, 0};
+  (&lp->palPalEntry[0])[1] = PALETTEENTRY{250, 10, 10, 0};
+  (&lp->palPalEntry[0])[2] = PALETTEENTRY{10, 10, 250, 0};
+  HPALETTE pal = CreatePalette(lp);
+  ASSERT_TRUE(pal);
+  struct Case {
+    COLORREF colour;
+    UINT index;
+  } cases[] = {{RGB(255, 0, 0), 1}, {RGB(0, 0, 200), 2}, {RGB(20, 20, 20), 0}};
+  for (const Case& c : cases) EXPECT_EQ(GetNearestPaletteIndex(pal, c.colour), c.index) << c.colour;
+  PALETTEENTRY e[3];
+  EXPECT_EQ(GetPaletteEntries(pal, 1, 5, e), 2u);
+  EXPECT_EQ(e[0].peRed, 250);
+  Canvas c(1, 1);
+  HPALETTE old = SelectPalette(c.dc, pal, FALSE);
+  EXPECT_EQ(GetObjectType(old), static_cast<DWORD>(OBJ_PAL));
+  EXPECT_EQ(RealizePalette(c.dc), 0u) << "nothing to map on a 32-bit device";
+  SelectPalette(c.dc, old, FALSE);
+  PALETTEENTRY sys[20];
+  EXPECT_EQ(GetSystemPaletteEntries(c.dc, 0, 20, sys), 20u);
+  EXPECT_EQ(sys[19].peRed, 255);
+  EXPECT_EQ(sys[0].peRed, 0);
+  DeleteObject(pal);
+}
+
 }  // namespace
