@@ -29,23 +29,7 @@ struct WAVEFORMATEX {
 static_assert(sizeof(WAVEFORMATEX) == 18);
 
 // The drawing layer (gdi/objects.h) defines it too: whichever comes first does.
-#ifndef SARN_BITMAPINFOHEADER_DEFINED
-#define SARN_BITMAPINFOHEADER_DEFINED
-struct BITMAPINFOHEADER {
-  DWORD biSize;
-  LONG biWidth;
-  LONG biHeight;  // positive: bottom-up rows
-  WORD biPlanes;
-  WORD biBitCount;
-  DWORD biCompression;
-  DWORD biSizeImage;
-  LONG biXPelsPerMeter;
-  LONG biYPelsPerMeter;
-  DWORD biClrUsed;
-  DWORD biClrImportant;
-};
-static_assert(sizeof(BITMAPINFOHEADER) == 40);
-#endif
+#include "win32/bitmap_header.h"
 
 struct VIDEOINFOHEADER {
   RECT rcSource;
@@ -87,7 +71,6 @@ static_assert(sizeof(MPEG2VIDEOINFO) == 136);
 // The full bitmap info (with its colour table) belongs to the drawing layer;
 // the decoders' interfaces pass it by pointer only.
 struct BITMAPINFO;
-typedef BITMAPINFOHEADER* LPBITMAPINFOHEADER;
 typedef BITMAPINFO* LPBITMAPINFO;
 
 // Bytes of a picture's rows (each DWORD-aligned) times its height.

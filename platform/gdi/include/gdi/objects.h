@@ -62,24 +62,7 @@ struct BITMAPFILEHEADER {
 #pragma pack(pop)
 static_assert(sizeof(BITMAPFILEHEADER) == 14);
 
-// The media layer (dshow/amvideo.h) defines the header too: whichever comes first does.
-#ifndef SARN_BITMAPINFOHEADER_DEFINED
-#define SARN_BITMAPINFOHEADER_DEFINED
-struct BITMAPINFOHEADER {
-  DWORD biSize;
-  LONG biWidth;
-  LONG biHeight;  // positive: bottom-up rows, negative: top-down
-  WORD biPlanes;
-  WORD biBitCount;
-  DWORD biCompression;
-  DWORD biSizeImage;
-  LONG biXPelsPerMeter;
-  LONG biYPelsPerMeter;
-  DWORD biClrUsed;
-  DWORD biClrImportant;
-};
-static_assert(sizeof(BITMAPINFOHEADER) == 40);
-#endif
+#include "win32/bitmap_header.h"
 
 struct RGBQUAD {
   BYTE rgbBlue, rgbGreen, rgbRed, rgbReserved;
@@ -88,7 +71,6 @@ struct BITMAPINFO {
   BITMAPINFOHEADER bmiHeader;
   RGBQUAD bmiColors[1];
 };
-typedef BITMAPINFOHEADER* LPBITMAPINFOHEADER;
 typedef BITMAPINFO* LPBITMAPINFO;
 
 struct BITMAP {
