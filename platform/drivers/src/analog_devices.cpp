@@ -1,0 +1,159 @@
+// The device rows of the installed analog receivers, handed to the system
+// device enumerator: video capture, crossbar, TV tuner, TV audio, the device
+// audio capture (KSCATEGORY_CAPTURE) and, for the second PCI card, its wave-in row.
+#include <cstdio>
+
+#include "analog_pins.h"
+#include "dshow/devenum.h"
+#include "dshow/uuids.h"
+
+namespace drivers {
+
+namespace {
+
+enum class Role { Video, Crossbar, Tuner, TvAudio, Audio, WaveIn };
+
+constexpr const char* kVideoCategory = "{860bb310-5d01-11d0-bd3b-00a0c911ce86}";
+constexpr const char* kCaptureCategory = "{65e8773d-8f56-11d0-a3b9-00a0c9223196}";
+constexpr const char* kCrossbarCategory = "{a799a801-a46d-11d0-a18c-00a02401dcd4}";
+constexpr const char* kTunerCategory = "{a799a800-a46d-11d0-a18c-00a02401dcd4}";
+constexpr const char* kTvAudioCategory = "{a799a802-a46d-11d0-a18c-00a02401dcd4}";
+
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+bool IsHardwareId(const char* match) { return match[0] != '{' && std::string(match).find('#') != std::string::npos; }
+
+// A reference string for a path: a 33-character GUID prefix gets its last digits.
+std::string Reference(const std::string& match) {
+  if (match.size() == 33 && match[0] == '{') return match + "0001}";
+  return match;
+}
+
+// "\\?\<bus path>#<token>#<category>\<reference>": the match string sits in the bus
+// path (hardware ids) or in the reference (GUID strings).
+std::string DevicePath(const AnalogKindInfo& k, int index, const char* category, const char* match) {
+  char token[32], bus[96];
+  std::snprintf(token, sizeof token, "6&%08x&0&%04d", 0x3c41a700u + static_cast<unsigned>(index), index);
+  if (IsHardwareId(match)) return std::string("\\\\?\\") + match + "#" + token + "#" + category + "\\global";
+  std::snprintf(bus, sizeof bus, "pci#ven_1ae7&dev_%04x&subsys_%04x1ae7&rev_01", 0x0200 + k.row, 0x0200 + k.row);
+  std::string ref = k.kind == AnalogKind::Rzq41b ? std::string("rzq41b capture") : Reference(match);
+  return std::string("\\\\?\\") + bus + "#" + token + "#" + category + "\\" + ref;
+}
+
+std::vector<AnalogDeviceRow> Rows(Role role) {
+  std::vector<AnalogDeviceRow> rows;
+  auto air = AnalogState::Air();
+  for (size_t i = 0; i < air->receivers.size(); ++i) {
+    const AnalogReceiver& r = air->receivers[i];
+    const AnalogKindInfo& k = InfoOf(r.kind);
+    const int index = static_cast<int>(i);
+    AnalogDeviceRow row;
+    row.receiver = index;
+    std::string path;
+    switch (role) {
+      case Role::Video:
+        path = DevicePath(k, index, kVideoCategory, k.match);
+        row.friendlyName = Wide(r.kind == AnalogKind::Rzq41b ? std::string(k.match) : r.name);
+        break;
+      case Role::Crossbar:
+        path = DevicePath(k, index, kCrossbarCategory, k.match);
+        row.friendlyName = Wide(r.name + " Crossbar");
+        break;
+      case Role::Tuner:
+        if (r.kind == AnalogKind::Pci3) continue;  // a capture card without a tuner
+        path = DevicePath(k, index, kTunerCategory, k.match);
+        row.friendlyName = Wide(r.name + " TV Tuner");
+        break;
+      case Role::TvAudio:
+        if (r.kind == AnalogKind::Pci3) continue;
+        path = DevicePath(k, index, kTvAudioCategory, k.match);
+        row.friendlyName = Wide(r.name + " TV Audio");
+        break;
+      case Role::Audio:
+        if (!k.audio) continue;
+        path = DevicePath(k, index, kCaptureCategory, k.audio);
+        row.friendlyName = Wide(r.name + " Audio Capture");
+        break;
+      case Role::WaveIn:
+        if (r.kind != AnalogKind::Cx) continue;
+        row.displayName = Wide(std::string("@device:cm:{33d9a762-90c8-11d0-bd43-00a0c911ce86}\\") + k.audio);
+        row.friendlyName = Wide(r.name + " Audio Capture");
+        rows.push_back(std::move(row));
+        continue;
+    }
+    row.displayName = Wide("@device:pnp:" + path);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+Role RoleOf(REFCLSID category, bool* known) {
+  *known = true;
+  if (category == CLSID_VideoInputDeviceCategory) return Role::Video;
+  if (category == AM_KSCATEGORY_CROSSBAR) return Role::Crossbar;
+  if (category == AM_KSCATEGORY_TVTUNER) return Role::Tuner;
+  if (category == AM_KSCATEGORY_TVAUDIO) return Role::TvAudio;
+  if (category == AM_KSCATEGORY_CAPTURE) return Role::Audio;
+  if (category == CLSID_AudioInputDeviceCategory) return Role::WaveIn;
+  *known = false;
+  return Role::Video;
+}
+
+std::vector<dshow::DeviceEntry> Entries(Role role) {
+  std::vector<dshow::DeviceEntry> out;
+  for (auto& row : Rows(role)) {
+    dshow::DeviceEntry e;
+    e.displayName = row.displayName;
+    e.friendlyName = row.friendlyName;
+    if (role != Role::WaveIn) e.devicePath = row.displayName.substr(12);  // without "@device:pnp:"
+    e.clsid = CLSID_Proxy;
+    const int receiver = row.receiver;
+    switch (role) {
+      case Role::Video:
+        e.bind = [receiver](REFIID riid, void** ppv) { return CreateAnalogCaptureFilter(receiver, riid, ppv); };
+        break;
+      case Role::Crossbar:
+        e.bind = [receiver](REFIID riid, void** ppv) { return CreateAnalogCrossbarFilter(receiver, riid, ppv); };
+        break;
+      case Role::Tuner:
+        e.bind = [receiver](REFIID riid, void** ppv) { return CreateAnalogTunerFilter(receiver, riid, ppv); };
+        break;
+      case Role::TvAudio:
+        e.bind = [receiver](REFIID riid, void** ppv) { return CreateAnalogTvAudioFilter(receiver, riid, ppv); };
+        break;
+      case Role::Audio:
+      case Role::WaveIn:
+        e.bind = [receiver](REFIID riid, void** ppv) { return CreateAnalogAudioCaptureFilter(receiver, riid, ppv); };
+        break;
+    }
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+struct Sources {
+  Sources() {
+    for (Role role : {Role::Video, Role::Crossbar, Role::Tuner, Role::TvAudio, Role::Audio, Role::WaveIn}) {
+      const GUID& category = role == Role::Video      ? CLSID_VideoInputDeviceCategory
+                             : role == Role::Crossbar ? AM_KSCATEGORY_CROSSBAR
+                             : role == Role::Tuner    ? AM_KSCATEGORY_TVTUNER
+                             : role == Role::TvAudio  ? AM_KSCATEGORY_TVAUDIO
+                             : role == Role::Audio    ? AM_KSCATEGORY_CAPTURE
+                                                      : CLSID_AudioInputDeviceCategory;
+      dshow::AddDeviceSource(category, [role] { return Entries(role); });
+    }
+  }
+} g_sources;
+
+}  // namespace
+
+std::vector<AnalogDeviceRow> AnalogDeviceRows(REFCLSID category) {
+  bool known = false;
+  Role role = RoleOf(category, &known);
+  return known ? Rows(role) : std::vector<AnalogDeviceRow>{};
+}
+
+}  // namespace drivers
+
+// Pulled into every program that links the drivers (see CMakeLists).
+extern "C" void sarn_drivers_analog_devices() {}
