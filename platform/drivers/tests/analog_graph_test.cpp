@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cwctype>
+#include <thread>
+
+#include "analog_fixture.h"
+#include "dshow/amvideo.h"
+#include "dshow/capture.h"
+#include "dshow/control.h"
+#include "dshow/devenum.h"
+#include "dshow/mtype.h"
+#include "dshow/stdfilters.h"
+#include "dshow/uuids.h"
+
+namespace {
+
+using namespace analogtest;
+
+std::string Lower(const std::wstring& w) {
+  std::string s;
+  for (wchar_t c : w) s += static_cast<char>(std::towlower(c));
+  return s;
+}
+
+template <class T>
+void Release(T*& p) {
+  if (p) p->Release();
+  p = nullptr;
+}
+
+class AnalogGraphTest : public AnalogTest {
+ protected:
+  void SetUp() override {
+    AnalogTest::SetUp();
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                               reinterpret_cast<void**>(&graph_)),
+              S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER, IID_ICaptureGraphBuilder2,
+                               reinterpret_cast<void**>(&builder_)),
+              S_OK);
+    ASSERT_EQ(builder_->SetFiltergraph(graph_), S_OK);
+  }
+  void TearDown() override {
+    Release(capture_);
+    Release(builder_);
+    Release(graph_);
+    AnalogTest::TearDown();
+  }
+
+  // Binds the device of a category whose lower-cased display name contains the text.
+  IBaseFilter* Bind(REFCLSID category, const std::string& text) {
+    IBaseFilter* f = nullptr;
+    for (auto& d : dshow::CategoryDevices(category))
+      if (!f && Lower(d.displayName).find(text) != std::string::npos) {
+        EXPECT_EQ(d.bind(IID_IBaseFilter, reinterpret_cast<void**>(&f)), S_OK);
+      }
+    return f;
+  }
+
+  void AddCapture(int receiver) {
+    const auto& info = drivers::InfoOf(drivers::AnalogState::Of(receiver)->Config().kind);
+    capture_ = Bind(CLSID_VideoInputDeviceCategory, info.match);
+    ASSERT_NE(capture_, nullptr);
+    ASSERT_EQ(graph_->AddFilter(capture_, nullptr), S_OK);
+  }
+
+  template <class T>
+  T* Upstream(REFIID riid) {
+    T* out = nullptr;
+    builder_->FindInterface(&LOOK_UPSTREAM_ONLY, nullptr, capture_, riid, reinterpret_cast<void**>(&out));
+    return out;
+  }
+
+  IGraphBuilder* graph_ = nullptr;
+  ICaptureGraphBuilder2* builder_ = nullptr;
+  IBaseFilter* capture_ = nullptr;
+};
+
+TEST_F(AnalogGraphTest, CategoriesListTheInstalledReceiversByTheirMatchStrings) {
+  struct Case {
+    const GUID* category;
+    size_t count;  // CX, E0 and the card (no tuner, no TV audio); audio capture: CX and E0 only
+  } cases[] = {{&CLSID_VideoInputDeviceCategory, 3}, {&AM_KSCATEGORY_CROSSBAR, 3}, {&AM_KSCATEGORY_TVTUNER, 2},
+               {&AM_KSCATEGORY_TVAUDIO, 2},          {&AM_KSCATEGORY_CAPTURE, 2}};
+  for (const auto& k : cases) {
+    auto devices = dshow::CategoryDevices(*k.category);
+    EXPECT_EQ(devices.size(), k.count);
+  }
+  // The capture pass finds each by the first capture row whose string occurs in the lower-cased name.
+  auto video = dshow::CategoryDevices(CLSID_VideoInputDeviceCategory);
+  ASSERT_EQ(video.size(), 3u);
+  const int want[] = {kCx, kE0, kCard};
+  for (size_t i = 0; i < video.size(); ++i) {
+    const std::string name = Lower(video[i].displayName);
+    const drivers::AnalogKindInfo* first = nullptr;
+    for (const auto& k : drivers::AnalogKinds())
+      if (!first && name.find(k.match) != std::string::npos) first = &k;
+    ASSERT_NE(first, nullptr) << name;
+    EXPECT_EQ(first->kind, drivers::AnalogState::Of(want[i])->Config().kind) << name;
+  }
+  // E0's sound is found in the capture category by its own id.
+  IBaseFilter* audio = Bind(AM_KSCATEGORY_CAPTURE, "{9767806f-ca1f-4ef7-962f-4ec46b611200}");
+  ASSERT_NE(audio, nullptr);
+  IPin* pin = nullptr;
+  EXPECT_EQ(audio->FindPin(L"Capture", &pin), S_OK);
+  Release(pin);
+  Release(audio);
+}
+
+TEST_F(AnalogGraphTest, BuilderFindsTheChainUpstreamOfAnUpstreamKind) {
+  AddCapture(kCx);
+  IAMCrossbar* xbar = Upstream<IAMCrossbar>(IID_IAMCrossbar);
+  IAMTVTuner* tuner = Upstream<IAMTVTuner>(IID_IAMTVTuner);
+  IAMTVAudio* audio = Upstream<IAMTVAudio>(IID_IAMTVAudio);
+  EXPECT_NE(xbar, nullptr);
+  EXPECT_NE(tuner, nullptr);
+  EXPECT_NE(audio, nullptr);
+  // Both act on the one receiver: a channel put on the tuner shows through the decoder.
+  IAMAnalogVideoDecoder* decoder = nullptr;
+  ASSERT_EQ(capture_->QueryInterface(IID_IAMAnalogVideoDecoder, reinterpret_cast<void**>(&decoder)), S_OK);
+  long locked = -1;
+  ASSERT_NE(tuner, nullptr);
+  ASSERT_EQ(tuner->put_Channel(27, -1, -1), S_OK);
+  ASSERT_EQ(decoder->get_HorizontalLocked(&locked), S_OK);
+  EXPECT_EQ(locked, 1);
+  Release(decoder);
+  Release(audio);
+  Release(tuner);
+  Release(xbar);
+}
+
+TEST_F(AnalogGraphTest, ByHandKindsConnectTheirChainByPinNames) {
+  AddCapture(kE0);
+  EXPECT_EQ(Upstream<IAMCrossbar>(IID_IAMCrossbar), nullptr) << "E0 brings no chain of its own";
+  const std::string match = "{31706cfd-d107-48df-aeb7-b49d1656ea00}";
+  IBaseFilter* xbar = Bind(AM_KSCATEGORY_CROSSBAR, match);
+  IBaseFilter* tuner = Bind(AM_KSCATEGORY_TVTUNER, match);
+  IBaseFilter* audio = Bind(AM_KSCATEGORY_TVAUDIO, match);
+  ASSERT_TRUE(xbar && tuner && audio);
+  for (IBaseFilter* f : {xbar, tuner, audio}) ASSERT_EQ(graph_->AddFilter(f, nullptr), S_OK);
+  struct Link {
+    IBaseFilter* from;
+    const wchar_t* out;
+    IBaseFilter* to;
+    const wchar_t* in;
+  } links[] = {{tuner, L"Analog Video", xbar, L"Video Tuner In"},
+               {tuner, L"Analog Audio", audio, L"TVAudio In"},
+               {audio, L"TVAudio Out", xbar, L"Audio Tuner In"}};
+  for (const auto& l : links) {
+    IPin *o = nullptr, *i = nullptr;
+    ASSERT_EQ(l.from->FindPin(l.out, &o), S_OK);
+    ASSERT_EQ(l.to->FindPin(l.in, &i), S_OK);
+    EXPECT_EQ(graph_->ConnectDirect(o, i, nullptr), S_OK);
+    Release(o);
+    Release(i);
+  }
+  for (IBaseFilter* f : {xbar, tuner, audio}) f->Release();
+}
+
+TEST_F(AnalogGraphTest, CaptureGraphBuilderRendersTheCapturePinAndPicturesArrive) {
+  AddCapture(kCx);
+  IAMTVTuner* tuner = Upstream<IAMTVTuner>(IID_IAMTVTuner);
+  ASSERT_NE(tuner, nullptr);
+  ASSERT_EQ(tuner->put_Channel(4, -1, -1), S_OK);
+  Release(tuner);
+
+  // A smaller format through the capture pin's stream config, as SetCaptureSize does.
+  IAMStreamConfig* config = nullptr;
+  ASSERT_EQ(builder_->FindInterface(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, capture_, IID_IAMStreamConfig,
+                                    reinterpret_cast<void**>(&config)),
+            S_OK);
+  int count = 0, size = 0;
+  ASSERT_EQ(config->GetNumberOfCapabilities(&count, &size), S_OK);
+  ASSERT_EQ(size, static_cast<int>(sizeof(VIDEO_STREAM_CONFIG_CAPS)));
+  AM_MEDIA_TYPE* mt = nullptr;
+  VIDEO_STREAM_CONFIG_CAPS caps{};
+  ASSERT_EQ(config->GetStreamCaps(0, &mt, reinterpret_cast<BYTE*>(&caps)), S_OK);
+  EXPECT_EQ(caps.MaxOutputSize.cx, 720);
+  EXPECT_EQ(caps.MaxOutputSize.cy, 576);
+  DeleteMediaType(mt);
+  ASSERT_EQ(config->GetFormat(&mt), S_OK);
+  auto* vih = reinterpret_cast<VIDEOINFOHEADER*>(mt->pbFormat);
+  EXPECT_EQ(mt->subtype, MEDIASUBTYPE_YUY2);
+  EXPECT_EQ(vih->AvgTimePerFrame, 400000);
+  vih->bmiHeader.biWidth = 352;
+  vih->bmiHeader.biHeight = 288;
+  vih->bmiHeader.biSizeImage = DibImageSize(vih->bmiHeader);
+  ASSERT_EQ(config->SetFormat(mt), S_OK);
+  vih->bmiHeader.biWidth = 1920;
+  EXPECT_EQ(config->SetFormat(mt), VFW_E_INVALIDMEDIATYPE);
+  DeleteMediaType(mt);
+  Release(config);
+
+  IBaseFilter* sink = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_NullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                             reinterpret_cast<void**>(&sink)),
+            S_OK);
+  ASSERT_EQ(graph_->AddFilter(sink, L"Sink"), S_OK);
+  ASSERT_EQ(builder_->RenderStream(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, capture_, nullptr, sink), S_OK);
+  IMediaControl* control = nullptr;
+  ASSERT_EQ(graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)), S_OK);
+  ASSERT_EQ(control->Run(), S_OK);
+  dshow::SinkRecord record;
+  for (int i = 0; i < 500 && record.samples < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(dshow::GetSinkRecord(sink, &record));
+  }
+  control->Stop();
+  EXPECT_GE(record.samples, 3);
+  EXPECT_EQ(record.subtype, MEDIASUBTYPE_YUY2);
+  ASSERT_EQ(record.last.size(), 352u * 288 * 2);
+  // A locked channel draws its test picture: not a flat black frame.
+  bool varied = false;
+  for (size_t i = 0; i < record.last.size() && !varied; i += 2) varied = record.last[i] != 16;
+  EXPECT_TRUE(varied);
+  Release(control);
+  Release(sink);
+}
+
+TEST_F(AnalogGraphTest, AnUnlockedInputGivesBlackFramesAndSilence) {
+  AddCapture(kCard);  // a camera on S-video; the crossbar starts on the (missing) tuner
+  struct Case {
+    const GUID* major;
+    size_t frameBytes;
+  } cases[] = {{&MEDIATYPE_Video, 720u * 576 * 2}, {&MEDIATYPE_Audio, 48u * 20 * 4}};
+  for (const auto& k : cases) {
+    IBaseFilter* sink = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_NullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                               reinterpret_cast<void**>(&sink)),
+              S_OK);
+    ASSERT_EQ(graph_->AddFilter(sink, nullptr), S_OK);
+    ASSERT_EQ(builder_->RenderStream(&PIN_CATEGORY_CAPTURE, k.major, capture_, nullptr, sink), S_OK);
+    IMediaControl* control = nullptr;
+    ASSERT_EQ(graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)), S_OK);
+    ASSERT_EQ(control->Run(), S_OK);
+    dshow::SinkRecord record;
+    for (int i = 0; i < 500 && record.samples < 2; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ASSERT_TRUE(dshow::GetSinkRecord(sink, &record));
+    }
+    control->Stop();
+    ASSERT_EQ(record.last.size(), k.frameBytes);
+    bool flat = true;
+    const BYTE luma = *k.major == MEDIATYPE_Video ? 16 : 0;
+    for (size_t i = 0; i < record.last.size(); i += 2) flat = flat && record.last[i] == luma;
+    EXPECT_TRUE(flat);
+    graph_->RemoveFilter(sink);
+    Release(control);
+    Release(sink);
+  }
+}
+
+}  // namespace
