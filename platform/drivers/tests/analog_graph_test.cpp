@@ -251,4 +251,28 @@ TEST_F(AnalogGraphTest, AnUnlockedInputGivesBlackFramesAndSilence) {
   }
 }
 
+// The teletext chain: the VBI pin through the kernel tee into the WST codec.
+TEST_F(AnalogGraphTest, VbiPinRendersThroughTheKernelTeeToTheWstCodec) {
+  AddCapture(kCx);
+  IBaseFilter *tee = nullptr, *codec = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_KernelTee, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                             reinterpret_cast<void**>(&tee)),
+            S_OK);
+  ASSERT_EQ(CoCreateInstance(CLSID_WSTCodec, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                             reinterpret_cast<void**>(&codec)),
+            S_OK);
+  ASSERT_EQ(graph_->AddFilter(tee, L"Kernel Tee"), S_OK);
+  ASSERT_EQ(graph_->AddFilter(codec, L"WST Codec"), S_OK);
+  EXPECT_EQ(builder_->RenderStream(&PIN_CATEGORY_VBI, nullptr, capture_, tee, codec), S_OK);
+  EXPECT_EQ(builder_->RenderStream(&PIN_CATEGORY_CC, nullptr, capture_, tee, codec), E_FAIL) << "no such pin";
+  IPin* vbi = nullptr;
+  ASSERT_EQ(capture_->FindPin(drivers::kVbiPinName, &vbi), S_OK);
+  IPin* peer = nullptr;
+  EXPECT_EQ(vbi->ConnectedTo(&peer), S_OK);
+  Release(peer);
+  Release(vbi);
+  Release(codec);
+  Release(tee);
+}
+
 }  // namespace

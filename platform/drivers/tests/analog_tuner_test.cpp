@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "analog_fixture.h"
+#include "dshow/amvideo.h"
+#include "dshow/mtype.h"
 
 namespace {
 
@@ -242,6 +244,110 @@ TEST_F(AnalogTest, FiltersOfAReceiverNotInstalledAreRefused) {
   EXPECT_EQ(CreateAnalogCaptureFilter(3, IID_IUnknown, reinterpret_cast<void**>(&u)), E_INVALIDARG);
   EXPECT_EQ(CreateAnalogTunerFilter(-1, IID_IUnknown, reinterpret_cast<void**>(&u)), E_INVALIDARG);
   EXPECT_EQ(u, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace analogtest;
+
+// What TuneAnalogChannel does: set the standard on the decoder, then fit the preview format to it.
+TEST_F(AnalogTest, DecoderStandardAndPreviewFormatFollowEachOther) {
+  IBaseFilter* capture = nullptr;
+  ASSERT_EQ(drivers::CreateAnalogCaptureFilter(kCx, IID_IBaseFilter, reinterpret_cast<void**>(&capture)), S_OK);
+  IAMAnalogVideoDecoder* decoder = nullptr;
+  ASSERT_EQ(capture->QueryInterface(IID_IAMAnalogVideoDecoder, reinterpret_cast<void**>(&decoder)), S_OK);
+  IPin* preview = nullptr;
+  ASSERT_EQ(capture->FindPin(drivers::kPreviewPinName, &preview), S_OK);
+  IAMStreamConfig* config = nullptr;
+  ASSERT_EQ(preview->QueryInterface(IID_IAMStreamConfig, reinterpret_cast<void**>(&config)), S_OK);
+  struct Case {
+    long standard;
+    long lines;
+    LONG height;
+    REFERENCE_TIME frame;
+  } cases[] = {{AnalogVideo_NTSC_M, 525, 480, 333667}, {AnalogVideo_PAL_B, 625, 576, 400000},
+               {AnalogVideo_SECAM_L, 625, 576, 400000}};
+  long available = 0;
+  ASSERT_EQ(decoder->get_AvailableTVFormats(&available), S_OK);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.standard);
+    EXPECT_TRUE(available & k.standard);
+    ASSERT_EQ(decoder->put_TVFormat(k.standard), S_OK);
+    long standard = 0, lines = 0;
+    ASSERT_EQ(decoder->get_TVFormat(&standard), S_OK);
+    ASSERT_EQ(decoder->get_NumberOfLines(&lines), S_OK);
+    EXPECT_EQ(standard, k.standard);
+    EXPECT_EQ(lines, k.lines);
+    AM_MEDIA_TYPE* mt = nullptr;
+    ASSERT_EQ(config->GetFormat(&mt), S_OK);
+    ASSERT_EQ(mt->formattype, FORMAT_VideoInfo);
+    auto* vih = reinterpret_cast<VIDEOINFOHEADER*>(mt->pbFormat);
+    vih->bmiHeader.biWidth = 720;
+    vih->bmiHeader.biHeight = k.height;
+    vih->rcSource = vih->rcTarget = {0, 0, 720, k.height};
+    vih->AvgTimePerFrame = k.frame;
+    ASSERT_EQ(config->SetFormat(mt), S_OK);
+    DeleteMediaType(mt);
+    ASSERT_EQ(config->GetFormat(&mt), S_OK);
+    vih = reinterpret_cast<VIDEOINFOHEADER*>(mt->pbFormat);
+    EXPECT_EQ(vih->bmiHeader.biHeight, k.height);
+    EXPECT_EQ(vih->AvgTimePerFrame, k.frame);
+    DeleteMediaType(mt);
+  }
+  EXPECT_EQ(decoder->put_TVFormat(AnalogVideo_PAL_B | AnalogVideo_NTSC_M), E_INVALIDARG);
+  config->Release();
+  preview->Release();
+  decoder->Release();
+  capture->Release();
+}
+
+TEST_F(AnalogTest, ProcAmpAndTvAudioKeepValuesWithinTheirRanges) {
+  IAMVideoProcAmp* amp = nullptr;
+  ASSERT_EQ(drivers::CreateAnalogCaptureFilter(kCx, IID_IAMVideoProcAmp, reinterpret_cast<void**>(&amp)), S_OK);
+  for (long p : {VideoProcAmp_Brightness, VideoProcAmp_Contrast, VideoProcAmp_Hue, VideoProcAmp_Saturation,
+                 VideoProcAmp_Sharpness}) {
+    SCOPED_TRACE(p);
+    long min = 0, max = 0, step = 0, def = 0, caps = 0, value = 0, flags = 0;
+    ASSERT_EQ(amp->GetRange(p, &min, &max, &step, &def, &caps), S_OK);
+    ASSERT_LT(min, max);
+    ASSERT_EQ(amp->Get(p, &value, &flags), S_OK);
+    EXPECT_EQ(value, def);
+    EXPECT_EQ(amp->Set(p, max + 1, VideoProcAmp_Flags_Manual), E_INVALIDARG);
+    ASSERT_EQ(amp->Set(p, min, VideoProcAmp_Flags_Manual), S_OK);
+    ASSERT_EQ(amp->Get(p, &value, &flags), S_OK);
+    EXPECT_EQ(value, min);
+  }
+  EXPECT_NE(amp->Set(VideoProcAmp_Gamma, 1, VideoProcAmp_Flags_Manual), S_OK);
+  amp->Release();
+  // The values belong to the receiver: a second filter object of it reads them back.
+  ASSERT_EQ(drivers::CreateAnalogCaptureFilter(kCx, IID_IAMVideoProcAmp, reinterpret_cast<void**>(&amp)), S_OK);
+  long min = 0, max = 0, step = 0, def = 0, caps = 0, value = 0, flags = 0;
+  ASSERT_EQ(amp->GetRange(VideoProcAmp_Hue, &min, &max, &step, &def, &caps), S_OK);
+  ASSERT_EQ(amp->Get(VideoProcAmp_Hue, &value, &flags), S_OK);
+  EXPECT_EQ(value, min);
+  amp->Release();
+
+  IAMTVAudio* audio = nullptr;
+  ASSERT_EQ(drivers::CreateAnalogTvAudioFilter(kCx, IID_IAMTVAudio, reinterpret_cast<void**>(&audio)), S_OK);
+  struct Case {
+    long mode;
+    HRESULT result;
+  } cases[] = {{AMTVAUDIO_MODE_MONO, S_OK},
+               {AMTVAUDIO_MODE_STEREO | AMTVAUDIO_MODE_LANG_B, S_OK},
+               {AMTVAUDIO_MODE_MONO | AMTVAUDIO_MODE_STEREO, E_INVALIDARG},
+               {AMTVAUDIO_MODE_LANG_A | AMTVAUDIO_MODE_LANG_B, E_INVALIDARG},
+               {AMTVAUDIO_MODE_LANG_C, E_INVALIDARG}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.mode);
+    long before = 0, after = 0;
+    ASSERT_EQ(audio->get_TVAudioMode(&before), S_OK);
+    EXPECT_EQ(audio->put_TVAudioMode(k.mode), k.result);
+    ASSERT_EQ(audio->get_TVAudioMode(&after), S_OK);
+    EXPECT_EQ(after, k.result == S_OK ? k.mode : before);
+  }
+  audio->Release();
 }
 
 }  // namespace
