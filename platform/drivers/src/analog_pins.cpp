@@ -53,6 +53,38 @@ const VIDEOINFOHEADER* VideoInfo(const AM_MEDIA_TYPE& mt) {
 
 }  // namespace
 
+void DrawCaptureFrame(uint8_t* out, int w, int h, bool uyvy, const std::string& title, const std::string& clockText,
+                      int frame) {
+  const size_t size = static_cast<size_t>(w) * h * 2;
+  if (title.empty()) {
+    for (size_t i = 0; i < size; i += 4) {
+      if (uyvy) {
+        out[i] = 128, out[i + 1] = 16, out[i + 2] = 128, out[i + 3] = 16;
+      } else {
+        out[i] = 16, out[i + 1] = 128, out[i + 2] = 16, out[i + 3] = 128;
+      }
+    }
+    return;
+  }
+  std::vector<uint8_t> y(static_cast<size_t>(w) * h), u(static_cast<size_t>(w / 2) * ((h + 1) / 2)), v(u.size());
+  ts::Planes p{y.data(), u.data(), v.data(), w, w / 2, w / 2, w, h};
+  ts::DrawTestPicture(p, title, clockText, frame);
+  for (int row = 0; row < h; ++row) {
+    uint8_t* line = out + static_cast<size_t>(row) * w * 2;
+    const uint8_t* ly = &y[static_cast<size_t>(row) * w];
+    const uint8_t* lu = &u[static_cast<size_t>(row / 2) * (w / 2)];
+    const uint8_t* lv = &v[static_cast<size_t>(row / 2) * (w / 2)];
+    for (int x = 0; x < w; x += 2) {
+      uint8_t* px = line + x * 2;
+      if (uyvy) {
+        px[0] = lu[x / 2], px[1] = ly[x], px[2] = lv[x / 2], px[3] = ly[x + 1];
+      } else {
+        px[0] = ly[x], px[1] = lu[x / 2], px[2] = ly[x + 1], px[3] = lv[x / 2];
+      }
+    }
+  }
+}
+
 CAnalogStream::CAnalogStream(HRESULT* phr, CSource* filter, LPCWSTR name, const GUID& category,
                              std::shared_ptr<AnalogState> state)
     : CSourceStream("Analog stream", phr, filter, name), category_(category), state_(std::move(state)) {}
@@ -157,39 +189,12 @@ HRESULT CVideoStream::FillBuffer(IMediaSample* sample) {
   if (sample->GetSize() < size) return E_UNEXPECTED;
 
   std::string title;
-  const bool locked = state_->VideoLocked(&title);
-  if (locked) {
-    std::vector<uint8_t> y(static_cast<size_t>(w) * h), u(static_cast<size_t>(w / 2) * ((h + 1) / 2)), v(u.size());
-    ts::Planes p{y.data(), u.data(), v.data(), w, w / 2, w / 2, w, h};
-    SYSTEMTIME st{};
-    GetLocalTime(&st);
-    char clock[24];
-    std::snprintf(clock, sizeof clock, "%02u:%02u:%02u", st.wHour, st.wMinute, st.wSecond);
-    ts::DrawTestPicture(p, title, clock, static_cast<int>(frame_));
-    for (int row = 0; row < h; ++row) {
-      BYTE* line = out + static_cast<size_t>(row) * w * 2;
-      const uint8_t* ly = &y[static_cast<size_t>(row) * w];
-      const uint8_t* lu = &u[static_cast<size_t>(row / 2) * (w / 2)];
-      const uint8_t* lv = &v[static_cast<size_t>(row / 2) * (w / 2)];
-      for (int x = 0; x < w; x += 2) {
-        BYTE* px = line + x * 2;
-        if (uyvy) {
-          px[0] = lu[x / 2], px[1] = ly[x], px[2] = lv[x / 2], px[3] = ly[x + 1];
-        } else {
-          px[0] = ly[x], px[1] = lu[x / 2], px[2] = ly[x + 1], px[3] = lv[x / 2];
-        }
-      }
-    }
-  } else {
-    // No lock: black.
-    for (LONG i = 0; i < size; i += 4) {
-      if (uyvy) {
-        out[i] = 128, out[i + 1] = 16, out[i + 2] = 128, out[i + 3] = 16;
-      } else {
-        out[i] = 16, out[i + 1] = 128, out[i + 2] = 16, out[i + 3] = 128;
-      }
-    }
-  }
+  state_->VideoLocked(&title);
+  SYSTEMTIME st{};
+  GetLocalTime(&st);
+  char clock[24];
+  std::snprintf(clock, sizeof clock, "%02u:%02u:%02u", st.wHour, st.wMinute, st.wSecond);
+  DrawCaptureFrame(out, w, h, uyvy, title, clock, static_cast<int>(frame_));
   REFERENCE_TIME start = frame_ * interval, stop = start + interval;
   sample->SetTime(&start, &stop);
   sample->SetSyncPoint(TRUE);

@@ -5,6 +5,7 @@
 // _TVTUNER, _TVAUDIO and KSCATEGORY_CAPTURE.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,11 @@ HRESULT CreateAnalogTunerFilter(int receiverIndex, REFIID riid, void** ppv);
 HRESULT CreateAnalogTvAudioFilter(int receiverIndex, REFIID riid, void** ppv);
 // The device audio capture: one PCM output "Capture" with the receiver's sound.
 HRESULT CreateAnalogAudioCaptureFilter(int receiverIndex, REFIID riid, void** ppv);
+
+// Draws one capture picture into out (width * height * 2 bytes of YUY2, or UYVY):
+// the test picture with the title and clock text, or black for an empty title.
+void DrawCaptureFrame(uint8_t* out, int width, int height, bool uyvy, const std::string& title,
+                      const std::string& clockText, int frame);
 
 // One device of an analog receiver in a category.
 struct AnalogDeviceRow {
