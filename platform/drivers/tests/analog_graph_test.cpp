@@ -275,4 +275,44 @@ TEST_F(AnalogGraphTest, VbiPinRendersThroughTheKernelTeeToTheWstCodec) {
   Release(tee);
 }
 
+// FM radio: the capture filter's sound is the tone while a station is tuned, silence between stations.
+TEST_F(AnalogGraphTest, FmSoundFollowsTheTunedStation) {
+  AddCapture(kCx);
+  IAMTVTuner* tuner = Upstream<IAMTVTuner>(IID_IAMTVTuner);
+  ASSERT_NE(tuner, nullptr);
+  ASSERT_EQ(tuner->put_Mode(AMTUNER_MODE_FM_RADIO), S_OK);
+  IBaseFilter* sink = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_NullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                             reinterpret_cast<void**>(&sink)),
+            S_OK);
+  ASSERT_EQ(graph_->AddFilter(sink, nullptr), S_OK);
+  ASSERT_EQ(builder_->RenderStream(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Audio, capture_, nullptr, sink), S_OK);
+  IMediaControl* control = nullptr;
+  ASSERT_EQ(graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)), S_OK);
+  struct Case {
+    long hz;
+    bool sound;
+  } cases[] = {{88600000, true}, {89500000, false}, {91200000, true}, {104000000, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.hz);
+    ASSERT_EQ(tuner->put_Channel(k.hz, AMTUNER_SUBCHAN_NO_TUNE, AMTUNER_SUBCHAN_NO_TUNE), S_OK);
+    dshow::SinkRecord record;
+    ASSERT_TRUE(dshow::GetSinkRecord(sink, &record));
+    const LONG before = record.samples;  // the sink counts over every run
+    ASSERT_EQ(control->Run(), S_OK);
+    for (int i = 0; i < 500 && record.samples < before + 2; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ASSERT_TRUE(dshow::GetSinkRecord(sink, &record));
+    }
+    control->Stop();
+    ASSERT_GE(record.samples, before + 2);
+    bool silent = true;
+    for (BYTE b : record.last) silent = silent && b == 0;
+    EXPECT_EQ(!silent, k.sound);
+  }
+  Release(control);
+  Release(sink);
+  Release(tuner);
+}
+
 }  // namespace
