@@ -315,4 +315,61 @@ TEST_F(AnalogGraphTest, FmSoundFollowsTheTunedStation) {
   Release(tuner);
 }
 
+// The graph code counts output pins: the third is the audio pin, except on RZQ41B, where it is the fourth.
+TEST(AnalogPinLayoutTest, OutputPinsByKind) {
+  sarn::test::TempHome home;
+  home.Write("hardware.ini", "[Analog Receiver 1]\nName=A\nKind=A1\n\n[Analog Receiver 2]\nName=R\nKind=RZQ41B\n");
+  drivers::ConfigError err;
+  ASSERT_TRUE(drivers::ReloadInstalledHardware(&err)) << err.Text();
+  struct Expected {
+    const wchar_t* name;
+    const GUID* category;
+    const GUID* major;
+  };
+  const Expected common[] = {{L"Capture", &PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video},
+                             {L"Preview", &PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video}};
+  const Expected audio = {L"Audio", &PIN_CATEGORY_CAPTURE, &MEDIATYPE_Audio};
+  const Expected vbi = {L"VBI", &PIN_CATEGORY_VBI, &MEDIATYPE_VBI};
+  struct Case {
+    int receiver;
+    Expected third, fourth;
+  } cases[] = {{0, audio, vbi}, {1, vbi, audio}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.receiver);
+    IBaseFilter* f = nullptr;
+    ASSERT_EQ(drivers::CreateAnalogCaptureFilter(k.receiver, IID_IBaseFilter, reinterpret_cast<void**>(&f)), S_OK);
+    const Expected want[] = {common[0], common[1], k.third, k.fourth};
+    IEnumPins* e = nullptr;
+    ASSERT_EQ(f->EnumPins(&e), S_OK);
+    IPin* p = nullptr;
+    size_t outputs = 0;
+    while (e->Next(1, &p, nullptr) == S_OK) {
+      PIN_INFO info{};
+      ASSERT_EQ(p->QueryPinInfo(&info), S_OK);
+      info.pFilter->Release();
+      if (info.dir == PINDIR_OUTPUT) {
+        ASSERT_LT(outputs, std::size(want));
+        const Expected& w = want[outputs++];
+        EXPECT_STREQ(info.achName, w.name);
+        GUID category = GUID_NULL;
+        EXPECT_TRUE(dshow::PinCategory(p, &category));
+        EXPECT_EQ(category, *w.category);
+        IEnumMediaTypes* types = nullptr;
+        ASSERT_EQ(p->EnumMediaTypes(&types), S_OK);
+        AM_MEDIA_TYPE* mt = nullptr;
+        ASSERT_EQ(types->Next(1, &mt, nullptr), S_OK);
+        EXPECT_EQ(mt->majortype, *w.major);
+        DeleteMediaType(mt);
+        types->Release();
+      } else {
+        EXPECT_STREQ(info.achName, drivers::kCaptureVideoInName);
+      }
+      p->Release();
+    }
+    e->Release();
+    EXPECT_EQ(outputs, std::size(want));
+    f->Release();
+  }
+}
+
 }  // namespace
