@@ -3,6 +3,7 @@
 
 #include "analog_pins.h"
 #include "dshow/capture.h"
+#include "drivers/receiver_state.h"
 #include "dshow/uuids.h"
 
 namespace drivers {
@@ -187,6 +188,21 @@ HRESULT CreateAnalogCaptureFilter(int receiverIndex, REFIID riid, void** ppv) {
   auto state = AnalogState::Of(receiverIndex);
   if (!state) return E_INVALIDARG;
   return HandOut(new CAnalogCaptureFilter(std::move(state)), riid, ppv);
+}
+
+HRESULT CreateLineInCaptureFilter(const std::string& soundName, REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  auto hw = InstalledHardware();
+  bool known = false;
+  if (hw)
+    for (const auto& d : hw->sounds) known = known || EqualsNoCase(d.name, soundName);
+  if (!known) return E_INVALIDARG;
+  std::shared_ptr<AnalogState> state;
+  auto air = AnalogState::Air();
+  for (size_t i = 0; i < air->receivers.size() && !state; ++i)
+    if (EqualsNoCase(air->receivers[i].lineIn, soundName)) state = AnalogState::Of(static_cast<int>(i));
+  return HandOut(new CAnalogAudioCapture(std::move(state)), riid, ppv);
 }
 
 HRESULT CreateAnalogAudioCaptureFilter(int receiverIndex, REFIID riid, void** ppv) {

@@ -25,6 +25,7 @@ const std::vector<AnalogKindInfo> kKinds = {
 };
 
 struct Reader {
+  const HardwareConfig* config;
   AnalogAir* out;
   ConfigError* error;
 
@@ -54,7 +55,7 @@ struct Reader {
   }
 
   bool Receiver(const IniSection& s) {
-    if (!Keys(s, {"Name", "Kind", "FM", "SVideo", "Composite"}, nullptr)) return false;
+    if (!Keys(s, {"Name", "Kind", "FM", "SVideo", "Composite", "LineIn"}, nullptr)) return false;
     AnalogReceiver r;
     r.section = s.name;
     r.line = s.line;
@@ -71,6 +72,12 @@ struct Reader {
       return Fail(e->line, e->key, m);
     if (const IniEntry* e = s.Find("SVideo")) r.svideo = e->value;
     if (const IniEntry* e = s.Find("Composite")) r.composite = e->value;
+    if (const IniEntry* e = s.Find("LineIn")) {
+      bool known = false;
+      for (const auto& d : config->sounds) known = known || EqualsNoCase(d.name, e->value);
+      if (!known) return Fail(e->line, e->key, "no [Sound " + e->value + "] section");
+      r.lineIn = e->value;
+    }
     out->receivers.push_back(std::move(r));
     return true;
   }
@@ -133,7 +140,7 @@ const AnalogKindInfo& InfoOf(AnalogKind kind) {
 
 bool ParseAnalogAir(const HardwareConfig& config, AnalogAir* out, ConfigError* error) {
   *out = AnalogAir{};
-  Reader r{out, error};
+  Reader r{&config, out, error};
   for (const auto& s : config.later) {
     std::string rest;
     if (StartsWithWord(s.name, "Analog", &rest)) {

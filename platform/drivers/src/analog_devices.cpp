@@ -1,9 +1,11 @@
 // The device rows of the installed analog receivers, handed to the system
 // device enumerator: video capture, crossbar, TV tuner, TV audio, the device
-// audio capture (KSCATEGORY_CAPTURE) and, for the second PCI card, its wave-in row.
+// audio capture (KSCATEGORY_CAPTURE); in the wave-in category the sound cards'
+// line inputs and the second PCI card's audio function.
 #include <cstdio>
 
 #include "analog_pins.h"
+#include "drivers/receiver_state.h"
 #include "dshow/devenum.h"
 #include "dshow/uuids.h"
 
@@ -18,6 +20,7 @@ constexpr const char* kCaptureCategory = "{65e8773d-8f56-11d0-a3b9-00a0c9223196}
 constexpr const char* kCrossbarCategory = "{a799a801-a46d-11d0-a18c-00a02401dcd4}";
 constexpr const char* kTunerCategory = "{a799a800-a46d-11d0-a18c-00a02401dcd4}";
 constexpr const char* kTvAudioCategory = "{a799a802-a46d-11d0-a18c-00a02401dcd4}";
+constexpr const char* kWaveInPrefix = "@device:cm:{33D9A762-90C8-11D0-BD43-00A0C911CE86}\\";
 
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
@@ -42,6 +45,20 @@ std::string DevicePath(const AnalogKindInfo& k, int index, const char* category,
 
 std::vector<AnalogDeviceRow> Rows(Role role) {
   std::vector<AnalogDeviceRow> rows;
+  if (role == Role::WaveIn) {
+    if (auto hw = InstalledHardware()) {
+      for (const auto& d : hw->sounds) {
+        AnalogDeviceRow row;
+        row.receiver = -1;
+        row.sound = d.name;
+        // The mixer's device name (31 characters at most), so the two can be matched.
+        const std::string name = d.name.substr(0, 31);
+        row.displayName = Wide(std::string(kWaveInPrefix) + name);
+        row.friendlyName = Wide(name);
+        rows.push_back(std::move(row));
+      }
+    }
+  }
   auto air = AnalogState::Air();
   for (size_t i = 0; i < air->receivers.size(); ++i) {
     const AnalogReceiver& r = air->receivers[i];
@@ -76,7 +93,7 @@ std::vector<AnalogDeviceRow> Rows(Role role) {
         break;
       case Role::WaveIn:
         if (r.kind != AnalogKind::Cx) continue;
-        row.displayName = Wide(std::string("@device:cm:{33d9a762-90c8-11d0-bd43-00a0c911ce86}\\") + k.audio);
+        row.displayName = Wide(std::string(kWaveInPrefix) + k.audio);
         row.friendlyName = Wide(r.name + " Audio Capture");
         rows.push_back(std::move(row));
         continue;
@@ -123,7 +140,12 @@ std::vector<dshow::DeviceEntry> Entries(Role role) {
         break;
       case Role::Audio:
       case Role::WaveIn:
-        e.bind = [receiver](REFIID riid, void** ppv) { return CreateAnalogAudioCaptureFilter(receiver, riid, ppv); };
+        if (receiver < 0) {
+          const std::string sound = row.sound;
+          e.bind = [sound](REFIID riid, void** ppv) { return CreateLineInCaptureFilter(sound, riid, ppv); };
+        } else {
+          e.bind = [receiver](REFIID riid, void** ppv) { return CreateAnalogAudioCaptureFilter(receiver, riid, ppv); };
+        }
         break;
     }
     out.push_back(std::move(e));

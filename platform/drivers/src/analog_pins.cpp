@@ -300,9 +300,11 @@ HRESULT CAudioStream::FillBuffer(IMediaSample* sample) {
   BYTE* out = nullptr;
   sample->GetPointer(&out);
   if (sample->GetSize() < count * 4) return E_UNEXPECTED;
-  AnalogTuning t = state_->Tuning();
-  const bool tuner = t.audioRoute == kXbarAudioTuner;
-  const bool sound = tuner ? state_->TunerStrength() >= 20 : state_->VideoLocked();
+  bool sound = false;  // a line input with nothing plugged in is silent
+  if (state_) {
+    const bool tuner = state_->Tuning().audioRoute == kXbarAudioTuner;
+    sound = tuner ? state_->TunerStrength() >= 20 : state_->VideoLocked();
+  }
   auto* pcm = reinterpret_cast<int16_t*>(out);
   for (LONGLONG i = 0; i < count; ++i) {
     const double phase = 2 * M_PI * 1000.0 * static_cast<double>(samples_ + i) / kCaptureSampleRate;

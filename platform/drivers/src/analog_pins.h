@@ -66,7 +66,7 @@ class CVideoStream final : public CAnalogStream, public IAMStreamConfig {
 };
 
 // "Audio" / the audio capture's "Capture": 16-bit stereo PCM, a tone while the
-// receiver has sound, silence otherwise.
+// receiver has sound, silence otherwise (always without a receiver).
 class CAudioStream final : public CAnalogStream {
  public:
   CAudioStream(HRESULT* phr, CSource* filter, LPCWSTR name, std::shared_ptr<AnalogState> state);

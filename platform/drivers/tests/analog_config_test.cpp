@@ -64,6 +64,7 @@ TEST(AnalogConfigTest, MalformedEntriesNameTheirLine) {
       {"[FM Town]\nStation=120MHz\n", 2, "Station"},
       {"[FM Town]\nStation=99 Colour=red\n", 2, "Station"},
       {"[FM Town]\nChannel=5\n", 2, "Channel"},
+      {"[Sound Card]\nSources=Line In\n\n[Analog Receiver 1]\nName=X\nKind=CX\nLineIn=Other\n", 7, "LineIn"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.text);

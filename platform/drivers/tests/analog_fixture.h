@@ -23,10 +23,17 @@ Row=14
 [Terrestrial Town]
 Carrier=474MHz Bandwidth=8 Strength=80 Quality=90 File=t1.ts
 
+[Sound Test Card]
+Sources=Line In,CD Audio
+
+[Sound Quiet Card]
+Sources=Line In
+
 [Analog Receiver 1]
 Name=Test CX
 Kind=CX
 Composite=Tape Deck
+LineIn=Test Card
 
 [Analog Receiver 2]
 Name=Test E0

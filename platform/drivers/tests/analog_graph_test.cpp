@@ -372,4 +372,50 @@ TEST(AnalogPinLayoutTest, OutputPinsByKind) {
   }
 }
 
+// A sound card's wave-in device records what its line input is fed: the receiver cabled to it.
+TEST_F(AnalogGraphTest, SoundCardsWaveInCarriesTheSoundOfTheReceiverOnItsLineIn) {
+  auto devices = dshow::CategoryDevices(CLSID_AudioInputDeviceCategory);
+  ASSERT_GE(devices.size(), 2u);
+  EXPECT_EQ(devices[0].friendlyName, L"Test Card");
+  EXPECT_EQ(devices[1].friendlyName, L"Quiet Card");
+  IAMTVTuner* tuner = nullptr;
+  ASSERT_EQ(drivers::CreateAnalogTunerFilter(kCx, IID_IAMTVTuner, reinterpret_cast<void**>(&tuner)), S_OK);
+  ASSERT_EQ(tuner->put_Channel(4, -1, -1), S_OK);
+  Release(tuner);
+  struct Case {
+    size_t device;
+    bool sound;
+  } cases[] = {{0, true}, {1, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.device);
+    IBaseFilter* capture = nullptr;
+    ASSERT_EQ(devices[k.device].bind(IID_IBaseFilter, reinterpret_cast<void**>(&capture)), S_OK);
+    ASSERT_EQ(graph_->AddFilter(capture, nullptr), S_OK);
+    IBaseFilter* sink = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_NullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                               reinterpret_cast<void**>(&sink)),
+              S_OK);
+    ASSERT_EQ(graph_->AddFilter(sink, nullptr), S_OK);
+    ASSERT_EQ(builder_->RenderStream(nullptr, &MEDIATYPE_Audio, capture, nullptr, sink), S_OK);
+    IMediaControl* control = nullptr;
+    ASSERT_EQ(graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)), S_OK);
+    ASSERT_EQ(control->Run(), S_OK);
+    dshow::SinkRecord record;
+    for (int i = 0; i < 500 && record.samples < 2; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ASSERT_TRUE(dshow::GetSinkRecord(sink, &record));
+    }
+    control->Stop();
+    ASSERT_FALSE(record.last.empty());
+    bool silent = true;
+    for (BYTE b : record.last) silent = silent && b == 0;
+    EXPECT_EQ(!silent, k.sound);
+    graph_->RemoveFilter(sink);
+    graph_->RemoveFilter(capture);
+    Release(control);
+    Release(sink);
+    Release(capture);
+  }
+}
+
 }  // namespace

@@ -49,6 +49,7 @@ struct AnalogReceiver {
   bool fm = true;         // the tuner has FM radio
   std::string svideo;     // what plays on the S-video input; empty: nothing plugged in
   std::string composite;  // what plays on the composite input; empty: nothing plugged in
+  std::string lineIn;     // [Sound ...] device whose line input its sound cable goes to; empty: none
 };
 
 struct AnalogChannel {

@@ -65,6 +65,9 @@ HRESULT CreateAnalogTunerFilter(int receiverIndex, REFIID riid, void** ppv);
 HRESULT CreateAnalogTvAudioFilter(int receiverIndex, REFIID riid, void** ppv);
 // The device audio capture: one PCM output "Capture" with the receiver's sound.
 HRESULT CreateAnalogAudioCaptureFilter(int receiverIndex, REFIID riid, void** ppv);
+// The wave-in capture of a sound card ([Sound Name]): the sound of the analog
+// receiver whose LineIn= names it, silence when none does. E_INVALIDARG for an unknown card.
+HRESULT CreateLineInCaptureFilter(const std::string& soundName, REFIID riid, void** ppv);
 
 // Draws one capture picture into out (width * height * 2 bytes of YUY2, or UYVY):
 // the test picture with the title and clock text, or black for an empty title.
@@ -73,11 +76,14 @@ void DrawCaptureFrame(uint8_t* out, int width, int height, bool uyvy, const std:
 
 // One device of an analog receiver in a category.
 struct AnalogDeviceRow {
-  int receiver = 0;
+  int receiver = 0;          // -1 for a sound card's row
+  std::string sound;         // the sound card of a wave-in row, as [Sound Name] gives it
   std::wstring displayName;  // "@device:pnp:\\?\<match>#<token>#{category}\global"
   std::wstring friendlyName;
 };
-// Rows of the installed analog receivers in a category (the five above); empty for another.
+// Rows of the installed analog receivers in a category (the five above; in the
+// wave-in category CLSID_AudioInputDeviceCategory one row per sound card, named as
+// its mixer device, then CX's audio function); empty for another.
 std::vector<AnalogDeviceRow> AnalogDeviceRows(REFCLSID category);
 
 }  // namespace drivers
