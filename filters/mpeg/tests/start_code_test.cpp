@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "mpeg/start_code.h"
+#include "stream_builder.h"
+
+using mpeg::BackwardScanner;
+using mpeg::Piece;
+using mpeg::ScanResult;
+using mpegtest::StreamBuilder;
+
+TEST(StartCode, FindsCodesButNotInTheLastSixBytes) {
+  StreamBuilder b;
+  b.Data(3);
+  size_t first = b.Code(0xBA);
+  b.Data(10);
+  size_t second = b.Code(0xE0);
+  b.Data(3);  // the second code has 7 bytes from it: still scanned
+  EXPECT_EQ(mpeg::FindStartCode(b.bytes.data(), b.Size(), 0), static_cast<ptrdiff_t>(first));
+  EXPECT_EQ(mpeg::FindStartCode(b.bytes.data(), b.Size(), first + 1), static_cast<ptrdiff_t>(second));
+  EXPECT_EQ(mpeg::FindStartCode(b.bytes.data(), b.Size() - 1, first + 1), -1);
+}
+
+TEST(StartCode, ClassifiesStreamIds) {
+  struct Case {
+    uint8_t id;
+    bool ending;
+    bool video;
+  } cases[] = {{0x00, true, false}, {0x01, false, false}, {0xB3, false, false}, {0xB5, false, false},
+               {0xB8, false, false}, {0xB9, true, false}, {0xBB, true, false}, {0xBC, false, false},
+               {0xBD, true, false},  {0xBF, true, false},  {0xC0, true, false}, {0xE0, true, true},
+               {0xEF, true, true},   {0xF0, true, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(mpeg::IsEndingCode(c.id), c.ending) << std::hex << int(c.id);
+    EXPECT_EQ(mpeg::IsVideoPacket(c.id), c.video) << std::hex << int(c.id);
+  }
+}
+
+TEST(StartCode, PictureCodingTypeFromTheSixthByte) {
+  for (int type = 1; type <= 3; ++type) {
+    StreamBuilder b;
+    size_t at = b.Picture(type);
+    b.Data(8);
+    EXPECT_EQ(mpeg::IsIPictureAt(b.bytes.data(), b.Size(), at), type == 1);
+  }
+}
+
+TEST(ForwardRule, PieceRunsFromIPictureToNextEndingCode) {
+  StreamBuilder b;
+  b.Code(0xBA);
+  b.Data(8);
+  b.Picture(2);
+  b.Data(20);
+  size_t i = b.Picture(1);
+  b.Code(0xB5);  // extension and slices stay inside the piece
+  b.Data(30);
+  b.Code(0x01);
+  b.Data(30);
+  size_t end = b.Code(0xC0);
+  b.Data(20);
+  Piece p;
+  ASSERT_EQ(mpeg::NextForwardPiece(b.bytes.data(), b.Size(), 0, &p), ScanResult::kPiece);
+  EXPECT_EQ(p.start, i);
+  EXPECT_EQ(p.length, end - i);
+  EXPECT_EQ(mpeg::NextForwardPiece(b.bytes.data(), b.Size(), p.start + p.length, &p), ScanResult::kNone);
+}
+
+TEST(ForwardRule, UnfinishedPieceIsPartialFromItsStart) {
+  StreamBuilder b;
+  b.Data(10);
+  size_t i = b.Picture(1);
+  b.Data(40);
+  Piece p;
+  ASSERT_EQ(mpeg::NextForwardPiece(b.bytes.data(), b.Size(), 0, &p), ScanResult::kPartial);
+  EXPECT_EQ(p.start, i);
+}
+
+// A video packet, an I-picture split over two packets, a P-picture: the
+// backward rule gives the I-picture piece and the continuation payload.
+TEST(BackwardRule, IPictureAndItsContinuationPayload) {
+  StreamBuilder b;
+  b.VideoPacket();
+  size_t i = b.Picture(1);
+  b.Data(50, 1);
+  size_t pes2 = b.Size();
+  size_t payload = b.VideoPacket(3);
+  b.Data(40, 2);
+  b.Code(0xB2);  // user data inside the payload does not end it
+  b.Data(10, 3);
+  size_t p2 = b.Picture(2);
+  b.Data(30);
+  b.VideoPacket();
+  b.Data(30);
+  BackwardScanner s;
+  auto index = mpeg::IndexBackwardBlock(b.bytes.data(), b.Size(), &s);
+  ASSERT_EQ(index.size(), 2u);
+  EXPECT_TRUE(index[0].iframeStart);
+  EXPECT_EQ(index[0].start, i);
+  EXPECT_EQ(index[0].length, pes2 - i);
+  EXPECT_FALSE(index[1].iframeStart);
+  EXPECT_EQ(index[1].start, payload);
+  EXPECT_EQ(index[1].length, p2 - payload);
+  EXPECT_FALSE(s.Inside());  // the P-picture ended the I-frame: the last packet is not taken
+}
+
+TEST(BackwardRule, InsideFlagCarriesAcrossBlocks) {
+  StreamBuilder b;
+  size_t payload = b.VideoPacket();
+  b.Data(20);
+  b.Picture(3);
+  b.Data(20);
+  BackwardScanner s;
+  EXPECT_TRUE(mpeg::IndexBackwardBlock(b.bytes.data(), b.Size(), &s).empty());
+  s.SetInside(true);
+  auto index = mpeg::IndexBackwardBlock(b.bytes.data(), b.Size(), &s);
+  ASSERT_EQ(index.size(), 1u);
+  EXPECT_EQ(index[0].start, payload);
+}
+
+TEST(BackwardRule, UnfinishedIPictureEndsTheIndex) {
+  StreamBuilder b;
+  b.Picture(1);
+  b.Data(20);
+  b.Code(0xC0);
+  b.Data(10);
+  b.Picture(1);
+  b.Data(40);
+  BackwardScanner s;
+  auto index = mpeg::IndexBackwardBlock(b.bytes.data(), b.Size(), &s);
+  EXPECT_EQ(index.size(), 1u);
+}
+
+TEST(BackwardRule, GroupsReversedAndFirstBlockTrimmed) {
+  auto P = [](size_t start, bool i) { return Piece{start, 1, i}; };
+  struct Case {
+    std::vector<Piece> in;
+    bool firstBlock;
+    std::vector<size_t> starts;
+  } cases[] = {
+      {{P(1, false), P(2, true), P(3, false), P(4, true), P(5, false), P(6, false)}, false, {4, 5, 6, 2, 3}},
+      {{P(1, false), P(2, true), P(3, false), P(4, true), P(5, false)}, true, {2, 3}},
+      {{P(1, false), P(2, false)}, false, {}},
+      {{P(1, false), P(2, false)}, true, {}},
+      {{P(1, true)}, true, {}},
+  };
+  for (auto& c : cases) {
+    if (c.firstBlock) mpeg::DropFromLastIFrameStart(&c.in);
+    mpeg::ReverseGroups(&c.in);
+    std::vector<size_t> starts;
+    for (const Piece& p : c.in) starts.push_back(p.start);
+    EXPECT_EQ(starts, c.starts);
+  }
+}
