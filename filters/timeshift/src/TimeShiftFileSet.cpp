@@ -23,6 +23,7 @@ CTimeShiftFileSet::~CTimeShiftFileSet() { DeleteFiles(); }
 std::string CTimeShiftFileSet::HostName(uint32_t number) const { return hostPrefix_ + std::to_string(number); }
 
 std::vector<std::string> CTimeShiftFileSet::Files() const {
+  std::lock_guard<std::mutex> l(fdLock_);
   std::vector<std::string> out;
   for (size_t i = 0; i < fds_.size(); ++i)
     if (fds_[i] >= 0) out.push_back(HostName(static_cast<uint32_t>(i)));
@@ -30,6 +31,7 @@ std::vector<std::string> CTimeShiftFileSet::Files() const {
 }
 
 int CTimeShiftFileSet::FileFd(uint32_t number, bool create) {
+  std::lock_guard<std::mutex> l(fdLock_);
   if (number < fds_.size() && fds_[number] >= 0) return fds_[number];
   if (!create || fds_.empty()) return -1;
   int fd = ::open(HostName(number).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -52,9 +54,14 @@ bool CTimeShiftFileSet::Open(const char* basePath) {
     if (hostPrefix_.empty()) break;
     int fd = ::open(HostName(0).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
-      fds_.assign(1, fd);
-      readOffset_ = writeOffset_ = 0;
+      {
+        std::lock_guard<std::mutex> l(fdLock_);
+        fds_.assign(1, fd);
+      }
+      readOffset_ = 0;
+      writeOffset_ = 0;
       wrapped_ = false;
+      open_ = true;
       return true;
     }
     if (errno != EEXIST) break;
@@ -70,8 +77,9 @@ bool CTimeShiftFileSet::Write(const void* data, uint32_t length, uint32_t* writt
   const auto* p = static_cast<const uint8_t*>(data);
   while (ok && done < length) {
     auto number = static_cast<uint32_t>(writeOffset_ / fileSize_);
-    uint64_t pos = writeOffset_ % fileSize_;
-    uint64_t n = std::min<uint64_t>({length - done, fileSize_ - pos, capacity_ - writeOffset_});
+    uint64_t at = writeOffset_, cap = capacity_;
+    uint64_t pos = at % fileSize_;
+    uint64_t n = std::min<uint64_t>({length - done, fileSize_ - pos, cap - at});
     int fd = FileFd(number, true);
     if (fd < 0) {
       ok = false;
@@ -84,11 +92,12 @@ bool CTimeShiftFileSet::Write(const void* data, uint32_t length, uint32_t* writt
       break;
     }
     done += static_cast<uint32_t>(w);
-    writeOffset_ += static_cast<uint64_t>(w);
-    if (writeOffset_ >= capacity_) {
-      writeOffset_ = 0;
+    at += static_cast<uint64_t>(w);
+    if (at >= cap) {
+      at = 0;
       wrapped_ = true;
     }
+    writeOffset_ = at;
   }
   if (written) *written = done;
   return ok;
@@ -127,10 +136,10 @@ bool CTimeShiftFileSet::SeekBack(uint64_t count) {
   if (!IsOpen() || capacity_ <= margin_) return false;
   // Distance of the target behind the writer: it must have been written and
   // lie outside the margin the writer fills next, also across the wrap.
-  uint64_t behind = (writeOffset_ + capacity_ - readOffset_) % capacity_ + count;
-  if (behind >= capacity_ - margin_) return false;
+  uint64_t cap = capacity_, behind = (writeOffset_ + cap - readOffset_) % cap + count;
+  if (behind >= cap - margin_) return false;
   if (!wrapped_ && behind > writeOffset_) return false;
-  return Seek((readOffset_ + capacity_ - count) % capacity_);
+  return Seek((readOffset_ + cap - count) % cap);
 }
 
 bool CTimeShiftFileSet::SetCapacity(uint64_t capacity) {
@@ -141,6 +150,8 @@ bool CTimeShiftFileSet::SetCapacity(uint64_t capacity) {
 }
 
 bool CTimeShiftFileSet::DeleteFiles() {
+  std::lock_guard<std::mutex> l(fdLock_);
+  open_ = false;
   bool ok = true;
   for (size_t i = 0; i < fds_.size(); ++i) {
     if (fds_[i] < 0) continue;
@@ -150,7 +161,8 @@ bool CTimeShiftFileSet::DeleteFiles() {
   fds_.clear();
   prefix_.clear();
   hostPrefix_.clear();
-  readOffset_ = writeOffset_ = 0;
+  readOffset_ = 0;
+  writeOffset_ = 0;
   wrapped_ = false;
   return ok;
 }

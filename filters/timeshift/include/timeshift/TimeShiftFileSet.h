@@ -1,8 +1,12 @@
 // The time-shift buffer on disk: a ring of a fixed byte capacity kept in files
-// named from a prefix of the ring's own and a decimal file number.
+// named from a prefix of the ring's own and a decimal file number. One thread
+// writes (Write) while one reads (Read, Seek, SeekBack); the rest runs while
+// neither does.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,7 +26,7 @@ class CTimeShiftFileSet {
   // own, never opening a file that exists; true when already open. False when
   // the file cannot be created.
   bool Open(const char* basePath);
-  bool IsOpen() const { return !fds_.empty(); }
+  bool IsOpen() const { return open_; }
   // Appends at the write offset, wrapping at the capacity. *written (may be
   // null) gets the bytes stored; on a failed write the offset stops there and
   // the answer is false.
@@ -46,6 +50,7 @@ class CTimeShiftFileSet {
   uint64_t WriteOffset() const { return writeOffset_; }
   uint64_t Capacity() const { return capacity_; }
   bool Wrapped() const { return wrapped_; }
+  uint64_t FileSize() const { return fileSize_; }
   const std::string& BasePath() const { return basePath_; }
   // Windows prefix of this ring's file names ("" until opened).
   const std::string& Prefix() const { return prefix_; }
@@ -61,9 +66,11 @@ class CTimeShiftFileSet {
   std::string basePath_;
   std::string prefix_;
   std::string hostPrefix_;
-  std::vector<int> fds_;  // by file number; -1 until created
+  mutable std::mutex fdLock_;  // the table grows on the writer while the reader looks
+  std::vector<int> fds_;       // by file number; -1 until created
+  std::atomic<bool> open_{false};
   uint64_t readOffset_ = 0;
-  uint64_t writeOffset_ = 0;
-  uint64_t capacity_ = kDefaultCapacity;
-  bool wrapped_ = false;
+  std::atomic<uint64_t> writeOffset_{0};
+  std::atomic<uint64_t> capacity_{kDefaultCapacity};
+  std::atomic<bool> wrapped_{false};
 };

@@ -1,0 +1,26 @@
+// Synchronous reads of the upstream reader pin at a running position.
+#pragma once
+
+#include <mutex>
+
+#include "dshow/strmif.h"
+
+class CUpstreamReader {
+ public:
+  explicit CUpstreamReader(IAsyncReader* reader);  // takes a reference of its own
+  ~CUpstreamReader();
+  CUpstreamReader(const CUpstreamReader&) = delete;
+  CUpstreamReader& operator=(const CUpstreamReader&) = delete;
+
+  HRESULT Length(LONGLONG* total);  // the upstream total
+  HRESULT Rewind();                 // back to position 0; S_OK
+  // SyncRead of length bytes at the position, which moves on only on S_OK;
+  // answers SyncRead's result.
+  HRESULT Read(BYTE* buffer, LONG length);
+  LONGLONG Position();
+
+ private:
+  std::mutex lock_;
+  IAsyncReader* reader_;
+  LONGLONG position_ = 0;
+};

@@ -1,0 +1,85 @@
+#include "timeshift/TimeShiftRing.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "win32/clock.h"
+
+CTimeShiftRing::CTimeShiftRing() : staging_(kAreaSize), output_(kAreaSize) {}
+
+void CTimeShiftRing::Reset(int direction) {
+  firstBlock_ = true;
+  direction_ = direction;
+  readPos_ = writePos_ = outCount_ = 0;
+}
+
+void CTimeShiftRing::Emit(const uint8_t* data, size_t length) {
+  if (outCount_ + length > kAreaSize) return;  // never overwrite what was not taken
+  size_t first = std::min<size_t>(length, kAreaSize - writePos_);
+  std::memcpy(output_.data() + writePos_, data, first);
+  std::memcpy(output_.data(), data + first, length - first);
+  writePos_ = static_cast<uint32_t>((writePos_ + length) % kAreaSize);
+  outCount_ += static_cast<uint32_t>(length);
+}
+
+bool CTimeShiftRing::NextPiece(const uint8_t* data, size_t len, size_t pos, mpeg::Piece* piece,
+                               mpeg::ScanResult* result) {
+  *result = direction_ ? mpeg::NextForwardPiece(data, len, pos, piece) : backward_.Next(data, len, pos, piece);
+  return *result == mpeg::ScanResult::kPiece;
+}
+
+void CTimeShiftRing::FeedForward(const uint8_t* block, uint32_t length) {
+  if (stagingFill_ + length > kAreaSize) stagingFill_ = 0;
+  length = std::min(length, kAreaSize);
+  std::memcpy(staging_.data() + stagingFill_, block, length);
+  size_t fill = stagingFill_ + length, pos = 0, keep = fill > mpeg::kScanTail ? fill - mpeg::kScanTail : 0;
+  mpeg::Piece piece;
+  mpeg::ScanResult result;
+  while (true) {
+    bool found = NextPiece(staging_.data(), fill, pos, &piece, &result);
+    if (!found) {
+      if (result == mpeg::ScanResult::kPartial) keep = piece.start;
+      else keep = std::max(pos, fill > mpeg::kScanTail ? fill - mpeg::kScanTail : size_t{0});
+      break;
+    }
+    Sleep(1);  // paces fast forward
+    Emit(staging_.data() + piece.start, piece.length);
+    pos = piece.start + piece.length;
+  }
+  stagingFill_ = static_cast<uint32_t>(fill - keep);
+  std::memmove(staging_.data(), staging_.data() + keep, stagingFill_);
+}
+
+void CTimeShiftRing::FeedBackward(const uint8_t* block, uint32_t length) {
+  // Backward blocks arrive last first, so nothing staged before belongs in front of this one.
+  length = std::min(length, kAreaSize);
+  std::memcpy(staging_.data(), block, length);
+  std::vector<mpeg::Piece> index;
+  mpeg::Piece piece;
+  mpeg::ScanResult result;
+  for (size_t pos = 0; index.size() < 512 && NextPiece(staging_.data(), length, pos, &piece, &result);) {
+    index.push_back(piece);
+    pos = piece.start + piece.length;
+  }
+  if (direction_ == 0) {
+    // The first block may end inside a frame whose continuation lies beyond it.
+    if (firstBlock_) mpeg::DropFromLastIFrameStart(&index);
+    mpeg::ReverseGroups(&index);
+  } else {
+    std::reverse(index.begin(), index.end());  // forward-rule pieces are whole frames
+  }
+  firstBlock_ = false;
+  Sleep(1);  // paces fast backward
+  for (const mpeg::Piece& p : index) Emit(staging_.data() + p.start, p.length);
+  stagingFill_ = 0;
+}
+
+bool CTimeShiftRing::Take(uint8_t* buffer, uint32_t length) {
+  if (length > outCount_) return false;
+  size_t first = std::min<size_t>(length, kAreaSize - readPos_);
+  std::memcpy(buffer, output_.data() + readPos_, first);
+  std::memcpy(buffer + first, output_.data(), length - first);
+  readPos_ = static_cast<uint32_t>((readPos_ + length) % kAreaSize);
+  outCount_ -= length;
+  return true;
+}
