@@ -1,0 +1,140 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include "com/objbase.h"
+#include "dshow/setup.h"
+#include "dshow/strmif.h"
+#include "sarn/temp_home.h"
+#include "timeshift/TimeShiftControl.h"
+#include "win32/registry.h"
+
+namespace {
+
+// {B8298F95-63D8-4EB5-9521-1D988B1CBEBA}: an interface the filter does not implement.
+DEFINE_GUID(IID_ITsStreamModeProbe, 0xB8298F95, 0x63D8, 0x4EB5, 0x95, 0x21, 0x1D, 0x98, 0x8B, 0x1C, 0xBE, 0xBA);
+
+// The module stays mapped after its last unload: the media-graph library it
+// links keeps its class table for the life of the mapping.
+HRESULT CallExport(const char* name) {
+  void* h = dlopen(SARN_KXTS_MODULE, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  if (!h) return E_FAIL;
+  auto fn = reinterpret_cast<HRESULT (*)()>(dlsym(h, name));
+  HRESULT hr = fn ? fn() : E_FAIL;
+  dlclose(h);
+  return hr;
+}
+
+std::wstring PinName(IPin* pin) {
+  PIN_INFO info{};
+  pin->QueryPinInfo(&info);
+  if (info.pFilter) info.pFilter->Release();
+  return info.achName;
+}
+
+class KxtsServerTest : public sarn::test::HomeTest {
+ protected:
+  void SetUp() override {
+    win32::ReloadRegistry();
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  }
+  void TearDown() override {
+    CoFreeUnusedLibraries();
+    CoUninitialize();
+  }
+};
+
+TEST_F(KxtsServerTest, RegistersTheFilterWithItsPinsAndUnregisters) {
+  ASSERT_EQ(CallExport("DllRegisterServer"), S_OK);
+  std::wstring name;
+  ASSERT_TRUE(dshow::RegisteredFilterName(CLSID_TimeShiftFilter, &name));
+  EXPECT_EQ(name, L"DVB Time-Shift");
+  bool found = false;
+  for (const auto& f : dshow::RegisteredFilters()) {
+    if (f.clsid != CLSID_TimeShiftFilter) continue;
+    found = true;
+    EXPECT_EQ(f.merit, 0x00100050u);
+    ASSERT_EQ(f.pins.size(), 2u);
+    EXPECT_EQ(f.pins[0].name, L"Stream In");
+    EXPECT_FALSE(f.pins[0].output);
+    EXPECT_EQ(f.pins[1].name, L"Stream Out");
+    EXPECT_TRUE(f.pins[1].output);
+    for (const auto& pin : f.pins) {
+      ASSERT_EQ(pin.types.size(), 1u);
+      EXPECT_EQ(pin.types[0].major, MEDIATYPE_Stream);
+      EXPECT_EQ(pin.types[0].minor, GUID_NULL);
+    }
+  }
+  EXPECT_TRUE(found);
+  ASSERT_EQ(CallExport("DllUnregisterServer"), S_OK);
+  EXPECT_FALSE(dshow::RegisteredFilterName(CLSID_TimeShiftFilter, &name));
+  IBaseFilter* f = nullptr;
+  EXPECT_EQ(CoCreateInstance(CLSID_TimeShiftFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                             reinterpret_cast<void**>(&f)),
+            REGDB_E_CLASSNOTREG);
+}
+
+TEST_F(KxtsServerTest, CreatedByClassIdWithItsInterfacesAndPins) {
+  ASSERT_EQ(CallExport("DllRegisterServer"), S_OK);
+  IBaseFilter* filter = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_TimeShiftFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                             reinterpret_cast<void**>(&filter)),
+            S_OK);
+  EXPECT_EQ(com::LoadedServerPath(CLSID_TimeShiftFilter), SARN_KXTS_MODULE);
+
+  CLSID clsid{};
+  filter->GetClassID(&clsid);
+  EXPECT_EQ(clsid, CLSID_TimeShiftFilter);
+  FILTER_INFO info{};
+  ASSERT_EQ(filter->QueryFilterInfo(&info), S_OK);
+  EXPECT_EQ(std::wstring(info.achName), L"DVB Time-Shift");
+
+  IMediaFilter* media = nullptr;
+  ASSERT_EQ(filter->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&media)), S_OK);
+  media->Release();
+  void* none = nullptr;
+  EXPECT_EQ(filter->QueryInterface(IID_ITsStreamModeProbe, &none), E_NOINTERFACE);
+
+  // Every slot of the control interface answers.
+  ITimeShiftControl* control = nullptr;
+  ASSERT_EQ(filter->QueryInterface(IID_ITimeShiftControl, reinterpret_cast<void**>(&control)), S_OK);
+  char path[260] = {};
+  ASSERT_EQ(control->GetBasePath(path), S_OK);
+  EXPECT_STREQ(path, "c:\\timeshift");
+  LONGLONG size = 0;
+  ASSERT_EQ(control->GetBufferSize(&size), S_OK);
+  EXPECT_EQ(size, 0x6000000 - 0x100000);
+  LONG state = -1, pushing = -1;
+  EXPECT_EQ(control->GetState(&state), S_OK);
+  EXPECT_EQ(state, 0);
+  EXPECT_EQ(control->IsPushing(&pushing), S_OK);
+  EXPECT_EQ(pushing, 0);
+  EXPECT_EQ(control->Seek(0), E_FAIL) << "not time-shifting";
+  EXPECT_EQ(control->RestartGraph(), E_FAIL) << "Stream In is not connected";
+  control->Release();
+
+  IEnumPins* pins = nullptr;
+  ASSERT_EQ(filter->EnumPins(&pins), S_OK);
+  IPin* p[3] = {};
+  ULONG got = 0;
+  pins->Next(3, p, &got);
+  pins->Release();
+  ASSERT_EQ(got, 2u);
+  PIN_DIRECTION dir;
+  EXPECT_EQ(PinName(p[0]), L"Stream In");
+  p[0]->QueryDirection(&dir);
+  EXPECT_EQ(dir, PINDIR_INPUT);
+  void* mem = nullptr;
+  EXPECT_EQ(p[0]->QueryInterface(IID_IMemInputPin, &mem), E_NOINTERFACE);
+  EXPECT_EQ(PinName(p[1]), L"Stream Out");
+  void* reader = nullptr;
+  ASSERT_EQ(p[1]->QueryInterface(IID_IAsyncReader, &reader), S_OK);
+  static_cast<IAsyncReader*>(reader)->Release();
+  p[0]->Release();
+  p[1]->Release();
+
+  filter->Release();
+  CoFreeUnusedLibraries();
+  EXPECT_EQ(com::LoadedServerPath(CLSID_TimeShiftFilter), "");
+}
+
+}  // namespace
