@@ -49,9 +49,6 @@ HRESULT CTimeShiftInputPin::CheckConnect(IPin* pin) {
     reader->Release();
     return hr;
   }
-  LONGLONG total = 0, available = 0;
-  reader->Length(&total, &available);
-  pullStop_ = total * 10000000;
   reader_ = reader;
   upstreamAllocator_ = actual;
   return S_OK;

@@ -31,5 +31,4 @@ class CTimeShiftInputPin final : public CBaseInputPin {
   CTimeShiftFilter* filter_;
   IAsyncReader* reader_ = nullptr;
   IMemAllocator* upstreamAllocator_ = nullptr;
-  LONGLONG pullStop_ = 0;
 };

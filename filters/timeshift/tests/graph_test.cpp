@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "clock_pump.h"
+#include "com/objbase.h"
+#include "live_filters.h"
+#include "sarn/temp_home.h"
+#include "timeshift/TimeShiftFilter.h"
+
+namespace fs = std::filesystem;
+using tstest::WaitUntil;
+
+namespace {
+
+constexpr LONG kChunk = 0x2000;
+constexpr uint64_t kRate = 1000;  // bytes per clock millisecond
+
+// The sink's bytes are the aired sequence from `from` on, without a gap.
+::testing::AssertionResult Contiguous(const std::vector<uint8_t>& data, size_t begin, uint64_t from) {
+  for (size_t i = begin; i < data.size(); ++i)
+    if (data[i] != tstest::LiveByte(from + (i - begin)))
+      return ::testing::AssertionFailure() << "byte " << i << " is not aired byte " << from + (i - begin);
+  return ::testing::AssertionSuccess();
+}
+
+size_t RingFiles(const std::string& dir) {
+  size_t n = 0;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind("timeshift", 0) == 0) ++n;
+  return n;
+}
+
+// "Stream 1" of a live source -> "DVB Time-Shift" -> a pulling sink, on the virtual clock.
+class LiveGraphTest : public sarn::test::HomeTest {
+ protected:
+  void SetUp() override {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                               reinterpret_cast<void**>(&graph_)),
+              S_OK);
+    graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control_));
+    source_ = new tstest::CLiveSource(kRate);
+    ts_ = new CTimeShiftFilter(nullptr, 1 << 20);  // 1 MiB files: the ring spans several
+    sink_ = new tstest::CPullSink(kChunk);
+    for (CBaseFilter* f : {static_cast<CBaseFilter*>(source_), static_cast<CBaseFilter*>(ts_),
+                           static_cast<CBaseFilter*>(sink_)})
+      f->NonDelegatingAddRef();
+    ts_->NonDelegatingQueryInterface(IID_ITimeShiftControl, reinterpret_cast<void**>(&tsc_));
+    ASSERT_EQ(tsc_->SetBufferSize(4 << 20), S_OK);
+    ASSERT_EQ(graph_->AddFilter(source_, L"DVB Source"), S_OK);
+    ASSERT_EQ(graph_->AddFilter(ts_, L"DVB Time-Shift"), S_OK);
+    ASSERT_EQ(graph_->AddFilter(sink_, L"Sink"), S_OK);
+    ASSERT_EQ(graph_->ConnectDirect(source_->OutPin(), ts_->GetPin(0), nullptr), S_OK);
+    ASSERT_EQ(graph_->ConnectDirect(ts_->GetPin(1), sink_->InPin(), nullptr), S_OK);
+  }
+  void TearDown() override {
+    if (control_) control_->Stop();
+    for (IFilterGraph* g : {static_cast<IFilterGraph*>(graph_)})
+      for (CBaseFilter* f : {static_cast<CBaseFilter*>(source_), static_cast<CBaseFilter*>(ts_),
+                             static_cast<CBaseFilter*>(sink_)})
+        if (g) g->RemoveFilter(f);
+    if (tsc_) tsc_->Release();
+    if (control_) control_->Release();
+    if (graph_) graph_->Release();
+    for (CBaseFilter* f : {static_cast<CBaseFilter*>(source_), static_cast<CBaseFilter*>(ts_),
+                           static_cast<CBaseFilter*>(sink_)})
+      if (f) f->NonDelegatingRelease();
+    CoUninitialize();
+  }
+  LONG State() {
+    LONG s = -1;
+    tsc_->GetState(&s);
+    return s;
+  }
+  void WaitReceived(size_t n) { ASSERT_TRUE(WaitUntil([&] { return sink_->Received() >= n; })) << sink_->Received(); }
+  void WaitClock(uint64_t ms) {
+    uint64_t end = win32::ClockMs() + ms;
+    ASSERT_TRUE(WaitUntil([&] { return win32::ClockMs() >= end; }));
+  }
+
+  tstest::ClockPump pump_{2};  // the writer and the sink
+  IGraphBuilder* graph_ = nullptr;
+  IMediaControl* control_ = nullptr;
+  tstest::CLiveSource* source_ = nullptr;
+  CTimeShiftFilter* ts_ = nullptr;
+  tstest::CPullSink* sink_ = nullptr;
+  ITimeShiftControl* tsc_ = nullptr;
+};
+
+TEST_F(LiveGraphTest, LivePassThroughDeliversEveryByteInOrder) {
+  ASSERT_EQ(control_->Run(), S_OK);
+  WaitReceived(600 * 1024);
+  control_->Stop();
+  EXPECT_EQ(State(), 0);
+  EXPECT_EQ(RingFiles(home_.Path()), 0u) << "pass-through keeps no files";
+  auto data = sink_->Data();
+  EXPECT_TRUE(Contiguous(data, 0, 0));
+}
+
+TEST_F(LiveGraphTest, PausedPartIsDeliveredThenTheReaderCatchesUp) {
+  ASSERT_EQ(control_->Run(), S_OK);
+  WaitReceived(200 * 1024);
+  ASSERT_EQ(control_->Pause(), S_OK);
+  EXPECT_EQ(State(), 1);
+  WaitClock(50);  // a read under way when the pause came ends
+  size_t atPause = sink_->Received();
+  // 2 MB of the live stream go to the ring while nothing is read.
+  LONGLONG buffered = 0, played = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    tsc_->GetBufferedLength(&buffered);
+    return buffered >= 2000 * 1000;
+  }));
+  EXPECT_EQ(sink_->Received(), atPause);
+  EXPECT_GE(RingFiles(home_.Path()), 2u) << "2 MB in 1 MiB files";
+
+  ASSERT_EQ(control_->Run(), S_OK);
+  EXPECT_EQ(State(), 1) << "running again keeps time-shifting";
+  WaitReceived(atPause + 2500 * 1000);
+  // Behind by the pause at first; the sink reads faster than the air, so it closes up.
+  ASSERT_TRUE(WaitUntil([&] {
+    tsc_->GetBufferedLength(&buffered);
+    tsc_->GetPlayPosition(&played);
+    return buffered - played < 4 * kChunk;
+  }));
+  auto data = sink_->Data();
+  EXPECT_TRUE(Contiguous(data, 0, 0)) << "live part, paused part and catch-up join without a gap";
+
+  // Back to live: the ring goes, reads come from the air again.
+  control_->Stop();
+  EXPECT_EQ(State(), 0);
+  EXPECT_EQ(RingFiles(home_.Path()), 0u);
+  size_t before = sink_->Received();
+  uint64_t liveAt = source_->Cursor();
+  ASSERT_EQ(control_->Run(), S_OK);
+  WaitReceived(before + 100 * 1024);
+  control_->Stop();
+  EXPECT_EQ(State(), 0);
+  EXPECT_TRUE(Contiguous(sink_->Data(), before, liveAt));
+}
+
+TEST_F(LiveGraphTest, PausingAStoppedGraphStartsNoTimeShift) {
+  ASSERT_EQ(control_->Pause(), S_OK);
+  EXPECT_EQ(State(), 0);
+  EXPECT_EQ(RingFiles(home_.Path()), 0u);
+  ASSERT_EQ(control_->Run(), S_OK);
+  ASSERT_EQ(control_->Pause(), S_OK);
+  EXPECT_EQ(State(), 1);
+  ASSERT_EQ(control_->Pause(), S_OK);  // a second pause keeps the one ring
+  EXPECT_EQ(RingFiles(home_.Path()), 1u);
+  control_->Stop();
+  EXPECT_EQ(State(), 0);
+  EXPECT_EQ(RingFiles(home_.Path()), 0u);
+}
+
+TEST_F(LiveGraphTest, SeekReplaysFromTheWindowAndRefusesOutsideIt) {
+  ASSERT_EQ(control_->Run(), S_OK);
+  WaitReceived(100 * 1024);
+  ASSERT_EQ(control_->Pause(), S_OK);
+  WaitClock(50);
+  const size_t atPause = sink_->Received();  // the first byte the ring holds
+  WaitClock(1000);
+  ASSERT_EQ(control_->Run(), S_OK);
+  WaitReceived(atPause + 300 * 1024);
+
+  LONGLONG size = 0;
+  tsc_->GetBufferSize(&size);
+  EXPECT_EQ(tsc_->Seek(size + 1), E_INVALIDARG) << "beyond anything buffered";
+  EXPECT_EQ(tsc_->Seek(-1), E_INVALIDARG);
+  // A push started while paused stays until it is ended; seeks wait for that.
+  ASSERT_EQ(control_->Pause(), S_OK);
+  WaitClock(50);  // a read under way when the pause came ends
+  ASSERT_EQ(tsc_->StartPushForward(1), S_OK);
+  EXPECT_EQ(tsc_->Seek(0), E_FAIL) << "a push runs";
+  LONG pushing = 0;
+  tsc_->IsPushing(&pushing);
+  EXPECT_EQ(pushing, 1);
+  ASSERT_EQ(tsc_->EndPushForward(0), S_OK);  // seeks to the play position and runs
+  tsc_->IsPushing(&pushing);
+  EXPECT_EQ(pushing, 0);
+  OAFilterState graphState = 0;
+  control_->GetState(0, &graphState);
+  EXPECT_EQ(graphState, State_Running);
+
+  // Seek(0): the graph stops, is rendered again from "Stream 1" and runs from
+  // the oldest byte; time-shift goes on.
+  size_t before = sink_->Received();
+  ASSERT_EQ(tsc_->Seek(0), S_OK);
+  EXPECT_EQ(State(), 1);
+  EXPECT_TRUE(ts_->GetPin(0)->IsConnected());
+  EXPECT_TRUE(ts_->GetPin(1)->IsConnected());
+  WaitReceived(before + 64 * 1024);
+  auto data = sink_->Data();
+  auto startsOver = [&](size_t j) {
+    for (size_t k = 0; k < 64; ++k)
+      if (data[j + k] != tstest::LiveByte(atPause + k)) return false;
+    return true;
+  };
+  size_t j = before;
+  while (j + 64 < data.size() && !startsOver(j)) ++j;
+  ASSERT_LT(j + 64, data.size()) << "no replay from the window start";
+  EXPECT_TRUE(Contiguous(std::vector<uint8_t>(data.begin(), data.begin() + before), 0, 0));
+  data.resize(std::min(data.size(), j + 64 * 1024));
+  EXPECT_TRUE(Contiguous(data, j, atPause));
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// Test filters around "DVB Time-Shift": a live source whose reader pin
+// "Stream 1" airs a known byte sequence on the clock, and a sink that pulls
+// from an asynchronous-reader pin while the graph runs.
+#pragma once
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "dshow/amfilter.h"
+#include "win32/clock.h"
+
+namespace tstest {
+
+DEFINE_GUID(CLSID_LiveSource, 0x7A3C0001, 0x2222, 0x4B4B, 0x90, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01);
+DEFINE_GUID(CLSID_PullSink, 0x7A3C0002, 0x2222, 0x4B4B, 0x90, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01);
+
+// Byte n of the aired stream.
+inline uint8_t LiveByte(uint64_t n) {
+  uint64_t x = n * 0x9E3779B97F4A7C15ULL;
+  x ^= x >> 29;
+  x *= 0xBF58476D1CE4E5B9ULL;
+  return static_cast<uint8_t>(x >> 32);
+}
+
+inline CMediaType ProgramType() {
+  CMediaType mt(&MEDIATYPE_Stream);
+  mt.SetSubtype(&MEDIASUBTYPE_MPEG2_PROGRAM);
+  mt.SetFormatType(&FORMAT_None);
+  return mt;
+}
+
+// Airs bytesPerMs bytes per clock millisecond from its creation; reads take
+// the next aired bytes whatever position they name, as a live tuner does.
+class CLiveSource final : public CBaseFilter {
+ public:
+  class Pin final : public CBasePin, public IAsyncReader {
+   public:
+    explicit Pin(CLiveSource* f) : CBasePin("Stream 1", f, &f->lock_, nullptr, L"Stream 1", PINDIR_OUTPUT), f_(f) {}
+    DECLARE_IUNKNOWN
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
+      if (riid == IID_IAsyncReader) return GetInterface(static_cast<IAsyncReader*>(this), ppv);
+      return CBasePin::NonDelegatingQueryInterface(riid, ppv);
+    }
+    HRESULT CheckMediaType(const CMediaType* mt) override { return *mt == f_->type ? S_OK : S_FALSE; }
+    HRESULT GetMediaType(int pos, CMediaType* mt) override {
+      if (pos < 0) return E_INVALIDARG;
+      if (pos > 0) return VFW_S_NO_MORE_ITEMS;
+      *mt = f_->type;
+      return S_OK;
+    }
+    STDMETHODIMP RequestAllocator(IMemAllocator* preferred, ALLOCATOR_PROPERTIES* props,
+                                  IMemAllocator** actual) override {
+      if (!preferred) return E_FAIL;
+      ALLOCATOR_PROPERTIES want = *props, got{};
+      if (want.cbAlign < 1) want.cbAlign = 1;
+      HRESULT hr = preferred->SetProperties(&want, &got);
+      if (FAILED(hr)) return hr;
+      preferred->AddRef();
+      *actual = preferred;
+      return S_OK;
+    }
+    STDMETHODIMP Request(IMediaSample*, DWORD_PTR) override { return E_NOTIMPL; }
+    STDMETHODIMP WaitForNext(DWORD, IMediaSample**, DWORD_PTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP SyncReadAligned(IMediaSample*) override { return E_NOTIMPL; }
+    STDMETHODIMP SyncRead(LONGLONG, LONG length, BYTE* buffer) override { return f_->Air(length, buffer); }
+    STDMETHODIMP Length(LONGLONG* total, LONGLONG* available) override {
+      *total = *available = 1LL << 40;
+      return S_OK;
+    }
+    STDMETHODIMP BeginFlush() override { return S_OK; }
+    STDMETHODIMP EndFlush() override { return S_OK; }
+
+   private:
+    CLiveSource* f_;
+  };
+
+  explicit CLiveSource(uint64_t bytesPerMs)
+      : CBaseFilter("Live source", nullptr, &lock_, CLSID_LiveSource), rate_(bytesPerMs), start_(win32::ClockMs()),
+        pin_(this) {}
+  int GetPinCount() override { return 1; }
+  CBasePin* GetPin(int n) override { return n == 0 ? &pin_ : nullptr; }
+  IPin* OutPin() { return &pin_; }
+  uint64_t Cursor() { return cursor_; }
+
+  HRESULT Air(LONG length, BYTE* buffer) {
+    std::lock_guard<std::mutex> l(airLock_);
+    uint64_t aired = (win32::ClockMs() - start_) * rate_;
+    if (cursor_ + length > aired) return S_FALSE;  // not on the air yet
+    for (LONG i = 0; i < length; ++i) buffer[i] = LiveByte(cursor_ + i);
+    cursor_ += length;
+    return S_OK;
+  }
+
+  CMediaType type = ProgramType();
+
+ private:
+  CCritSec lock_;
+  std::mutex airLock_;
+  uint64_t rate_;
+  uint64_t start_;
+  std::atomic<uint64_t> cursor_{0};
+  Pin pin_;
+};
+
+// Pulls chunk bytes at a time through SyncRead while the graph runs; keeps them.
+class CPullSink final : public CBaseFilter {
+ public:
+  class Pin final : public CBasePin {
+   public:
+    explicit Pin(CPullSink* f) : CBasePin("Input", f, &f->lock_, nullptr, L"Input", PINDIR_INPUT), f_(f) {}
+    HRESULT CheckMediaType(const CMediaType* mt) override { return *mt->Type() == MEDIATYPE_Stream ? S_OK : S_FALSE; }
+    HRESULT CheckConnect(IPin* pin) override {
+      HRESULT hr = CBasePin::CheckConnect(pin);
+      if (FAILED(hr)) return hr;
+      return pin->QueryInterface(IID_IAsyncReader, reinterpret_cast<void**>(&f_->reader_));
+    }
+    HRESULT BreakConnect() override {
+      if (f_->reader_) f_->reader_->Release();
+      f_->reader_ = nullptr;
+      return S_OK;
+    }
+    STDMETHODIMP BeginFlush() override { return S_OK; }
+    STDMETHODIMP EndFlush() override { return S_OK; }
+
+   private:
+    CPullSink* f_;
+  };
+
+  explicit CPullSink(LONG chunk) : CBaseFilter("Pull sink", nullptr, &lock_, CLSID_PullSink), chunk_(chunk), pin_(this) {}
+  ~CPullSink() override { Halt(); }
+  int GetPinCount() override { return 1; }
+  CBasePin* GetPin(int n) override { return n == 0 ? &pin_ : nullptr; }
+  IPin* InPin() { return &pin_; }
+
+  STDMETHODIMP Run(REFERENCE_TIME start) override {
+    HRESULT hr = CBaseFilter::Run(start);
+    running_ = true;
+    return hr;
+  }
+  STDMETHODIMP Pause() override {
+    running_ = false;
+    if (!thread_.joinable() && reader_) {
+      halt_ = false;
+      thread_ = std::thread([this] { Pull(); });
+    }
+    return CBaseFilter::Pause();
+  }
+  STDMETHODIMP Stop() override {
+    Halt();
+    return CBaseFilter::Stop();
+  }
+
+  size_t Received() {
+    std::lock_guard<std::mutex> l(dataLock_);
+    return data_.size();
+  }
+  std::vector<uint8_t> Data() {
+    std::lock_guard<std::mutex> l(dataLock_);
+    return data_;
+  }
+
+ private:
+  void Halt() {
+    running_ = false;
+    halt_ = true;
+    if (reader_) reader_->BeginFlush();  // a read waiting for data returns
+    if (thread_.joinable()) thread_.join();
+    if (reader_) reader_->EndFlush();
+  }
+  void Pull() {
+    std::vector<BYTE> buf(chunk_);
+    while (!halt_) {
+      if (!running_ || reader_->SyncRead(0, chunk_, buf.data()) != S_OK) {
+        Sleep(1);
+        continue;
+      }
+      std::lock_guard<std::mutex> l(dataLock_);
+      data_.insert(data_.end(), buf.begin(), buf.end());
+    }
+  }
+
+  CCritSec lock_;
+  LONG chunk_;
+  Pin pin_;
+  IAsyncReader* reader_ = nullptr;
+  std::atomic<bool> running_{false}, halt_{false};
+  std::thread thread_;
+  std::mutex dataLock_;
+  std::vector<uint8_t> data_;
+};
+
+}  // namespace tstest
