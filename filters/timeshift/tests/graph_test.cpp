@@ -154,6 +154,7 @@ TEST_F(LiveGraphTest, PausingAStoppedGraphStartsNoTimeShift) {
 }
 
 TEST_F(LiveGraphTest, SeekReplaysFromTheWindowAndRefusesOutsideIt) {
+  ASSERT_EQ(tsc_->SetBufferSize(256 << 20), S_OK);  // the window never fills here: it starts at the pause
   ASSERT_EQ(control_->Run(), S_OK);
   WaitReceived(100 * 1024);
   ASSERT_EQ(control_->Pause(), S_OK);
