@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "clock_pump.h"
+#include "sarn/temp_home.h"
+#include "timeshift/TimeShiftFilter.h"
+#include "win32/drive.h"
+
+namespace {
+
+constexpr LONGLONG kMiB = 1 << 20;
+
+TEST(TimeShiftControlFree, FreeSpaceOfFixedDrivesOnly) {
+  sarn::test::TempHome home;
+  struct Case {
+    UINT type;
+    int64_t free;
+    HRESULT hr;
+    LONGLONG answer;
+  } cases[] = {
+      {DRIVE_FIXED, 300 * kMiB, S_OK, 0},
+      {DRIVE_FIXED, 300 * kMiB + 1, S_OK, 200 * kMiB + 1},
+      {DRIVE_FIXED, 10 * kMiB, S_OK, 0},
+      {DRIVE_REMOVABLE, 900 * kMiB, E_FAIL, 0},
+      {DRIVE_CDROM, 900 * kMiB, E_FAIL, 0},
+      {DRIVE_REMOTE, 900 * kMiB, E_FAIL, 0},
+  };
+  CTimeShiftFilter filter(nullptr);
+  for (const Case& c : cases) {
+    win32::DriveInfo d;
+    d.letter = 'T';
+    d.hostRoot = home.Path();
+    d.type = c.type;
+    d.freeBytes = c.free;
+    win32::MapDrive(d);
+    LONGLONG answer = -1;
+    EXPECT_EQ(filter.GetFreeSpace("T:", &answer), c.hr) << c.type << " " << c.free;
+    EXPECT_EQ(answer, c.answer) << c.type << " " << c.free;
+  }
+  LONGLONG answer = -1;
+  EXPECT_EQ(filter.GetFreeSpace("Q:", &answer), E_FAIL) << "no such drive";
+  EXPECT_EQ(answer, 0);
+}
+
+TEST(TimeShiftControlPath, BasePathIsBoundedAndKept) {
+  CTimeShiftFilter filter(nullptr);
+  std::string longPath(400, 'x');
+  ASSERT_EQ(filter.SetBasePath(longPath.c_str()), S_OK);
+  char out[260];
+  std::memset(out, 'z', sizeof out);
+  ASSERT_EQ(filter.GetBasePath(out), S_OK);
+  EXPECT_EQ(std::strlen(out), 259u);
+  EXPECT_EQ(filter.SetBasePath(nullptr), E_POINTER);
+}
+
+TEST(TimeShiftControlSize, BufferSizeIsCapacityLessTheMargin) {
+  CTimeShiftFilter filter(nullptr);
+  EXPECT_EQ(filter.SetBufferSize(95 * kMiB), S_OK);
+  LONGLONG size = 0;
+  filter.GetBufferSize(&size);
+  EXPECT_EQ(size, 95 * kMiB);
+  EXPECT_EQ(filter.Stream().Capacity(), 96u * kMiB);
+  EXPECT_EQ(filter.SetBufferSize(0), E_INVALIDARG);
+  EXPECT_EQ(filter.SetBufferSize(-5), E_INVALIDARG);
+}
+
+// An upstream that always has data: the writer fills the ring as fast as it can.
+class EndlessReader final : public IAsyncReader {
+ public:
+  STDMETHODIMP QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++ref; }
+  STDMETHODIMP_(ULONG) Release() override { return --ref; }
+  STDMETHODIMP RequestAllocator(IMemAllocator*, ALLOCATOR_PROPERTIES*, IMemAllocator**) override { return E_NOTIMPL; }
+  STDMETHODIMP Request(IMediaSample*, DWORD_PTR) override { return E_NOTIMPL; }
+  STDMETHODIMP WaitForNext(DWORD, IMediaSample**, DWORD_PTR*) override { return E_NOTIMPL; }
+  STDMETHODIMP SyncReadAligned(IMediaSample*) override { return E_NOTIMPL; }
+  STDMETHODIMP SyncRead(LONGLONG, LONG length, BYTE* buffer) override {
+    if (!open) return S_FALSE;
+    for (LONG i = 0; i < length; ++i) buffer[i] = static_cast<BYTE>(next++ * 31);
+    return S_OK;
+  }
+  STDMETHODIMP Length(LONGLONG* total, LONGLONG* available) override {
+    *total = *available = 1LL << 40;
+    return S_OK;
+  }
+  STDMETHODIMP BeginFlush() override { return S_OK; }
+  STDMETHODIMP EndFlush() override { return S_OK; }
+  std::atomic<ULONG> ref{0};
+  std::atomic<bool> open{true};
+  uint64_t next = 0;
+};
+
+class StreamStateTest : public sarn::test::HomeTest {
+ protected:
+  void Start(uint64_t capacity) {
+    stream_.SetCapacity(capacity);
+    stream_.SetSource(std::make_shared<CUpstreamReader>(&reader_));
+    ASSERT_TRUE(stream_.StartTimeShift());
+  }
+  tstest::ClockPump pump_{1};
+  EndlessReader reader_;
+  CTimeShiftStream stream_{1 << 20};
+};
+
+// While a push owns the read side the writer waits instead of overwriting
+// what the reader has not had; once normal play resumes it moves the reader on.
+TEST_F(StreamStateTest, WriterNeverOverwritesUnreadData) {
+  const uint64_t capacity = 4 << 20;
+  Start(capacity);
+  stream_.SetPushMode(kPushForward);
+  ASSERT_TRUE(tstest::WaitUntil([&] { return stream_.Written() >= capacity - 0x80000 - 0x6000; }));
+  uint64_t stalled = stream_.Written();
+  uint64_t wait = win32::ClockMs() + 500;
+  ASSERT_TRUE(tstest::WaitUntil([&] { return win32::ClockMs() >= wait; }));
+  EXPECT_EQ(stream_.Written(), stalled) << "the writer kept off the unread bytes";
+  EXPECT_LE(stream_.Written() - stream_.ReadTotal(), capacity - 0x80000 + CTimeShiftStream::kWriterBlock);
+  stream_.SetPushMode(kPushNone);
+  ASSERT_TRUE(tstest::WaitUntil([&] { return stream_.Written() > stalled + (1 << 20); }));
+  EXPECT_GE(stream_.ReadTotal(), stalled - (capacity - CTimeShiftStream::kMargin));
+  EXPECT_LE(stream_.Written() - stream_.ReadTotal(), capacity - 0x80000 + CTimeShiftStream::kWriterBlock);
+}
+
+TEST_F(StreamStateTest, StarvedReadReportsNothingRead) {
+  reader_.open = false;
+  Start(4 << 20);
+  std::vector<BYTE> buf(0x1000, 0xEE);
+  LONG actual = -1;
+  stream_.Lock();
+  HRESULT hr = stream_.Read(buf.data(), 0x1000, &actual);
+  stream_.Unlock();
+  EXPECT_EQ(hr, VFW_E_TIMEOUT);
+  EXPECT_EQ(actual, 0);
+  EXPECT_EQ(buf[0], 0xEE);
+}
+
+TEST_F(StreamStateTest, CapacityChangeWaitsWhileTheRingHasWrapped) {
+  Start(2 << 20);
+  ASSERT_TRUE(tstest::WaitUntil([&] { return stream_.FileSet().Wrapped(); }));
+  EXPECT_FALSE(stream_.SetCapacity(8 << 20)) << "deferred";
+  EXPECT_EQ(stream_.Capacity(), 2u << 20);
+  stream_.EndTimeShift();
+  EXPECT_EQ(stream_.Capacity(), 8u << 20) << "in effect from the next start";
+  ASSERT_TRUE(stream_.StartTimeShift());
+  EXPECT_EQ(stream_.FileSet().Capacity(), 8u << 20);
+}
+
+TEST_F(StreamStateTest, EndJoinsTheWriterAndDeletesTheFiles) {
+  Start(2 << 20);
+  ASSERT_TRUE(tstest::WaitUntil([&] { return stream_.Written() > 0; }));
+  auto files = stream_.FileSet().Files();
+  ASSERT_FALSE(files.empty());
+  EXPECT_TRUE(stream_.EndTimeShift());
+  EXPECT_FALSE(stream_.Active());
+  for (const auto& f : files) EXPECT_FALSE(std::filesystem::exists(f)) << f;
+  EXPECT_FALSE(stream_.EndTimeShift());
+  EXPECT_EQ(reader_.ref.load(), 1u) << "only the stream's source holds the reader now";
+}
+
+}  // namespace
