@@ -205,4 +205,37 @@ TEST_F(LiveGraphTest, SeekReplaysFromTheWindowAndRefusesOutsideIt) {
   EXPECT_TRUE(Contiguous(data, j, atPause));
 }
 
+TEST_F(LiveGraphTest, RestartGraphReturnsToLive) {
+  ASSERT_EQ(control_->Run(), S_OK);
+  WaitReceived(100 * 1024);
+  ASSERT_EQ(control_->Pause(), S_OK);
+  WaitClock(500);
+  ASSERT_EQ(control_->Run(), S_OK);
+  EXPECT_EQ(State(), 1);
+  EXPECT_GT(RingFiles(home_.Path()), 0u);
+
+  const uint64_t liveBefore = source_->Cursor();
+  ASSERT_EQ(tsc_->RestartGraph(), S_OK);
+  EXPECT_EQ(State(), 0);
+  EXPECT_EQ(RingFiles(home_.Path()), 0u);
+  EXPECT_TRUE(ts_->GetPin(0)->IsConnected());
+  EXPECT_TRUE(ts_->GetPin(1)->IsConnected()) << "rendered again down to the sink";
+  OAFilterState graphState = 0;
+  control_->GetState(0, &graphState);
+  EXPECT_EQ(graphState, State_Running);
+  const size_t before = sink_->Received();  // from here on the sink reads the air
+  WaitReceived(before + 64 * 1024);
+  auto data = sink_->Data();
+  data.resize(before + 64 * 1024);
+  auto airedFrom = [&](uint64_t at) {
+    for (size_t k = 0; k < 64; ++k)
+      if (data[before + k] != tstest::LiveByte(at + k)) return false;
+    return true;
+  };
+  uint64_t at = liveBefore;
+  while (at < source_->Cursor() && !airedFrom(at)) ++at;
+  ASSERT_LT(at, source_->Cursor()) << "no live bytes after the restart";
+  EXPECT_TRUE(Contiguous(data, before, at));
+}
+
 }  // namespace
