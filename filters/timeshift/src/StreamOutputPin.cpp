@@ -60,11 +60,13 @@ void CStreamIoWorker::Run() {
     if (exit_) return;
     Item item = queued_.front();
     queued_.pop_front();
+    ++inFlight_;
     l.unlock();
     stream_->Lock();
     item.hr = ReadInto(stream_, item.sample);
     stream_->Unlock();
     l.lock();
+    --inFlight_;
     done_.push_back(item);
     cv_.notify_all();
   }
@@ -74,7 +76,8 @@ HRESULT CStreamIoWorker::WaitForNext(DWORD msTimeout, IMediaSample** sample, DWO
   if (!sample || !user) return E_POINTER;
   *sample = nullptr;
   std::unique_lock<std::mutex> l(lock_);
-  auto ready = [this] { return !done_.empty() || (flushing_ && queued_.empty()); };
+  // While flushing, "nothing left" only once the request being read is back too.
+  auto ready = [this] { return !done_.empty() || (flushing_ && queued_.empty() && inFlight_ == 0); };
   if (msTimeout == INFINITE) cv_.wait(l, ready);
   else if (!cv_.wait_for(l, std::chrono::milliseconds(msTimeout), ready)) return VFW_E_TIMEOUT;
   if (done_.empty()) return VFW_E_WRONG_STATE;

@@ -42,7 +42,7 @@ class LiveGraphTest : public sarn::test::HomeTest {
     graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control_));
     source_ = new tstest::CLiveSource(kRate);
     ts_ = new CTimeShiftFilter(nullptr, 1 << 20);  // 1 MiB files: the ring spans several
-    sink_ = new tstest::CPullSink(kChunk);
+    sink_ = new tstest::CPullSink(kChunk, Queued());
     for (CBaseFilter* f : {static_cast<CBaseFilter*>(source_), static_cast<CBaseFilter*>(ts_),
                            static_cast<CBaseFilter*>(sink_)})
       f->NonDelegatingAddRef();
@@ -68,6 +68,7 @@ class LiveGraphTest : public sarn::test::HomeTest {
       if (f) f->NonDelegatingRelease();
     CoUninitialize();
   }
+  virtual bool Queued() const { return false; }
   LONG State() {
     LONG s = -1;
     tsc_->GetState(&s);
@@ -96,6 +97,25 @@ TEST_F(LiveGraphTest, LivePassThroughDeliversEveryByteInOrder) {
   EXPECT_EQ(RingFiles(home_.Path()), 0u) << "pass-through keeps no files";
   auto data = sink_->Data();
   EXPECT_TRUE(Contiguous(data, 0, 0));
+}
+
+// The same graph with a sink that reads through queued requests.
+class QueuedGraphTest : public LiveGraphTest {
+ protected:
+  bool Queued() const override { return true; }
+};
+
+TEST_F(QueuedGraphTest, QueuedRequestsDeliverLiveAndTimeShiftedBytesInOrder) {
+  ASSERT_EQ(control_->Run(), S_OK);
+  WaitReceived(200 * 1024);
+  ASSERT_EQ(control_->Pause(), S_OK);
+  WaitClock(500);
+  size_t atPause = sink_->Received();
+  ASSERT_EQ(control_->Run(), S_OK);
+  WaitReceived(atPause + 800 * 1024);
+  control_->Stop();
+  EXPECT_EQ(State(), 0);
+  EXPECT_TRUE(Contiguous(sink_->Data(), 0, 0));
 }
 
 TEST_F(LiveGraphTest, PausedPartIsDeliveredThenTheReaderCatchesUp) {

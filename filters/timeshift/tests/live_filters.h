@@ -106,7 +106,8 @@ class CLiveSource final : public CBaseFilter {
   Pin pin_;
 };
 
-// Pulls chunk bytes at a time through SyncRead while the graph runs; keeps them.
+// Pulls chunk bytes at a time while the graph runs, through SyncRead or
+// (queued) through Request and WaitForNext; keeps them.
 class CPullSink final : public CBaseFilter {
  public:
   class Pin final : public CBasePin {
@@ -130,7 +131,8 @@ class CPullSink final : public CBaseFilter {
     CPullSink* f_;
   };
 
-  explicit CPullSink(LONG chunk) : CBaseFilter("Pull sink", nullptr, &lock_, CLSID_PullSink), chunk_(chunk), pin_(this) {}
+  explicit CPullSink(LONG chunk, bool queued = false)
+      : CBaseFilter("Pull sink", nullptr, &lock_, CLSID_PullSink), chunk_(chunk), queued_(queued), pin_(this) {}
   ~CPullSink() override { Halt(); }
   int GetPinCount() override { return 1; }
   CBasePin* GetPin(int n) override { return n == 0 ? &pin_ : nullptr; }
@@ -172,6 +174,7 @@ class CPullSink final : public CBaseFilter {
     if (reader_) reader_->EndFlush();
   }
   void Pull() {
+    if (queued_) return PullQueued();
     std::vector<BYTE> buf(chunk_);
     while (!halt_) {
       if (!running_ || reader_->SyncRead(0, chunk_, buf.data()) != S_OK) {
@@ -183,8 +186,47 @@ class CPullSink final : public CBaseFilter {
     }
   }
 
+  void PullQueued() {
+    ALLOCATOR_PROPERTIES props{2, chunk_, 1, 0};
+    IMemAllocator* alloc = nullptr;
+    if (FAILED(reader_->RequestAllocator(nullptr, &props, &alloc))) return;
+    alloc->Commit();
+    while (!halt_) {
+      IMediaSample* sample = nullptr;
+      if (!running_ || FAILED(alloc->GetBuffer(&sample, nullptr, nullptr, 0))) {
+        Sleep(1);
+        continue;
+      }
+      REFERENCE_TIME start = 0, stop = static_cast<REFERENCE_TIME>(chunk_) * 10000000;
+      sample->SetTime(&start, &stop);
+      if (FAILED(reader_->Request(sample, 7))) {
+        sample->Release();
+        Sleep(1);
+        continue;
+      }
+      IMediaSample* done = nullptr;
+      DWORD_PTR user = 0;
+      HRESULT hr;
+      while ((hr = reader_->WaitForNext(100, &done, &user)) == VFW_E_TIMEOUT) {
+      }
+      if (done) {
+        BYTE* p = nullptr;
+        done->GetPointer(&p);
+        if (hr == S_OK && user == 7 && done->GetActualDataLength() == chunk_) {
+          std::lock_guard<std::mutex> l(dataLock_);
+          data_.insert(data_.end(), p, p + chunk_);
+        }
+        done->Release();
+      }
+      if (hr != S_OK) Sleep(1);
+    }
+    alloc->Decommit();
+    alloc->Release();
+  }
+
   CCritSec lock_;
   LONG chunk_;
+  bool queued_;
   Pin pin_;
   IAsyncReader* reader_ = nullptr;
   std::atomic<bool> running_{false}, halt_{false};

@@ -46,6 +46,7 @@ class CStreamIoWorker {
   std::mutex lock_;
   std::condition_variable cv_;
   std::deque<Item> queued_, done_;
+  int inFlight_ = 0;
   bool flushing_ = false;
   bool exit_ = false;
   std::thread thread_;
