@@ -44,7 +44,7 @@ class CTimeShiftStream {
   HRESULT Read(BYTE* buffer, LONG length, LONG* actual);
   // While set, waiting reads return at once (flush and stop).
   void SetAborting(bool on) { aborting_ = on; }
-  void Lock() { lock_.Lock(); }
+  void Lock() { lock_.Lock(); }      // the read side's lock, held around each request
   void Unlock() { lock_.Unlock(); }
 
   // Opens a fresh ring on the base path at W = R = 0 and starts the writer;
@@ -54,9 +54,9 @@ class CTimeShiftStream {
   bool EndTimeShift();
   bool Active() const { return active_; }
 
-  uint64_t Written() const { return written_; }
-  uint64_t ReadTotal() const { return readTotal_; }
-  uint64_t Capacity() const { return capacity_; }
+  uint64_t Written() const { return written_; }      // W: bytes stored since time-shift started
+  uint64_t ReadTotal() const { return readTotal_; }  // R: the next byte served, in W's count
+  uint64_t Capacity() const { return capacity_; }    // the ring's capacity in effect
   uint64_t WindowStart() const;  // total position of the oldest byte that can be played back
   // Puts the read side at window start + position; false outside time-shift.
   bool MoveReadTo(uint64_t position);
@@ -64,15 +64,15 @@ class CTimeShiftStream {
   // next start (the running ring cannot take it without losing data).
   bool SetCapacity(uint64_t capacity);
 
-  void SetBasePath(const char* path);
+  void SetBasePath(const char* path);  // prefix of the ring's files from the next start (259 characters at most)
   std::string BasePath();
 
-  // Push mode and a trick-play reset that the next read applies.
+  // Starts a push: the next read resets the trick-play ring with the rule.
   void StartPush(PushMode mode, int rule);
-  void SetPushMode(PushMode mode) { pushMode_ = mode; }
+  void SetPushMode(PushMode mode) { pushMode_ = mode; }  // changes the mode without a reset
   PushMode GetPushMode() const { return pushMode_; }
 
-  CTimeShiftFileSet& FileSet() { return fileSet_; }
+  CTimeShiftFileSet& FileSet() { return fileSet_; }  // the file ring (tests look at its files)
 
  private:
   HRESULT WaitAhead(uint64_t bytes);
