@@ -1,0 +1,76 @@
+// A disk that refuses more bytes: the ring and the writer stop exactly where
+// the bytes stopped, and say so.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+
+#include "clock_pump.h"
+#include "sarn/child_process.h"
+#include "sarn/temp_home.h"
+#include "timeshift/TimeShiftStream.h"
+#include "win32/path.h"
+
+namespace {
+
+constexpr rlim_t kFileLimit = 100000;  // bytes any file of the child may hold
+
+class OpenReader final : public IAsyncReader {
+ public:
+  STDMETHODIMP QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  STDMETHODIMP_(ULONG) AddRef() override { return 1; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP RequestAllocator(IMemAllocator*, ALLOCATOR_PROPERTIES*, IMemAllocator**) override { return E_NOTIMPL; }
+  STDMETHODIMP Request(IMediaSample*, DWORD_PTR) override { return E_NOTIMPL; }
+  STDMETHODIMP WaitForNext(DWORD, IMediaSample**, DWORD_PTR*) override { return E_NOTIMPL; }
+  STDMETHODIMP SyncReadAligned(IMediaSample*) override { return E_NOTIMPL; }
+  STDMETHODIMP SyncRead(LONGLONG, LONG length, BYTE* buffer) override {
+    std::memset(buffer, 0x5A, length);
+    return S_OK;
+  }
+  STDMETHODIMP Length(LONGLONG* total, LONGLONG* available) override {
+    *total = *available = 1LL << 40;
+    return S_OK;
+  }
+  STDMETHODIMP BeginFlush() override { return S_OK; }
+  STDMETHODIMP EndFlush() override { return S_OK; }
+};
+
+SARN_CHILD(RingOnAFullDisk) {
+  win32::SetHomeFolder(args.at(0));
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{kFileLimit, kFileLimit};
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+
+  CTimeShiftFileSet ring(1 << 20, 0x100000);
+  ring.SetCapacity(4 << 20);
+  if (!ring.Open("C:\\timeshift")) return 3;
+  std::vector<uint8_t> block(40000, 1);
+  uint32_t written = 0;
+  if (!ring.Write(block.data(), 40000, &written) || !ring.Write(block.data(), 40000, &written)) return 4;
+  if (ring.Write(block.data(), 40000, &written)) return 5;  // the failure is reported
+  if (written != kFileLimit - 80000 || ring.WriteOffset() != kFileLimit) return 6;
+  ring.DeleteFiles();
+
+  // The writer counts only stored bytes, keeps trying, and still ends at once.
+  tstest::ClockPump pump(1);
+  OpenReader reader;
+  CTimeShiftStream stream(1 << 20);
+  stream.SetCapacity(4 << 20);
+  stream.SetSource(std::make_shared<CUpstreamReader>(&reader));
+  if (!stream.StartTimeShift()) return 7;
+  if (!tstest::WaitUntil([&] { return stream.Written() == kFileLimit; })) return 8;
+  uint64_t wait = win32::ClockMs() + 200;
+  tstest::WaitUntil([&] { return win32::ClockMs() >= wait; });
+  if (stream.Written() != kFileLimit || stream.FileSet().WriteOffset() != kFileLimit) return 9;
+  if (!stream.EndTimeShift()) return 10;
+  return 0;
+}
+
+TEST(WriteFailure, RingAndWriterStopWhereTheDiskStopped) {
+  sarn::test::TempHome home;
+  EXPECT_EQ(sarn::test::RunChild("RingOnAFullDisk", {home.Path()}), 0);
+}
+
+}  // namespace
