@@ -110,8 +110,10 @@ TEST_F(StreamStateTest, WriterNeverOverwritesUnreadData) {
   const uint64_t capacity = 4 << 20;
   Start(capacity);
   stream_.SetPushMode(kPushForward);
-  ASSERT_TRUE(tstest::WaitUntil([&] { return stream_.Written() >= capacity - 0x80000 - 0x6000; }));
-  uint64_t stalled = stream_.Written();
+  // The last block goes in while the unread part is still within C - 512 KiB.
+  const uint64_t block = CTimeShiftStream::kWriterBlock;
+  const uint64_t stalled = ((capacity - 0x80000) / block + 1) * block;
+  ASSERT_TRUE(tstest::WaitUntil([&] { return stream_.Written() >= stalled; }));
   uint64_t wait = win32::ClockMs() + 500;
   ASSERT_TRUE(tstest::WaitUntil([&] { return win32::ClockMs() >= wait; }));
   EXPECT_EQ(stream_.Written(), stalled) << "the writer kept off the unread bytes";
