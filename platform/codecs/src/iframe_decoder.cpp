@@ -1,5 +1,6 @@
 #include "iframe_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -86,7 +87,7 @@ bool DecodeFirstIFrame(const VideoStream& video, Picture* out) {
 
   // The parser may hand out pointers into its input, which must be padded.
   std::vector<uint8_t> input(video.es.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-  std::memcpy(input.data(), video.es.data(), video.es.size());
+  std::copy(video.es.begin(), video.es.end(), input.begin());
   const uint8_t* p = input.data();
   size_t left = video.es.size();
   while (left > 0) {
