@@ -1,15 +1,85 @@
 #include "app/ViewerApp.h"
 
+#include "app/AboutDlg.h"
 #include "app/AppGlobals.h"
 #include "app/LanguageText.h"
+#include "app/MainFrame.h"
+#include "app/resource.h"
+#include "win32/home.h"
+#include "win32/library.h"
+#include "win32/resource.h"
 #include "win32/handle.h"
 #include "win32/named.h"
 #include "win32/process.h"
 #include "win32/sync.h"
 #include "win32/window.h"
 
+namespace {
+
+constexpr char kRegistryKey[] = "Tarquel Technology";
+// Tests and scripts start the program and want it to close itself once shown.
+constexpr char kExitAfterStart[] = "--exit-after-start";
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CViewerApp, CWinApp)
+  ON_COMMAND(ID_APP_ABOUT, &CViewerApp::OnAppAbout)
+END_MESSAGE_MAP()
+
 CViewerApp::~CViewerApp() {
   if (m_hSingleInstanceMutex) CloseHandle(m_hSingleInstanceMutex);
+}
+
+bool CViewerApp::LoadProgramResources(std::string* error) {
+  HMODULE module = GetModuleHandleA(nullptr);
+  if (!win32::LoadResourceScript(module, win32::ResourceFolder() + "/quorvane.rc", error)) return false;
+  win32::SetDefaultResourceModule(module);
+  return true;
+}
+
+BOOL CViewerApp::InitInstance() {
+  if (CheckSingleInstance() != InstanceCheck::kFirst) return FALSE;
+  std::string error;
+  // Without its resources the frame has no title or menu and the About box
+  // no template; the start goes on as far as it can.
+  LoadProgramResources(&error);
+  AfxEnableControlContainer();
+  Enable3dControls();
+  SetRegistryKey(kRegistryKey);
+
+  auto* frame = new CMainFrame;
+  m_pMainWnd = frame;
+  CMainFrame::RegisterWindowClass();
+  LoadFrameSettings(frame);
+  // Start mode 2's receiver probe needs the device manager; ApplyReceiverKinds takes its result.
+
+  if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
+    // A frame whose window went has deleted itself and left m_pMainWnd; one
+    // that never had a window is still ours.
+    if (m_pMainWnd == frame) delete frame;
+    m_pMainWnd = nullptr;
+    NoteCommandLine();
+    return TRUE;
+  }
+  if (!g_bExitRequested) {
+    frame->ShowWindow(SW_SHOW);
+    frame->UpdateWindow();
+    if (frame->m_nFirstRun == 1) {
+      // The channel scan and the setup sheet open here once they exist.
+      ChooseFirstRunPage(frame->m_dwDeviceTypeWord);
+      frame->m_nFirstRun = 0;
+    }
+  }
+  NoteCommandLine();
+  for (const std::string& arg : SplitCommandLine(GetCommandLineA()))
+    if (arg == kExitAfterStart) frame->PostMessage(WM_CLOSE);
+  return TRUE;
+}
+
+void CViewerApp::OnAppAbout() {
+  if (!AfxGetMainWnd()) return;
+  CAboutDlg about;
+  about.DoModal();
 }
 
 InstanceCheck CViewerApp::CheckSingleInstance() {
@@ -43,7 +113,7 @@ int CViewerApp::ExitInstance() {
     CloseHandle(m_hSingleInstanceMutex);
     m_hSingleInstanceMutex = nullptr;
   }
-  return 0;
+  return CWinApp::ExitInstance();
 }
 
 void CViewerApp::ApplyReceiverKinds(DWORD typeWord, int tunerCount) {

@@ -1,12 +1,13 @@
-// CViewerApp: the start of the main program. These are the steps of its
-// start-up that need no window; the frame's creation and the first-run
-// sheets run on top of them.
+// CViewerApp: the application object of the main program: its start-up
+// (single instance, settings, language file, the frame), the About command
+// and its exit.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "app/MainFrameSettings.h"
+#include "mfc/app.h"
 #include "win32/types.h"
 
 // What the single-instance check found.
@@ -19,10 +20,10 @@ enum class InstanceCheck {
 // What the first run opens (start mode 1).
 enum class FirstRunPage { kChannelScan, kSetupSheet };
 
-class CViewerApp {
+class CViewerApp : public CWinApp {
  public:
   CViewerApp() = default;
-  virtual ~CViewerApp();
+  ~CViewerApp() override;
   CViewerApp(const CViewerApp&) = delete;
   CViewerApp& operator=(const CViewerApp&) = delete;
 
@@ -35,8 +36,15 @@ class CViewerApp {
   void LoadFrameSettings(CMainFrameSettings* frame);
   // Sets g_bSwitchW from the process's command line.
   void NoteCommandLine();
-  // Closes the single-instance mutex if held; 0.
-  virtual int ExitInstance();
+  // The start-up: FALSE only when another instance runs or the start is blocked.
+  BOOL InitInstance() override;
+  // Closes the single-instance mutex if held; the base result.
+  int ExitInstance() override;
+  // Runs the About box when the thread has a main window.
+  afx_msg void OnAppAbout();
+
+  // Loads resources/quorvane.rc as the program's resources; false (with *error) when it cannot be read.
+  static bool LoadProgramResources(std::string* error);
 
   // Stores the tuner count of the start-mode 2 probe and, for exactly one
   // tuner record with type bits, sets the first matching receiver-kind flag.
@@ -50,4 +58,6 @@ class CViewerApp {
   static std::vector<std::string> SplitCommandLine(const char* commandLine);
 
   HANDLE m_hSingleInstanceMutex = nullptr;
+
+  DECLARE_MESSAGE_MAP()
 };

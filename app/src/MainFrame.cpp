@@ -1,0 +1,52 @@
+#include "app/MainFrame.h"
+
+#include "app/AppGlobals.h"
+#include "app/LanguageText.h"
+#include "mfc/app.h"
+#include "win32/input.h"
+#include "win32/resource.h"
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+  ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+BOOL CMainFrame::RegisterWindowClass() {
+  WNDCLASS wc{};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = &AfxWndProc;
+  wc.hInstance = AfxGetInstanceHandle();
+  wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = kMainWindowClassName;
+  return AfxRegisterClass(&wc);
+}
+
+CString CMainFrame::GetCommandText(UINT id) const {
+  CString key;
+  key.Format("%u", id);
+  CString text = GetLanguageText(g_strLanguageFile, key);
+  if (text.IsEmpty()) {
+    std::string fromTable;
+    if (win32::FindResourceString(AfxGetInstanceHandle(), id, &fromTable)) text = fromTable.c_str();
+  }
+  return text;
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
+  cs.lpszClass = kMainWindowClassName;
+  return CFrameWnd::PreCreateWindow(cs);
+}
+
+FrameWindowState CMainFrame::QueryWindowState() const {
+  FrameWindowState state;
+  if (!m_hWnd) return state;
+  state.hasMainWindow = true;
+  state.maximised = IsZoomed() != FALSE;
+  state.minimised = IsIconic() != FALSE;
+  GetWindowRect(&state.mainRect);
+  return state;
+}
+
+void CMainFrame::OnClose() {
+  SaveSettings();
+  CFrameWnd::OnClose();
+}
