@@ -1,0 +1,214 @@
+// The start-up on the class library: InitInstance with its frame, a second
+// instance, saving on close, and the About box with its language texts.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "app/AboutDlg.h"
+#include "app/AppGlobals.h"
+#include "app/MainFrame.h"
+#include "app/ViewerApp.h"
+#include "app/resource.h"
+#include "mfc/ui_test.h"
+#include "sarn/child_process.h"
+#include "sarn/temp_home.h"
+#include "win32/registry.h"
+#include "win32/window.h"
+
+namespace {
+
+constexpr char kKey[] = "Software\\Zolta\\Sarnovite";
+constexpr UINT kReport = WM_USER + 7;
+
+void SeedString(const char* name, const std::string& text) {
+  HKEY k;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(text.size() + 1));
+  RegCloseKey(k);
+}
+
+void SeedDword(const char* name, DWORD value) {
+  HKEY k;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  RegCloseKey(k);
+}
+
+// A value the program saved (under the user's shadow of the settings key), "missing" when absent.
+std::string Saved(const char* name) {
+  HKEY k;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &k) != ERROR_SUCCESS) return "missing";
+  char buf[512];
+  DWORD type = 0, size = sizeof buf;
+  LONG rc = RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<LPBYTE>(buf), &size);
+  RegCloseKey(k);
+  if (rc != ERROR_SUCCESS) return "missing";
+  if (type == REG_DWORD) return "#" + std::to_string(*reinterpret_cast<DWORD*>(buf));
+  return std::string(buf);
+}
+
+std::string ShippedEnglish() {
+  std::ifstream in(SARN_RESOURCE_DIR "/home/Language/English.txt", std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void ResetGlobals() {
+  g_bExitRequested = g_bSwitchW = g_bOpenScanFirst = g_bPasswordSet = FALSE;
+  g_strLanguageFile.Empty();
+}
+
+class StartupTest : public sarn::test::HomeTest {
+ protected:
+  void SetUp() override {
+    ResetGlobals();
+    SeedString("PATH", "C:\\");
+    SeedString("Language", "English");
+  }
+  void TearDown() override {
+    if (HWND h = FindWindow(kMainWindowClassName, nullptr)) DestroyWindow(h);
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+};
+
+TEST_F(StartupTest, InitInstanceShowsTheFrameAndClosingItSavesTheSettings) {
+  SeedDword("FirstRun", 1);
+  SeedDword("Volume", 37);
+  CViewerApp app;
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_NE(app.m_hSingleInstanceMutex, nullptr);
+  EXPECT_NE(g_nActivateMessage, 0u);
+  EXPECT_TRUE(mfc::ControlContainerEnabled());
+  EXPECT_TRUE(mfc::Enable3dControlsCalled());
+  EXPECT_STREQ(app.m_pszRegistryKey, "Tarquel Technology");
+
+  auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+  ASSERT_NE(frame, nullptr);
+  HWND main = FindWindow(kMainWindowClassName, nullptr);
+  ASSERT_EQ(main, frame->m_hWnd);
+  EXPECT_TRUE(IsWindowVisible(main));
+  char title[64] = {};
+  GetWindowTextA(main, title, sizeof title);
+  EXPECT_STREQ(title, "Sarnovite");  // from the string table of resource 128
+  EXPECT_EQ(frame->m_nVolume, 37);
+  EXPECT_STREQ(g_strLanguageFile, "C:\\Language\\English.txt");
+  EXPECT_EQ(frame->m_nFirstRun, 0);  // the start mode acts once
+
+  frame->SetWindowPos(nullptr, 10, 20, 300, 200, SWP_NOZORDER);
+  frame->PostMessage(WM_CLOSE);
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(app.m_pMainWnd, nullptr);
+  EXPECT_EQ(app.m_hSingleInstanceMutex, nullptr);
+  EXPECT_FALSE(IsWindow(main));
+  EXPECT_EQ(Saved("FirstRun"), "#0");
+  EXPECT_EQ(Saved("Volume"), "#37");
+  EXPECT_EQ(Saved("PlayWindowPos"), "20,220,10,310,0");
+}
+
+// A running program: its frame is up, another window has the front. kReport
+// to the frame ends it with 1 when the frame has come to the front by then.
+SARN_CHILD(RunningProgram) {
+  CViewerApp app;
+  if (!app.InitInstance() || !app.m_pMainWnd) return 90;
+  HWND main = app.m_pMainWnd->m_hWnd;
+  WNDCLASS wc{};
+  wc.lpszClassName = "SarnOther";
+  wc.lpfnWndProc = DefWindowProc;
+  RegisterClass(&wc);
+  HWND other = CreateWindowEx(0, "SarnOther", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                              nullptr, nullptr, nullptr);
+  if (!other) return 91;
+  SetForegroundWindow(other);
+  MSG m;
+  while (GetMessage(&m, nullptr, 0, 0) > 0) {
+    if (m.message == kReport) return GetForegroundWindow() == main ? 1 : 2;
+    DispatchMessage(&m);
+  }
+  return 92;
+}
+
+TEST_F(StartupTest, ASecondProgramBringsTheFirstForwardAndQuitsWithoutAWindow) {
+  sarn::test::Child first("RunningProgram");
+  HWND main = nullptr;
+  for (int i = 0; i < 2000 && !main; ++i) {
+    main = FindWindow(kMainWindowClassName, nullptr);
+    if (!main) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(main);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the other window takes the front
+
+  {
+    CViewerApp second;
+    EXPECT_FALSE(second.InitInstance());
+    EXPECT_EQ(second.m_pMainWnd, nullptr);
+    EXPECT_EQ(FindWindow(kMainWindowClassName, nullptr), main);  // no frame of its own
+    second.ExitInstance();
+  }
+  PostMessage(main, kReport, 0, 0);
+  EXPECT_EQ(first.Wait(), 1);
+}
+
+struct AboutCase {
+  const char* name;
+  const char* language;      // the language file's content; null: the shipped English file
+  const char* versionInfo;   // "Version Information"; null: none stored
+  const char* caption;
+  const char* version;       // the text of IDC_ABOUT_VERSION
+  const char* ok;
+};
+
+class AboutBoxTest : public StartupTest, public ::testing::WithParamInterface<AboutCase> {};
+
+TEST_P(AboutBoxTest, TextsComeFromTheLanguageFileOverTheTemplate) {
+  const AboutCase& c = GetParam();
+  home_.Write("Language/English.txt", c.language ? c.language : ShippedEnglish());
+  if (c.versionInfo) SeedString("Version Information", c.versionInfo);
+  CViewerApp app;
+  app.OnAppAbout();  // no main window yet: nothing opens
+  ASSERT_TRUE(app.InitInstance());
+
+  std::string caption, version, ok;
+  bool programShown = true, ran = false;
+  mfc::test::OnNextDialog([&](CDialog* d) {
+    ran = true;
+    char text[128] = {};
+    GetWindowTextA(d->m_hWnd, text, sizeof text);
+    caption = text;
+    version = mfc::test::Text(d, IDC_ABOUT_VERSION);
+    ok = mfc::test::Text(d, IDOK);
+    programShown = mfc::test::IsVisible(d, IDC_ABOUT_PROGRAM);
+    mfc::test::Click(d, IDOK);
+  });
+  mfc::test::Command(app.m_pMainWnd, ID_APP_ABOUT);
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(caption, c.caption);
+  EXPECT_EQ(version, c.version);
+  EXPECT_EQ(ok, c.ok);
+  EXPECT_FALSE(programShown);
+  app.m_pMainWnd->DestroyWindow();
+  app.ExitInstance();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AboutBoxTest,
+    ::testing::Values(
+        AboutCase{"Shipped", nullptr, nullptr, "About Sarnovite", "Sarnovite digital TV " SARN_VERSION, "OK"},
+        // Other dialogs' captions and pages are not taken; the last line of a control wins.
+        AboutCase{"Own",
+                  "Dialog1=Not this one\nDialog0=Info\nPage1=Skip\nOk=Fine\n1469=Quorvane TV\nOkay=Good\n"
+                  "1977=\n4242=No such control\n",
+                  "2.1 build 7", "Info", "Quorvane TV 2.1 build 7", "Good"},
+        // No language text: the template's caption and the string table's program name.
+        AboutCase{"Empty", "", nullptr, "About Sarnovite", "Sarnovite digital TV " SARN_VERSION, "OK"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
