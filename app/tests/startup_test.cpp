@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
         AboutCase{"Shipped", nullptr, nullptr, "About Sarnovite", "Sarnovite digital TV " SARN_VERSION, "OK"},
         // Other dialogs' captions and pages are not taken; the last line of a control wins.
         AboutCase{"Own",
-                  "Dialog1=Not this one\nDialog0=Info\nPage1=Skip\nOk=Fine\n1469=Quorvane TV\nOkay=Good\n"
+                  "Dialog0=Info\nDialog1=Not this one\nPage1=Skip\nOk=Fine\n1469=Quorvane TV\nOkay=Good\n"
                   "1977=\n4242=No such control\n",
                   "2.1 build 7", "Info", "Quorvane TV 2.1 build 7", "Good"},
         // No language text: the template's caption and the string table's program name.
