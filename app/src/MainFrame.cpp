@@ -36,6 +36,12 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
   return CFrameWnd::PreCreateWindow(cs);
 }
 
+void CMainFrame::PostNcDestroy() {
+  // A creation that failed before the window existed ends here too.
+  if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
+  CFrameWnd::PostNcDestroy();
+}
+
 FrameWindowState CMainFrame::QueryWindowState() const {
   FrameWindowState state;
   if (!m_hWnd) return state;

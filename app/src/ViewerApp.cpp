@@ -1,5 +1,7 @@
 #include "app/ViewerApp.h"
 
+#include <cstdio>
+
 #include "app/AboutDlg.h"
 #include "app/AppGlobals.h"
 #include "app/LanguageText.h"
@@ -42,7 +44,7 @@ BOOL CViewerApp::InitInstance() {
   std::string error;
   // Without its resources the frame has no title or menu and the About box
   // no template; the start goes on as far as it can.
-  LoadProgramResources(&error);
+  if (!LoadProgramResources(&error)) std::fprintf(stderr, "quorvane: %s\n", error.c_str());
   AfxEnableControlContainer();
   Enable3dControls();
   SetRegistryKey(kRegistryKey);
@@ -54,8 +56,8 @@ BOOL CViewerApp::InitInstance() {
   // Start mode 2's receiver probe needs the device manager; ApplyReceiverKinds takes its result.
 
   if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
-    // A frame whose window went has deleted itself and left m_pMainWnd; one
-    // that never had a window is still ours.
+    // A frame that was destroyed has left m_pMainWnd; one that never got
+    // that far is still ours.
     if (m_pMainWnd == frame) delete frame;
     m_pMainWnd = nullptr;
     NoteCommandLine();

@@ -17,6 +17,7 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   CString GetCommandText(UINT id) const;
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;  // the frame is of class "SarnoviteClass"
+  void PostNcDestroy() override;  // stops being the main window, then deletes the frame
 
   DWORD m_dwDeviceTypeWord = 0;  // OR of the receivers' type bits; set once devices are opened
 
