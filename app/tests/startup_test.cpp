@@ -16,7 +16,10 @@
 #include "mfc/ui_test.h"
 #include "sarn/child_process.h"
 #include "sarn/temp_home.h"
+#include "win32/handle.h"
+#include "win32/named.h"
 #include "win32/registry.h"
+#include "win32/sync.h"
 #include "win32/window.h"
 
 namespace {
@@ -155,6 +158,18 @@ TEST_F(StartupTest, ASecondProgramBringsTheFirstForwardAndQuitsWithoutAWindow) {
   }
   PostMessage(main, kReport, 0, 0);
   EXPECT_EQ(first.Wait(), 1);
+}
+
+TEST_F(StartupTest, TheBlockingMutexStopsTheStartBeforeAnyFrame) {
+  HANDLE block = CreateMutexA(nullptr, FALSE, kStartBlockMutexName);
+  ASSERT_NE(block, nullptr);
+  CViewerApp app;
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_EQ(app.m_pMainWnd, nullptr);
+  EXPECT_EQ(FindWindow(kMainWindowClassName, nullptr), nullptr);
+  EXPECT_TRUE(g_strLanguageFile.IsEmpty());  // the settings were not read
+  app.ExitInstance();
+  CloseHandle(block);
 }
 
 struct AboutCase {
