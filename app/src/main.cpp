@@ -2,13 +2,27 @@
 #include <cstring>
 
 #include "app/ViewerApp.h"
+#include "display/display.h"
 #include "mfc/app.h"
+#include "mfc/wnd.h"
+#include "win32/message.h"
+#include "win32/timer.h"
 
 #ifndef SARN_VERSION
 #define SARN_VERSION "0.0.0"
 #endif
 
 CViewerApp theApp;
+
+namespace {
+
+// The host window's close button closes the main window like its own would.
+VOID CALLBACK WatchHostWindow(HWND, UINT, UINT_PTR, DWORD) {
+  if (!display::HostQuitRequested()) return;
+  if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_CLOSE);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -17,5 +31,9 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  return AfxWinMain(argc, argv, "quorvane");
+  // With a desktop there, the windows are shown in a real window; else headless.
+  if (display::ShouldShow() && display::StartHost({"Sarnovite"})) SetTimer(nullptr, 0, 100, WatchHostWindow);
+  int code = AfxWinMain(argc, argv, "quorvane");
+  display::StopHost();
+  return code;
 }
