@@ -1,0 +1,221 @@
+// "DVB Source": the simulated tuner of one receiver of hardware.ini as a
+// push source. It tunes through the air model, collects the services and
+// events of the locked multiplex, and its pin "Stream 1" delivers the
+// multiplex looped at its own rate on the process clock.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "drivers/air.h"
+#include "drivers/dvb_ci_module.h"
+#include "drivers/dvb_dump.h"
+#include "drivers/dvb_tuned_stream.h"
+#include "drivers/epg_event.h"
+#include "drivers/sdk_source.h"
+#include "dshow/source.h"
+
+// Answered only by DvbSource itself, as its IDvbSourceControl (the splitter of the same graph asks).
+DEFINE_GUID(IID_DvbSourceSelf, 0x5A4E0C12, 0x7D20, 0x4B6F, 0x9E, 0x31, 0x2C, 0x5D, 0x18, 0x60, 0xA7, 0x02);
+
+namespace drivers {
+
+class DvbSourceStream;
+
+class DvbSource final : public CSource,
+                        public IDvbSourceControl,
+                        public IDvbSourceLnbSwitch,
+                        public IDvbSourceTunerSelect,
+                        public IDvbSourcePower,
+                        public IDvbSourceStreams,
+                        public IDvbSourceAudio,
+                        public IDvbSourceCi,
+                        public IDvbSourcePositioner,
+                        public IDvbSourceCiData,
+                        public IDvbSourceSubtitle,
+                        public IDvbSourceTeletext {
+ public:
+  explicit DvbSource(LPUNKNOWN outer);
+  ~DvbSource() override;
+
+  DECLARE_IUNKNOWN
+  STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+
+  // IDvbSourceControl
+  STDMETHODIMP SetLnb(int lnbType, int lowMHz, int highMHz) override;
+  STDMETHODIMP GetTuning(int* frequency, int* rate, int* polarisation) override;
+  STDMETHODIMP_(BOOL) Tune(int frequency, int rate, int polarisation, int toneMode, int switchPort) override;
+  STDMETHODIMP SetStream(int mode, int videoPid, int audioPid, BYTE ciService, int serviceId, int pmtPid, int r1,
+                         int r2) override;
+  STDMETHODIMP StartServiceCollection() override;
+  STDMETHODIMP GetServiceCollection(int* status, int* count) override;
+  STDMETHODIMP FillServices(BYTE* serviceBlock, BYTE* displayBlock) override;
+  STDMETHODIMP_(BOOL) GetSignal(BYTE* locked, int* strength, int* quality) override;
+  STDMETHODIMP StartRecording(LPCSTR fileName, int a, int b) override;
+  STDMETHODIMP StopRecording() override;
+  STDMETHODIMP GetEpgEventCount(int* count) override;
+  STDMETHODIMP GetEpgEvents(BYTE* events, int count) override;
+  STDMETHODIMP RequestProgramInfo() override;
+  // IDvbSourceLnbSwitch
+  STDMETHODIMP GetLnbSwitch(int* tone, int* toneBurst) override;
+  STDMETHODIMP SetTone(int tone) override;
+  STDMETHODIMP SetToneBurst(int toneBurst) override;
+  // IDvbSourceTunerSelect
+  STDMETHODIMP SetLnbPower(int on) override;
+  STDMETHODIMP GetFrontEndCount(int* count) override;
+  STDMETHODIMP GetFrontEndKind(int index, int* networkKind) override;
+  STDMETHODIMP GetCurrentFrontEnd(int* index) override;
+  STDMETHODIMP SelectFrontEnd(int index) override;
+  // IDvbSourcePower
+  STDMETHODIMP ResetDemodulator() override;
+  STDMETHODIMP GetPower(int* on) override;
+  STDMETHODIMP WakeFrontEnd() override;
+  STDMETHODIMP GetFrontEndReady(int* ready) override;
+  STDMETHODIMP SetPower(int on) override;
+  // IDvbSourceStreams
+  STDMETHODIMP SelectStream(int kind, int pid) override;
+  STDMETHODIMP SetStreamOption(int option) override;
+  STDMETHODIMP ResetScanStreams() override;
+  STDMETHODIMP SetStreamPids(int videoPid, int audioPid, int count) override;
+  STDMETHODIMP ResetStreamSelection() override;
+  STDMETHODIMP GetStreamPids(int* videoPid, int* audioPid) override;
+  STDMETHODIMP SetScanOption(int option, int value) override;
+  // IDvbSourceAudio
+  STDMETHODIMP SetAudioChannel(int channel) override;
+  // IDvbSourceCi
+  STDMETHODIMP GetCiStatus(int* status, int* menuKind) override;
+  STDMETHODIMP GetCiInfo(BYTE* info) override;
+  STDMETHODIMP EnterMenu() override;
+  STDMETHODIMP GetMenu(BYTE* record, int* value) override;
+  STDMETHODIMP SendMenuAnswer(BYTE* record, int value) override;
+  STDMETHODIMP CloseMenu() override;
+  // IDvbSourcePositioner
+  STDMETHODIMP DriveEast(int steps) override;
+  STDMETHODIMP DriveWest(int steps) override;
+  STDMETHODIMP Halt() override;
+  STDMETHODIMP SetEastLimit() override;
+  STDMETHODIMP SetWestLimit() override;
+  STDMETHODIMP DisableLimits() override;
+  STDMETHODIMP StoreZero() override;
+  STDMETHODIMP GotoZero() override;
+  STDMETHODIMP GotoAngle(double satelliteTenths, double siteLongitude, double siteLatitude, double* angle,
+                         double* elevation) override;
+  STDMETHODIMP StorePosition(int slot) override;
+  STDMETHODIMP GotoPosition(int slot) override;
+  // IDvbSourceCiData
+  STDMETHODIMP SetNetworkKind(int kind) override;
+  STDMETHODIMP SetDumpValue(LONG_PTR value) override;
+  STDMETHODIMP ReadCiData(BYTE* buffer, int* count) override;
+  STDMETHODIMP ReadRemainingCiData(BYTE* buffer, int* count) override;
+  STDMETHODIMP AttachDump(int on, LONG_PTR handle) override;
+  // IDvbSourceSubtitle
+  STDMETHODIMP GetSubtitleCount(int* count) override;
+  STDMETHODIMP GetSubtitlePid(int index, int* pid, char* language) override;
+  STDMETHODIMP StartSubtitles(int pid) override;
+  STDMETHODIMP StopSubtitles() override;
+  STDMETHODIMP SelectSubtitle(int pid, int page) override;
+  // IDvbSourceTeletext
+  STDMETHODIMP GetTeletextPidCount(int* count) override;
+  STDMETHODIMP GetTeletextPid(int index, int* pid) override;
+  STDMETHODIMP SetTeletextPid(int pid, int a, int b, int c, int d) override;
+  STDMETHODIMP StartTeletext() override;
+  STDMETHODIMP GetTeletextPage(int* page, int* subPage) override;
+  STDMETHODIMP StopTeletext() override;
+  STDMETHODIMP GetTeletextPageList(int* pages, int* count) override;
+  STDMETHODIMP GetTeletextSubPages(int* subPages, int* count) override;
+  STDMETHODIMP ReadTeletextPage(int page, int subPage, BYTE* buffer) override;
+  STDMETHODIMP GetTeletextLinks(int* links, int* count) override;
+  STDMETHODIMP SelectTeletext(int page, BYTE* data, int flag) override;
+
+  // What the receiver is bound to (tests): 0-based receiver, -1 without hardware.ini.
+  int ReceiverIndex();
+  // The set-up service of the locked stream, or null (the splitter reads it).
+  std::optional<ParsedService> SetUpService();
+  std::shared_ptr<const TunedStream> LockedStream();
+  // The message of the last failure to read hardware.ini or load a stream.
+  std::string LastError();
+
+  // Pin side: the next bytes "Stream 1" delivers. *waitMs > 0 asks the pin to
+  // wait (nothing due yet or the stream is stopped); returns the bytes written.
+  size_t NextChunk(uint8_t* out, size_t size, DWORD* waitMs);
+
+ private:
+  struct Selected;
+  bool EnsureConfig();                 // lock_ held
+  void BindReceiver(int index);        // lock_ held
+  const Receiver* CurrentReceiver();   // lock_ held
+  std::optional<Family> CurrentFamily();  // lock_ held
+  SignalReport Measure();              // lock_ held: the air now for the last request
+  void StartFeed();                    // lock_ held
+  void StopFeed();                     // lock_ held
+  void QueueCaPmt(const ParsedService& svc, uint8_t command);  // lock_ held
+  void WakePin();
+
+  std::mutex lock_;
+  std::optional<HardwareConfig> config_;
+  std::string error_;
+  std::string homeDir_;
+  int receiver_ = -1;
+  int frontEnd_ = 1;
+  bool power_ = true;
+  bool lnbPower_ = true;
+  bool frontEndAwake_ = true;
+  int lnbType_ = -1, lnbLow_ = 0, lnbHigh_ = 0;
+  int tone_ = 0, toneBurst_ = 0;
+  // Last tune request.
+  bool tuned_ = false;
+  int tuneFrequency_ = 0, tuneRate_ = 0, tunePolarisation_ = 0, tuneToneMode_ = 0, tunePort_ = 0;
+  std::shared_ptr<const TunedStream> stream_;  // of the locked carrier
+  // Stream set-up.
+  bool feedOn_ = false;
+  bool dumpFeed_ = false;
+  int setupService_ = 0;
+  int videoPid_ = 0, audioPid_ = 0;
+  bool ciService_ = false;
+  int streamOption_ = 0;
+  int audioChannel_ = 0;
+  int previewVideo_ = 0, previewAudio_ = 0;
+  bool scanTvRadioOnly_ = false;
+  // Service collection.
+  int collectStatus_ = sdk::kCollectionFailed;
+  std::vector<ParsedService> collected_;
+  std::vector<EpgEvent> epg_;
+  // CI.
+  std::unique_ptr<CiModule> ci_;
+  std::string ciPending_;
+  std::vector<uint16_t> descramblePids_;
+  uint16_t descrambleSystem_ = 0;
+  // Dump.
+  std::shared_ptr<DumpChannel> dump_;
+  // Feed of "Stream 1".
+  std::unique_ptr<StreamLoop> loop_;
+  int64_t feedStartNs_ = 0;
+  FILE* record_ = nullptr;
+  bool recordServiceOnly_ = false;
+  DvbSourceStream* pin_ = nullptr;
+};
+
+// "Stream 1": MPEG-2 transport stream bytes.
+class DvbSourceStream final : public CSourceStream {
+ public:
+  static constexpr size_t kSampleBytes = 188 * 64;
+
+  DvbSourceStream(DvbSource* source, HRESULT* phr);
+  ~DvbSourceStream() override;
+  HRESULT GetMediaType(CMediaType* mt) override;
+  HRESULT DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES* props) override;
+  HRESULT FillBuffer(IMediaSample* sample) override;
+  HRESULT DoBufferProcessingLoop() override;
+  HRESULT Inactive() override;
+  void Wake();  // ends the worker's wait for the next chunk
+
+ private:
+  DvbSource* source_;
+  HANDLE wake_ = nullptr;
+};
+
+}  // namespace drivers

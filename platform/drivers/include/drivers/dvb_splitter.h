@@ -1,0 +1,133 @@
+// "DVB Splitter": takes a transport stream on "Input" and delivers the video
+// and audio elementary streams of one service on "Video" and "Audio", with
+// sample times from the PES time stamps. The service is the one "DVB Source"
+// of the same graph has set up; without a source, the first of the PAT.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "drivers/sdk_source.h"
+#include "dshow/iopins.h"
+
+namespace drivers {
+
+// Elementary-stream subtypes the splitter offers beside the media graph's own.
+DEFINE_GUID(kSubtypeH264, 0x34363248, 0x0000, 0x0010, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71);
+DEFINE_GUID(kSubtypeMpeg1Audio, 0x00000050, 0x0000, 0x0010, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71);
+DEFINE_GUID(kSubtypeAc3, 0xE06D802C, 0xDB46, 0x11CF, 0xB4, 0xD1, 0x00, 0x80, 0x5F, 0x6C, 0xBB, 0xEA);
+
+class DvbSplitter;
+
+// "Video" or "Audio": one elementary stream.
+class SplitterOutput final : public CBaseOutputPin {
+ public:
+  SplitterOutput(DvbSplitter* splitter, CCritSec* lock, HRESULT* phr, LPCWSTR name, bool video);
+  HRESULT CheckMediaType(const CMediaType* mt) override;
+  HRESULT GetMediaType(int pos, CMediaType* mt) override;
+  HRESULT DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES* props) override;
+  void SetSubtype(const GUID& subtype) { subtype_ = subtype; }
+  const GUID& Subtype() const { return subtype_; }
+  // Delivers one elementary-stream unit in as many samples as it needs.
+  HRESULT DeliverUnit(const uint8_t* data, size_t size, REFERENCE_TIME* start, bool sync);
+
+ private:
+  bool video_;
+  GUID subtype_;
+};
+
+class SplitterInput final : public CBaseInputPin {
+ public:
+  SplitterInput(DvbSplitter* splitter, CCritSec* lock, HRESULT* phr);
+  HRESULT CheckMediaType(const CMediaType* mt) override;
+  HRESULT CompleteConnect(IPin* pin) override;
+  STDMETHODIMP Receive(IMediaSample* sample) override;
+  STDMETHODIMP EndOfStream() override;
+  STDMETHODIMP BeginFlush() override;
+  STDMETHODIMP EndFlush() override;
+
+ private:
+  DvbSplitter* splitter_;
+};
+
+class DvbSplitter final : public CBaseFilter,
+                          public ISplitterVideo,
+                          public ISplitterInfo,
+                          public ISplitterSubtitle,
+                          public ISplitterRate {
+ public:
+  explicit DvbSplitter(LPUNKNOWN outer);
+  ~DvbSplitter() override;
+
+  DECLARE_IUNKNOWN
+  STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+  int GetPinCount() override;
+  CBasePin* GetPin(int n) override;
+
+  // ISplitterVideo
+  STDMETHODIMP EnableVideo(int on) override;
+  // ISplitterInfo
+  STDMETHODIMP GetServiceId(int* serviceId) override;
+  STDMETHODIMP GetVideoInfo(int* width, int* height, int* aspect) override;
+  STDMETHODIMP GetAudioInfo(BYTE* info) override;
+  STDMETHODIMP GetAspectRatio(int* aspect) override;
+  STDMETHODIMP GetStreamInfo(BYTE* info) override;
+  STDMETHODIMP SetTimingValue(int value) override;
+  // ISplitterSubtitle
+  STDMETHODIMP SetCallback(SubtitleCallback callback) override;
+  STDMETHODIMP GetCallback(SubtitleCallback* callback) override;
+  STDMETHODIMP SetSubtitlePid(BYTE* data, int value) override;
+  STDMETHODIMP GetSubtitleInfo(BYTE* info) override;
+  STDMETHODIMP SelectSubtitle(int pid, int page) override;
+  STDMETHODIMP SelectStream(int kind, int data) override;
+  STDMETHODIMP EnableOutput(int on) override;
+  // ISplitterRate
+  STDMETHODIMP SetSpeed(int factor) override;
+  STDMETHODIMP_(int) GetRate() override;
+
+  // Input side (the input pin's streaming thread).
+  void ChooseService();                          // at connection
+  HRESULT Demultiplex(const uint8_t* data, size_t size);
+  void EndOfInput();
+  void Flush();
+
+ private:
+  struct Pes {
+    std::vector<uint8_t> data;
+    bool open = false;
+  };
+  void ParsePsi(int pid, const uint8_t* packet);
+  HRESULT FinishPes(int pid);
+  void NoteVideo(const uint8_t* es, size_t size);
+  void NoteAudio(const uint8_t* es, size_t size);
+
+  CCritSec lock_;
+  std::mutex state_;
+  SplitterInput* input_ = nullptr;
+  SplitterOutput* video_ = nullptr;
+  SplitterOutput* audio_ = nullptr;
+  // The service demultiplexed.
+  bool fixedService_ = false;  // chosen through the source: PAT/PMT do not change it
+  int serviceId_ = 0, pmtPid_ = -1, videoPid_ = 0, audioPid_ = 0, pcrPid_ = 0, subtitlePid_ = 0;
+  int videoType_ = 0, audioType_ = 0;
+  std::vector<int> serviceSubtitlePids_;
+  Pes videoPes_, audioPes_, subtitlePes_;
+  int64_t firstPts_ = -1;
+  // Stream facts.
+  int width_ = 0, height_ = 0, aspect_ = 0;
+  sdk::AudioInfo audioInfo_{};
+  int64_t packets_ = 0, bytesVideo_ = 0, bytesAudio_ = 0;
+  // Controls.
+  std::atomic<bool> videoOn_{true};
+  std::atomic<bool> subtitlesOn_{false};
+  std::atomic<int> speed_{0};
+  std::atomic<int> timingMs_{0};
+  SubtitleCallback callback_ = nullptr;
+};
+
+HRESULT CreateDvbSplitter(LPUNKNOWN outer, REFIID riid, void** ppv);
+
+}  // namespace drivers

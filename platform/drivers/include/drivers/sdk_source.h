@@ -1,0 +1,352 @@
+// The driver's SDK for its source-filter side: the class ids of "DVB Source",
+// "DVB Splitter", "DVB TS Dump" / "DVB Dump", every interface of those filters
+// in slot order (slots count IUnknown's three), and the layouts of the blocks
+// that travel through them. The device layer includes this header, so caller
+// and driver share one declaration.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "com/guid.h"
+#include "com/unknown.h"
+
+// Class ids.
+DEFINE_GUID(CLSID_DvbSource, 0x7CDF271B, 0xB889, 0x4CFB, 0x9F, 0x61, 0x9D, 0x5E, 0x7C, 0x18, 0x08, 0x94);
+DEFINE_GUID(CLSID_DvbSplitter, 0x93274581, 0x5423, 0x11D4, 0x90, 0x1A, 0x52, 0x54, 0xAB, 0x1F, 0x87, 0x09);
+// "DVB TS Dump" in the tuning graph and "DVB Dump" in the analog time-shift chain.
+DEFINE_GUID(CLSID_DvbTsDump, 0x20E66186, 0xE276, 0x4E04, 0x9A, 0xA8, 0xE8, 0x2B, 0x59, 0x55, 0xAC, 0xA2);
+
+// "DVB Source" interfaces.
+DEFINE_GUID(IID_IDvbSourceControl, 0x8430234F, 0xD800, 0x42A6, 0x94, 0x8E, 0x23, 0x7A, 0x0B, 0xE6, 0x59, 0xA0);
+DEFINE_GUID(IID_IDvbSourceLnbSwitch, 0x965AE5D0, 0xC66B, 0x4CA5, 0xBB, 0x24, 0x50, 0xCF, 0xDB, 0x24, 0x0E, 0x29);
+DEFINE_GUID(IID_IDvbSourceTunerSelect, 0xC9CB1F43, 0x255E, 0x45C8, 0xA5, 0x2E, 0xCF, 0xE8, 0x76, 0x75, 0x7D, 0xFA);
+DEFINE_GUID(IID_IDvbSourcePower, 0x939E9505, 0x030E, 0x43E7, 0xBE, 0xEA, 0xD4, 0x3B, 0x5A, 0x50, 0xF7, 0xE8);
+DEFINE_GUID(IID_IDvbSourceStreams, 0xBD46E752, 0x87F8, 0x4B0E, 0xAA, 0xF2, 0x26, 0x3A, 0xD2, 0x63, 0x70, 0x1E);
+DEFINE_GUID(IID_IDvbSourceAudio, 0x6DEAF298, 0xFEC2, 0x4371, 0xBA, 0xEB, 0x8E, 0xFA, 0x5F, 0xF4, 0x2A, 0x40);
+DEFINE_GUID(IID_IDvbSourceCi, 0x39D4FB19, 0x934D, 0x4884, 0xBC, 0x31, 0x4A, 0x2D, 0x0D, 0xB8, 0x74, 0xDA);
+DEFINE_GUID(IID_IDvbSourcePositioner, 0x3F91196E, 0xC493, 0x4EAA, 0xB7, 0x7F, 0xEB, 0x1F, 0x44, 0x30, 0x51, 0xCC);
+DEFINE_GUID(IID_IDvbSourceCiData, 0x96A9CE98, 0xD03D, 0x42CB, 0xA3, 0xEE, 0x54, 0xCA, 0xB3, 0xE7, 0x17, 0x6C);
+DEFINE_GUID(IID_IDvbSourceSubtitle, 0xDC0954C2, 0xE34C, 0x43C0, 0x93, 0x25, 0x4F, 0x61, 0xAB, 0xD8, 0xD0, 0x14);
+DEFINE_GUID(IID_IDvbSourceTeletext, 0xDBC8F8CC, 0x89E3, 0x4841, 0xA8, 0x9D, 0xF7, 0x2D, 0x57, 0x5B, 0x4F, 0xA4);
+// Queried by the device layer and never called; "DVB Source" does not offer them.
+DEFINE_GUID(IID_IDvbSourceExtra1, 0x32836AF4, 0xAA5D, 0x4A79, 0x8C, 0x05, 0xBA, 0x4F, 0x54, 0xFB, 0x5F, 0x3E);
+DEFINE_GUID(IID_IDvbSourceExtra2, 0xA46E99E5, 0x0F47, 0x49C9, 0xA8, 0x69, 0x37, 0xF0, 0x2C, 0xEE, 0xFB, 0x4F);
+DEFINE_GUID(IID_IDvbSourceExtra3, 0xF5F565DA, 0xF1D2, 0x4C06, 0xB1, 0xC6, 0xFE, 0x63, 0xAE, 0xEE, 0xE8, 0xD8);
+DEFINE_GUID(IID_IDvbSourceExtra4, 0xFECCCC13, 0xE34B, 0x465F, 0x94, 0x5B, 0xA1, 0x85, 0xA7, 0x9E, 0x5B, 0x03);
+
+// "DVB Splitter" interfaces.
+DEFINE_GUID(IID_ISplitterVideo, 0xA33C1CE9, 0x6C91, 0x432B, 0x98, 0x1D, 0x0B, 0x86, 0x1E, 0x01, 0xD5, 0xF6);
+DEFINE_GUID(IID_ISplitterInfo, 0x361C97FF, 0xD4D8, 0x4F7D, 0x80, 0x67, 0x8B, 0x98, 0x27, 0xAC, 0xCF, 0xF0);
+DEFINE_GUID(IID_ISplitterSubtitle, 0xF11E3E82, 0xEFCB, 0x4CBA, 0x96, 0xE9, 0xA7, 0x53, 0xE9, 0xB0, 0x5F, 0xAF);
+DEFINE_GUID(IID_ISplitterRate, 0xAC261821, 0xD027, 0x4A58, 0xA7, 0x6D, 0x69, 0xA4, 0xE7, 0x0E, 0xD9, 0xD7);
+
+// "DVB TS Dump" interface.
+DEFINE_GUID(IID_IDvbDumpControl, 0xD966B9BA, 0x9AB0, 0x4C24, 0x90, 0x64, 0x08, 0x61, 0x0D, 0x68, 0xA9, 0x7C);
+
+namespace drivers::sdk {
+
+// The parts of the 976-byte program record that the source filter reads and
+// fills, at the record's offsets. Bytes not named are the device layer's.
+#pragma pack(push, 1)
+struct ProgramRecordView {
+  uint8_t head[96];          // text, class, kind, number, flags, device, input
+  int32_t tuning[16];        // 96: the scan parameter block
+  // Service block (160..763); its link word at 600 (record 760).
+  int32_t serviceKey1;       // 160: service id
+  int32_t serviceKey2;       // 164: transport stream id
+  int32_t serviceKey3;       // 168: original network id
+  int32_t videoPid;          // 172: 0 = radio
+  int32_t audioPids[5];      // 176
+  char subtitling[44];       // 196: audio languages, "eng,deu"
+  int32_t analogChannel;     // 240: 0 for digital services
+  uint8_t scrambled;         // 244
+  char name[256];            // 245
+  char provider[256];        // 501
+  uint8_t serviceSpare[3];   // 757
+  uint32_t serviceLink;      // 760: low half of the previous record's service block address
+  // Display block (764..971); its link word at 204 (record 968).
+  char displayName[60];      // 764
+  int32_t streamValue2;      // 824: PMT PID, handed back with the stream set-up
+  int32_t pcrPid;            // 828 (ours)
+  int32_t displaySpare1;     // 832
+  int32_t streamValue1;      // 836: service id again, handed back with the stream set-up
+  int32_t serviceType;       // 840 (ours): the SDT service type
+  int32_t tv;                // 844: 1 TV, 0 radio
+  int32_t audioCount;        // 848 (ours)
+  uint8_t ciService;         // 852: scrambled and a CI slot to descramble it
+  uint8_t displaySpare2[115];
+  uint32_t displayLink;      // 968: low half of the previous record's display block address
+  uint32_t next;             // 972
+};
+#pragma pack(pop)
+static_assert(sizeof(ProgramRecordView) == 976, "ProgramRecord is 976 bytes");
+static_assert(offsetof(ProgramRecordView, serviceKey1) == 160 && offsetof(ProgramRecordView, videoPid) == 172 &&
+                  offsetof(ProgramRecordView, scrambled) == 244 && offsetof(ProgramRecordView, name) == 245 &&
+                  offsetof(ProgramRecordView, provider) == 501 && offsetof(ProgramRecordView, serviceLink) == 760 &&
+                  offsetof(ProgramRecordView, displayName) == 764 && offsetof(ProgramRecordView, streamValue2) == 824 &&
+                  offsetof(ProgramRecordView, streamValue1) == 836 &&
+                  offsetof(ProgramRecordView, tv) == 844 && offsetof(ProgramRecordView, ciService) == 852 &&
+                  offsetof(ProgramRecordView, displayLink) == 968,
+              "ProgramRecord offsets");
+constexpr size_t kServiceBlockOffset = 160;  // FillServices' first argument points here
+constexpr size_t kDisplayBlockOffset = 764;  // and its second here
+
+// A 4-byte word cannot hold a 64-bit address, so a record the scan chains for
+// FillServices lives in a ScanRecord: the record, then the full addresses of
+// the previous record's two blocks (null ends the chain). The words at 760 and
+// 968 carry their low halves, as the list files do, and are not followed.
+struct ScanRecord {
+  ProgramRecordView record;
+  uint8_t* previousService = nullptr;  // previous record's service block, or null
+  uint8_t* previousDisplay = nullptr;  // previous record's display block, or null
+};
+static_assert(offsetof(ScanRecord, previousService) == 976, "links follow the record");
+// The ScanRecord holding a service block handed to FillServices.
+inline ScanRecord* ScanRecordOfServiceBlock(uint8_t* block) {
+  return reinterpret_cast<ScanRecord*>(block - kServiceBlockOffset);
+}
+
+// The 1684-byte CI menu block: the 1680-byte CI MMI record and the value at 1680.
+#pragma pack(push, 1)
+struct CiMenuBlock {
+  char title[256];        // 0
+  char subtitle[256];     // 256
+  char bottom[256];       // 512
+  char items[9][42];      // 768
+  uint8_t pad[2];         // 1146
+  uint32_t kind;          // 1148: 0 nothing to show, 1 menu, 2 list, 3 enquiry
+  uint32_t itemCount;     // 1152
+  uint32_t choice;        // 1156: answer: 1-based item, 0 = back / close
+  uint32_t blind;         // 1160: enquiry: 1 hide the typed answer
+  char prompt[256];       // 1164: enquiry text
+  uint32_t answerLength;  // 1420: enquiry: expected answer length; answer: its length
+  char answer[256];       // 1424: enquiry answer
+  uint32_t value;         // 1680
+};
+#pragma pack(pop)
+static_assert(sizeof(CiMenuBlock) == 1684 && offsetof(CiMenuBlock, kind) == 1148 &&
+                  offsetof(CiMenuBlock, prompt) == 1164 && offsetof(CiMenuBlock, answer) == 1424,
+              "CI menu block layout");
+
+// The 76-byte CI module information.
+#pragma pack(push, 1)
+struct CiInfo {
+  uint32_t present;         // 1 a module sits in the slot
+  uint32_t caSystemCount;   // entries of caSystems
+  uint16_t caSystems[8];    // CA system ids the module's card opens
+  char manufacturer[48];    // module name
+  uint32_t applicationType; // 1 conditional access
+};
+#pragma pack(pop)
+static_assert(sizeof(CiInfo) == 76, "CI information is 76 bytes");
+
+// CI status (IDvbSourceCi slot 3, first output).
+enum CiStatus : int { kCiEmpty = 0, kCiReady = 1, kCiMenuPending = 2, kCiMenuOpen = 3, kCiNoSlot = 5 };
+
+// Service collection status (IDvbSourceControl slot 8).
+enum CollectionStatus : int { kCollecting = 0, kCollected = 1, kCollectionFailed = 2 };
+
+// Stream kinds of IDvbSourceStreams::SelectStream.
+enum StreamKind : int { kStreamAudio = 1, kStreamSubtitle = 2, kStreamTeletext = 3 };
+
+// Splitter stream information (ISplitterInfo slots 5 and 7).
+#pragma pack(push, 1)
+struct AudioInfo {
+  int32_t streamType;     // 0x03/0x04 MPEG audio, 0x81 or 0x06 AC-3; 0 none
+  int32_t pid;
+  int32_t sampleRate;     // Hz
+  int32_t channels;
+  int32_t bitRate;        // bit/s
+};
+struct StreamInfo7 {
+  int32_t videoPid;
+  int32_t audioPid;
+  int32_t pcrPid;
+  int32_t serviceId;
+  int64_t packets;        // transport packets received since the input connected
+  int64_t bytesVideo;     // elementary-stream bytes delivered
+  int64_t bytesAudio;
+};
+#pragma pack(pop)
+
+}  // namespace drivers::sdk
+
+// Tuning, stream set-up, service collection, signal, recording and EPG.
+struct IDvbSourceControl : public IUnknown {
+  // 3: LNB type and oscillators (MHz) for satellite tuning; 0 for a second oscillator = none.
+  STDMETHOD(SetLnb)(int lnbType, int lowMHz, int highMHz) PURE;
+  // 4: the last tune request: frequency, rate, polarisation; E_FAIL before any.
+  STDMETHOD(GetTuning)(int* frequency, int* rate, int* polarisation) PURE;
+  // 5: tunes (kHz terrestrial/cable, MHz satellite; rate = bandwidth MHz or
+  // ksps; polarisation or QAM; tone mode 0 auto, 1 off, 2 on... less one; switch
+  // port 0..4). Non-zero = locked.
+  STDMETHOD_(BOOL, Tune)(int frequency, int rate, int polarisation, int toneMode, int switchPort) PURE;
+  // 6: stream set-up: mode, video PID, audio PID, CI byte, service id
+  // (streamValue1), PMT PID (streamValue2), 0, 0. All zero stops the stream;
+  // video and audio PID 1 with mode 0 switch "Stream 1" to the dump's data.
+  STDMETHOD(SetStream)(int mode, int videoPid, int audioPid, BYTE ciService, int serviceId, int pmtPid, int r1,
+                       int r2) PURE;
+  // 7: starts collecting the services of the tuned carrier; E_FAIL without lock.
+  STDMETHOD(StartServiceCollection)() PURE;
+  // 8: CollectionStatus and the number of services found.
+  STDMETHOD(GetServiceCollection)(int* status, int* count) PURE;
+  // 9: fills the chain of service and display blocks (ScanRecord) in PAT order.
+  STDMETHOD(FillServices)(BYTE* serviceBlock, BYTE* displayBlock) PURE;
+  // 10: lock byte, strength and quality 0..100; FALSE on a null output.
+  STDMETHOD_(BOOL, GetSignal)(BYTE* locked, int* strength, int* quality) PURE;
+  // 11: records "Stream 1" to a host or Windows path; a = 0 whole multiplex,
+  // else only the set-up service's PIDs with PAT/PMT; b unused.
+  STDMETHOD(StartRecording)(LPCSTR fileName, int a, int b) PURE;
+  // 12: closes the recording; S_FALSE when none ran.
+  STDMETHOD(StopRecording)() PURE;
+  // 13: events of the set-up service (every service before a set-up).
+  STDMETHOD(GetEpgEventCount)(int* count) PURE;
+  // 14: up to count 584-byte EpgEvent records into events.
+  STDMETHOD(GetEpgEvents)(BYTE* events, int count) PURE;
+  // 15: reads the EIT of the tuned stream again.
+  STDMETHOD(RequestProgramInfo)() PURE;
+};
+
+// 22 kHz tone and tone burst.
+struct IDvbSourceLnbSwitch : public IUnknown {
+  STDMETHOD(GetLnbSwitch)(int* tone, int* toneBurst) PURE;  // 3: values last set
+  STDMETHOD(SetTone)(int tone) PURE;                         // 4: > 0 tone on
+  STDMETHOD(SetToneBurst)(int toneBurst) PURE;               // 5: 0 none, 1 A, 2 B
+};
+
+// LNB power and the receiver's front ends (1-based).
+struct IDvbSourceTunerSelect : public IUnknown {
+  STDMETHOD(SetLnbPower)(int on) PURE;                      // 3
+  STDMETHOD(GetFrontEndCount)(int* count) PURE;             // 4
+  STDMETHOD(GetFrontEndKind)(int index, int* networkKind) PURE;  // 5: E_INVALIDARG out of range
+  STDMETHOD(GetCurrentFrontEnd)(int* index) PURE;           // 6
+  STDMETHOD(SelectFrontEnd)(int index) PURE;                // 7: E_INVALIDARG out of range
+};
+
+// Tuner power.
+struct IDvbSourcePower : public IUnknown {
+  STDMETHOD(ResetDemodulator)() PURE;       // 3: drops the lock of the selected front end
+  STDMETHOD(GetPower)(int* on) PURE;        // 4
+  STDMETHOD(WakeFrontEnd)() PURE;           // 5: powers the selected front end up
+  STDMETHOD(GetFrontEndReady)(int* ready) PURE;  // 6: powered and selected
+  STDMETHOD(SetPower)(int on) PURE;         // 7
+};
+
+// Stream selection of the set-up service.
+struct IDvbSourceStreams : public IUnknown {
+  STDMETHOD(SelectStream)(int kind, int pid) PURE;  // 3: StreamKind; E_INVALIDARG for a PID the service lacks
+  STDMETHOD(SetStreamOption)(int option) PURE;      // 4: kept (1 and 2 before every channel change)
+  STDMETHOD(ResetScanStreams)() PURE;               // 5: forgets the scan options
+  STDMETHOD(SetStreamPids)(int videoPid, int audioPid, int count) PURE;  // 6: preview PIDs
+  STDMETHOD(ResetStreamSelection)() PURE;           // 7: back to the service's first streams
+  STDMETHOD(GetStreamPids)(int* videoPid, int* audioPid) PURE;  // 8: PIDs in use
+  STDMETHOD(SetScanOption)(int option, int value) PURE;  // 9: option 1: collect only TV and radio services
+};
+
+struct IDvbSourceAudio : public IUnknown {
+  STDMETHOD(SetAudioChannel)(int channel) PURE;  // 3: 0 stereo, 1 left, 2 right
+};
+
+// The CI slot and its module's menu dialogue.
+struct IDvbSourceCi : public IUnknown {
+  STDMETHOD(GetCiStatus)(int* status, int* menuKind) PURE;        // 3: CiStatus and the pending menu's kind
+  STDMETHOD(GetCiInfo)(BYTE* info) PURE;                          // 4: a 76-byte CiInfo
+  STDMETHOD(EnterMenu)() PURE;                                    // 5: opens the module's main menu
+  STDMETHOD(GetMenu)(BYTE* record, int* value) PURE;              // 6: 1680 bytes of a CiMenuBlock
+  STDMETHOD(SendMenuAnswer)(BYTE* record, int value) PURE;        // 7: choice or enquiry answer
+  STDMETHOD(CloseMenu)() PURE;                                    // 8
+};
+
+// DiSEqC 1.2 positioner; each command takes time on the process clock.
+struct IDvbSourcePositioner : public IUnknown {
+  STDMETHOD(DriveEast)(int steps) PURE;          // 3: 0 = until halted
+  STDMETHOD(DriveWest)(int steps) PURE;          // 4
+  STDMETHOD(Halt)() PURE;                        // 5
+  STDMETHOD(SetEastLimit)() PURE;                // 6
+  STDMETHOD(SetWestLimit)() PURE;                // 7
+  STDMETHOD(DisableLimits)() PURE;               // 8
+  STDMETHOD(StoreZero)() PURE;                   // 9
+  STDMETHOD(GotoZero)() PURE;                    // 10
+  // 11: satellite longitude (tenths), site longitude and latitude (degrees);
+  // 0 when a move started, E_INVALIDARG for bad input or an angle of 0.
+  STDMETHOD(GotoAngle)(double satelliteTenths, double siteLongitude, double siteLatitude, double* angle,
+                       double* elevation) PURE;
+  STDMETHOD(StorePosition)(int slot) PURE;       // 12
+  STDMETHOD(GotoPosition)(int slot) PURE;        // 13: E_INVALIDARG for a slot never stored
+};
+
+// The network kind, the dump's binding and the CI bytes.
+struct IDvbSourceCiData : public IUnknown {
+  STDMETHOD(SetNetworkKind)(int kind) PURE;                    // 3: picks the receiver of that kind
+  STDMETHOD(SetDumpValue)(LONG_PTR value) PURE;                // 4: IDvbDumpControl::GetValue of the tuning graph
+  STDMETHOD(ReadCiData)(BYTE* buffer, int* count) PURE;        // 5: up to 1024 pending CI bytes
+  STDMETHOD(ReadRemainingCiData)(BYTE* buffer, int* count) PURE;  // 6: the same at stop
+  STDMETHOD(AttachDump)(int on, LONG_PTR handle) PURE;          // 7: 1 + dump handle, or 0, 0
+};
+
+// DVB subtitles of the set-up service.
+struct IDvbSourceSubtitle : public IUnknown {
+  STDMETHOD(GetSubtitleCount)(int* count) PURE;                // 3
+  STDMETHOD(GetSubtitlePid)(int index, int* pid, char* language) PURE;  // 4: language 4 bytes
+  STDMETHOD(StartSubtitles)(int pid) PURE;                     // 5: E_FAIL when the stream has none
+  STDMETHOD(StopSubtitles)() PURE;                             // 6
+  STDMETHOD(SelectSubtitle)(int pid, int page) PURE;           // 7: 0 ok, E_FAIL none
+};
+
+// EBU teletext of the set-up service.
+struct IDvbSourceTeletext : public IUnknown {
+  STDMETHOD(GetTeletextPidCount)(int* count) PURE;                 // 3
+  STDMETHOD(GetTeletextPid)(int index, int* pid) PURE;             // 4
+  STDMETHOD(SetTeletextPid)(int pid, int a, int b, int c, int d) PURE;     // 5
+  STDMETHOD(StartTeletext)() PURE;                                         // 6: E_FAIL when the stream has none
+  STDMETHOD(GetTeletextPage)(int* page, int* subPage) PURE;                // 7
+  STDMETHOD(StopTeletext)() PURE;                                          // 8
+  STDMETHOD(GetTeletextPageList)(int* pages, int* count) PURE;             // 9
+  STDMETHOD(GetTeletextSubPages)(int* subPages, int* count) PURE;          // 10
+  STDMETHOD(ReadTeletextPage)(int page, int subPage, BYTE* buffer) PURE;   // 11
+  STDMETHOD(GetTeletextLinks)(int* links, int* count) PURE;                // 12
+  STDMETHOD(SelectTeletext)(int page, BYTE* data, int flag) PURE;          // 13
+};
+
+// Splitter: video output on / off.
+struct ISplitterVideo : public IUnknown {
+  STDMETHOD(EnableVideo)(int on) PURE;  // 3
+};
+
+// Splitter: stream information of the service it demultiplexes.
+struct ISplitterInfo : public IUnknown {
+  STDMETHOD(GetServiceId)(int* serviceId) PURE;                     // 3
+  STDMETHOD(GetVideoInfo)(int* width, int* height, int* aspect) PURE;  // 4: aspect 2 4:3, 3 16:9
+  STDMETHOD(GetAudioInfo)(BYTE* info) PURE;                         // 5: an AudioInfo
+  STDMETHOD(GetAspectRatio)(int* aspect) PURE;                      // 6
+  STDMETHOD(GetStreamInfo)(BYTE* info) PURE;                        // 7: a StreamInfo7
+  STDMETHOD(SetTimingValue)(int value) PURE;                        // 8: ms the first samples wait (1500 after analog)
+};
+
+typedef void (*SubtitleCallback)(const BYTE* pes, int length);  // one subtitle PES packet
+
+// Splitter: DVB subtitle pages of the demultiplexed service.
+struct ISplitterSubtitle : public IUnknown {
+  STDMETHOD(SetCallback)(SubtitleCallback callback) PURE;   // 3
+  STDMETHOD(GetCallback)(SubtitleCallback* callback) PURE;  // 4
+  STDMETHOD(SetSubtitlePid)(BYTE* data, int value) PURE;    // 5: S_OK; E_FAIL for a PID the stream lacks
+  STDMETHOD(GetSubtitleInfo)(BYTE* info) PURE;              // 6: S_FALSE with a zeroed info when none
+  STDMETHOD(SelectSubtitle)(int pid, int page) PURE;        // 7
+  STDMETHOD(SelectStream)(int kind, int data) PURE;         // 8
+  STDMETHOD(EnableOutput)(int on) PURE;                     // 9
+};
+
+// Splitter: trick-play speed.
+struct ISplitterRate : public IUnknown {
+  STDMETHOD(SetSpeed)(int factor) PURE;  // 3: 1 normal, 2, 4, 8, 16
+  STDMETHOD_(int, GetRate)() PURE;       // 4: the speed set, 0 before any
+};
+
+// "DVB TS Dump" / "DVB Dump".
+struct IDvbDumpControl : public IUnknown {
+  // 3: the dump's handle (non-zero), for IDvbSourceCiData::SetDumpValue (the
+  // source then serves the receiver the dump's tuner belongs to) and AttachDump
+  // (the source then delivers what the dump's "Input" receives).
+  STDMETHOD(GetValue)(LONG_PTR* value) PURE;
+};

@@ -1,0 +1,333 @@
+// "DVB Source": construction, the receiver it stands for, tuning, stream set-up
+// and the feed of "Stream 1".
+#include "drivers/dvb_source.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "drivers/dvb_filters.h"
+#include "drivers/dvb_positioner.h"
+#include "drivers/ts_generator.h"
+#include "win32/clock.h"
+
+namespace drivers {
+
+DvbSource::DvbSource(LPUNKNOWN outer) : CSource("DVB Source", outer, CLSID_DvbSource) {
+  HRESULT hr = S_OK;
+  pin_ = new DvbSourceStream(this, &hr);
+}
+
+DvbSource::~DvbSource() {
+  std::lock_guard<std::mutex> l(lock_);
+  if (record_) std::fclose(record_);
+  record_ = nullptr;
+  if (dump_) dump_->SetAttached(false);
+}
+
+STDMETHODIMP DvbSource::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
+  if (riid == IID_IDvbSourceControl || riid == IID_DvbSourceSelf) return GetInterface(static_cast<IDvbSourceControl*>(this), ppv);
+  if (riid == IID_IDvbSourceLnbSwitch) return GetInterface(static_cast<IDvbSourceLnbSwitch*>(this), ppv);
+  if (riid == IID_IDvbSourceTunerSelect) return GetInterface(static_cast<IDvbSourceTunerSelect*>(this), ppv);
+  if (riid == IID_IDvbSourcePower) return GetInterface(static_cast<IDvbSourcePower*>(this), ppv);
+  if (riid == IID_IDvbSourceStreams) return GetInterface(static_cast<IDvbSourceStreams*>(this), ppv);
+  if (riid == IID_IDvbSourceAudio) return GetInterface(static_cast<IDvbSourceAudio*>(this), ppv);
+  if (riid == IID_IDvbSourceCi) return GetInterface(static_cast<IDvbSourceCi*>(this), ppv);
+  if (riid == IID_IDvbSourcePositioner) return GetInterface(static_cast<IDvbSourcePositioner*>(this), ppv);
+  if (riid == IID_IDvbSourceCiData) return GetInterface(static_cast<IDvbSourceCiData*>(this), ppv);
+  if (riid == IID_IDvbSourceSubtitle) return GetInterface(static_cast<IDvbSourceSubtitle*>(this), ppv);
+  if (riid == IID_IDvbSourceTeletext) return GetInterface(static_cast<IDvbSourceTeletext*>(this), ppv);
+  return CSource::NonDelegatingQueryInterface(riid, ppv);
+}
+
+bool DvbSource::EnsureConfig() {
+  if (config_) return true;
+  const std::string path = HardwareConfigPath();
+  HardwareConfig config;
+  ConfigError err;
+  if (!LoadHardwareConfig(path, &config, &err)) {
+    error_ = err.Text();
+    return false;
+  }
+  config_ = std::move(config);
+  homeDir_ = path.substr(0, path.find_last_of('/'));
+  // Until told otherwise the filter stands for the first receiver without a
+  // BDA path, else the first receiver.
+  int first = config_->receivers.empty() ? -1 : 0;
+  for (size_t i = 0; i < config_->receivers.size(); ++i) {
+    if (!config_->receivers[i].bda) {
+      first = static_cast<int>(i);
+      break;
+    }
+  }
+  BindReceiver(first);
+  return true;
+}
+
+void DvbSource::BindReceiver(int index) {
+  if (index == receiver_) return;
+  receiver_ = index;
+  frontEnd_ = 1;
+  const Receiver* r = CurrentReceiver();
+  ci_ = r && r->ciSlot ? std::make_unique<CiModule>() : nullptr;
+  tuned_ = false;
+  stream_.reset();
+  StopFeed();
+}
+
+const Receiver* DvbSource::CurrentReceiver() {
+  if (!config_ || receiver_ < 0 || receiver_ >= static_cast<int>(config_->receivers.size())) return nullptr;
+  return &config_->receivers[receiver_];
+}
+
+std::optional<Family> DvbSource::CurrentFamily() {
+  const Receiver* r = CurrentReceiver();
+  if (!r) return std::nullopt;
+  if (frontEnd_ >= 1 && frontEnd_ <= static_cast<int>(r->frontEnds.size())) return r->frontEnds[frontEnd_ - 1].family;
+  return FamilyOfDevice(r->networkKind, r->deviceType);
+}
+
+int DvbSource::ReceiverIndex() {
+  std::lock_guard<std::mutex> l(lock_);
+  EnsureConfig();
+  return receiver_;
+}
+
+std::string DvbSource::LastError() {
+  std::lock_guard<std::mutex> l(lock_);
+  return error_;
+}
+
+std::shared_ptr<const TunedStream> DvbSource::LockedStream() {
+  std::lock_guard<std::mutex> l(lock_);
+  return stream_;
+}
+
+std::optional<ParsedService> DvbSource::SetUpService() {
+  std::lock_guard<std::mutex> l(lock_);
+  if (!stream_ || !feedOn_ || dumpFeed_) return std::nullopt;
+  for (const auto& s : stream_->tables.services) {
+    if ((setupService_ && s.serviceId == setupService_) ||
+        (!setupService_ && ((videoPid_ && s.videoPid == videoPid_) ||
+                            (audioPid_ && std::count(s.audioPids.begin(), s.audioPids.end(), audioPid_))))) {
+      ParsedService svc = s;
+      // The chosen audio track goes first.
+      auto it = std::find(svc.audioPids.begin(), svc.audioPids.end(), static_cast<uint16_t>(audioPid_));
+      if (it != svc.audioPids.end() && it != svc.audioPids.begin()) {
+        const size_t i = static_cast<size_t>(it - svc.audioPids.begin());
+        std::swap(svc.audioPids[0], svc.audioPids[i]);
+        if (i < svc.audioStreamTypes.size()) std::swap(svc.audioStreamTypes[0], svc.audioStreamTypes[i]);
+        if (i < svc.audioIsAc3.size()) std::vector<bool>::swap(svc.audioIsAc3[0], svc.audioIsAc3[i]);
+      }
+      return svc;
+    }
+  }
+  return std::nullopt;
+}
+
+SignalReport DvbSource::Measure() {
+  SignalReport none;
+  const Receiver* r = CurrentReceiver();
+  const auto family = CurrentFamily();
+  if (!tuned_ || !r || !family || !power_ || !frontEndAwake_) return none;
+  Air air(*config_, *r, 0);
+  if (*family == Family::Satellite) {
+    if (!lnbPower_) return none;
+    SatelliteRequest q;
+    q.frequencyKHz = int64_t{tuneFrequency_} * 1000;
+    q.symbolRateKsps = tuneRate_;
+    q.polarisation = tunePolarisation_ >= 1 ? Polarisation::Horizontal : Polarisation::Vertical;
+    if (lnbType_ >= 0) {
+      const int lo = lnbLow_ && lnbHigh_ ? std::min(lnbLow_, lnbHigh_) : std::max(lnbLow_, lnbHigh_);
+      const int hi = std::max(lnbLow_, lnbHigh_);
+      q.lnb.lowMHz = lo;
+      q.lnb.highMHz = hi;
+      q.lnb.switchMHz = lnbLow_ && lnbHigh_ && lnbLow_ != lnbHigh_ ? lo + 1950 : 0;
+    }
+    // The tone the switch calls ask for wins over the tone mode of the request.
+    q.toneMode = tone_ > 0 ? 2 : tuneToneMode_ > 0 ? 2 : 0;
+    q.diseqcPort = tunePort_;
+    q.toneBurst = toneBurst_;
+    q.dishPositionTenths = ReceiverDish(receiver_).Position();
+    return air.TuneSatellite(q);
+  }
+  TuneRequest q;
+  q.frequencyKHz = tuneFrequency_;
+  if (*family == Family::Terrestrial) {
+    q.bandwidthMHz = tuneRate_;
+  } else {
+    q.symbolRateKsps = tuneRate_;
+    q.qam = tunePolarisation_;
+  }
+  return air.Tune(*family, q);
+}
+
+STDMETHODIMP_(BOOL) DvbSource::Tune(int frequency, int rate, int polarisation, int toneMode, int switchPort) {
+  std::lock_guard<std::mutex> l(lock_);
+  if (!EnsureConfig()) return FALSE;
+  tuned_ = true;
+  tuneFrequency_ = frequency;
+  tuneRate_ = rate;
+  tunePolarisation_ = polarisation;
+  tuneToneMode_ = toneMode;
+  tunePort_ = switchPort;
+  collectStatus_ = sdk::kCollectionFailed;
+  collected_.clear();
+  const SignalReport s = Measure();
+  std::shared_ptr<const TunedStream> stream;
+  if (s.locked && s.carrier) {
+    stream = LoadCarrierStream(*config_, *s.carrier, homeDir_, &error_);
+  }
+  if (stream != stream_) {
+    stream_ = stream;
+    if (feedOn_ && !dumpFeed_) StartFeed();
+  }
+  return stream_ ? TRUE : FALSE;
+}
+
+STDMETHODIMP DvbSource::SetLnb(int lnbType, int lowMHz, int highMHz) {
+  std::lock_guard<std::mutex> l(lock_);
+  if (lnbType < 0 || lowMHz < 0 || highMHz < 0 || (lowMHz == 0 && highMHz == 0)) return E_INVALIDARG;
+  lnbType_ = lnbType;
+  lnbLow_ = lowMHz;
+  lnbHigh_ = highMHz;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSource::GetTuning(int* frequency, int* rate, int* polarisation) {
+  if (!frequency || !rate || !polarisation) return E_POINTER;
+  std::lock_guard<std::mutex> l(lock_);
+  if (!tuned_) return E_FAIL;
+  *frequency = tuneFrequency_;
+  *rate = tuneRate_;
+  *polarisation = tunePolarisation_;
+  return S_OK;
+}
+
+STDMETHODIMP_(BOOL) DvbSource::GetSignal(BYTE* locked, int* strength, int* quality) {
+  if (!locked || !strength || !quality) return FALSE;
+  std::lock_guard<std::mutex> l(lock_);
+  if (!EnsureConfig()) return FALSE;
+  const SignalReport s = Measure();
+  *locked = s.locked && stream_ ? 1 : 0;
+  *strength = s.strength;
+  *quality = s.quality;
+  return TRUE;
+}
+
+STDMETHODIMP DvbSource::SetStream(int mode, int videoPid, int audioPid, BYTE ciService, int serviceId, int pmtPid,
+                                  int r1, int r2) {
+  (void)pmtPid;
+  {
+    std::lock_guard<std::mutex> l(lock_);
+    if (!mode && !videoPid && !audioPid && !ciService && !serviceId && !pmtPid && !r1 && !r2) {
+      if (ciService_) {
+        if (auto svc = std::optional<ParsedService>(); stream_) {
+          for (const auto& s : stream_->tables.services)
+            if (s.serviceId == setupService_) svc = s;
+          if (svc) QueueCaPmt(*svc, 4);  // not selected
+        }
+      }
+      feedOn_ = false;
+      setupService_ = videoPid_ = audioPid_ = 0;
+      ciService_ = false;
+      descramblePids_.clear();
+      StopFeed();
+    } else {
+      feedOn_ = true;
+      dumpFeed_ = mode == 0 && videoPid == 1 && audioPid == 1 && !serviceId;
+      setupService_ = serviceId;
+      videoPid_ = videoPid;
+      audioPid_ = audioPid;
+      ciService_ = ciService != 0;
+      descramblePids_.clear();
+      descrambleSystem_ = 0;
+      if (stream_ && !dumpFeed_) {
+        for (const auto& s : stream_->tables.services) {
+          const bool match = serviceId ? s.serviceId == serviceId : (videoPid && s.videoPid == videoPid);
+          if (!match) continue;
+          if (!setupService_) setupService_ = s.serviceId;
+          if (ciService_ && ci_) {
+            QueueCaPmt(s, 3);  // ok_descrambling
+            for (uint16_t sys : s.caSystemIds) {
+              if (!ci_->Opens(sys)) continue;
+              descrambleSystem_ = sys;
+              descramblePids_ = s.audioPids;
+              if (s.videoPid) descramblePids_.push_back(s.videoPid);
+              break;
+            }
+          }
+        }
+      }
+      StartFeed();
+    }
+  }
+  WakePin();
+  return S_OK;
+}
+
+void DvbSource::StartFeed() {
+  loop_ = stream_ && !dumpFeed_ ? std::make_unique<StreamLoop>(stream_) : nullptr;
+  feedStartNs_ = win32::ClockNs();
+}
+
+void DvbSource::StopFeed() { loop_.reset(); }
+
+void DvbSource::WakePin() {
+  if (pin_) pin_->Wake();
+}
+
+size_t DvbSource::NextChunk(uint8_t* out, size_t size, DWORD* waitMs) {
+  std::lock_guard<std::mutex> l(lock_);
+  *waitMs = 0;
+  if (!feedOn_) {
+    *waitMs = INFINITE;
+    return 0;
+  }
+  size_t n = 0;
+  if (dumpFeed_) {
+    n = dump_ ? dump_->Take(out, size) : 0;
+    if (n == 0) *waitMs = 20;
+  } else {
+    if (!loop_) {
+      *waitMs = INFINITE;
+      return 0;
+    }
+    // A live tuner gives each byte at its time: wait until the next chunk is due.
+    const double rate = stream_->bytesPerSecond;
+    const int64_t due = feedStartNs_ + static_cast<int64_t>(static_cast<double>(loop_->Position()) * 1e9 / rate);
+    const int64_t now = win32::ClockNs();
+    if (now < due) {
+      *waitMs = static_cast<DWORD>((due - now + 999999) / 1000000);
+      return 0;
+    }
+    n = loop_->Read(out, size);
+    if (!descramblePids_.empty()) {
+      for (size_t i = 0; i + 188 <= n; i += 188) {
+        const int pid = ((out[i + 1] & 0x1F) << 8) | out[i + 2];
+        if (std::find(descramblePids_.begin(), descramblePids_.end(), pid) != descramblePids_.end())
+          DescrambleTsPacket(out + i, descrambleSystem_);
+      }
+    }
+  }
+  if (record_ && n) {
+    if (!recordServiceOnly_) {
+      std::fwrite(out, 1, n, record_);
+    } else {
+      auto svc = std::optional<ParsedService>();
+      for (const auto& s : stream_ ? stream_->tables.services : std::vector<ParsedService>{})
+        if (s.serviceId == setupService_) svc = s;
+      for (size_t i = 0; i + 188 <= n; i += 188) {
+        const int pid = ((out[i + 1] & 0x1F) << 8) | out[i + 2];
+        bool keep = pid == 0 || pid == 0x11 || pid == 0x12 || pid == 0x14;
+        if (svc) {
+          keep = keep || pid == svc->pmtPid || pid == svc->pcrPid || pid == svc->videoPid ||
+                 std::count(svc->audioPids.begin(), svc->audioPids.end(), pid) > 0;
+        }
+        if (keep) std::fwrite(out + i, 1, 188, record_);
+      }
+    }
+  }
+  return n;
+}
+
+}  // namespace drivers

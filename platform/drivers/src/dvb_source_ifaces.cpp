@@ -1,0 +1,491 @@
+// "DVB Source": LNB switch, front ends, power, stream choice, audio, CI,
+// positioner, the dump binding, subtitles and teletext.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "drivers/dvb_positioner.h"
+#include "drivers/dvb_source.h"
+
+namespace drivers {
+
+// --- LNB switch ---
+
+STDMETHODIMP DvbSource::GetLnbSwitch(int* tone, int* toneBurst) {
+  if (!tone || !toneBurst) return E_POINTER;
+  std::lock_guard<std::mutex> l(lock_);
+  *tone = tone_;
+  *toneBurst = toneBurst_;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSource::SetTone(int tone) {
+  std::lock_guard<std::mutex> l(lock_);
+  tone_ = tone > 0 ? 1 : 0;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSource::SetToneBurst(int toneBurst) {
+  if (toneBurst < 0 || toneBurst > 2) return E_INVALIDARG;
+  std::lock_guard<std::mutex> l(lock_);
+  toneBurst_ = toneBurst;
+  return S_OK;
+}
+
+// --- Front ends ---
+
+STDMETHODIMP DvbSource::SetLnbPower(int on) {
+  std::lock_guard<std::mutex> l(lock_);
+  lnbPower_ = on != 0;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSource::GetFrontEndCount(int* count) {
+  if (!count) return E_POINTER;
+  std::lock_guard<std::mutex> l(lock_);
+  *count = 0;
+  if (!EnsureConfig()) return E_FAIL;
+  const Receiver* r = CurrentReceiver();
+  *count = r ? static_cast<int>(r->frontEnds.size()) : 0;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSource::GetFrontEndKind(int index, int* networkKind) {
+  if (!networkKind) return E_POINTER;
+  std::lock_guard<std::mutex> l(lock_);
+  *networkKind = 0;
+  if (!EnsureConfig()) return E_FAIL;
+  const Receiver* r = CurrentReceiver();
+  if (!r || index < 1 || index > static_cast<int>(r->frontEnds.size())) return E_INVALIDARG;
+  *networkKind = r->frontEnds[index - 1].networkKind;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSource::GetCurrentFrontEnd(int* index) {
+  if (!index) return E_POINTER;
+  std::lock_guard<std::mutex> l(lock_);
+  *index = frontEnd_;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSource::SelectFrontEnd(int index) {
+  std::lock_guard<std::mutex> l(lock_);
+  if (!EnsureConfig()) return E_FAIL;
+  const Receiver* r = CurrentReceiver();
+  if (!r || index < 1 || index > static_cast<int>(r->frontEnds.size())) return E_INVALIDARG;
+  if (index != frontEnd_) {
+    frontEnd_ = index;
+    tuned_ = false;
+    stream_.reset();
+    StopFeed();
+  }
+  return S_OK;
+}
+
+// --- Power ---
+
+STDMETHODIMP DvbSource::ResetDemodulator() {
+  std::lock_guard<std::mutex> l(lock_);
+  tuned_ = false;
+  stream_.reset();
+  StopFeed();
+  return S_OK;
+}
+
+STDMETHODIMP DvbSource::GetPower(int* on) {
+  if (!on) return E_POINTER;
+  std::lock_guard<std::mutex> l(lock_);
+  *on = power_ ? 1 : 0;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSource::WakeFrontEnd() {
+  std::lock_guard<std::mutex> l(lock_);
+  frontEndAwake_ = true;
+  power_ = true;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSource::GetFrontEndReady(int* ready) {
+  if (!ready) return E_POINTER;
+  std::lock_guard<std::mutex> l(lock_);
+  *ready = power_ && frontEndAwake_ && CurrentReceiver() ? 1 : 0;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSource::SetPower(int on) {
+  std::lock_guard<std::mutex> l(lock_);
+  power_ = on != 0;
+  if (!power_) {
+    tuned_ = false;
+    stream_.reset();
+    StopFeed();
+  }
+  return S_OK;
+}
+
+// --- Streams ---
+
+STDMETHODIMP DvbSource::SelectStream(int kind, int pid) {
+  std::optional<ParsedService> svc = SetUpService();
+  if (!svc) return E_FAIL;
+  std::lock_guard<std::mutex> l(lock_);
+  switch (kind) {
+    case sdk::kStreamAudio:
+      if (!std::count(svc->audioPids.begin(), svc->audioPids.end(), pid)) return E_INVALIDARG;
+      audioPid_ = pid;
+      return S_OK;
+    case sdk::kStreamSubtitle:
+      return pid && pid == svc->subtitlePid ? S_OK : E_INVALIDARG;
+    case sdk::kStreamTeletext:
+      return pid && pid == svc->teletextPid ? S_OK : E_INVALIDARG;
+    default:
+      return E_INVALIDARG;
+  }
+}
+
+STDMETHODIMP DvbSource::SetStreamOption(int option) {
+  std::lock_guard<std::mutex> l(lock_);
+  streamOption_ = option;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSource::ResetScanStreams() {
+  std::lock_guard<std::mutex> l(lock_);
+  scanTvRadioOnly_ = false;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSource::SetStreamPids(int videoPid, int audioPid, int count) {
+  (void)count;
+  std::lock_guard<std::mutex> l(lock_);
+  previewVideo_ = videoPid;
+  previewAudio_ = audioPid;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSource::ResetStreamSelection() {
+  std::optional<ParsedService> svc = SetUpService();
+  std::lock_guard<std::mutex> l(lock_);
+  previewVideo_ = previewAudio_ = 0;
+  if (svc && !svc->audioPids.empty()) {
+    // The service's own first track: SetUpService reorders by the chosen one.
+    for (const auto& s : stream_->tables.services)
+      if (s.serviceId == svc->serviceId && !s.audioPids.empty()) audioPid_ = s.audioPids[0];
+  }
+  return S_OK;
+}
+
+STDMETHODIMP DvbSource::GetStreamPids(int* videoPid, int* audioPid) {
+  if (!videoPid || !audioPid) return E_POINTER;
+  std::optional<ParsedService> svc = SetUpService();
+  std::lock_guard<std::mutex> l(lock_);
+  *videoPid = previewVideo_ ? previewVideo_ : svc ? svc->videoPid : videoPid_;
+  *audioPid = previewAudio_ ? previewAudio_ : svc && !svc->audioPids.empty() ? svc->audioPids[0] : audioPid_;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSource::SetScanOption(int option, int value) {
+  if (option != 1) return E_INVALIDARG;
+  std::lock_guard<std::mutex> l(lock_);
+  scanTvRadioOnly_ = value != 0;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSource::SetAudioChannel(int channel) {
+  if (channel < 0 || channel > 2) return E_INVALIDARG;
+  std::lock_guard<std::mutex> l(lock_);
+  audioChannel_ = channel;
+  return S_OK;
+}
+
+// --- CI ---
+
+STDMETHODIMP DvbSource::GetCiStatus(int* status, int* menuKind) {
+  if (!status || !menuKind) return E_POINTER;
+  std::lock_guard<std::mutex> l(lock_);
+  EnsureConfig();
+  if (!ci_) {
+    *status = sdk::kCiNoSlot;
+    *menuKind = 0;
+    return S_OK;
+  }
+  ci_->Status(status, menuKind);
+  return S_OK;
+}
+
+STDMETHODIMP DvbSource::GetCiInfo(BYTE* info) {
+  if (!info) return E_POINTER;
+  std::lock_guard<std::mutex> l(lock_);
+  EnsureConfig();
+  std::memset(info, 0, sizeof(sdk::CiInfo));
+  if (!ci_) return E_FAIL;
+  sdk::CiInfo ci;
+  ci_->Info(&ci);
+  std::memcpy(info, &ci, sizeof(ci));
+  return S_OK;
+}
+
+STDMETHODIMP DvbSource::EnterMenu() {
+  std::lock_guard<std::mutex> l(lock_);
+  EnsureConfig();
+  if (!ci_) return E_FAIL;
+  ci_->Enter();
+  return S_OK;
+}
+
+STDMETHODIMP DvbSource::GetMenu(BYTE* record, int* value) {
+  if (!record || !value) return E_POINTER;
+  std::lock_guard<std::mutex> l(lock_);
+  EnsureConfig();
+  sdk::CiMenuBlock block;
+  const bool shown = ci_ && ci_->GetMenu(&block);
+  if (!shown) std::memset(&block, 0, sizeof(block));
+  std::memcpy(record, &block, 1680);
+  *value = static_cast<int>(block.value);
+  return shown ? S_OK : S_FALSE;
+}
+
+STDMETHODIMP DvbSource::SendMenuAnswer(BYTE* record, int value) {
+  if (!record) return E_POINTER;
+  std::lock_guard<std::mutex> l(lock_);
+  if (!ci_) return E_FAIL;
+  sdk::CiMenuBlock block;
+  std::memcpy(&block, record, 1680);
+  block.value = static_cast<uint32_t>(value);
+  return ci_->Answer(block) ? S_OK : E_FAIL;
+}
+
+STDMETHODIMP DvbSource::CloseMenu() {
+  std::lock_guard<std::mutex> l(lock_);
+  if (!ci_) return E_FAIL;
+  ci_->Close();
+  return S_OK;
+}
+
+// --- Positioner ---
+
+namespace {
+
+// The angle of a USALS move and the dish elevation, by the device layer's
+// formula; 0 when the input is invalid or no move is needed.
+double UsalsAngle(double satelliteTenths, double siteLongitude, double siteLatitude, double* elevation) {
+  constexpr double r = 6378, R = 42164.2, k = 0.017453292522222223, d = 57.29577950560105;
+  double S = satelliteTenths * 0.1;
+  if (S > 180) S -= 360;
+  if (std::fabs(S) > 180) S = 1000;
+  double L = siteLongitude;
+  if (L > 180) L -= 360;
+  if (std::fabs(L) > 180) L = 1000;
+  double B = siteLatitude;
+  if (std::fabs(B) > 90) B = 1000;
+  if (S > 999 || L > 999 || B > 999) return 0;
+  double D = std::fabs(S - L);
+  if (D > 180) D -= 360;
+  if (std::fabs(D) > 65) D = 0;
+  const double J = std::pow(r * std::sin(B * k), 2);
+  const double E = std::sqrt(40678884 - J);
+  const double P = std::pow(std::sin(D * k) * E, 2) + J;
+  const double Q = R - std::sqrt(40678884 - P);
+  const double X = std::sqrt(Q * Q + P);
+  const double U = std::sqrt((R - E) * (R - E) + J);
+  const double W = std::sqrt(3555639523.0 - 3555639523.0 * std::cos(D * k));
+  double A = std::acos((X * X + U * U - W * W) / (2 * U * X)) * d;
+  if (std::isnan(A) || std::fabs(A) > 65) A = 0;
+  if (!((S < L && B > 0) || (S > L && B < 0))) A = -A;
+  const double afterSign = A;
+  if (S < -89.9 && L > 89.9) A = -A;
+  if (S > 89.9 && L < 89.9) A = -afterSign;
+  if (elevation) {
+    if (B == 0) *elevation = 90;
+    else if (std::fabs(B) >= 81) *elevation = 3;
+    else *elevation = std::acos((U * U - 1737140877.64) / (U * 12756)) * d - 90;
+  }
+  return A;
+}
+
+std::vector<uint8_t> GotoAngleMessage(double A) {
+  static const uint8_t kTenths[10] = {0, 2, 3, 5, 6, 8, 0xA, 0xB, 0xD, 0xE};
+  const double a = std::fabs(A);
+  const int whole = static_cast<int>(a);
+  const int t = std::clamp(static_cast<int>((a - whole) * 10), 0, 9);
+  const uint8_t first = static_cast<uint8_t>((A > 0 ? 0xD0 : 0xE0) | ((whole >> 4) & 0x0F));
+  const uint8_t second = static_cast<uint8_t>(((whole * 16) & 0xFF) | kTenths[t]);
+  return {0xE0, 0x31, 0x6E, first, second};
+}
+
+}  // namespace
+
+#define DISH_CALL(expr)                         \
+  std::lock_guard<std::mutex> l(lock_);         \
+  if (!EnsureConfig() || receiver_ < 0) return E_FAIL; \
+  ReceiverDish(receiver_).expr;                 \
+  return S_OK
+
+STDMETHODIMP DvbSource::DriveEast(int steps) { DISH_CALL(DriveEast(steps)); }
+STDMETHODIMP DvbSource::DriveWest(int steps) { DISH_CALL(DriveWest(steps)); }
+STDMETHODIMP DvbSource::Halt() { DISH_CALL(Halt()); }
+STDMETHODIMP DvbSource::SetEastLimit() { DISH_CALL(SetEastLimit()); }
+STDMETHODIMP DvbSource::SetWestLimit() { DISH_CALL(SetWestLimit()); }
+STDMETHODIMP DvbSource::DisableLimits() { DISH_CALL(DisableLimits()); }
+STDMETHODIMP DvbSource::StoreZero() { DISH_CALL(Store(0)); }
+STDMETHODIMP DvbSource::StorePosition(int slot) { DISH_CALL(Store(slot)); }
+#undef DISH_CALL
+
+STDMETHODIMP DvbSource::GotoZero() { return GotoPosition(0); }
+
+STDMETHODIMP DvbSource::GotoPosition(int slot) {
+  std::lock_guard<std::mutex> l(lock_);
+  if (!EnsureConfig() || receiver_ < 0) return E_FAIL;
+  return ReceiverDish(receiver_).Goto(slot) ? S_OK : E_INVALIDARG;
+}
+
+STDMETHODIMP DvbSource::GotoAngle(double satelliteTenths, double siteLongitude, double siteLatitude, double* angle,
+                                  double* elevation) {
+  if (!angle || !elevation) return E_POINTER;
+  double elev = 0;
+  const double A = UsalsAngle(satelliteTenths, siteLongitude, siteLatitude, &elev);
+  if (A == 0) return E_INVALIDARG;
+  *angle = A;
+  *elevation = elev;
+  std::lock_guard<std::mutex> l(lock_);
+  if (!EnsureConfig() || receiver_ < 0) return E_FAIL;
+  // The motor turns until the dish looks at the satellite's orbital position.
+  double target = satelliteTenths;
+  if (target > 1800) target -= 3600;
+  ReceiverDish(receiver_).GotoTenths(static_cast<int>(std::lround(target)), GotoAngleMessage(A));
+  return S_OK;
+}
+
+// --- Network kind and the dump ---
+
+STDMETHODIMP DvbSource::SetNetworkKind(int kind) {
+  std::lock_guard<std::mutex> l(lock_);
+  if (!EnsureConfig()) return E_FAIL;
+  int best = -1;
+  for (size_t i = 0; i < config_->receivers.size() && best < 0; ++i) {
+    const Receiver& r = config_->receivers[i];
+    bool has = r.networkKind == kind;
+    for (const auto& fe : r.frontEnds) has = has || fe.networkKind == kind;
+    if (has && !r.bda) best = static_cast<int>(i);
+  }
+  for (size_t i = 0; i < config_->receivers.size() && best < 0; ++i) {
+    const Receiver& r = config_->receivers[i];
+    bool has = r.networkKind == kind;
+    for (const auto& fe : r.frontEnds) has = has || fe.networkKind == kind;
+    if (has) best = static_cast<int>(i);
+  }
+  if (best < 0) return S_FALSE;
+  BindReceiver(best);
+  return S_OK;
+}
+
+STDMETHODIMP DvbSource::SetDumpValue(LONG_PTR value) {
+  std::shared_ptr<DumpChannel> channel = FindDumpChannel(value);
+  if (!channel) return E_INVALIDARG;
+  std::lock_guard<std::mutex> l(lock_);
+  if (!EnsureConfig()) return E_FAIL;
+  const int r = channel->Receiver();
+  if (r < 0 || r >= static_cast<int>(config_->receivers.size())) return S_FALSE;
+  BindReceiver(r);
+  return S_OK;
+}
+
+STDMETHODIMP DvbSource::AttachDump(int on, LONG_PTR handle) {
+  std::shared_ptr<DumpChannel> channel = on ? FindDumpChannel(handle) : nullptr;
+  if (on && !channel) return E_INVALIDARG;
+  {
+    std::lock_guard<std::mutex> l(lock_);
+    if (dump_) dump_->SetAttached(false);
+    dump_ = channel;
+    if (dump_) dump_->SetAttached(true);
+  }
+  WakePin();
+  return S_OK;
+}
+
+// --- Subtitles and teletext: only what the set-up service carries ---
+
+STDMETHODIMP DvbSource::GetSubtitleCount(int* count) {
+  if (!count) return E_POINTER;
+  const auto svc = SetUpService();
+  *count = svc && svc->subtitlePid ? 1 : 0;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSource::GetSubtitlePid(int index, int* pid, char* language) {
+  if (!pid) return E_POINTER;
+  const auto svc = SetUpService();
+  if (!svc || !svc->subtitlePid || index != 0) return E_INVALIDARG;
+  *pid = svc->subtitlePid;
+  if (language) std::memset(language, 0, 4);
+  return S_OK;
+}
+
+// Subtitle and teletext pages would need the decoder of those streams, which
+// this driver does not have; a service without such a stream has no pages.
+STDMETHODIMP DvbSource::StartSubtitles(int pid) {
+  const auto svc = SetUpService();
+  return svc && svc->subtitlePid && svc->subtitlePid == pid ? E_NOTIMPL : E_FAIL;
+}
+STDMETHODIMP DvbSource::StopSubtitles() { return S_OK; }
+STDMETHODIMP DvbSource::SelectSubtitle(int pid, int page) {
+  (void)page;
+  const auto svc = SetUpService();
+  return svc && svc->subtitlePid && svc->subtitlePid == pid ? E_NOTIMPL : E_FAIL;
+}
+
+STDMETHODIMP DvbSource::GetTeletextPidCount(int* count) {
+  if (!count) return E_POINTER;
+  const auto svc = SetUpService();
+  *count = svc && svc->teletextPid ? 1 : 0;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSource::GetTeletextPid(int index, int* pid) {
+  if (!pid) return E_POINTER;
+  const auto svc = SetUpService();
+  if (!svc || !svc->teletextPid || index != 0) return E_INVALIDARG;
+  *pid = svc->teletextPid;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSource::SetTeletextPid(int pid, int, int, int, int) {
+  const auto svc = SetUpService();
+  return svc && svc->teletextPid && svc->teletextPid == pid ? S_OK : E_FAIL;
+}
+
+STDMETHODIMP DvbSource::StartTeletext() {
+  const auto svc = SetUpService();
+  return svc && svc->teletextPid ? E_NOTIMPL : E_FAIL;
+}
+STDMETHODIMP DvbSource::StopTeletext() { return S_OK; }
+STDMETHODIMP DvbSource::GetTeletextPage(int* page, int* subPage) {
+  if (!page || !subPage) return E_POINTER;
+  *page = *subPage = 0;
+  return E_FAIL;
+}
+STDMETHODIMP DvbSource::GetTeletextPageList(int* pages, int* count) {
+  if (!pages || !count) return E_POINTER;
+  *count = 0;
+  return S_FALSE;
+}
+STDMETHODIMP DvbSource::GetTeletextSubPages(int* subPages, int* count) {
+  if (!subPages || !count) return E_POINTER;
+  *count = 0;
+  return S_FALSE;
+}
+STDMETHODIMP DvbSource::ReadTeletextPage(int, int, BYTE* buffer) { return buffer ? E_FAIL : E_POINTER; }
+STDMETHODIMP DvbSource::GetTeletextLinks(int* links, int* count) {
+  if (!links || !count) return E_POINTER;
+  *count = 0;
+  return S_FALSE;
+}
+STDMETHODIMP DvbSource::SelectTeletext(int page, BYTE* data, int flag) {
+  (void)data;
+  (void)flag;
+  if (page == 0) return S_OK;  // deselects
+  return E_FAIL;
+}
+
+}  // namespace drivers

@@ -1,0 +1,517 @@
+// "DVB Splitter": pins, the service choice, the PES demultiplexer and the
+// stream facts its information interface reports.
+#include "drivers/dvb_splitter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "drivers/dvb_filters.h"
+#include "drivers/dvb_source.h"
+
+namespace drivers {
+namespace {
+
+constexpr size_t kPacket = 188;
+constexpr size_t kVideoBuffer = 1 << 19;
+constexpr size_t kAudioBuffer = 1 << 16;
+
+int Pid(const uint8_t* p) { return ((p[1] & 0x1F) << 8) | p[2]; }
+
+const uint8_t* Payload(const uint8_t* p, size_t* size) {
+  if (!(p[3] & 0x10)) return nullptr;
+  size_t off = 4;
+  if (p[3] & 0x20) off += 1 + p[4];
+  if (off >= kPacket) return nullptr;
+  *size = kPacket - off;
+  return p + off;
+}
+
+bool IsAc3Type(int streamType) { return streamType == 0x81 || streamType == 0x06; }
+
+int64_t PesTimestamp(const uint8_t* t) {
+  return (int64_t{(t[0] >> 1) & 7} << 30) | (int64_t{t[1]} << 22) | (int64_t{t[2] >> 1} << 15) |
+         (int64_t{t[3]} << 7) | (t[4] >> 1);
+}
+
+}  // namespace
+
+// --- Pins ---
+
+SplitterOutput::SplitterOutput(DvbSplitter* splitter, CCritSec* lock, HRESULT* phr, LPCWSTR name, bool video)
+    : CBaseOutputPin("DVB Splitter output", splitter, lock, phr, name),
+      video_(video),
+      subtype_(video ? MEDIASUBTYPE_MPEG2_VIDEO : kSubtypeMpeg1Audio) {}
+
+HRESULT SplitterOutput::GetMediaType(int pos, CMediaType* mt) {
+  if (pos < 0) return E_INVALIDARG;
+  if (pos > 0) return VFW_S_NO_MORE_ITEMS;
+  CMediaType t(video_ ? &MEDIATYPE_Video : &MEDIATYPE_Audio);
+  t.SetSubtype(&subtype_);
+  t.SetFormatType(&FORMAT_None);
+  t.SetTemporalCompression(video_);
+  t.SetVariableSize();
+  *mt = t;
+  return S_OK;
+}
+
+HRESULT SplitterOutput::CheckMediaType(const CMediaType* mt) {
+  return *mt->Type() == (video_ ? MEDIATYPE_Video : MEDIATYPE_Audio) && *mt->Subtype() == subtype_ ? S_OK : S_FALSE;
+}
+
+HRESULT SplitterOutput::DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES*) {
+  ALLOCATOR_PROPERTIES want{video_ ? 4 : 8, static_cast<LONG>(video_ ? kVideoBuffer : kAudioBuffer), 1, 0}, got{};
+  return alloc->SetProperties(&want, &got);
+}
+
+HRESULT SplitterOutput::DeliverUnit(const uint8_t* data, size_t size, REFERENCE_TIME* start, bool sync) {
+  if (!IsConnected()) return S_OK;
+  bool first = true;
+  while (size > 0) {
+    IMediaSample* s = nullptr;
+    HRESULT hr = GetDeliveryBuffer(&s, nullptr, nullptr, 0);
+    if (FAILED(hr)) return hr;
+    BYTE* p = nullptr;
+    s->GetPointer(&p);
+    const size_t n = std::min(size, static_cast<size_t>(s->GetSize()));
+    std::memcpy(p, data, n);
+    s->SetActualDataLength(static_cast<LONG>(n));
+    if (first && start) {
+      REFERENCE_TIME stop = *start + 1;
+      s->SetTime(start, &stop);
+    }
+    s->SetSyncPoint(first && sync);
+    hr = Deliver(s);
+    s->Release();
+    if (hr != S_OK) return hr;
+    data += n;
+    size -= n;
+    first = false;
+  }
+  return S_OK;
+}
+
+SplitterInput::SplitterInput(DvbSplitter* splitter, CCritSec* lock, HRESULT* phr)
+    : CBaseInputPin("DVB Splitter input", splitter, lock, phr, L"Input"), splitter_(splitter) {}
+
+HRESULT SplitterInput::CheckMediaType(const CMediaType* mt) {
+  return *mt->Type() == MEDIATYPE_Stream &&
+                 (*mt->Subtype() == MEDIASUBTYPE_MPEG2_TRANSPORT || *mt->Subtype() == GUID_NULL)
+             ? S_OK
+             : S_FALSE;
+}
+
+HRESULT SplitterInput::CompleteConnect(IPin* pin) {
+  HRESULT hr = CBaseInputPin::CompleteConnect(pin);
+  if (FAILED(hr)) return hr;
+  splitter_->ChooseService();
+  return S_OK;
+}
+
+STDMETHODIMP SplitterInput::Receive(IMediaSample* sample) {
+  HRESULT hr = CBaseInputPin::Receive(sample);
+  if (hr != S_OK) return hr;
+  BYTE* p = nullptr;
+  if (FAILED(sample->GetPointer(&p)) || !p) return S_OK;
+  return splitter_->Demultiplex(p, static_cast<size_t>(std::max<LONG>(0, sample->GetActualDataLength())));
+}
+
+STDMETHODIMP SplitterInput::EndOfStream() {
+  splitter_->EndOfInput();
+  return S_OK;
+}
+
+STDMETHODIMP SplitterInput::BeginFlush() {
+  HRESULT hr = CBaseInputPin::BeginFlush();
+  for (int i = 1; i < splitter_->GetPinCount(); ++i)
+    static_cast<SplitterOutput*>(splitter_->GetPin(i))->DeliverBeginFlush();
+  return hr;
+}
+
+STDMETHODIMP SplitterInput::EndFlush() {
+  splitter_->Flush();
+  for (int i = 1; i < splitter_->GetPinCount(); ++i)
+    static_cast<SplitterOutput*>(splitter_->GetPin(i))->DeliverEndFlush();
+  return CBaseInputPin::EndFlush();
+}
+
+// --- The filter ---
+
+DvbSplitter::DvbSplitter(LPUNKNOWN outer) : CBaseFilter("DVB Splitter", outer, &lock_, CLSID_DvbSplitter) {
+  HRESULT hr = S_OK;
+  input_ = new SplitterInput(this, &lock_, &hr);
+  video_ = new SplitterOutput(this, &lock_, &hr, L"Video", true);
+  audio_ = new SplitterOutput(this, &lock_, &hr, L"Audio", false);
+}
+
+DvbSplitter::~DvbSplitter() {
+  delete input_;
+  delete video_;
+  delete audio_;
+}
+
+STDMETHODIMP DvbSplitter::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
+  if (riid == IID_ISplitterVideo) return GetInterface(static_cast<ISplitterVideo*>(this), ppv);
+  if (riid == IID_ISplitterInfo) return GetInterface(static_cast<ISplitterInfo*>(this), ppv);
+  if (riid == IID_ISplitterSubtitle) return GetInterface(static_cast<ISplitterSubtitle*>(this), ppv);
+  if (riid == IID_ISplitterRate) return GetInterface(static_cast<ISplitterRate*>(this), ppv);
+  return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
+}
+
+// The input, then only the outputs the service has: a radio service has no "Video".
+int DvbSplitter::GetPinCount() {
+  std::lock_guard<std::mutex> l(state_);
+  return 1 + (videoPid_ || !fixedService_ ? 1 : 0) + (audioPid_ || !fixedService_ ? 1 : 0);
+}
+
+CBasePin* DvbSplitter::GetPin(int n) {
+  std::lock_guard<std::mutex> l(state_);
+  std::vector<CBasePin*> pins{input_};
+  if (videoPid_ || !fixedService_) pins.push_back(video_);
+  if (audioPid_ || !fixedService_) pins.push_back(audio_);
+  return n >= 0 && n < static_cast<int>(pins.size()) ? pins[n] : nullptr;
+}
+
+void DvbSplitter::ChooseService() {
+  DvbSource* source = nullptr;
+  IEnumFilters* e = nullptr;
+  if (m_pGraph && SUCCEEDED(m_pGraph->EnumFilters(&e))) {
+    IBaseFilter* f = nullptr;
+    while (!source && e->Next(1, &f, nullptr) == S_OK) {
+      IDvbSourceControl* c = nullptr;
+      if (SUCCEEDED(f->QueryInterface(IID_DvbSourceSelf, reinterpret_cast<void**>(&c)))) {
+        source = static_cast<DvbSource*>(c);
+        c->Release();  // the graph keeps it alive while we use it here
+      }
+      f->Release();
+    }
+    e->Release();
+  }
+  std::optional<ParsedService> svc = source ? source->SetUpService() : std::nullopt;
+  {
+    std::lock_guard<std::mutex> l(state_);
+    videoPes_ = audioPes_ = subtitlePes_ = Pes{};
+    firstPts_ = -1;
+    width_ = height_ = aspect_ = 0;
+    audioInfo_ = {};
+    packets_ = bytesVideo_ = bytesAudio_ = 0;
+    fixedService_ = svc.has_value();
+    if (svc) {
+      serviceId_ = svc->serviceId;
+      pmtPid_ = svc->pmtPid;
+      videoPid_ = svc->videoPid;
+      videoType_ = svc->videoStreamType;
+      audioPid_ = svc->audioPids.empty() ? 0 : svc->audioPids[0];
+      audioType_ = svc->audioStreamTypes.empty() ? 0 : (svc->audioIsAc3[0] ? 0x81 : svc->audioStreamTypes[0]);
+      pcrPid_ = svc->pcrPid;
+      serviceSubtitlePids_.clear();
+      if (svc->subtitlePid) serviceSubtitlePids_.push_back(svc->subtitlePid);
+    } else {
+      serviceId_ = 0;
+      pmtPid_ = -1;
+      videoPid_ = audioPid_ = pcrPid_ = 0;
+      videoType_ = 2;
+      audioType_ = 3;
+    }
+  }
+  if (!video_->IsConnected()) video_->SetSubtype(videoType_ == 0x1B ? kSubtypeH264 : MEDIASUBTYPE_MPEG2_VIDEO);
+  if (!audio_->IsConnected()) audio_->SetSubtype(IsAc3Type(audioType_) ? kSubtypeAc3 : kSubtypeMpeg1Audio);
+  IncrementPinVersion();
+}
+
+// PAT and PMT of a stream without a source: the first program, its first
+// video and audio streams. Sections are taken from single packets.
+void DvbSplitter::ParsePsi(int pid, const uint8_t* packet) {
+  if (fixedService_ || !(packet[1] & 0x40)) return;
+  size_t size = 0;
+  const uint8_t* p = Payload(packet, &size);
+  if (!p || size < 1 + p[0] + 8u) return;
+  size -= 1 + p[0];
+  p += 1 + p[0];
+  const int length = ((p[1] & 0x0F) << 8) | p[2];
+  if (static_cast<size_t>(length) + 3 > size || length < 9) return;
+  const uint8_t* end = p + 3 + length - 4;  // before the CRC
+  if (pid == 0 && p[0] == 0x00) {
+    for (const uint8_t* q = p + 8; q + 4 <= end; q += 4) {
+      const int program = (q[0] << 8) | q[1];
+      if (program == 0) continue;
+      serviceId_ = program;
+      pmtPid_ = ((q[2] & 0x1F) << 8) | q[3];
+      return;
+    }
+  } else if (pid == pmtPid_ && p[0] == 0x02) {
+    pcrPid_ = ((p[8] & 0x1F) << 8) | p[9];
+    const int infoLength = ((p[10] & 0x0F) << 8) | p[11];
+    for (const uint8_t* q = p + 12 + infoLength; q + 5 <= end;) {
+      const int type = q[0];
+      const int esPid = ((q[1] & 0x1F) << 8) | q[2];
+      const int esInfo = ((q[3] & 0x0F) << 8) | q[4];
+      bool ac3 = type == 0x81, subtitle = false;
+      for (const uint8_t* d = q + 5; d + 2 <= q + 5 + esInfo && d + 2 <= end; d += 2 + d[1]) {
+        ac3 = ac3 || d[0] == 0x6A;
+        subtitle = subtitle || d[0] == 0x59;
+      }
+      if ((type == 0x02 || type == 0x1B) && !videoPid_) {
+        videoPid_ = esPid;
+        videoType_ = type;
+      } else if ((type == 0x03 || type == 0x04 || ac3) && !audioPid_) {
+        audioPid_ = esPid;
+        audioType_ = ac3 ? 0x81 : type;
+      } else if (subtitle) {
+        serviceSubtitlePids_.push_back(esPid);
+      }
+      q += 5 + esInfo;
+    }
+  }
+}
+
+void DvbSplitter::NoteVideo(const uint8_t* es, size_t size) {
+  for (size_t i = 0; i + 8 <= size; ++i) {
+    if (es[i] == 0 && es[i + 1] == 0 && es[i + 2] == 1 && es[i + 3] == 0xB3) {
+      width_ = (es[i + 4] << 4) | (es[i + 5] >> 4);
+      height_ = ((es[i + 5] & 0x0F) << 8) | es[i + 6];
+      aspect_ = es[i + 7] >> 4;  // 2 4:3, 3 16:9
+      return;
+    }
+  }
+}
+
+void DvbSplitter::NoteAudio(const uint8_t* es, size_t size) {
+  if (audioInfo_.sampleRate || size < 7) return;
+  audioInfo_.pid = audioPid_;
+  audioInfo_.streamType = audioType_;
+  if (IsAc3Type(audioType_)) {
+    for (size_t i = 0; i + 7 <= size; ++i) {
+      if (es[i] != 0x0B || es[i + 1] != 0x77) continue;
+      static const int kRates[] = {48000, 44100, 32000, 0};
+      static const int kKbps[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640};
+      static const int kChannels[] = {2, 1, 2, 3, 3, 4, 4, 5};
+      const int code = (es[i + 4] & 0x3F) >> 1;
+      audioInfo_.sampleRate = kRates[es[i + 4] >> 6];
+      audioInfo_.bitRate = code < 19 ? kKbps[code] * 1000 : 0;
+      audioInfo_.channels = kChannels[es[i + 6] >> 5];
+      return;
+    }
+    return;
+  }
+  for (size_t i = 0; i + 4 <= size; ++i) {
+    if (es[i] != 0xFF || (es[i + 1] & 0xE0) != 0xE0) continue;
+    const int version = (es[i + 1] >> 3) & 3;  // 3 MPEG-1, 2 MPEG-2
+    const int layer = (es[i + 1] >> 1) & 3;    // 2 = Layer II
+    static const int kL2[] = {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0};
+    static const int kL2Lsf[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
+    static const int kRates[] = {44100, 48000, 32000, 0};
+    const int rateIndex = (es[i + 2] >> 2) & 3;
+    if (layer == 0 || rateIndex == 3) continue;
+    audioInfo_.sampleRate = kRates[rateIndex] / (version == 3 ? 1 : 2);
+    audioInfo_.bitRate = (version == 3 ? kL2 : kL2Lsf)[es[i + 2] >> 4] * 1000;
+    audioInfo_.channels = (es[i + 3] >> 6) == 3 ? 1 : 2;
+    return;
+  }
+}
+
+HRESULT DvbSplitter::FinishPes(int pid) {
+  Pes* pes = pid == videoPid_ ? &videoPes_ : pid == audioPid_ ? &audioPes_ : &subtitlePes_;
+  if (!pes->open) return S_OK;
+  pes->open = false;
+  const std::vector<uint8_t> data = std::move(pes->data);
+  pes->data.clear();
+  if (data.size() < 9 || data[0] != 0 || data[1] != 0 || data[2] != 1) return S_OK;
+  if (pes == &subtitlePes_) {
+    if (subtitlesOn_ && callback_) callback_(data.data(), static_cast<int>(data.size()));
+    return S_OK;
+  }
+  const size_t header = 9u + data[8];
+  if (header > data.size()) return S_OK;
+  const uint8_t* es = data.data() + header;
+  const size_t size = data.size() - header;
+  REFERENCE_TIME start = 0;
+  REFERENCE_TIME* time = nullptr;
+  if (data[7] & 0x80) {
+    const int64_t pts = PesTimestamp(data.data() + 9);
+    if (firstPts_ < 0) firstPts_ = pts;
+    const int speed = std::max(1, speed_.load());
+    int64_t delta = pts - firstPts_;
+    if (delta < 0) delta += int64_t{1} << 33;
+    start = delta * 1000 / 9 / speed + int64_t{timingMs_.load()} * 10000;
+    time = &start;
+  }
+  if (pes == &videoPes_) {
+    NoteVideo(es, size);
+    bytesVideo_ += static_cast<int64_t>(size);
+    if (!videoOn_) return S_OK;
+    bool sync = false;
+    for (size_t i = 0; i + 4 <= size && !sync; ++i) {
+      if (es[i] || es[i + 1] || es[i + 2] != 1) continue;
+      sync = videoType_ == 0x1B ? (es[i + 3] & 0x1F) == 5 : es[i + 3] == 0xB3;
+    }
+    return video_->DeliverUnit(es, size, time, sync);
+  }
+  NoteAudio(es, size);
+  bytesAudio_ += static_cast<int64_t>(size);
+  return audio_->DeliverUnit(es, size, time, true);
+}
+
+HRESULT DvbSplitter::Demultiplex(const uint8_t* data, size_t size) {
+  std::lock_guard<std::mutex> l(state_);
+  for (size_t off = 0; off + kPacket <= size; off += kPacket) {
+    const uint8_t* p = data + off;
+    if (p[0] != 0x47) continue;
+    ++packets_;
+    const int pid = Pid(p);
+    if (pid == 0 || pid == pmtPid_) {
+      ParsePsi(pid, p);
+      continue;
+    }
+    const bool wanted = (pid == videoPid_ && videoPid_) || (pid == audioPid_ && audioPid_) ||
+                        (pid == subtitlePid_ && subtitlePid_);
+    if (!wanted) continue;
+    Pes* pes = pid == videoPid_ ? &videoPes_ : pid == audioPid_ ? &audioPes_ : &subtitlePes_;
+    size_t n = 0;
+    const uint8_t* payload = Payload(p, &n);
+    if (!payload) continue;
+    if (p[1] & 0x40) {
+      HRESULT hr = FinishPes(pid);
+      if (FAILED(hr)) return hr;
+      pes->open = true;
+    }
+    if (pes->open) pes->data.insert(pes->data.end(), payload, payload + n);
+  }
+  return S_OK;
+}
+
+void DvbSplitter::EndOfInput() {
+  {
+    std::lock_guard<std::mutex> l(state_);
+    if (videoPid_) FinishPes(videoPid_);
+    if (audioPid_) FinishPes(audioPid_);
+  }
+  video_->DeliverEndOfStream();
+  audio_->DeliverEndOfStream();
+}
+
+void DvbSplitter::Flush() {
+  std::lock_guard<std::mutex> l(state_);
+  videoPes_ = audioPes_ = subtitlePes_ = Pes{};
+  firstPts_ = -1;
+}
+
+// --- Interfaces ---
+
+STDMETHODIMP DvbSplitter::EnableVideo(int on) {
+  videoOn_ = on != 0;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSplitter::GetServiceId(int* serviceId) {
+  if (!serviceId) return E_POINTER;
+  std::lock_guard<std::mutex> l(state_);
+  *serviceId = serviceId_;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSplitter::GetVideoInfo(int* width, int* height, int* aspect) {
+  if (!width || !height || !aspect) return E_POINTER;
+  std::lock_guard<std::mutex> l(state_);
+  *width = width_;
+  *height = height_;
+  *aspect = aspect_;
+  return width_ ? S_OK : S_FALSE;
+}
+
+STDMETHODIMP DvbSplitter::GetAudioInfo(BYTE* info) {
+  if (!info) return E_POINTER;
+  std::lock_guard<std::mutex> l(state_);
+  std::memcpy(info, &audioInfo_, sizeof(audioInfo_));
+  return audioInfo_.sampleRate ? S_OK : S_FALSE;
+}
+
+STDMETHODIMP DvbSplitter::GetAspectRatio(int* aspect) {
+  if (!aspect) return E_POINTER;
+  std::lock_guard<std::mutex> l(state_);
+  *aspect = aspect_;
+  return aspect_ ? S_OK : S_FALSE;
+}
+
+STDMETHODIMP DvbSplitter::GetStreamInfo(BYTE* info) {
+  if (!info) return E_POINTER;
+  std::lock_guard<std::mutex> l(state_);
+  sdk::StreamInfo7 s{videoPid_, audioPid_, pcrPid_, serviceId_, packets_, bytesVideo_, bytesAudio_};
+  std::memcpy(info, &s, sizeof(s));
+  return S_OK;
+}
+
+STDMETHODIMP DvbSplitter::SetTimingValue(int value) {
+  if (value < 0) return E_INVALIDARG;
+  timingMs_ = value;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSplitter::SetCallback(SubtitleCallback callback) {
+  std::lock_guard<std::mutex> l(state_);
+  callback_ = callback;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSplitter::GetCallback(SubtitleCallback* callback) {
+  if (!callback) return E_POINTER;
+  std::lock_guard<std::mutex> l(state_);
+  *callback = callback_;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSplitter::SetSubtitlePid(BYTE* data, int value) {
+  (void)data;
+  std::lock_guard<std::mutex> l(state_);
+  if (value == 0) {
+    subtitlePid_ = 0;
+    subtitlePes_ = Pes{};
+    return S_OK;
+  }
+  if (std::find(serviceSubtitlePids_.begin(), serviceSubtitlePids_.end(), value) == serviceSubtitlePids_.end())
+    return E_FAIL;
+  subtitlePid_ = value;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSplitter::GetSubtitleInfo(BYTE* info) {
+  if (!info) return E_POINTER;
+  std::lock_guard<std::mutex> l(state_);
+  int32_t v[2] = {subtitlePid_, static_cast<int32_t>(serviceSubtitlePids_.size())};
+  std::memcpy(info, v, sizeof(v));
+  return serviceSubtitlePids_.empty() ? S_FALSE : S_OK;
+}
+
+STDMETHODIMP DvbSplitter::SelectSubtitle(int pid, int page) {
+  (void)page;
+  return SetSubtitlePid(nullptr, pid);
+}
+
+STDMETHODIMP DvbSplitter::SelectStream(int kind, int data) {
+  if (kind == sdk::kStreamSubtitle) return SetSubtitlePid(nullptr, data);
+  return E_INVALIDARG;
+}
+
+STDMETHODIMP DvbSplitter::EnableOutput(int on) {
+  subtitlesOn_ = on != 0;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSplitter::SetSpeed(int factor) {
+  if (factor < 1 || factor > 64) return E_INVALIDARG;
+  speed_ = factor;
+  return S_OK;
+}
+
+STDMETHODIMP_(int) DvbSplitter::GetRate() { return speed_.load(); }
+
+HRESULT CreateDvbSplitter(LPUNKNOWN outer, REFIID riid, void** ppv) {
+  auto* f = new (std::nothrow) DvbSplitter(outer);
+  if (!f) return E_OUTOFMEMORY;
+  f->NonDelegatingAddRef();
+  HRESULT hr = f->NonDelegatingQueryInterface(riid, ppv);
+  f->NonDelegatingRelease();
+  return hr;
+}
+
+}  // namespace drivers

@@ -1,0 +1,188 @@
+#include "drivers/dvb_tuned_stream.h"
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "drivers/ts_generator.h"
+
+namespace drivers {
+namespace {
+
+constexpr size_t kPacket = 188;
+constexpr int64_t kPcrWrap = (int64_t{1} << 33) * 300;
+constexpr int64_t kPtsWrap = int64_t{1} << 33;
+
+int Pid(const uint8_t* p) { return ((p[1] & 0x1F) << 8) | p[2]; }
+bool HasPayload(const uint8_t* p) { return (p[3] & 0x10) != 0; }
+bool HasPcr(const uint8_t* p) { return (p[3] & 0x20) && p[4] >= 7 && (p[5] & 0x10); }
+
+int64_t ReadPcr(const uint8_t* p) {
+  const uint8_t* a = p + 6;
+  int64_t base = (int64_t{a[0]} << 25) | (int64_t{a[1]} << 17) | (int64_t{a[2]} << 9) | (int64_t{a[3]} << 1) | (a[4] >> 7);
+  int ext = ((a[4] & 1) << 8) | a[5];
+  return base * 300 + ext;
+}
+
+void WritePcr(uint8_t* p, int64_t pcr) {
+  int64_t base = pcr / 300;
+  int ext = static_cast<int>(pcr % 300);
+  uint8_t* a = p + 6;
+  a[0] = static_cast<uint8_t>(base >> 25);
+  a[1] = static_cast<uint8_t>(base >> 17);
+  a[2] = static_cast<uint8_t>(base >> 9);
+  a[3] = static_cast<uint8_t>(base >> 1);
+  a[4] = static_cast<uint8_t>(((base & 1) << 7) | 0x7E | ((ext >> 8) & 1));
+  a[5] = static_cast<uint8_t>(ext);
+}
+
+int64_t ReadTimestamp(const uint8_t* t) {
+  return (int64_t{(t[0] >> 1) & 7} << 30) | (int64_t{t[1]} << 22) | (int64_t{t[2] >> 1} << 15) |
+         (int64_t{t[3]} << 7) | (t[4] >> 1);
+}
+
+void WriteTimestamp(uint8_t* t, int64_t v) {
+  t[0] = static_cast<uint8_t>((t[0] & 0xF0) | ((v >> 29) & 0x0E) | 1);
+  t[1] = static_cast<uint8_t>(v >> 22);
+  t[2] = static_cast<uint8_t>(((v >> 14) & 0xFE) | 1);
+  t[3] = static_cast<uint8_t>(v >> 7);
+  t[4] = static_cast<uint8_t>(((v << 1) & 0xFE) | 1);
+}
+
+// Start of the payload, or null when the packet carries none.
+const uint8_t* Payload(const uint8_t* p) {
+  if (!HasPayload(p)) return nullptr;
+  size_t off = 4;
+  if (p[3] & 0x20) off += 1 + p[4];
+  return off < kPacket ? p + off : nullptr;
+}
+
+bool Analyse(TunedStream* s, std::string* error) {
+  const auto* data = reinterpret_cast<const uint8_t*>(s->bytes.data());
+  const size_t n = s->bytes.size() / kPacket;
+  if (n == 0) {
+    *error = s->hostPath + ": no transport packets";
+    return false;
+  }
+  s->bytes.resize(n * kPacket);
+  if (!ParseTransportStream(data, s->bytes.size(), &s->tables, error)) return false;
+  s->firstCc.assign(8192, -1);
+  s->lastCc.assign(8192, -1);
+  int pcrPid = -1;
+  int64_t firstPcr = 0, lastPcr = 0;
+  size_t firstAt = 0, lastAt = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* p = data + i * kPacket;
+    const int pid = Pid(p);
+    if (HasPayload(p)) {
+      if (s->firstCc[pid] < 0) s->firstCc[pid] = static_cast<int8_t>(p[3] & 15);
+      s->lastCc[pid] = static_cast<int8_t>(p[3] & 15);
+    }
+    if (HasPcr(p) && (pcrPid < 0 || pid == pcrPid)) {
+      if (pcrPid < 0) {
+        pcrPid = pid;
+        firstPcr = ReadPcr(p);
+        firstAt = i;
+      }
+      lastPcr = ReadPcr(p);
+      lastAt = i;
+    }
+  }
+  if (pcrPid >= 0 && lastAt > firstAt && lastPcr > firstPcr) {
+    const double perPacket = static_cast<double>(lastPcr - firstPcr) / static_cast<double>(lastAt - firstAt);
+    s->loopPcr = static_cast<int64_t>(perPacket * static_cast<double>(n) + 0.5);
+    s->bytesPerSecond = static_cast<double>(kPacket) * 27e6 / perPacket;
+  } else {
+    // Without PCRs a stream plays at a nominal 4 Mbit/s.
+    s->bytesPerSecond = 500000.0;
+    s->loopPcr = static_cast<int64_t>(static_cast<double>(s->bytes.size()) / s->bytesPerSecond * 27e6);
+  }
+  return true;
+}
+
+std::mutex g_cacheLock;
+std::map<std::string, std::weak_ptr<const TunedStream>> g_cache;
+
+}  // namespace
+
+std::shared_ptr<const TunedStream> LoadStreamFile(const std::string& hostPath, std::string* error) {
+  std::lock_guard<std::mutex> lock(g_cacheLock);
+  auto it = g_cache.find(hostPath);
+  if (it != g_cache.end()) {
+    if (auto s = it->second.lock()) return s;
+  }
+  std::ifstream in(hostPath, std::ios::binary);
+  if (!in) {
+    *error = hostPath + ": cannot be read";
+    return nullptr;
+  }
+  auto s = std::make_shared<TunedStream>();
+  s->hostPath = hostPath;
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  s->bytes = buf.str();
+  if (!Analyse(s.get(), error)) return nullptr;
+  g_cache[hostPath] = s;
+  return s;
+}
+
+std::shared_ptr<const TunedStream> LoadCarrierStream(const HardwareConfig& config, const Carrier& carrier,
+                                                     const std::string& homeDir, std::string* error) {
+  std::string path;
+  if (!carrier.stream.file.empty()) {
+    path = homeDir + "/" + carrier.stream.file;
+  } else {
+    const MuxDescription* mux = config.FindMultiplex(carrier.stream.multiplex);
+    if (!mux) {
+      *error = "no multiplex \"" + carrier.stream.multiplex + "\"";
+      return nullptr;
+    }
+    if (!CachedTransportStream(*mux, homeDir + "/Air/cache", &path, error)) return nullptr;
+  }
+  return LoadStreamFile(path, error);
+}
+
+StreamLoop::StreamLoop(std::shared_ptr<const TunedStream> stream) : stream_(std::move(stream)) {}
+
+void StreamLoop::Patch(uint8_t* p) const {
+  const int pid = Pid(p);
+  if (HasPayload(p) && stream_->firstCc[pid] >= 0) {
+    const int step = (stream_->lastCc[pid] + 1 - stream_->firstCc[pid]) & 15;
+    p[3] = static_cast<uint8_t>((p[3] & 0xF0) | (((p[3] & 15) + step * pass_) & 15));
+  }
+  const int64_t pcrShift = stream_->loopPcr * pass_;
+  if (HasPcr(p)) WritePcr(p, (ReadPcr(p) + pcrShift) % kPcrWrap);
+  if (!(p[1] & 0x40)) return;
+  uint8_t* pes = const_cast<uint8_t*>(Payload(p));
+  if (!pes || pes + 14 > p + kPacket || pes[0] != 0 || pes[1] != 0 || pes[2] != 1) return;
+  const uint8_t sid = pes[3];
+  if (sid < 0xC0 && sid != 0xBD) return;  // only audio, video and private streams carry times
+  const int flags = pes[7] >> 6;
+  const int64_t shift = pcrShift / 300;
+  if (flags & 2) WriteTimestamp(pes + 9, (ReadTimestamp(pes + 9) + shift) % kPtsWrap);
+  if (flags == 3 && pes + 19 <= p + kPacket) WriteTimestamp(pes + 14, (ReadTimestamp(pes + 14) + shift) % kPtsWrap);
+}
+
+size_t StreamLoop::Read(uint8_t* out, size_t size) {
+  const size_t total = stream_->bytes.size();
+  size_t written = 0;
+  while (size - written >= kPacket) {
+    const size_t chunk = std::min((size - written) / kPacket * kPacket, total - offset_);
+    std::memcpy(out + written, stream_->bytes.data() + offset_, chunk);
+    if (pass_ > 0) {
+      for (size_t i = 0; i < chunk; i += kPacket) Patch(out + written + i);
+    }
+    written += chunk;
+    offset_ += chunk;
+    if (offset_ == total) {
+      offset_ = 0;
+      ++pass_;
+    }
+  }
+  total_ += written;
+  return written;
+}
+
+}  // namespace drivers

@@ -1,0 +1,294 @@
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "drivers/dvb_positioner.h"
+#include "drivers/epg_event.h"
+#include "dvb_fixture.h"
+
+namespace {
+
+using namespace dvbtest;
+using drivers::sdk::ScanRecord;
+
+constexpr int kTerrestrial = 40;
+constexpr int kSatellite = 31;
+
+// Records chained the way the scan makes them: the newest first, each
+// pointing at the blocks of the one made before it.
+std::vector<std::unique_ptr<ScanRecord>> ChainedRecords(size_t count) {
+  std::vector<std::unique_ptr<ScanRecord>> made;
+  for (size_t i = 0; i < count; ++i) {
+    auto r = std::make_unique<ScanRecord>();
+    std::memset(&r->record, 0, sizeof r->record);
+    std::memset(r->record.head, 0x5A, sizeof r->record.head);  // the device layer's bytes
+    r->record.tuning[4] = 474000;
+    if (!made.empty()) {
+      r->previousService = reinterpret_cast<uint8_t*>(&made.back()->record) + 160;
+      r->previousDisplay = reinterpret_cast<uint8_t*>(&made.back()->record) + 764;
+    }
+    made.push_back(std::move(r));
+  }
+  std::reverse(made.begin(), made.end());  // newest first
+  return made;
+}
+
+TEST_F(SourceTest, ServiceCollectionFillsExactlyTheMultiplexServices) {
+  ASSERT_TRUE(control_->Tune(474000, 8, 0, 0, 0)) << Source()->LastError();
+  ASSERT_EQ(control_->StartServiceCollection(), S_OK);
+  int status = -1, count = -1;
+  ASSERT_EQ(control_->GetServiceCollection(&status, &count), S_OK);
+  EXPECT_EQ(status, drivers::sdk::kCollected);
+  ASSERT_EQ(count, 3);
+
+  const drivers::ParsedTransportStream tables = Tables();
+  ASSERT_EQ(tables.services.size(), 3u);
+  auto records = ChainedRecords(static_cast<size_t>(count));
+  uint8_t* head = reinterpret_cast<uint8_t*>(&records[0]->record);
+  ASSERT_EQ(control_->FillServices(head + 160, head + 764), S_OK);
+
+  struct Expect {
+    const char* name;
+    const char* provider;
+    int tv;
+    int scrambled;
+    int audioTracks;
+  };
+  const Expect expect[] = {{"Town One", "Town Co", 1, 0, 1}, {"Town Radio", "Town Co", 0, 0, 1},
+                           {"Town Pay", "Pay Co", 1, 1, 2}};
+  for (size_t i = 0; i < 3; ++i) {
+    const auto& r = records[i]->record;
+    const auto& s = tables.services[i];
+    SCOPED_TRACE(expect[i].name);
+    EXPECT_STREQ(r.name, expect[i].name);
+    EXPECT_STREQ(r.displayName, expect[i].name);
+    EXPECT_STREQ(r.provider, expect[i].provider);
+    EXPECT_EQ(r.serviceKey1, s.serviceId);
+    EXPECT_EQ(r.serviceKey2, 0x0101);
+    EXPECT_EQ(r.videoPid, s.videoPid);
+    EXPECT_EQ(r.tv, expect[i].tv);
+    EXPECT_EQ(r.scrambled, expect[i].scrambled);
+    EXPECT_EQ(r.ciService, 0) << "no CI slot on this receiver";
+    EXPECT_EQ(r.audioCount, expect[i].audioTracks);
+    for (int a = 0; a < 5; ++a) EXPECT_EQ(r.audioPids[a], a < expect[i].audioTracks ? s.audioPids[a] : 0);
+    EXPECT_EQ(r.streamValue1, s.serviceId);
+    EXPECT_EQ(r.streamValue2, s.pmtPid);
+    // What belongs to the device layer stays as it was.
+    EXPECT_EQ(r.head[0], 0x5A);
+    EXPECT_EQ(r.head[95], 0x5A);
+    EXPECT_EQ(r.tuning[4], 474000);
+    EXPECT_EQ(r.serviceLink, 0u);
+    EXPECT_EQ(r.next, 0u);
+  }
+  EXPECT_NE(records[0]->record.videoPid, records[2]->record.videoPid);
+}
+
+TEST_F(SourceTest, ShortChainIsFilledWithoutRunningPastItsEnd) {
+  ASSERT_TRUE(control_->Tune(474000, 8, 0, 0, 0));
+  ASSERT_EQ(control_->StartServiceCollection(), S_OK);
+  auto records = ChainedRecords(2);
+  uint8_t* head = reinterpret_cast<uint8_t*>(&records[0]->record);
+  ASSERT_EQ(control_->FillServices(head + 160, head + 764), S_OK);
+  EXPECT_STREQ(records[0]->record.name, "Town One");
+  EXPECT_STREQ(records[1]->record.name, "Town Radio");
+  // Blocks of two different records are refused.
+  EXPECT_EQ(control_->FillServices(head + 160, head + 700), E_INVALIDARG);
+}
+
+TEST_F(SourceTest, TuningLocksOnlyOnTheAir) {
+  struct Case {
+    const char* what;
+    int frequency, bandwidth;
+    bool locks;
+    int quality;
+  };
+  const Case cases[] = {
+      {"carrier", 474000, 8, true, 90},
+      {"within the tolerance", 474300, 8, true, 90},
+      {"weak carrier", 618000, 8, true, 31},
+      {"any bandwidth", 474000, 0, true, 90},
+      {"nothing on the air", 700000, 8, false, 0},
+      {"next channel", 482000, 8, false, 0},
+      {"wrong bandwidth", 474000, 7, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(control_->Tune(c.frequency, c.bandwidth, 0, 0, 0) != FALSE, c.locks);
+    BYTE locked = 9;
+    int strength = -1, quality = -1;
+    ASSERT_TRUE(control_->GetSignal(&locked, &strength, &quality));
+    EXPECT_EQ(locked, c.locks ? 1 : 0);
+    if (c.locks) {
+      EXPECT_EQ(quality, c.quality);
+    }
+    EXPECT_EQ(control_->StartServiceCollection() == S_OK, c.locks);
+    int status = -1, count = -1;
+    control_->GetServiceCollection(&status, &count);
+    EXPECT_EQ(status, c.locks ? drivers::sdk::kCollected : drivers::sdk::kCollectionFailed);
+  }
+}
+
+TEST_F(SourceTest, NoLockWithoutPowerOrOnAnotherFrontEnd) {
+  auto* power = Query<IDvbSourcePower>(filter_, IID_IDvbSourcePower);
+  ASSERT_EQ(power->SetPower(0), S_OK);
+  EXPECT_FALSE(control_->Tune(474000, 8, 0, 0, 0));
+  ASSERT_EQ(power->SetPower(1), S_OK);
+  EXPECT_TRUE(control_->Tune(474000, 8, 0, 0, 0));
+  power->Release();
+
+  auto* select = Query<IDvbSourceTunerSelect>(filter_, IID_IDvbSourceTunerSelect);
+  int count = 0, kind = 0, current = 0;
+  ASSERT_EQ(select->GetFrontEndCount(&count), S_OK);
+  ASSERT_EQ(count, 1);
+  ASSERT_EQ(select->GetFrontEndKind(1, &kind), S_OK);
+  EXPECT_EQ(kind, kTerrestrial);
+  EXPECT_EQ(select->GetFrontEndKind(2, &kind), E_INVALIDARG);
+  EXPECT_EQ(select->SelectFrontEnd(2), E_INVALIDARG);
+  ASSERT_EQ(select->GetCurrentFrontEnd(&current), S_OK);
+  EXPECT_EQ(current, 1);
+  select->Release();
+
+  // The satellite receiver does not see terrestrial carriers.
+  UseKind(kSatellite);
+  EXPECT_FALSE(control_->Tune(474000, 8, 0, 0, 0));
+}
+
+TEST_F(SourceTest, EpgEventsCarryTheEitTimesAndTitles) {
+  ASSERT_TRUE(control_->Tune(474000, 8, 0, 0, 0));
+  ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0x1001, 0, 0, 0), S_OK);
+  int count = 0;
+  ASSERT_EQ(control_->GetEpgEventCount(&count), S_OK);
+  ASSERT_EQ(count, 2);
+  std::vector<uint8_t> buf(static_cast<size_t>(count) * 584, 0xEE);
+  ASSERT_EQ(control_->GetEpgEvents(buf.data(), count), S_OK);
+  const auto* ev = reinterpret_cast<const drivers::EpgEvent*>(buf.data());
+  EXPECT_STREQ(ev[0].startTime, "2024,05,03 07:30:00");
+  EXPECT_STREQ(ev[0].duration, "1:00:00");
+  EXPECT_STREQ(ev[0].title, "Morning News");
+  EXPECT_STREQ(ev[0].description, "News.");
+  EXPECT_EQ(ev[0].flag, 1);  // running at the stream's start
+  EXPECT_STREQ(ev[1].startTime, "2024,05,03 08:30:00");
+  EXPECT_STREQ(ev[1].duration, "0:30:00");
+  EXPECT_STREQ(ev[1].title, "Garden Hour");
+  EXPECT_EQ(ev[1].flag, 1);  // following
+  // A service with no events of its own has the generator's schedule; none off the air.
+  EXPECT_FALSE(control_->Tune(700000, 8, 0, 0, 0));
+  ASSERT_EQ(control_->GetEpgEventCount(&count), S_OK);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(SourceTest, SatelliteSwitchPortAndPositionerMoveOnTheClock) {
+  win32::UseVirtualClock(true);
+  UseKind(kSatellite);
+  ASSERT_EQ(control_->SetLnb(1, 10600, 9750), S_OK);
+  // 19.2E sits on port A; port B is the motorised dish.
+  EXPECT_TRUE(control_->Tune(11494, 22000, 1, 0, 1));
+  EXPECT_FALSE(control_->Tune(11494, 22000, 1, 0, 2));
+  EXPECT_FALSE(control_->Tune(10719, 27500, 0, 0, 2)) << "the dish does not point at 13.0E yet";
+
+  auto* motor = Query<IDvbSourcePositioner>(filter_, IID_IDvbSourcePositioner);
+  double angle = 0, elevation = 0;
+  ASSERT_EQ(motor->GotoAngle(130, 7, 51, &angle, &elevation), S_OK);
+  EXPECT_LT(angle, 0);  // east of the site
+  EXPECT_FALSE(control_->Tune(10719, 27500, 0, 0, 2)) << "a move takes time";
+  win32::AdvanceClock(130 * 1000 / drivers::DishMotor::kTenthsPerSecond + 100);
+  EXPECT_TRUE(control_->Tune(10719, 27500, 0, 0, 2));
+  BYTE locked = 0;
+  int strength = 0, quality = 0;
+  ASSERT_TRUE(control_->GetSignal(&locked, &strength, &quality));
+  EXPECT_EQ(locked, 1);
+
+  // Driving away loses the signal once the dish has turned.
+  ASSERT_EQ(motor->DriveWest(20), S_OK);
+  win32::AdvanceClock(2000);
+  ASSERT_TRUE(control_->GetSignal(&locked, &strength, &quality));
+  EXPECT_EQ(locked, 0);
+  EXPECT_EQ(motor->GotoPosition(7), E_INVALIDARG);  // never stored
+  motor->Release();
+
+  const auto log = drivers::ReceiverDish(Source()->ReceiverIndex()).Log();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[log.size() - 3].substr(0, 11), "E0 31 6E E0") << "a goto-angle east of the site";
+  EXPECT_EQ(log[log.size() - 2], "E0 31 69 14");
+  EXPECT_EQ(log.back(), "E0 31 6B 07");
+}
+
+TEST_F(SourceTest, ScriptedCiModuleWalksMenusListsAndEnquiries) {
+  UseKind(kSatellite);
+  auto* ci = Query<IDvbSourceCi>(filter_, IID_IDvbSourceCi);
+  drivers::sdk::CiInfo info{};
+  ASSERT_EQ(ci->GetCiInfo(reinterpret_cast<BYTE*>(&info)), S_OK);
+  EXPECT_EQ(info.present, 1u);
+  EXPECT_EQ(info.caSystems[0], 0x0B00);
+
+  int status = 0, kind = 0, value = 0;
+  drivers::sdk::CiMenuBlock block{};
+  auto menu = [&] {
+    std::memset(&block, 0, sizeof block);
+    return ci->GetMenu(reinterpret_cast<BYTE*>(&block), &value);
+  };
+  auto answer = [&](uint32_t choice, const char* text) {
+    block.choice = choice;
+    std::snprintf(block.answer, sizeof block.answer, "%s", text);
+    return ci->SendMenuAnswer(reinterpret_cast<BYTE*>(&block), value);
+  };
+  EXPECT_EQ(menu(), S_FALSE);  // nothing before the menu is entered
+  ASSERT_EQ(ci->EnterMenu(), S_OK);
+  ci->GetCiStatus(&status, &kind);
+  EXPECT_EQ(status, drivers::sdk::kCiMenuPending);
+  EXPECT_EQ(kind, 1);
+  ASSERT_EQ(menu(), S_OK);
+  EXPECT_EQ(block.kind, 1u);
+  EXPECT_STREQ(block.title, "Sarno CAM");
+  ASSERT_EQ(block.itemCount, 3u);
+  EXPECT_STREQ(block.items[2], "Change PIN");
+
+  struct Step {
+    uint32_t choice;
+    const char* answer;
+    uint32_t kind;
+    const char* firstLine;
+  };
+  const Step wrongThenRight[] = {{3, "", 3, ""},          {1, "9999", 2, "Wrong PIN"}, {1, "", 3, ""},
+                                 {1, "1234", 2, "PIN accepted"}};
+  for (const Step& s : wrongThenRight) {
+    ASSERT_EQ(answer(s.choice, s.answer), S_OK);
+    ASSERT_EQ(menu(), S_OK);
+    EXPECT_EQ(block.kind, s.kind);
+    if (s.kind == 3) {
+      EXPECT_STREQ(block.prompt, "Enter PIN");
+      EXPECT_EQ(block.blind, 1u);
+      EXPECT_EQ(block.answerLength, 4u);
+    } else {
+      EXPECT_STREQ(block.items[0], s.firstLine);
+    }
+  }
+  ASSERT_EQ(ci->CloseMenu(), S_OK);
+  ci->GetCiStatus(&status, &kind);
+  EXPECT_EQ(status, drivers::sdk::kCiReady);
+  ci->Release();
+}
+
+TEST_F(SourceTest, CiServiceQueuesCaPmtAndStopsWithNotSelected) {
+  UseKind(kSatellite);
+  ASSERT_EQ(control_->SetLnb(1, 10600, 9750), S_OK);
+  ASSERT_TRUE(control_->Tune(11494, 22000, 1, 0, 1));
+  ASSERT_EQ(control_->SetStream(0, 0, 0, 1, 0x2002, 0, 0, 0), S_OK);
+  auto* data = Query<IDvbSourceCiData>(filter_, IID_IDvbSourceCiData);
+  BYTE buf[1024];
+  int count = 0;
+  ASSERT_EQ(data->ReadCiData(buf, &count), S_OK);
+  ASSERT_GT(count, 10);
+  EXPECT_EQ(buf[0], 0x9F);
+  EXPECT_EQ(buf[1], 0x80);
+  EXPECT_EQ(buf[2], 0x32);
+  EXPECT_EQ((buf[5] << 8) | buf[6], 0x2002);  // program number after length and list management
+  EXPECT_EQ(data->ReadCiData(buf, &count), S_FALSE);
+  EXPECT_EQ(count, 0);
+  ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0, 0, 0, 0), S_OK);
+  ASSERT_EQ(data->ReadRemainingCiData(buf, &count), S_OK);
+  EXPECT_EQ(buf[10], 0x04) << "ca_pmt_cmd_id not_selected";
+  data->Release();
+}
+
+}  // namespace
