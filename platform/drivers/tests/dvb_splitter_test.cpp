@@ -1,0 +1,254 @@
+#include <cstring>
+
+#include "drivers/dvb_splitter.h"
+#include "dvb_fixture.h"
+
+namespace {
+
+using namespace dvbtest;
+
+// "DVB Source" -> "DVB Splitter" -> one sink per output the splitter offers.
+class SplitterTest : public SourceTest {
+ protected:
+  void SetUp() override {
+    SourceTest::SetUp();
+    win32::UseVirtualClock(true);
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                     reinterpret_cast<void**>(&graph_)));
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_DvbSplitter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                     reinterpret_cast<void**>(&splitter_)));
+    media_ = Query<IMediaControl>(graph_, IID_IMediaControl);
+    ASSERT_EQ(graph_->AddFilter(filter_, L"DVB Source"), S_OK);
+    ASSERT_EQ(graph_->AddFilter(splitter_, L"DVB Splitter"), S_OK);
+  }
+  void TearDown() override {
+    if (media_) {
+      media_->Stop();
+      media_->Release();
+    }
+    for (auto* s : sinks_) {
+      graph_->RemoveFilter(s);
+      s->NonDelegatingRelease();
+    }
+    if (graph_) {
+      graph_->RemoveFilter(splitter_);
+      graph_->RemoveFilter(filter_);
+      graph_->Release();
+    }
+    if (splitter_) splitter_->Release();
+    SourceTest::TearDown();
+  }
+  // Connects "Stream 1" to the splitter's input; the splitter then knows the service.
+  void ConnectInput() {
+    IPin *out = nullptr, *in = nullptr;
+    ASSERT_EQ(filter_->FindPin(L"Stream 1", &out), S_OK);
+    ASSERT_EQ(splitter_->FindPin(L"Input", &in), S_OK);
+    ASSERT_EQ(graph_->ConnectDirect(out, in, nullptr), S_OK);
+    out->Release();
+    in->Release();
+  }
+  // The subtype an output offers, or GUID_NULL when the splitter has no such pin.
+  GUID OutputSubtype(const wchar_t* name) {
+    IPin* pin = nullptr;
+    if (splitter_->FindPin(name, &pin) != S_OK) return GUID_NULL;
+    IEnumMediaTypes* types = nullptr;
+    pin->EnumMediaTypes(&types);
+    AM_MEDIA_TYPE* mt = nullptr;
+    GUID subtype = GUID_NULL;
+    if (types->Next(1, &mt, nullptr) == S_OK) {
+      subtype = mt->subtype;
+      DeleteMediaType(mt);
+    }
+    types->Release();
+    pin->Release();
+    return subtype;
+  }
+  CaptureSink* ConnectOutput(const wchar_t* name, const GUID& major) {
+    IPin* pin = nullptr;
+    if (splitter_->FindPin(name, &pin) != S_OK) return nullptr;
+    auto* sink = new CaptureSink(major);
+    sink->NonDelegatingAddRef();
+    sinks_.push_back(sink);
+    EXPECT_EQ(graph_->AddFilter(sink, name), S_OK);
+    EXPECT_EQ(graph_->ConnectDirect(pin, sink->input, nullptr), S_OK);
+    pin->Release();
+    return sink;
+  }
+
+  IGraphBuilder* graph_ = nullptr;
+  IBaseFilter* splitter_ = nullptr;
+  IMediaControl* media_ = nullptr;
+  std::vector<CaptureSink*> sinks_;
+};
+
+TEST_F(SplitterTest, OutputsFollowTheServiceSetUp) {
+  struct Case {
+    int kind;
+    int frequency, rate, polarisation, port;
+    int serviceId;
+    GUID video, audio;
+  };
+  const Case cases[] = {
+      {40, 474000, 8, 0, 0, 0x1001, MEDIASUBTYPE_MPEG2_VIDEO, drivers::kSubtypeMpeg1Audio},
+      {40, 474000, 8, 0, 0, 0x1002, GUID_NULL, drivers::kSubtypeMpeg1Audio},
+      {31, 11494, 22000, 1, 1, 0x2001, drivers::kSubtypeH264, drivers::kSubtypeAc3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.serviceId);
+    UseKind(c.kind);
+    ASSERT_EQ(control_->SetLnb(1, 10600, 9750), S_OK);
+    ASSERT_TRUE(control_->Tune(c.frequency, c.rate, c.polarisation, 0, c.port));
+    ASSERT_EQ(control_->SetStream(0, 0, 0, 0, c.serviceId, 0, 0, 0), S_OK);
+    ConnectInput();
+    EXPECT_EQ(OutputSubtype(L"Video"), c.video);
+    EXPECT_EQ(OutputSubtype(L"Audio"), c.audio);
+    auto* info = Query<ISplitterInfo>(splitter_, IID_ISplitterInfo);
+    int sid = 0;
+    info->GetServiceId(&sid);
+    EXPECT_EQ(sid, c.serviceId);
+    info->Release();
+    IPin* in = nullptr;
+    splitter_->FindPin(L"Input", &in);
+    graph_->Disconnect(in);
+    in->Release();
+    IPin* out = nullptr;
+    filter_->FindPin(L"Stream 1", &out);
+    graph_->Disconnect(out);
+    out->Release();
+  }
+}
+
+TEST_F(SplitterTest, DemultiplexesVideoAndAudioOfTheService) {
+  ASSERT_TRUE(control_->Tune(474000, 8, 0, 0, 0));
+  ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0x1001, 0, 0, 0), S_OK);
+  ConnectInput();
+  CaptureSink* video = ConnectOutput(L"Video", MEDIATYPE_Video);
+  CaptureSink* audio = ConnectOutput(L"Audio", MEDIATYPE_Audio);
+  ASSERT_TRUE(video && audio);
+  ASSERT_EQ(media_->Run(), S_OK);
+  AdvanceUntil([&] { return video->samples > 10 && audio->samples > 10; }, 3000, 20,
+               [&] { return video->Size() + audio->Size(); });
+  const std::string v = video->Data(), a = audio->Data();
+  ASSERT_GT(v.size(), 4u);
+  EXPECT_EQ(v.substr(0, 4), std::string("\0\0\1\xB3", 4)) << "video starts at its sequence header";
+  ASSERT_GT(a.size(), 2u);
+  EXPECT_EQ(static_cast<uint8_t>(a[0]), 0xFF) << "audio starts at a frame";
+  EXPECT_EQ(static_cast<uint8_t>(a[1]) & 0xE0, 0xE0);
+
+  auto* info = Query<ISplitterInfo>(splitter_, IID_ISplitterInfo);
+  int width = 0, height = 0, aspect = 0;
+  ASSERT_EQ(info->GetVideoInfo(&width, &height, &aspect), S_OK);
+  EXPECT_EQ(width, 176);
+  EXPECT_EQ(height, 144);
+  drivers::sdk::AudioInfo ai{};
+  ASSERT_EQ(info->GetAudioInfo(reinterpret_cast<BYTE*>(&ai)), S_OK);
+  EXPECT_EQ(ai.sampleRate, 48000);
+  EXPECT_GT(ai.bitRate, 0);
+  drivers::sdk::StreamInfo7 si{};
+  ASSERT_EQ(info->GetStreamInfo(reinterpret_cast<BYTE*>(&si)), S_OK);
+  EXPECT_EQ(si.serviceId, 0x1001);
+  EXPECT_EQ(si.bytesVideo, static_cast<int64_t>(v.size()));
+  info->Release();
+
+  // Video off: audio goes on, video stops.
+  auto* onOff = Query<ISplitterVideo>(splitter_, IID_ISplitterVideo);
+  ASSERT_EQ(onOff->EnableVideo(0), S_OK);
+  onOff->Release();
+  const size_t videoBefore = video->Size(), audioBefore = audio->Size();
+  AdvanceUntil([&] { return false; }, 500, 20, [&] { return video->Size() + audio->Size(); });
+  EXPECT_EQ(video->Size(), videoBefore);
+  EXPECT_GT(audio->Size(), audioBefore);
+}
+
+TEST_F(SplitterTest, RateAndSubtitleControls) {
+  auto* rate = Query<ISplitterRate>(splitter_, IID_ISplitterRate);
+  EXPECT_EQ(rate->GetRate(), 0);
+  for (int f : {2, 4, 8, 16}) {
+    ASSERT_EQ(rate->SetSpeed(f), S_OK);
+    EXPECT_EQ(rate->GetRate(), f);
+  }
+  EXPECT_EQ(rate->SetSpeed(0), E_INVALIDARG);
+  rate->Release();
+  // The generated services carry no subtitle stream: no PID can be chosen.
+  ASSERT_TRUE(control_->Tune(474000, 8, 0, 0, 0));
+  ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0x1001, 0, 0, 0), S_OK);
+  ConnectInput();
+  auto* sub = Query<ISplitterSubtitle>(splitter_, IID_ISplitterSubtitle);
+  EXPECT_EQ(sub->SetSubtitlePid(nullptr, 0x150), E_FAIL);
+  EXPECT_EQ(sub->SetSubtitlePid(nullptr, 0), S_OK);
+  BYTE info[8];
+  EXPECT_EQ(sub->GetSubtitleInfo(info), S_FALSE);
+  sub->Release();
+}
+
+// A second source attached to a dump delivers what the dump's input receives.
+TEST_F(SplitterTest, DumpHandsItsInputToTheAttachedSource) {
+  IBaseFilter* dump = nullptr;
+  ASSERT_EQ(S_OK, CoCreateInstance(CLSID_DvbTsDump, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                   reinterpret_cast<void**>(&dump)));
+  auto* dumpControl = Query<IDvbDumpControl>(dump, IID_IDvbDumpControl);
+  LONG_PTR handle = 0;
+  ASSERT_EQ(dumpControl->GetValue(&handle), S_OK);
+  EXPECT_NE(handle, 0);
+  dumpControl->Release();
+
+  IBaseFilter* second = nullptr;
+  ASSERT_EQ(S_OK, CoCreateInstance(CLSID_DvbSource, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                   reinterpret_cast<void**>(&second)));
+  ASSERT_EQ(graph_->AddFilter(dump, L"DVB Dump"), S_OK);
+  ASSERT_EQ(graph_->AddFilter(second, L"Second Source"), S_OK);
+  IPin *out = nullptr, *in = nullptr, *out2 = nullptr;
+  filter_->FindPin(L"Stream 1", &out);
+  dump->FindPin(L"Input", &in);
+  ASSERT_EQ(graph_->ConnectDirect(out, in, nullptr), S_OK);
+  auto* sink = new CaptureSink;
+  sink->NonDelegatingAddRef();
+  sinks_.push_back(sink);
+  graph_->AddFilter(sink, L"Sink");
+  second->FindPin(L"Stream 1", &out2);
+  ASSERT_EQ(graph_->ConnectDirect(out2, sink->input, nullptr), S_OK);
+
+  auto* data = Query<IDvbSourceCiData>(second, IID_IDvbSourceCiData);
+  EXPECT_EQ(data->SetDumpValue(handle), S_FALSE) << "the upstream filter names no receiver";
+  EXPECT_EQ(data->SetDumpValue(handle + 1000), E_INVALIDARG);
+  ASSERT_EQ(data->AttachDump(1, handle), S_OK);
+  auto* control2 = Query<IDvbSourceControl>(second, IID_IDvbSourceControl);
+  ASSERT_EQ(control2->SetStream(0, 1, 1, 0, 0, 0, 0, 0), S_OK);
+  ASSERT_TRUE(control_->Tune(474000, 8, 0, 0, 0));
+  ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0x1001, 0, 0, 0), S_OK);
+  ASSERT_EQ(media_->Run(), S_OK);
+  const std::string file = Source()->LockedStream()->bytes;
+  AdvanceUntil([&] { return sink->Size() >= file.size() / 2; }, 3000, 20, [&] { return sink->Size(); });
+  const std::string got = sink->Data();
+  ASSERT_GE(got.size(), file.size() / 2);
+  EXPECT_EQ(got.compare(0, file.size() / 2, file, 0, file.size() / 2), 0);
+  media_->Stop();
+  data->AttachDump(0, 0);
+  data->Release();
+  control2->Release();
+  out->Release();
+  in->Release();
+  out2->Release();
+  graph_->RemoveFilter(dump);
+  graph_->RemoveFilter(second);
+  dump->Release();
+  second->Release();
+}
+
+TEST(DvbFilterNamesTest, EveryNameTheSystemUsesFindsItsClass) {
+  struct Case {
+    const char* name;
+    const CLSID* clsid;
+  };
+  const Case cases[] = {{"DVB Source", &CLSID_DvbSource},     {"DVB Splitter", &CLSID_DvbSplitter},
+                        {"DVB TS Filter", &CLSID_DvbSplitter}, {"dvb ts splitter", &CLSID_DvbSplitter},
+                        {"DVB TS Dump", &CLSID_DvbTsDump},     {"DVB Dump", &CLSID_DvbTsDump}};
+  for (const Case& c : cases) {
+    CLSID got{};
+    ASSERT_TRUE(drivers::DvbFilterClassByName(c.name, &got)) << c.name;
+    EXPECT_EQ(got, *c.clsid) << c.name;
+  }
+  EXPECT_FALSE(drivers::DvbFilterClassByName("DVB Time-Shift", nullptr));
+}
+
+}  // namespace
