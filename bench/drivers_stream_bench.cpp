@@ -1,0 +1,183 @@
+// A generated multiplex through "Stream 1" of "DVB Source" into a null sink,
+// in bytes per second, against plain read() of the same file. The source runs
+// on the virtual clock, which a helper thread moves on whenever the stream
+// waits, so the figure is the delivery cost and not the multiplex's own rate.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "com/objbase.h"
+#include "drivers/dvb_filters.h"
+#include "drivers/dvb_source.h"
+#include "dshow/iopins.h"
+#include "win32/clock.h"
+#include "win32/path.h"
+
+namespace {
+
+const char* const kAir = R"(
+[Receiver 1]
+Name=Bench Terrestrial
+Row=10
+Path=source
+FrontEnd=terrestrial 40
+
+[Terrestrial Bench]
+Carrier=474MHz Bandwidth=8 Multiplex="Bench 1"
+
+[Multiplex Bench 1]
+TransportStreamId=0x0301
+Seed=3
+Duration=2s
+Service=0x0101 "Bench One"
+Service=0x0102 "Bench Two"
+Service=0x0103 "Bench Radio" Radio
+)";
+
+class NullSink final : public CBaseFilter {
+ public:
+  class Input final : public CBaseInputPin {
+   public:
+    Input(NullSink* f, HRESULT* phr) : CBaseInputPin("Null input", f, &f->lock_, phr, L"In"), owner_(f) {}
+    HRESULT CheckMediaType(const CMediaType*) override { return S_OK; }
+    STDMETHODIMP Receive(IMediaSample* s) override {
+      HRESULT hr = CBaseInputPin::Receive(s);
+      if (hr == S_OK) owner_->bytes += s->GetActualDataLength();
+      return hr;
+    }
+
+   private:
+    NullSink* owner_;
+  };
+  NullSink() : CBaseFilter("Null sink", nullptr, &lock_, GUID_NULL) {
+    HRESULT hr = S_OK;
+    input = new Input(this, &hr);
+  }
+  ~NullSink() override { delete input; }
+  int GetPinCount() override { return 1; }
+  CBasePin* GetPin(int n) override { return n == 0 ? input : nullptr; }
+  Input* input;
+  std::atomic<int64_t> bytes{0};
+
+ private:
+  CCritSec lock_;
+};
+
+// A home folder of its own with the bench air; removed at exit.
+struct BenchHome {
+  BenchHome() {
+    char tmpl[] = "/tmp/sarn-stream-bench-XXXXXX";
+    path = mkdtemp(tmpl);
+    win32::SetHomeFolder(path);
+    std::ofstream(path + "/hardware.ini") << kAir;
+  }
+  ~BenchHome() { std::filesystem::remove_all(path); }
+  std::string path;
+};
+
+BenchHome& Home() {
+  static BenchHome home;
+  return home;
+}
+
+void BM_Stream1IntoNullSink(benchmark::State& state) {
+  Home();
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  win32::UseVirtualClock(true);
+  IBaseFilter* source = nullptr;
+  CoCreateInstance(CLSID_DvbSource, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, reinterpret_cast<void**>(&source));
+  IDvbSourceControl* control = nullptr;
+  source->QueryInterface(IID_IDvbSourceControl, reinterpret_cast<void**>(&control));
+  if (!control->Tune(474000, 8, 0, 0, 0)) {
+    state.SkipWithError(("the bench multiplex does not lock: " + static_cast<drivers::DvbSource*>(control)->LastError()).c_str());
+    return;
+  }
+  IGraphBuilder* graph = nullptr;
+  CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                   reinterpret_cast<void**>(&graph));
+  IMediaControl* media = nullptr;
+  graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&media));
+  auto* sink = new NullSink;
+  sink->NonDelegatingAddRef();
+  graph->AddFilter(source, L"DVB Source");
+  graph->AddFilter(sink, L"Null");
+  IPin* out = nullptr;
+  source->FindPin(L"Stream 1", &out);
+  graph->ConnectDirect(out, sink->input, nullptr);
+  control->SetStream(0, 0, 0, 0, 0x0101, 0, 0, 0);
+
+  std::atomic<bool> run{true};
+  std::thread clock([&] {
+    while (run) {
+      if (win32::WaitForClockWaiters(1, 50)) win32::AdvanceClock(1000);
+    }
+  });
+  media->Run();
+  const int64_t chunk = 32 << 20;
+  int64_t target = 0;
+  for (auto _ : state) {
+    target += chunk;
+    while (sink->bytes.load() < target) std::this_thread::yield();
+  }
+  state.SetBytesProcessed(sink->bytes.load());
+  media->Stop();
+  run = false;
+  clock.join();
+  out->Release();
+  graph->RemoveFilter(sink);
+  graph->RemoveFilter(source);
+  media->Release();
+  graph->Release();
+  sink->NonDelegatingRelease();
+  control->Release();
+  source->Release();
+  win32::UseVirtualClock(false);
+  CoUninitialize();
+}
+BENCHMARK(BM_Stream1IntoNullSink)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReadSameFile(benchmark::State& state) {
+  Home();
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  IBaseFilter* source = nullptr;
+  CoCreateInstance(CLSID_DvbSource, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, reinterpret_cast<void**>(&source));
+  IDvbSourceControl* control = nullptr;
+  source->QueryInterface(IID_IDvbSourceControl, reinterpret_cast<void**>(&control));
+  control->Tune(474000, 8, 0, 0, 0);
+  auto* self = static_cast<drivers::DvbSource*>(control);
+  const auto stream = self->LockedStream();
+  control->Release();
+  source->Release();
+  if (!stream) {
+    state.SkipWithError("the bench multiplex does not lock");
+    return;
+  }
+  const int fd = open(stream->hostPath.c_str(), O_RDONLY);
+  std::vector<char> buf(drivers::DvbSourceStream::kSampleBytes);
+  const int64_t chunk = 32 << 20;
+  int64_t total = 0;
+  for (auto _ : state) {
+    for (int64_t got = 0; got < chunk;) {
+      const ssize_t n = read(fd, buf.data(), buf.size());
+      if (n <= 0) {
+        lseek(fd, 0, SEEK_SET);
+        continue;
+      }
+      got += n;
+      total += n;
+    }
+  }
+  state.SetBytesProcessed(total);
+  close(fd);
+  CoUninitialize();
+}
+BENCHMARK(BM_ReadSameFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
