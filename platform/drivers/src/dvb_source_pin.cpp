@@ -8,7 +8,7 @@ namespace drivers {
 
 DvbSourceStream::DvbSourceStream(DvbSource* source, HRESULT* phr)
     : CSourceStream("Stream 1", phr, source, L"Stream 1"), source_(source) {
-  wake_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  wake_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 }
 
 DvbSourceStream::~DvbSourceStream() {
@@ -37,9 +37,14 @@ void DvbSourceStream::Wake() {
   if (wake_) SetEvent(wake_);
 }
 
+// The worker must not start a wait on the clock while it is being stopped:
+// nothing may advance a virtual clock then.
 HRESULT DvbSourceStream::Inactive() {
+  stopping_ = true;
   Wake();
-  return CSourceStream::Inactive();
+  HRESULT hr = CSourceStream::Inactive();
+  stopping_ = false;
+  return hr;
 }
 
 HRESULT DvbSourceStream::FillBuffer(IMediaSample* sample) {
@@ -55,7 +60,9 @@ HRESULT DvbSourceStream::FillBuffer(IMediaSample* sample) {
 HRESULT DvbSourceStream::DoBufferProcessingLoop() {
   DWORD com;
   for (;;) {
-    while (!CheckRequest(&com)) {
+    for (;;) {
+      if (!stopping_ && wake_) ResetEvent(wake_);
+      if (CheckRequest(&com)) break;
       DWORD wait = 0;
       IMediaSample* sample = nullptr;
       HRESULT hr = GetDeliveryBuffer(&sample, nullptr, nullptr, 0);

@@ -172,17 +172,34 @@ CBasePin* DvbSplitter::GetPin(int n) {
   return n >= 0 && n < static_cast<int>(pins.size()) ? pins[n] : nullptr;
 }
 
+namespace {
+
+DvbSource* AsSource(IUnknown* unk) {
+  IDvbSourceControl* c = nullptr;
+  if (!unk || FAILED(unk->QueryInterface(IID_DvbSourceSelf, reinterpret_cast<void**>(&c)))) return nullptr;
+  c->Release();  // the graph keeps the filter alive while the splitter asks it
+  return static_cast<DvbSource*>(c);
+}
+
+}  // namespace
+
+// The service comes from the source right upstream; with another filter in
+// between (the time-shift filter), from the graph's source.
 void DvbSplitter::ChooseService() {
   DvbSource* source = nullptr;
+  bool direct = false;
+  PIN_INFO info{};
+  IPin* up = input_->GetConnected();
+  if (up && SUCCEEDED(up->QueryPinInfo(&info)) && info.pFilter) {
+    source = AsSource(info.pFilter);
+    direct = source != nullptr;
+    info.pFilter->Release();
+  }
   IEnumFilters* e = nullptr;
-  if (m_pGraph && SUCCEEDED(m_pGraph->EnumFilters(&e))) {
+  if (!direct && m_pGraph && SUCCEEDED(m_pGraph->EnumFilters(&e))) {
     IBaseFilter* f = nullptr;
     while (!source && e->Next(1, &f, nullptr) == S_OK) {
-      IDvbSourceControl* c = nullptr;
-      if (SUCCEEDED(f->QueryInterface(IID_DvbSourceSelf, reinterpret_cast<void**>(&c)))) {
-        source = static_cast<DvbSource*>(c);
-        c->Release();  // the graph keeps it alive while we use it here
-      }
+      source = AsSource(f);
       f->Release();
     }
     e->Release();

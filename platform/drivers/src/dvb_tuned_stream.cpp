@@ -6,6 +6,8 @@
 #include <mutex>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "drivers/ts_generator.h"
 
 namespace drivers {
@@ -102,16 +104,24 @@ bool Analyse(TunedStream* s, std::string* error) {
   return true;
 }
 
+struct CacheEntry {
+  std::weak_ptr<const TunedStream> stream;
+  off_t size = 0;
+  int64_t mtimeNs = 0;
+};
 std::mutex g_cacheLock;
-std::map<std::string, std::weak_ptr<const TunedStream>> g_cache;
+std::map<std::string, CacheEntry> g_cache;  // a file is read again once it changed
 
 }  // namespace
 
 std::shared_ptr<const TunedStream> LoadStreamFile(const std::string& hostPath, std::string* error) {
   std::lock_guard<std::mutex> lock(g_cacheLock);
+  struct stat st {};
+  const bool known = ::stat(hostPath.c_str(), &st) == 0;
+  const int64_t mtime = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
   auto it = g_cache.find(hostPath);
-  if (it != g_cache.end()) {
-    if (auto s = it->second.lock()) return s;
+  if (known && it != g_cache.end() && it->second.size == st.st_size && it->second.mtimeNs == mtime) {
+    if (auto s = it->second.stream.lock()) return s;
   }
   std::ifstream in(hostPath, std::ios::binary);
   if (!in) {
@@ -124,7 +134,7 @@ std::shared_ptr<const TunedStream> LoadStreamFile(const std::string& hostPath, s
   buf << in.rdbuf();
   s->bytes = buf.str();
   if (!Analyse(s.get(), error)) return nullptr;
-  g_cache[hostPath] = s;
+  g_cache[hostPath] = CacheEntry{s, st.st_size, mtime};
   return s;
 }
 

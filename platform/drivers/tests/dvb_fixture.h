@@ -168,16 +168,18 @@ class SourceTest : public sarn::test::HomeTest {
   IDvbSourceControl* control_ = nullptr;
 };
 
-// Advances the virtual clock in steps until done() or maxMs passed, then
-// gives the stream thread real time to catch up with the clock: it delivers
-// what is due without waiting, so its output stops growing once it has.
+// Advances the virtual clock in steps until done() or maxMs passed, each
+// step once `threads` threads wait on the clock and after a moment of real
+// time for the woken ones to run. Then gives the stream threads real time to
+// catch up: they deliver what is due without waiting, so the output stops
+// growing once they have.
 template <class F>
-void AdvanceUntil(F done, uint64_t maxMs, uint64_t stepMs = 20, const std::function<size_t()>& size = {}) {
+void AdvanceUntil(F done, uint64_t maxMs, uint64_t stepMs, const std::function<size_t()>& size, size_t threads = 1) {
   for (uint64_t t = 0; t < maxMs && !done(); t += stepMs) {
-    win32::WaitForClockWaiters(1, 2000);
+    win32::WaitForClockWaiters(threads, 2000);
     win32::AdvanceClock(stepMs);
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
-  if (!size) return;
   size_t last = size();
   for (int quiet = 0, i = 0; quiet < 5 && i < 300 && !done(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

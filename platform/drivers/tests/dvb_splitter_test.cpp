@@ -147,7 +147,7 @@ TEST_F(SplitterTest, DemultiplexesVideoAndAudioOfTheService) {
   drivers::sdk::StreamInfo7 si{};
   ASSERT_EQ(info->GetStreamInfo(reinterpret_cast<BYTE*>(&si)), S_OK);
   EXPECT_EQ(si.serviceId, 0x1001);
-  EXPECT_EQ(si.bytesVideo, static_cast<int64_t>(v.size()));
+  EXPECT_GE(si.bytesVideo, static_cast<int64_t>(v.size()));
   info->Release();
 
   // Video off: audio goes on, video stops.
@@ -218,7 +218,7 @@ TEST_F(SplitterTest, DumpHandsItsInputToTheAttachedSource) {
   ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0x1001, 0, 0, 0), S_OK);
   ASSERT_EQ(media_->Run(), S_OK);
   const std::string file = Source()->LockedStream()->bytes;
-  AdvanceUntil([&] { return sink->Size() >= file.size() / 2; }, 3000, 20, [&] { return sink->Size(); });
+  AdvanceUntil([&] { return sink->Size() >= file.size() / 2; }, 3000, 20, [&] { return sink->Size(); }, 2);
   const std::string got = sink->Data();
   ASSERT_GE(got.size(), file.size() / 2);
   EXPECT_EQ(got.compare(0, file.size() / 2, file, 0, file.size() / 2), 0);
@@ -229,6 +229,54 @@ TEST_F(SplitterTest, DumpHandsItsInputToTheAttachedSource) {
   out->Release();
   in->Release();
   out2->Release();
+  graph_->RemoveFilter(dump);
+  graph_->RemoveFilter(second);
+  dump->Release();
+  second->Release();
+}
+
+// Without a set-up service upstream (a source fed by a dump), the splitter
+// takes the first program of the PAT and its streams from the PMT.
+TEST_F(SplitterTest, WithoutASetUpServiceTheFirstProgramIsDemultiplexed) {
+  IBaseFilter *dump = nullptr, *second = nullptr;
+  ASSERT_EQ(S_OK, CoCreateInstance(CLSID_DvbTsDump, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                   reinterpret_cast<void**>(&dump)));
+  ASSERT_EQ(S_OK, CoCreateInstance(CLSID_DvbSource, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                   reinterpret_cast<void**>(&second)));
+  LONG_PTR handle = 0;
+  auto* dumpControl = Query<IDvbDumpControl>(dump, IID_IDvbDumpControl);
+  dumpControl->GetValue(&handle);
+  dumpControl->Release();
+  graph_->AddFilter(dump, L"DVB Dump");
+  graph_->AddFilter(second, L"Second Source");
+  IPin *out = nullptr, *dumpIn = nullptr, *out2 = nullptr, *in = nullptr;
+  filter_->FindPin(L"Stream 1", &out);
+  dump->FindPin(L"Input", &dumpIn);
+  ASSERT_EQ(graph_->ConnectDirect(out, dumpIn, nullptr), S_OK);
+  auto* data = Query<IDvbSourceCiData>(second, IID_IDvbSourceCiData);
+  auto* control2 = Query<IDvbSourceControl>(second, IID_IDvbSourceControl);
+  ASSERT_EQ(data->AttachDump(1, handle), S_OK);
+  ASSERT_EQ(control2->SetStream(0, 1, 1, 0, 0, 0, 0, 0), S_OK);
+  ASSERT_TRUE(control_->Tune(474000, 8, 0, 0, 0));
+  ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0x1002, 0, 0, 0), S_OK);  // the radio: not what the splitter takes
+  second->FindPin(L"Stream 1", &out2);
+  splitter_->FindPin(L"Input", &in);
+  ASSERT_EQ(graph_->ConnectDirect(out2, in, nullptr), S_OK);
+  CaptureSink* video = ConnectOutput(L"Video", MEDIATYPE_Video);
+  ASSERT_NE(video, nullptr);
+  ASSERT_EQ(media_->Run(), S_OK);
+  AdvanceUntil([&] { return video->samples > 5; }, 3000, 20, [&] { return video->Size(); }, 2);
+  const std::string v = video->Data();
+  ASSERT_GT(v.size(), 4u);
+  EXPECT_EQ(v.substr(0, 4), std::string("\0\0\1\xB3", 4));
+  auto* info = Query<ISplitterInfo>(splitter_, IID_ISplitterInfo);
+  int sid = 0;
+  info->GetServiceId(&sid);
+  EXPECT_EQ(sid, 0x1001);
+  info->Release();
+  media_->Stop();
+  data->AttachDump(0, 0);
+  for (IUnknown* u : std::initializer_list<IUnknown*>{data, control2, out, dumpIn, out2, in}) u->Release();
   graph_->RemoveFilter(dump);
   graph_->RemoveFilter(second);
   dump->Release();

@@ -147,18 +147,19 @@ TEST_F(StreamTest, CiServiceIsDescrambledOnItsWayOut) {
 
 class RecordingTest : public StreamTest {
  protected:
-  // Records about 1.5 s of "Stream 1"; the host path of the file.
-  std::string Record(int serviceOnly) {
+  // Records a pass and a half of "Stream 1" into a file of the home; its host path.
+  std::string Record(int serviceOnly, const std::string& name) {
     EXPECT_TRUE(control_->Tune(474000, 8, 0, 0, 0));
     EXPECT_EQ(control_->SetStream(0, 0, 0, 0, 0x1001, 0, 0, 0), S_OK);
-    EXPECT_EQ(control_->StartRecording("C:\\Record\\live.ts", serviceOnly, 0), E_FAIL) << "no such folder";
-    EXPECT_EQ(control_->StartRecording("C:\\live.ts", serviceOnly, 0), S_OK);
+    EXPECT_EQ(control_->StartRecording(("C:\\Missing\\" + name).c_str(), serviceOnly, 0), E_FAIL);
+    EXPECT_EQ(control_->StartRecording(("C:\\" + name).c_str(), serviceOnly, 0), S_OK);
     EXPECT_EQ(media_->Run(), S_OK);
-    const size_t want = FileBytes().size() * 3 / 2;
+    const size_t want = sink_->Size() + FileBytes().size() * 3 / 2;
     AdvanceUntil([&] { return sink_->Size() >= want; }, 5000, 20, Size());
     EXPECT_EQ(control_->StopRecording(), S_OK);
     EXPECT_EQ(control_->StopRecording(), S_FALSE);
-    return win32::ToHost("C:\\live.ts");
+    media_->Stop();
+    return win32::ToHost("C:\\" + name);
   }
 };
 
@@ -168,7 +169,7 @@ TEST_F(RecordingTest, RecordingIsATransportStreamOfTheMultiplex) {
     size_t services;
   };
   for (const Case c : {Case{0, 3}, Case{1, 3}}) {
-    const std::string path = Record(c.serviceOnly);
+    const std::string path = Record(c.serviceOnly, "live" + std::to_string(c.serviceOnly) + ".ts");
     std::string error;
     auto rec = drivers::LoadStreamFile(path, &error);
     ASSERT_NE(rec, nullptr) << error;
@@ -183,13 +184,12 @@ TEST_F(RecordingTest, RecordingIsATransportStreamOfTheMultiplex) {
       for (size_t at = 0; at < rec->bytes.size(); at += 188)
         ASSERT_NE(Pid(rec->bytes, at), pay->videoPid) << "another service's video was recorded";
     }
-    media_->Stop();
   }
 }
 
 TEST_F(RecordingTest, FfprobeListsTheRecordedPrograms) {
   if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffprobe is not installed";
-  const std::string path = Record(0);
+  const std::string path = Record(0, "live.ts");
   const std::string cmd = "ffprobe -v error -show_entries program=program_id -of csv=p=0 '" + path + "'";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);

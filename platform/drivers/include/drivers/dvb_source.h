@@ -4,6 +4,7 @@
 // multiplex looped at its own rate on the process clock.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -215,7 +216,8 @@ class DvbSourceStream final : public CSourceStream {
 
  private:
   DvbSource* source_;
-  HANDLE wake_ = nullptr;
+  HANDLE wake_ = nullptr;  // manual reset: set by Wake, reset by the worker before it looks again
+  std::atomic<bool> stopping_{false};
 };
 
 }  // namespace drivers
