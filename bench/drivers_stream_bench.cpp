@@ -90,7 +90,6 @@ BenchHome& Home() {
 void BM_Stream1IntoNullSink(benchmark::State& state) {
   Home();
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  win32::UseVirtualClock(true);
   IBaseFilter* source = nullptr;
   CoCreateInstance(CLSID_DvbSource, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, reinterpret_cast<void**>(&source));
   IDvbSourceControl* control = nullptr;
@@ -113,6 +112,7 @@ void BM_Stream1IntoNullSink(benchmark::State& state) {
   graph->ConnectDirect(out, sink->input, nullptr);
   control->SetStream(0, 0, 0, 0, 0x0101, 0, 0, 0);
 
+  win32::UseVirtualClock(true);
   std::atomic<bool> run{true};
   std::thread clock([&] {
     while (run) {

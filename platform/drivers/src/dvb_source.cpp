@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "drivers/dvb_filters.h"
-#include "drivers/dvb_positioner.h"
 #include "drivers/ts_generator.h"
 #include "win32/clock.h"
 
@@ -41,15 +40,12 @@ STDMETHODIMP DvbSource::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
 
 bool DvbSource::EnsureConfig() {
   if (config_) return true;
-  const std::string path = HardwareConfigPath();
-  HardwareConfig config;
   ConfigError err;
-  if (!LoadHardwareConfig(path, &config, &err)) {
+  config_ = InstalledHardware(&err);
+  if (!config_) {
     error_ = err.Text();
     return false;
   }
-  config_ = std::move(config);
-  homeDir_ = path.substr(0, path.find_last_of('/'));
   // Until told otherwise the filter stands for the first receiver without a
   // BDA path, else the first receiver.
   int first = config_->receivers.empty() ? -1 : 0;
@@ -64,26 +60,51 @@ bool DvbSource::EnsureConfig() {
 }
 
 void DvbSource::BindReceiver(int index) {
-  if (index == receiver_) return;
+  if (index == receiver_ && state_) return;
   receiver_ = index;
-  frontEnd_ = 1;
+  state_ = ReceiverState::Of(index);
   const Receiver* r = CurrentReceiver();
   ci_ = r && r->ciSlot ? std::make_unique<CiModule>() : nullptr;
   tuned_ = false;
+  streamGeneration_ = 0;
   stream_.reset();
   StopFeed();
 }
 
-const Receiver* DvbSource::CurrentReceiver() {
-  if (!config_ || receiver_ < 0 || receiver_ >= static_cast<int>(config_->receivers.size())) return nullptr;
-  return &config_->receivers[receiver_];
-}
+const Receiver* DvbSource::CurrentReceiver() { return state_ ? &state_->Config() : nullptr; }
 
 std::optional<Family> DvbSource::CurrentFamily() {
   const Receiver* r = CurrentReceiver();
   if (!r) return std::nullopt;
-  if (frontEnd_ >= 1 && frontEnd_ <= static_cast<int>(r->frontEnds.size())) return r->frontEnds[frontEnd_ - 1].family;
+  const int fe = state_->FrontEnd();
+  if (fe >= 0 && fe < static_cast<int>(r->frontEnds.size())) return r->frontEnds[fe].family;
   return FamilyOfDevice(r->networkKind, r->deviceType);
+}
+
+bool DvbSource::LockedNow() {
+  if (!state_ || !frontEndAwake_ || !state_->LockedNow()) return false;
+  // A motorised dish turned away since the tune no longer sees the carrier.
+  const TunedMultiplex t = state_->Tuned();
+  const Network* n = config_->FindNetwork(t.networkSection);
+  if (n && n->positioner) {
+    const std::optional<int> dish = state_->DishPositionNow();
+    if (!dish || std::abs(*dish - n->orbitalPositionTenths) > 3) return false;
+  }
+  return true;
+}
+
+void DvbSource::RefreshStream() {
+  if (!state_) return;
+  const TunedMultiplex t = state_->Tuned();
+  if (t.generation == streamGeneration_) return;
+  streamGeneration_ = t.generation;
+  std::shared_ptr<const TunedStream> stream;
+  std::string path;
+  if (t.signal.locked && state_->StreamFile(&path, &error_)) stream = LoadStreamFile(path, &error_);
+  if (stream != stream_) {
+    stream_ = stream;
+    if (feedOn_ && !dumpFeed_) StartFeed();
+  }
 }
 
 int DvbSource::ReceiverIndex() {
@@ -99,11 +120,13 @@ std::string DvbSource::LastError() {
 
 std::shared_ptr<const TunedStream> DvbSource::LockedStream() {
   std::lock_guard<std::mutex> l(lock_);
+  RefreshStream();
   return stream_;
 }
 
 std::optional<ParsedService> DvbSource::SetUpService() {
   std::lock_guard<std::mutex> l(lock_);
+  RefreshStream();
   if (!stream_ || !feedOn_ || dumpFeed_) return std::nullopt;
   for (const auto& s : stream_->tables.services) {
     if ((setupService_ && s.serviceId == setupService_) ||
@@ -124,64 +147,56 @@ std::optional<ParsedService> DvbSource::SetUpService() {
   return std::nullopt;
 }
 
-SignalReport DvbSource::Measure() {
-  SignalReport none;
-  const Receiver* r = CurrentReceiver();
-  const auto family = CurrentFamily();
-  if (!tuned_ || !r || !family || !power_ || !frontEndAwake_) return none;
-  Air air(*config_, *r, 0);
-  if (*family == Family::Satellite) {
-    if (!lnbPower_) return none;
-    SatelliteRequest q;
-    q.frequencyKHz = int64_t{tuneFrequency_} * 1000;
-    q.symbolRateKsps = tuneRate_;
-    q.polarisation = tunePolarisation_ >= 1 ? Polarisation::Horizontal : Polarisation::Vertical;
-    if (lnbType_ >= 0) {
-      const int lo = lnbLow_ && lnbHigh_ ? std::min(lnbLow_, lnbHigh_) : std::max(lnbLow_, lnbHigh_);
-      const int hi = std::max(lnbLow_, lnbHigh_);
-      q.lnb.lowMHz = lo;
-      q.lnb.highMHz = hi;
-      q.lnb.switchMHz = lnbLow_ && lnbHigh_ && lnbLow_ != lnbHigh_ ? lo + 1950 : 0;
-    }
-    // The tone the switch calls ask for wins over the tone mode of the request.
-    q.toneMode = tone_ > 0 ? 2 : tuneToneMode_ > 0 ? 2 : 0;
-    q.diseqcPort = tunePort_;
-    q.toneBurst = toneBurst_;
-    q.dishPositionTenths = ReceiverDish(receiver_).Position();
-    return air.TuneSatellite(q);
-  }
-  TuneRequest q;
-  q.frequencyKHz = tuneFrequency_;
-  if (*family == Family::Terrestrial) {
-    q.bandwidthMHz = tuneRate_;
-  } else {
-    q.symbolRateKsps = tuneRate_;
-    q.qam = tunePolarisation_;
-  }
-  return air.Tune(*family, q);
-}
-
+// Tunes the receiver and waits (on the process clock) for the demodulator's
+// lock, as a driver's tune call does before it answers.
 STDMETHODIMP_(BOOL) DvbSource::Tune(int frequency, int rate, int polarisation, int toneMode, int switchPort) {
+  std::shared_ptr<ReceiverState> state;
+  TunedMultiplex t;
+  {
+    std::lock_guard<std::mutex> l(lock_);
+    if (!EnsureConfig() || !state_) return FALSE;
+    const auto family = CurrentFamily();
+    if (!family) return FALSE;
+    tuned_ = true;
+    tuneFrequency_ = frequency;
+    tuneRate_ = rate;
+    tunePolarisation_ = polarisation;
+    collectStatus_ = sdk::kCollectionFailed;
+    collected_.clear();
+    state = state_;
+    if (*family == Family::Satellite) {
+      LnbSetup lnb;
+      lnb.power = lnbPower_;
+      lnb.toneSelector = toneBurst_ == 2 ? 2 : tone_ > 0 ? 1 : 0;
+      if (lnbType_ >= 0) {
+        lnb.lnb.lowMHz = lnbLow_ && lnbHigh_ ? std::min(lnbLow_, lnbHigh_) : std::max(lnbLow_, lnbHigh_);
+        lnb.lnb.highMHz = std::max(lnbLow_, lnbHigh_);
+        lnb.lnb.switchMHz = lnbLow_ && lnbHigh_ && lnbLow_ != lnbHigh_ ? lnb.lnb.lowMHz + 1950 : 0;
+      }
+      // The tone the switch calls ask for wins over the tone mode of the request.
+      lnb.toneMode = tone_ > 0 || toneMode > 0 ? 2 : 0;
+      lnb.diseqcPort = switchPort;
+      state->SetLnb(lnb);
+      t = state->TuneSatellite(int64_t{frequency} * 1000, rate,
+                               polarisation >= 1 ? Polarisation::Horizontal : Polarisation::Vertical);
+    } else {
+      TuneRequest q;
+      q.frequencyKHz = frequency;
+      if (*family == Family::Terrestrial) {
+        q.bandwidthMHz = rate;
+      } else {
+        q.symbolRateKsps = rate;
+        q.qam = polarisation;
+      }
+      t = state->Tune(*family, q);
+    }
+  }
+  if (!t.signal.locked) return FALSE;
+  const uint64_t now = win32::ClockMs();
+  if (t.lockAtMs > now) Sleep(static_cast<DWORD>(t.lockAtMs - now));
   std::lock_guard<std::mutex> l(lock_);
-  if (!EnsureConfig()) return FALSE;
-  tuned_ = true;
-  tuneFrequency_ = frequency;
-  tuneRate_ = rate;
-  tunePolarisation_ = polarisation;
-  tuneToneMode_ = toneMode;
-  tunePort_ = switchPort;
-  collectStatus_ = sdk::kCollectionFailed;
-  collected_.clear();
-  const SignalReport s = Measure();
-  std::shared_ptr<const TunedStream> stream;
-  if (s.locked && s.carrier) {
-    stream = LoadCarrierStream(*config_, *s.carrier, homeDir_, &error_);
-  }
-  if (stream != stream_) {
-    stream_ = stream;
-    if (feedOn_ && !dumpFeed_) StartFeed();
-  }
-  return stream_ ? TRUE : FALSE;
+  RefreshStream();
+  return LockedNow() && stream_ ? TRUE : FALSE;
 }
 
 STDMETHODIMP DvbSource::SetLnb(int lnbType, int lowMHz, int highMHz) {
@@ -206,11 +221,11 @@ STDMETHODIMP DvbSource::GetTuning(int* frequency, int* rate, int* polarisation) 
 STDMETHODIMP_(BOOL) DvbSource::GetSignal(BYTE* locked, int* strength, int* quality) {
   if (!locked || !strength || !quality) return FALSE;
   std::lock_guard<std::mutex> l(lock_);
-  if (!EnsureConfig()) return FALSE;
-  const SignalReport s = Measure();
-  *locked = s.locked && stream_ ? 1 : 0;
-  *strength = s.strength;
-  *quality = s.quality;
+  if (!EnsureConfig() || !state_) return FALSE;
+  const bool on = LockedNow();
+  *locked = on ? 1 : 0;
+  *strength = frontEndAwake_ ? state_->StrengthNow() : 0;
+  *quality = on ? state_->QualityNow() : 0;
   return TRUE;
 }
 
@@ -279,6 +294,7 @@ void DvbSource::WakePin() {
 size_t DvbSource::NextChunk(uint8_t* out, size_t size, DWORD* waitMs) {
   std::lock_guard<std::mutex> l(lock_);
   *waitMs = 0;
+  if (feedOn_ && !dumpFeed_) RefreshStream();
   if (!feedOn_) {
     *waitMs = INFINITE;
     return 0;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "drivers/dvb_positioner.h"
 #include "drivers/dvb_source.h"
 
 namespace drivers {
@@ -64,8 +63,8 @@ STDMETHODIMP DvbSource::GetFrontEndKind(int index, int* networkKind) {
 STDMETHODIMP DvbSource::GetCurrentFrontEnd(int* index) {
   if (!index) return E_POINTER;
   std::lock_guard<std::mutex> l(lock_);
-  *index = frontEnd_;
-  return S_OK;
+  *index = EnsureConfig() && state_ ? state_->FrontEnd() + 1 : 0;
+  return *index ? S_OK : E_FAIL;
 }
 
 STDMETHODIMP DvbSource::SelectFrontEnd(int index) {
@@ -73,11 +72,11 @@ STDMETHODIMP DvbSource::SelectFrontEnd(int index) {
   if (!EnsureConfig()) return E_FAIL;
   const Receiver* r = CurrentReceiver();
   if (!r || index < 1 || index > static_cast<int>(r->frontEnds.size())) return E_INVALIDARG;
-  if (index != frontEnd_) {
-    frontEnd_ = index;
+  if (index - 1 != state_->FrontEnd()) {
+    state_->SelectFrontEnd(index - 1);
     tuned_ = false;
-    stream_.reset();
-    StopFeed();
+    collected_.clear();
+    collectStatus_ = sdk::kCollectionFailed;
   }
   return S_OK;
 }
@@ -86,41 +85,38 @@ STDMETHODIMP DvbSource::SelectFrontEnd(int index) {
 
 STDMETHODIMP DvbSource::ResetDemodulator() {
   std::lock_guard<std::mutex> l(lock_);
-  tuned_ = false;
-  stream_.reset();
-  StopFeed();
+  collected_.clear();
+  collectStatus_ = sdk::kCollectionFailed;
+  epg_.clear();
   return S_OK;
 }
 
 STDMETHODIMP DvbSource::GetPower(int* on) {
   if (!on) return E_POINTER;
   std::lock_guard<std::mutex> l(lock_);
-  *on = power_ ? 1 : 0;
+  *on = EnsureConfig() && state_ && state_->TunerPower() ? 1 : 0;
   return S_OK;
 }
 
 STDMETHODIMP DvbSource::WakeFrontEnd() {
   std::lock_guard<std::mutex> l(lock_);
+  if (!EnsureConfig() || !state_) return E_FAIL;
   frontEndAwake_ = true;
-  power_ = true;
+  state_->SetTunerPower(true);
   return S_OK;
 }
 
 STDMETHODIMP DvbSource::GetFrontEndReady(int* ready) {
   if (!ready) return E_POINTER;
   std::lock_guard<std::mutex> l(lock_);
-  *ready = power_ && frontEndAwake_ && CurrentReceiver() ? 1 : 0;
+  *ready = EnsureConfig() && state_ && state_->TunerPower() && frontEndAwake_ ? 1 : 0;
   return S_OK;
 }
 
 STDMETHODIMP DvbSource::SetPower(int on) {
   std::lock_guard<std::mutex> l(lock_);
-  power_ = on != 0;
-  if (!power_) {
-    tuned_ = false;
-    stream_.reset();
-    StopFeed();
-  }
+  if (!EnsureConfig() || !state_) return E_FAIL;
+  state_->SetTunerPower(on != 0);
   return S_OK;
 }
 
@@ -316,28 +312,30 @@ std::vector<uint8_t> GotoAngleMessage(double A) {
 
 }  // namespace
 
-#define DISH_CALL(expr)                         \
-  std::lock_guard<std::mutex> l(lock_);         \
-  if (!EnsureConfig() || receiver_ < 0) return E_FAIL; \
-  ReceiverDish(receiver_).expr;                 \
-  return S_OK
+// Each command goes to the dish as its DiSEqC 1.2 message.
+HRESULT DvbSource::SendDish(std::vector<uint8_t> message) {
+  std::lock_guard<std::mutex> l(lock_);
+  if (!EnsureConfig() || !state_) return E_FAIL;
+  return state_->SendDiseqc(message.data(), message.size()) ? S_OK : E_FAIL;
+}
 
-STDMETHODIMP DvbSource::DriveEast(int steps) { DISH_CALL(DriveEast(steps)); }
-STDMETHODIMP DvbSource::DriveWest(int steps) { DISH_CALL(DriveWest(steps)); }
-STDMETHODIMP DvbSource::Halt() { DISH_CALL(Halt()); }
-STDMETHODIMP DvbSource::SetEastLimit() { DISH_CALL(SetEastLimit()); }
-STDMETHODIMP DvbSource::SetWestLimit() { DISH_CALL(SetWestLimit()); }
-STDMETHODIMP DvbSource::DisableLimits() { DISH_CALL(DisableLimits()); }
-STDMETHODIMP DvbSource::StoreZero() { DISH_CALL(Store(0)); }
-STDMETHODIMP DvbSource::StorePosition(int slot) { DISH_CALL(Store(slot)); }
-#undef DISH_CALL
-
-STDMETHODIMP DvbSource::GotoZero() { return GotoPosition(0); }
+STDMETHODIMP DvbSource::DriveEast(int steps) { return SendDish({0xE0, 0x31, 0x68, static_cast<uint8_t>(steps)}); }
+STDMETHODIMP DvbSource::DriveWest(int steps) { return SendDish({0xE0, 0x31, 0x69, static_cast<uint8_t>(steps)}); }
+STDMETHODIMP DvbSource::Halt() { return SendDish({0xE0, 0x31, 0x60}); }
+STDMETHODIMP DvbSource::SetEastLimit() { return SendDish({0xE0, 0x31, 0x66}); }
+STDMETHODIMP DvbSource::SetWestLimit() { return SendDish({0xE0, 0x31, 0x67}); }
+STDMETHODIMP DvbSource::DisableLimits() { return SendDish({0xE0, 0x31, 0x63}); }
+STDMETHODIMP DvbSource::StoreZero() { return SendDish({0xE0, 0x31, 0x6A, 0x00}); }
+STDMETHODIMP DvbSource::GotoZero() { return SendDish({0xE0, 0x31, 0x6B, 0x00}); }
+STDMETHODIMP DvbSource::StorePosition(int slot) { return SendDish({0xE0, 0x31, 0x6A, static_cast<uint8_t>(slot)}); }
 
 STDMETHODIMP DvbSource::GotoPosition(int slot) {
-  std::lock_guard<std::mutex> l(lock_);
-  if (!EnsureConfig() || receiver_ < 0) return E_FAIL;
-  return ReceiverDish(receiver_).Goto(slot) ? S_OK : E_INVALIDARG;
+  {
+    std::lock_guard<std::mutex> l(lock_);
+    if (!EnsureConfig() || !state_) return E_FAIL;
+    if (!state_->Dish().stored[slot & 0xFF]) return E_INVALIDARG;
+  }
+  return SendDish({0xE0, 0x31, 0x6B, static_cast<uint8_t>(slot)});
 }
 
 STDMETHODIMP DvbSource::GotoAngle(double satelliteTenths, double siteLongitude, double siteLatitude, double* angle,
@@ -348,13 +346,7 @@ STDMETHODIMP DvbSource::GotoAngle(double satelliteTenths, double siteLongitude, 
   if (A == 0) return E_INVALIDARG;
   *angle = A;
   *elevation = elev;
-  std::lock_guard<std::mutex> l(lock_);
-  if (!EnsureConfig() || receiver_ < 0) return E_FAIL;
-  // The motor turns until the dish looks at the satellite's orbital position.
-  double target = satelliteTenths;
-  if (target > 1800) target -= 3600;
-  ReceiverDish(receiver_).GotoTenths(static_cast<int>(std::lround(target)), GotoAngleMessage(A));
-  return S_OK;
+  return SendDish(GotoAngleMessage(A));
 }
 
 // --- Network kind and the dump ---

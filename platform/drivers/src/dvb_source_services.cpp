@@ -48,7 +48,8 @@ void FillRecord(sdk::ProgramRecordView* r, const ParsedService& s, const ParsedT
 STDMETHODIMP DvbSource::StartServiceCollection() {
   std::lock_guard<std::mutex> l(lock_);
   collected_.clear();
-  if (!stream_ || !Measure().locked) {
+  RefreshStream();
+  if (!stream_ || !LockedNow()) {
     collectStatus_ = sdk::kCollectionFailed;
     return E_FAIL;
   }
@@ -86,6 +87,7 @@ STDMETHODIMP DvbSource::FillServices(BYTE* serviceBlock, BYTE* displayBlock) {
 STDMETHODIMP DvbSource::RequestProgramInfo() {
   std::lock_guard<std::mutex> l(lock_);
   epg_.clear();
+  RefreshStream();
   if (!stream_) return E_FAIL;
   for (const auto& e : stream_->tables.events) {
     if (setupService_ && e.serviceId != setupService_) continue;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
 #include <mutex>
 #include <string>
@@ -15,6 +16,7 @@
 #include "com/objbase.h"
 #include "drivers/dvb_filters.h"
 #include "drivers/dvb_source.h"
+#include "drivers/receiver_state.h"
 #include "drivers/ts_parser.h"
 #include "dshow/iopins.h"
 #include "sarn/temp_home.h"
@@ -135,6 +137,8 @@ class SourceTest : public sarn::test::HomeTest {
  protected:
   void SetUp() override {
     home_.Write("hardware.ini", kAir);
+    drivers::ConfigError err;
+    ASSERT_TRUE(drivers::ReloadInstalledHardware(&err)) << err.Text();
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     ASSERT_EQ(S_OK, CoCreateInstance(CLSID_DvbSource, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                               reinterpret_cast<void**>(&filter_)));
@@ -158,6 +162,16 @@ class SourceTest : public sarn::test::HomeTest {
     auto* data = Query<IDvbSourceCiData>(filter_, IID_IDvbSourceCiData);
     ASSERT_EQ(data->SetNetworkKind(kind), S_OK);
     data->Release();
+  }
+  // Tune as the device layer calls it; on the virtual clock this thread moves
+  // the clock on while the driver waits for its lock.
+  BOOL Tune(int frequency, int rate, int polarisation, int tone, int port) {
+    if (!win32::IsVirtualClock()) return control_->Tune(frequency, rate, polarisation, tone, port);
+    auto done = std::async(std::launch::async, [&] { return control_->Tune(frequency, rate, polarisation, tone, port); });
+    while (done.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+      if (win32::ClockWaiterCount() > 0) win32::AdvanceClock(10);
+    }
+    return done.get();
   }
   drivers::ParsedTransportStream Tables() {
     auto s = Source()->LockedStream();

@@ -2,7 +2,6 @@
 #include <cstring>
 #include <memory>
 
-#include "drivers/dvb_positioner.h"
 #include "drivers/epg_event.h"
 #include "dvb_fixture.h"
 
@@ -34,7 +33,7 @@ std::vector<std::unique_ptr<ScanRecord>> ChainedRecords(size_t count) {
 }
 
 TEST_F(SourceTest, ServiceCollectionFillsExactlyTheMultiplexServices) {
-  ASSERT_TRUE(control_->Tune(474000, 8, 0, 0, 0)) << Source()->LastError();
+  ASSERT_TRUE(Tune(474000, 8, 0, 0, 0)) << Source()->LastError();
   ASSERT_EQ(control_->StartServiceCollection(), S_OK);
   int status = -1, count = -1;
   ASSERT_EQ(control_->GetServiceCollection(&status, &count), S_OK);
@@ -84,7 +83,7 @@ TEST_F(SourceTest, ServiceCollectionFillsExactlyTheMultiplexServices) {
 }
 
 TEST_F(SourceTest, ShortChainIsFilledWithoutRunningPastItsEnd) {
-  ASSERT_TRUE(control_->Tune(474000, 8, 0, 0, 0));
+  ASSERT_TRUE(Tune(474000, 8, 0, 0, 0));
   ASSERT_EQ(control_->StartServiceCollection(), S_OK);
   auto records = ChainedRecords(2);
   uint8_t* head = reinterpret_cast<uint8_t*>(&records[0]->record);
@@ -93,6 +92,21 @@ TEST_F(SourceTest, ShortChainIsFilledWithoutRunningPastItsEnd) {
   EXPECT_STREQ(records[1]->record.name, "Town Radio");
   // Blocks of two different records are refused.
   EXPECT_EQ(control_->FillServices(head + 160, head + 700), E_INVALIDARG);
+}
+
+// The BDA path tunes the receiver through its tuner filter; the source then
+// collects and delivers the multiplex the receiver is on.
+TEST_F(SourceTest, FollowsTheMultiplexTheReceiverWasTunedToElsewhere) {
+  auto state = drivers::ReceiverState::Of(Source()->ReceiverIndex());
+  ASSERT_NE(state, nullptr);
+  state->Tune(drivers::Family::Terrestrial, {474000, 8, 0, 0});
+  Sleep(drivers::ReceiverState::kLockDelayMs + 10);
+  ASSERT_EQ(control_->StartServiceCollection(), S_OK);
+  int status = 0, count = 0;
+  control_->GetServiceCollection(&status, &count);
+  EXPECT_EQ(count, 3);
+  state->Tune(drivers::Family::Terrestrial, {700000, 8, 0, 0});
+  EXPECT_EQ(control_->StartServiceCollection(), E_FAIL) << "nothing on the air there";
 }
 
 TEST_F(SourceTest, TuningLocksOnlyOnTheAir) {
@@ -113,7 +127,7 @@ TEST_F(SourceTest, TuningLocksOnlyOnTheAir) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(control_->Tune(c.frequency, c.bandwidth, 0, 0, 0) != FALSE, c.locks);
+    EXPECT_EQ(Tune(c.frequency, c.bandwidth, 0, 0, 0) != FALSE, c.locks);
     BYTE locked = 9;
     int strength = -1, quality = -1;
     ASSERT_TRUE(control_->GetSignal(&locked, &strength, &quality));
@@ -131,9 +145,12 @@ TEST_F(SourceTest, TuningLocksOnlyOnTheAir) {
 TEST_F(SourceTest, NoLockWithoutPowerOrOnAnotherFrontEnd) {
   auto* power = Query<IDvbSourcePower>(filter_, IID_IDvbSourcePower);
   ASSERT_EQ(power->SetPower(0), S_OK);
-  EXPECT_FALSE(control_->Tune(474000, 8, 0, 0, 0));
+  int on = 1;
+  ASSERT_EQ(power->GetPower(&on), S_OK);
+  EXPECT_EQ(on, 0);
+  EXPECT_FALSE(Tune(474000, 8, 0, 0, 0));
   ASSERT_EQ(power->SetPower(1), S_OK);
-  EXPECT_TRUE(control_->Tune(474000, 8, 0, 0, 0));
+  EXPECT_TRUE(Tune(474000, 8, 0, 0, 0));
   power->Release();
 
   auto* select = Query<IDvbSourceTunerSelect>(filter_, IID_IDvbSourceTunerSelect);
@@ -150,11 +167,11 @@ TEST_F(SourceTest, NoLockWithoutPowerOrOnAnotherFrontEnd) {
 
   // The satellite receiver does not see terrestrial carriers.
   UseKind(kSatellite);
-  EXPECT_FALSE(control_->Tune(474000, 8, 0, 0, 0));
+  EXPECT_FALSE(Tune(474000, 8, 0, 0, 0));
 }
 
 TEST_F(SourceTest, EpgEventsCarryTheEitTimesAndTitles) {
-  ASSERT_TRUE(control_->Tune(474000, 8, 0, 0, 0));
+  ASSERT_TRUE(Tune(474000, 8, 0, 0, 0));
   ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0x1001, 0, 0, 0), S_OK);
   int count = 0;
   ASSERT_EQ(control_->GetEpgEventCount(&count), S_OK);
@@ -172,7 +189,7 @@ TEST_F(SourceTest, EpgEventsCarryTheEitTimesAndTitles) {
   EXPECT_STREQ(ev[1].title, "Garden Hour");
   EXPECT_EQ(ev[1].flag, 1);  // following
   // A service with no events of its own has the generator's schedule; none off the air.
-  EXPECT_FALSE(control_->Tune(700000, 8, 0, 0, 0));
+  EXPECT_FALSE(Tune(700000, 8, 0, 0, 0));
   ASSERT_EQ(control_->GetEpgEventCount(&count), S_OK);
   EXPECT_EQ(count, 0);
 }
@@ -181,36 +198,44 @@ TEST_F(SourceTest, SatelliteSwitchPortAndPositionerMoveOnTheClock) {
   win32::UseVirtualClock(true);
   UseKind(kSatellite);
   ASSERT_EQ(control_->SetLnb(1, 10600, 9750), S_OK);
-  // 19.2E sits on port A; port B is the motorised dish.
-  EXPECT_TRUE(control_->Tune(11494, 22000, 1, 0, 1));
-  EXPECT_FALSE(control_->Tune(11494, 22000, 1, 0, 2));
-  EXPECT_FALSE(control_->Tune(10719, 27500, 0, 0, 2)) << "the dish does not point at 13.0E yet";
-
+  // 19.2E sits on port A; port B is the motorised dish, which starts at 13.0E.
+  EXPECT_TRUE(Tune(11494, 22000, 1, 0, 1));
+  EXPECT_FALSE(Tune(11494, 22000, 1, 0, 2));
+  EXPECT_TRUE(Tune(10719, 27500, 0, 0, 2));
   auto* motor = Query<IDvbSourcePositioner>(filter_, IID_IDvbSourcePositioner);
   double angle = 0, elevation = 0;
+  ASSERT_EQ(motor->GotoAngle(192, 7, 51, &angle, &elevation), S_OK);
+  EXPECT_NEAR(angle, -13.36, 0.01);
+  EXPECT_NEAR(elevation, 31.6, 0.1);
+  win32::AdvanceClock(20000);
+  EXPECT_FALSE(Tune(10719, 27500, 0, 0, 2)) << "the dish looks at 19.2E now";
+
   ASSERT_EQ(motor->GotoAngle(130, 7, 51, &angle, &elevation), S_OK);
-  EXPECT_LT(angle, 0);  // east of the site
-  EXPECT_FALSE(control_->Tune(10719, 27500, 0, 0, 2)) << "a move takes time";
-  win32::AdvanceClock(130 * 1000 / drivers::DishMotor::kTenthsPerSecond + 100);
-  EXPECT_TRUE(control_->Tune(10719, 27500, 0, 0, 2));
+  EXPECT_FALSE(Tune(10719, 27500, 0, 0, 2)) << "a move takes time";
+  win32::AdvanceClock(20000);
+  EXPECT_TRUE(Tune(10719, 27500, 0, 0, 2));
   BYTE locked = 0;
   int strength = 0, quality = 0;
   ASSERT_TRUE(control_->GetSignal(&locked, &strength, &quality));
   EXPECT_EQ(locked, 1);
+  EXPECT_EQ(quality, 84);
 
   // Driving away loses the signal once the dish has turned.
-  ASSERT_EQ(motor->DriveWest(20), S_OK);
-  win32::AdvanceClock(2000);
+  ASSERT_EQ(motor->DriveWest(2), S_OK);
+  win32::AdvanceClock(3000);
   ASSERT_TRUE(control_->GetSignal(&locked, &strength, &quality));
   EXPECT_EQ(locked, 0);
-  EXPECT_EQ(motor->GotoPosition(7), E_INVALIDARG);  // never stored
+  EXPECT_EQ(motor->GotoPosition(7), E_INVALIDARG);  // never stored: nothing is sent
   motor->Release();
 
-  const auto log = drivers::ReceiverDish(Source()->ReceiverIndex()).Log();
-  ASSERT_GE(log.size(), 3u);
-  EXPECT_EQ(log[log.size() - 3].substr(0, 11), "E0 31 6E E0") << "a goto-angle east of the site";
-  EXPECT_EQ(log[log.size() - 2], "E0 31 69 14");
-  EXPECT_EQ(log.back(), "E0 31 6B 07");
+  auto state = drivers::ReceiverState::Of(Source()->ReceiverIndex());
+  std::vector<std::vector<uint8_t>> sent;
+  for (const auto& e : state->DiseqcLog()) sent.push_back(e.bytes);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0], (std::vector<uint8_t>{0xE0, 0x31, 0x6E, 0xE0, 0xD5})) << "19.2E from 7E 51N";
+  EXPECT_EQ(sent[1].size(), 5u);
+  EXPECT_EQ(sent[1][3], 0xE0) << "13.0E lies east of the site too";
+  EXPECT_EQ(sent[2], (std::vector<uint8_t>{0xE0, 0x31, 0x69, 0x02}));
 }
 
 TEST_F(SourceTest, ScriptedCiModuleWalksMenusListsAndEnquiries) {
@@ -272,7 +297,7 @@ TEST_F(SourceTest, ScriptedCiModuleWalksMenusListsAndEnquiries) {
 TEST_F(SourceTest, CiServiceQueuesCaPmtAndStopsWithNotSelected) {
   UseKind(kSatellite);
   ASSERT_EQ(control_->SetLnb(1, 10600, 9750), S_OK);
-  ASSERT_TRUE(control_->Tune(11494, 22000, 1, 0, 1));
+  ASSERT_TRUE(Tune(11494, 22000, 1, 0, 1));
   ASSERT_EQ(control_->SetStream(0, 0, 0, 1, 0x2002, 0, 0, 0), S_OK);
   auto* data = Query<IDvbSourceCiData>(filter_, IID_IDvbSourceCiData);
   BYTE buf[1024];

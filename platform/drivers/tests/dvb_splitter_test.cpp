@@ -97,7 +97,7 @@ TEST_F(SplitterTest, OutputsFollowTheServiceSetUp) {
     SCOPED_TRACE(c.serviceId);
     UseKind(c.kind);
     ASSERT_EQ(control_->SetLnb(1, 10600, 9750), S_OK);
-    ASSERT_TRUE(control_->Tune(c.frequency, c.rate, c.polarisation, 0, c.port));
+    ASSERT_TRUE(Tune(c.frequency, c.rate, c.polarisation, 0, c.port));
     ASSERT_EQ(control_->SetStream(0, 0, 0, 0, c.serviceId, 0, 0, 0), S_OK);
     ConnectInput();
     EXPECT_EQ(OutputSubtype(L"Video"), c.video);
@@ -119,7 +119,7 @@ TEST_F(SplitterTest, OutputsFollowTheServiceSetUp) {
 }
 
 TEST_F(SplitterTest, DemultiplexesVideoAndAudioOfTheService) {
-  ASSERT_TRUE(control_->Tune(474000, 8, 0, 0, 0));
+  ASSERT_TRUE(Tune(474000, 8, 0, 0, 0));
   ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0x1001, 0, 0, 0), S_OK);
   ConnectInput();
   CaptureSink* video = ConnectOutput(L"Video", MEDIATYPE_Video);
@@ -170,7 +170,7 @@ TEST_F(SplitterTest, RateAndSubtitleControls) {
   EXPECT_EQ(rate->SetSpeed(0), E_INVALIDARG);
   rate->Release();
   // The generated services carry no subtitle stream: no PID can be chosen.
-  ASSERT_TRUE(control_->Tune(474000, 8, 0, 0, 0));
+  ASSERT_TRUE(Tune(474000, 8, 0, 0, 0));
   ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0x1001, 0, 0, 0), S_OK);
   ConnectInput();
   auto* sub = Query<ISplitterSubtitle>(splitter_, IID_ISplitterSubtitle);
@@ -214,7 +214,7 @@ TEST_F(SplitterTest, DumpHandsItsInputToTheAttachedSource) {
   ASSERT_EQ(data->AttachDump(1, handle), S_OK);
   auto* control2 = Query<IDvbSourceControl>(second, IID_IDvbSourceControl);
   ASSERT_EQ(control2->SetStream(0, 1, 1, 0, 0, 0, 0, 0), S_OK);
-  ASSERT_TRUE(control_->Tune(474000, 8, 0, 0, 0));
+  ASSERT_TRUE(Tune(474000, 8, 0, 0, 0));
   ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0x1001, 0, 0, 0), S_OK);
   ASSERT_EQ(media_->Run(), S_OK);
   const std::string file = Source()->LockedStream()->bytes;
@@ -257,7 +257,7 @@ TEST_F(SplitterTest, WithoutASetUpServiceTheFirstProgramIsDemultiplexed) {
   auto* control2 = Query<IDvbSourceControl>(second, IID_IDvbSourceControl);
   ASSERT_EQ(data->AttachDump(1, handle), S_OK);
   ASSERT_EQ(control2->SetStream(0, 1, 1, 0, 0, 0, 0, 0), S_OK);
-  ASSERT_TRUE(control_->Tune(474000, 8, 0, 0, 0));
+  ASSERT_TRUE(Tune(474000, 8, 0, 0, 0));
   ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0x1002, 0, 0, 0), S_OK);  // the radio: not what the splitter takes
   second->FindPin(L"Stream 1", &out2);
   splitter_->FindPin(L"Input", &in);

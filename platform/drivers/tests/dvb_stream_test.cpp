@@ -61,7 +61,7 @@ class StreamTest : public SourceTest {
 };
 
 TEST_F(StreamTest, DeliversTheMultiplexInOrderLoopedWithContinuity) {
-  ASSERT_TRUE(control_->Tune(474000, 8, 0, 0, 0));
+  ASSERT_TRUE(Tune(474000, 8, 0, 0, 0));
   ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0x1001, 0, 0, 0), S_OK);
   const std::string file = FileBytes();
   ASSERT_FALSE(file.empty());
@@ -98,7 +98,7 @@ TEST_F(StreamTest, DeliversTheMultiplexInOrderLoopedWithContinuity) {
 }
 
 TEST_F(StreamTest, DeliversAtTheMultiplexRateOnTheClock) {
-  ASSERT_TRUE(control_->Tune(474000, 8, 0, 0, 0));
+  ASSERT_TRUE(Tune(474000, 8, 0, 0, 0));
   ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0x1001, 0, 0, 0), S_OK);
   const double rate = Source()->LockedStream()->bytesPerSecond;
   ASSERT_GT(rate, 0);
@@ -110,7 +110,7 @@ TEST_F(StreamTest, DeliversAtTheMultiplexRateOnTheClock) {
 }
 
 TEST_F(StreamTest, StreamSetUpWithAllZerosStops) {
-  ASSERT_TRUE(control_->Tune(474000, 8, 0, 0, 0));
+  ASSERT_TRUE(Tune(474000, 8, 0, 0, 0));
   ASSERT_EQ(media_->Run(), S_OK);
   AdvanceUntil([&] { return false; }, 200, 20, Size());
   EXPECT_EQ(sink_->Size(), 0u) << "nothing flows before a stream set-up";
@@ -127,7 +127,7 @@ TEST_F(StreamTest, StreamSetUpWithAllZerosStops) {
 TEST_F(StreamTest, CiServiceIsDescrambledOnItsWayOut) {
   UseKind(31);
   ASSERT_EQ(control_->SetLnb(1, 10600, 9750), S_OK);
-  ASSERT_TRUE(control_->Tune(11494, 22000, 1, 0, 1));
+  ASSERT_TRUE(Tune(11494, 22000, 1, 0, 1));
   const drivers::ParsedTransportStream tables = Tables();
   const drivers::ParsedService* pay = tables.FindService(0x2002);
   ASSERT_NE(pay, nullptr);
@@ -149,7 +149,7 @@ class RecordingTest : public StreamTest {
  protected:
   // Records a pass and a half of "Stream 1" into a file of the home; its host path.
   std::string Record(int serviceOnly, const std::string& name) {
-    EXPECT_TRUE(control_->Tune(474000, 8, 0, 0, 0));
+    EXPECT_TRUE(Tune(474000, 8, 0, 0, 0));
     EXPECT_EQ(control_->SetStream(0, 0, 0, 0, 0x1001, 0, 0, 0), S_OK);
     EXPECT_EQ(control_->StartRecording(("C:\\Missing\\" + name).c_str(), serviceOnly, 0), E_FAIL);
     EXPECT_EQ(control_->StartRecording(("C:\\" + name).c_str(), serviceOnly, 0), S_OK);

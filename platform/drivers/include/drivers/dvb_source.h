@@ -1,7 +1,8 @@
 // "DVB Source": the simulated tuner of one receiver of hardware.ini as a
-// push source. It tunes through the air model, collects the services and
-// events of the locked multiplex, and its pin "Stream 1" delivers the
-// multiplex looped at its own rate on the process clock.
+// push source. It tunes that receiver (the state it shares with the BDA
+// tuner filter), collects the services and events of the multiplex the
+// receiver is tuned to, whoever tuned it, and its pin "Stream 1" delivers
+// that multiplex looped at its own rate on the process clock.
 #pragma once
 
 #include <atomic>
@@ -17,6 +18,7 @@
 #include "drivers/dvb_dump.h"
 #include "drivers/dvb_tuned_stream.h"
 #include "drivers/epg_event.h"
+#include "drivers/receiver_state.h"
 #include "drivers/sdk_source.h"
 #include "dshow/source.h"
 
@@ -145,31 +147,31 @@ class DvbSource final : public CSource,
   size_t NextChunk(uint8_t* out, size_t size, DWORD* waitMs);
 
  private:
-  struct Selected;
   bool EnsureConfig();                 // lock_ held
   void BindReceiver(int index);        // lock_ held
   const Receiver* CurrentReceiver();   // lock_ held
   std::optional<Family> CurrentFamily();  // lock_ held
-  SignalReport Measure();              // lock_ held: the air now for the last request
+  bool LockedNow();                    // lock_ held: the receiver is locked and the dish looks at the carrier
+  void RefreshStream();                // lock_ held: follows what the receiver is tuned to
   void StartFeed();                    // lock_ held
   void StopFeed();                     // lock_ held
   void QueueCaPmt(const ParsedService& svc, uint8_t command);  // lock_ held
+  HRESULT SendDish(std::vector<uint8_t> message);
   void WakePin();
 
   std::mutex lock_;
-  std::optional<HardwareConfig> config_;
+  std::shared_ptr<const HardwareConfig> config_;
+  std::shared_ptr<ReceiverState> state_;
   std::string error_;
-  std::string homeDir_;
   int receiver_ = -1;
-  int frontEnd_ = 1;
-  bool power_ = true;
   bool lnbPower_ = true;
   bool frontEndAwake_ = true;
   int lnbType_ = -1, lnbLow_ = 0, lnbHigh_ = 0;
   int tone_ = 0, toneBurst_ = 0;
-  // Last tune request.
+  // Last tune request made here.
   bool tuned_ = false;
-  int tuneFrequency_ = 0, tuneRate_ = 0, tunePolarisation_ = 0, tuneToneMode_ = 0, tunePort_ = 0;
+  int tuneFrequency_ = 0, tuneRate_ = 0, tunePolarisation_ = 0;
+  uint64_t streamGeneration_ = 0;              // tune of the receiver stream_ belongs to
   std::shared_ptr<const TunedStream> stream_;  // of the locked carrier
   // Stream set-up.
   bool feedOn_ = false;
