@@ -8,6 +8,7 @@
 #include <map>
 
 #include "drivers/dvb_filters.h"
+#include "drivers/receiver_state.h"
 #include "dshow/iopins.h"
 
 namespace drivers {
@@ -124,17 +125,8 @@ DumpInput::DumpInput(DvbDump* dump, CCritSec* lock, HRESULT* phr)
 HRESULT DumpInput::CompleteConnect(IPin* pin) {
   HRESULT hr = CBaseInputPin::CompleteConnect(pin);
   if (FAILED(hr)) return hr;
-  // The tuner (or the receiver behind it) says which receiver it is.
-  PIN_INFO info{};
-  if (SUCCEEDED(pin->QueryPinInfo(&info)) && info.pFilter) {
-    IReceiverIdentity* id = nullptr;
-    if (SUCCEEDED(info.pFilter->QueryInterface(IID_IReceiverIdentity, reinterpret_cast<void**>(&id)))) {
-      int index = -1;
-      if (SUCCEEDED(id->GetReceiverIndex(&index))) dump_->channel->SetReceiver(index);
-      id->Release();
-    }
-    info.pFilter->Release();
-  }
+  // The tuner (or receiver) filter whose output this is names its receiver.
+  dump_->channel->SetReceiver(ReceiverIndexOfPin(pin));
   return S_OK;
 }
 
@@ -168,6 +160,10 @@ std::shared_ptr<DumpChannel> FindDumpChannel(LONG_PTR handle) {
   auto it = g_dumps.find(handle);
   return it == g_dumps.end() ? nullptr : it->second;
 }
+
+// Without the BDA tuner filters in the program no pin belongs to a receiver;
+// their own definition replaces this one when they are linked in.
+__attribute__((weak)) int ReceiverIndexOfPin(IPin*) { return -1; }
 
 HRESULT CreateDvbDump(LPUNKNOWN outer, REFIID riid, void** ppv) {
   auto* f = new (std::nothrow) DvbDump(outer);

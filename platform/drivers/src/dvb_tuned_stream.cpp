@@ -8,7 +8,6 @@
 
 #include <sys/stat.h>
 
-#include "drivers/ts_generator.h"
 
 namespace drivers {
 namespace {
@@ -136,22 +135,6 @@ std::shared_ptr<const TunedStream> LoadStreamFile(const std::string& hostPath, s
   if (!Analyse(s.get(), error)) return nullptr;
   g_cache[hostPath] = CacheEntry{s, st.st_size, mtime};
   return s;
-}
-
-std::shared_ptr<const TunedStream> LoadCarrierStream(const HardwareConfig& config, const Carrier& carrier,
-                                                     const std::string& homeDir, std::string* error) {
-  std::string path;
-  if (!carrier.stream.file.empty()) {
-    path = homeDir + "/" + carrier.stream.file;
-  } else {
-    const MuxDescription* mux = config.FindMultiplex(carrier.stream.multiplex);
-    if (!mux) {
-      *error = "no multiplex \"" + carrier.stream.multiplex + "\"";
-      return nullptr;
-    }
-    if (!CachedTransportStream(*mux, homeDir + "/Air/cache", &path, error)) return nullptr;
-  }
-  return LoadStreamFile(path, error);
 }
 
 StreamLoop::StreamLoop(std::shared_ptr<const TunedStream> stream) : stream_(std::move(stream)) {}

@@ -7,13 +7,6 @@
 #include "com/objbase.h"
 #include "drivers/sdk_source.h"
 
-// Offered by a tuner filter of the simulated hardware: which receiver of
-// hardware.ini it belongs to. The dump filter asks its upstream filter for it.
-DEFINE_GUID(IID_IReceiverIdentity, 0x5A4E0C11, 0x7D20, 0x4B6F, 0x9E, 0x31, 0x2C, 0x5D, 0x18, 0x60, 0xA7, 0x01);
-struct IReceiverIdentity : public IUnknown {
-  STDMETHOD(GetReceiverIndex)(int* index) PURE;  // 0-based receiver of hardware.ini
-};
-
 namespace drivers {
 
 // Makes the three classes creatable (idempotent; also done when the library loads).

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "drivers/hardware_config.h"
 #include "drivers/ts_parser.h"
 
 namespace drivers {
@@ -23,12 +22,8 @@ struct TunedStream {
   std::vector<int8_t> firstCc, lastCc;
 };
 
-// The stream a carrier carries (a generated multiplex from the cache below
-// homeDir, or a file relative to it), loaded and parsed once per process.
-// Null with *error when it cannot be made or read.
-std::shared_ptr<const TunedStream> LoadCarrierStream(const HardwareConfig& config, const Carrier& carrier,
-                                                     const std::string& homeDir, std::string* error);
-// A stream from a host file (tests and tools); null with *error.
+// A stream file (ReceiverState::StreamFile names the tuned one), loaded and
+// parsed once while it is unchanged; null with *error.
 std::shared_ptr<const TunedStream> LoadStreamFile(const std::string& hostPath, std::string* error);
 
 // Reads a tuned stream as an endless live feed.

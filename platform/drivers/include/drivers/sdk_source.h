@@ -117,7 +117,7 @@ struct CiMenuBlock {
   uint8_t pad[2];         // 1146
   uint32_t kind;          // 1148: 0 nothing to show, 1 menu, 2 list, 3 enquiry
   uint32_t itemCount;     // 1152
-  uint32_t choice;        // 1156: answer: 1-based item, 0 = back / close
+  uint32_t choice;        // 1156: answer: 1-based item (enquiry: 1 answered), 0 = back
   uint32_t blind;         // 1160: enquiry: 1 hide the typed answer
   char prompt[256];       // 1164: enquiry text
   uint32_t answerLength;  // 1420: enquiry: expected answer length; answer: its length
@@ -178,9 +178,11 @@ struct IDvbSourceControl : public IUnknown {
   STDMETHOD(SetLnb)(int lnbType, int lowMHz, int highMHz) PURE;
   // 4: the last tune request: frequency, rate, polarisation; E_FAIL before any.
   STDMETHOD(GetTuning)(int* frequency, int* rate, int* polarisation) PURE;
-  // 5: tunes (kHz terrestrial/cable, MHz satellite; rate = bandwidth MHz or
-  // ksps; polarisation or QAM; tone mode 0 auto, 1 off, 2 on... less one; switch
-  // port 0..4). Non-zero = locked.
+  // 5: tunes the receiver's selected front end and waits for the lock: frequency
+  // (kHz terrestrial and cable, MHz satellite), bandwidth (MHz) or symbol rate
+  // (ksps; 0 = any), polarisation (>= 1 horizontal) or QAM size, tone mode (1
+  // forces the 22 kHz tone on, 0 leaves it to the band), switch port 0..4.
+  // Non-zero = locked.
   STDMETHOD_(BOOL, Tune)(int frequency, int rate, int polarisation, int toneMode, int switchPort) PURE;
   // 6: stream set-up: mode, video PID, audio PID, CI byte, service id
   // (streamValue1), PMT PID (streamValue2), 0, 0. All zero stops the stream;
@@ -317,11 +319,12 @@ struct ISplitterVideo : public IUnknown {
 // Splitter: stream information of the service it demultiplexes.
 struct ISplitterInfo : public IUnknown {
   STDMETHOD(GetServiceId)(int* serviceId) PURE;                     // 3
-  STDMETHOD(GetVideoInfo)(int* width, int* height, int* aspect) PURE;  // 4: aspect 2 4:3, 3 16:9
+  // 4: picture size and MPEG-2 aspect code (2 4:3, 3 16:9, 4 2.21:1); S_FALSE before a sequence header.
+  STDMETHOD(GetVideoInfo)(int* width, int* height, int* aspect) PURE;
   STDMETHOD(GetAudioInfo)(BYTE* info) PURE;                         // 5: an AudioInfo
-  STDMETHOD(GetAspectRatio)(int* aspect) PURE;                      // 6
+  STDMETHOD(GetAspectRatio)(int* aspect) PURE;                      // 6: the aspect code alone
   STDMETHOD(GetStreamInfo)(BYTE* info) PURE;                        // 7: a StreamInfo7
-  STDMETHOD(SetTimingValue)(int value) PURE;                        // 8: ms the first samples wait (1500 after analog)
+  STDMETHOD(SetTimingValue)(int value) PURE;                        // 8: ms added to every sample time (1500 after analog)
 };
 
 typedef void (*SubtitleCallback)(const BYTE* pes, int length);  // one subtitle PES packet
