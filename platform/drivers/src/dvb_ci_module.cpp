@@ -77,18 +77,16 @@ CiModule::CiModule() {
 void CiModule::Status(int* status, int* menuKind) const {
   std::lock_guard<std::mutex> l(lock_);
   const bool open = current_ >= 0 && current_ < static_cast<int>(script_.nodes.size());
-  if (status) *status = !open ? sdk::kCiReady : pending_ ? sdk::kCiMenuPending : sdk::kCiMenuOpen;
+  if (status) *status = open && pending_ ? sdk::kCiMenuWaiting : closed_ ? sdk::kCiMenuClosed : sdk::kCiReady;
   if (menuKind) *menuKind = open && pending_ ? script_.nodes[current_].kind : 0;
 }
 
 void CiModule::Info(sdk::CiInfo* info) const {
   std::lock_guard<std::mutex> l(lock_);
   std::memset(info, 0, sizeof(*info));
-  info->present = 1;
-  info->caSystemCount = static_cast<uint32_t>(std::min<size_t>(script_.caSystems.size(), 8));
-  for (uint32_t i = 0; i < info->caSystemCount; ++i) info->caSystems[i] = script_.caSystems[i];
-  CopyText(info->manufacturer, script_.moduleName);
   info->applicationType = 1;
+  info->manufacturer = script_.caSystems.empty() ? 0 : script_.caSystems[0];
+  CopyText(info->menuString, script_.moduleName);
 }
 
 bool CiModule::Opens(uint16_t caSystemId) const {
@@ -100,6 +98,7 @@ void CiModule::Enter() {
   std::lock_guard<std::mutex> l(lock_);
   current_ = script_.nodes.empty() ? -1 : 0;
   pending_ = current_ >= 0;
+  closed_ = false;
 }
 
 bool CiModule::GetMenu(sdk::CiMenuBlock* block) {
@@ -151,6 +150,7 @@ bool CiModule::Answer(const sdk::CiMenuBlock& block) {
 void CiModule::Close() {
   std::lock_guard<std::mutex> l(lock_);
   if (current_ >= 0) log_.push_back("close");
+  closed_ = current_ >= 0 || closed_;
   current_ = -1;
   pending_ = false;
 }

@@ -243,8 +243,8 @@ TEST_F(SourceTest, ScriptedCiModuleWalksMenusListsAndEnquiries) {
   auto* ci = Query<IDvbSourceCi>(filter_, IID_IDvbSourceCi);
   drivers::sdk::CiInfo info{};
   ASSERT_EQ(ci->GetCiInfo(reinterpret_cast<BYTE*>(&info)), S_OK);
-  EXPECT_EQ(info.present, 1u);
-  EXPECT_EQ(info.caSystems[0], 0x0B00);
+  EXPECT_EQ(info.applicationType, 1);
+  EXPECT_STREQ(info.menuString, "Sarno CAM");
 
   int status = 0, kind = 0, value = 0;
   drivers::sdk::CiMenuBlock block{};
@@ -260,7 +260,7 @@ TEST_F(SourceTest, ScriptedCiModuleWalksMenusListsAndEnquiries) {
   EXPECT_EQ(menu(), S_FALSE);  // nothing before the menu is entered
   ASSERT_EQ(ci->EnterMenu(), S_OK);
   ci->GetCiStatus(&status, &kind);
-  EXPECT_EQ(status, drivers::sdk::kCiMenuPending);
+  EXPECT_EQ(status, drivers::sdk::kCiMenuWaiting);
   EXPECT_EQ(kind, 1);
   ASSERT_EQ(menu(), S_OK);
   EXPECT_EQ(block.kind, 1u);
@@ -290,7 +290,7 @@ TEST_F(SourceTest, ScriptedCiModuleWalksMenusListsAndEnquiries) {
   }
   ASSERT_EQ(ci->CloseMenu(), S_OK);
   ci->GetCiStatus(&status, &kind);
-  EXPECT_EQ(status, drivers::sdk::kCiReady);
+  EXPECT_EQ(status, drivers::sdk::kCiMenuClosed);
   ci->Release();
 }
 

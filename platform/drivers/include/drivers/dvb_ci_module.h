@@ -44,7 +44,7 @@ void SetCiScriptForTests(std::optional<CiScript> script);
 class CiModule {
  public:
   CiModule();  // with the current script
-  // CiStatus: ready, a menu waiting to be read, or a menu shown; *menuKind of the pending menu.
+  // CiStatus: ready, a menu waiting to be read, or closed; *menuKind of the waiting menu.
   void Status(int* status, int* menuKind) const;
   void Info(sdk::CiInfo* info) const;
   bool Opens(uint16_t caSystemId) const;  // the card opens this CA system
@@ -63,6 +63,7 @@ class CiModule {
   CiScript script_;
   int current_ = -1;     // node shown or pending
   bool pending_ = false;
+  bool closed_ = false;  // the menu was closed and not entered again
   std::vector<std::string> log_;
 };
 

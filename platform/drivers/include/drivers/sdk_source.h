@@ -129,20 +129,25 @@ static_assert(sizeof(CiMenuBlock) == 1684 && offsetof(CiMenuBlock, kind) == 1148
                   offsetof(CiMenuBlock, prompt) == 1164 && offsetof(CiMenuBlock, answer) == 1424,
               "CI menu block layout");
 
-// The 76-byte CI module information.
+// The 76-byte CI module information (the command channel's layout too).
 #pragma pack(push, 1)
 struct CiInfo {
-  uint32_t present;         // 1 a module sits in the slot
-  uint32_t caSystemCount;   // entries of caSystems
-  uint16_t caSystems[8];    // CA system ids the module's card opens
-  char manufacturer[48];    // module name
-  uint32_t applicationType; // 1 conditional access
+  uint16_t applicationType;   // 1 conditional access
+  uint16_t manufacturer;
+  uint16_t manufacturerCode;
+  char menuString[70];        // the module's name, zero-terminated
 };
 #pragma pack(pop)
 static_assert(sizeof(CiInfo) == 76, "CI information is 76 bytes");
 
-// CI status (IDvbSourceCi slot 3, first output).
-enum CiStatus : int { kCiEmpty = 0, kCiReady = 1, kCiMenuPending = 2, kCiMenuOpen = 3, kCiNoSlot = 5 };
+// CI status (IDvbSourceCi slot 3, first output), as the command channel reports it.
+enum CiStatus : int {
+  kCiNoModule = 0,
+  kCiReady = 2,        // module ready, no menu waiting
+  kCiMenuWaiting = 3,  // a menu, list or enquiry waits to be read
+  kCiMenuClosed = 5,   // the module closed its menu
+  kCiNoSlot = 6,       // the receiver has no CI slot
+};
 
 // Service collection status (IDvbSourceControl slot 8).
 enum CollectionStatus : int { kCollecting = 0, kCollected = 1, kCollectionFailed = 2 };
