@@ -235,12 +235,9 @@ STDMETHODIMP DvbSource::SetStream(int mode, int videoPid, int audioPid, BYTE ciS
   {
     std::lock_guard<std::mutex> l(lock_);
     if (!mode && !videoPid && !audioPid && !ciService && !serviceId && !pmtPid && !r1 && !r2) {
-      if (ciService_) {
-        if (auto svc = std::optional<ParsedService>(); stream_) {
-          for (const auto& s : stream_->tables.services)
-            if (s.serviceId == setupService_) svc = s;
-          if (svc) QueueCaPmt(*svc, 4);  // not selected
-        }
+      if (ciService_ && stream_) {
+        for (const auto& s : stream_->tables.services)
+          if (s.serviceId == setupService_) QueueCaPmt(s, 4);  // not selected
       }
       feedOn_ = false;
       setupService_ = videoPid_ = audioPid_ = 0;
