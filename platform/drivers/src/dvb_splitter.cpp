@@ -34,6 +34,93 @@ int64_t PesTimestamp(const uint8_t* t) {
          (int64_t{t[3]} << 7) | (t[4] >> 1);
 }
 
+// Reads the bits of an H.264 NAL unit with its emulation-prevention bytes removed.
+class BitReader {
+ public:
+  BitReader(const uint8_t* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+      if (i >= 2 && data[i] == 3 && data[i - 1] == 0 && data[i - 2] == 0) continue;
+      bytes_.push_back(data[i]);
+    }
+  }
+  uint32_t Bit() {
+    if (pos_ >= bytes_.size() * 8) {
+      ok_ = false;
+      return 0;
+    }
+    const uint32_t b = (bytes_[pos_ / 8] >> (7 - pos_ % 8)) & 1;
+    ++pos_;
+    return b;
+  }
+  uint32_t Bits(int n) {
+    uint32_t v = 0;
+    while (n-- > 0) v = (v << 1) | Bit();
+    return v;
+  }
+  uint32_t Ue() {
+    int zeros = 0;
+    while (ok_ && Bit() == 0 && zeros < 32) ++zeros;
+    return zeros ? ((1u << zeros) - 1 + Bits(zeros)) : 0;
+  }
+  int32_t Se() {
+    const uint32_t v = Ue();
+    return v & 1 ? static_cast<int32_t>((v + 1) / 2) : -static_cast<int32_t>(v / 2);
+  }
+  bool Ok() const { return ok_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  size_t pos_ = 0;
+  bool ok_ = true;
+};
+
+// Picture size from a sequence parameter set (the bytes after the NAL header);
+// false for one with scaling matrices or cut short.
+bool H264PictureSize(const uint8_t* sps, size_t size, int* width, int* height) {
+  BitReader r(sps, size);
+  const uint32_t profile = r.Bits(8);
+  r.Bits(16);  // constraints, level
+  r.Ue();
+  uint32_t chroma = 1;
+  if (profile == 100 || profile == 110 || profile == 122 || profile == 244 || profile == 44 || profile == 83 ||
+      profile == 86 || profile == 118 || profile == 128) {
+    chroma = r.Ue();
+    if (chroma == 3) r.Bit();
+    r.Ue();
+    r.Ue();
+    r.Bit();
+    if (r.Bit()) return false;  // scaling matrices
+  }
+  r.Ue();
+  const uint32_t pocType = r.Ue();
+  if (pocType == 0) {
+    r.Ue();
+  } else if (pocType == 1) {
+    r.Bit();
+    r.Se();
+    r.Se();
+    for (uint32_t i = 0, n = r.Ue(); i < n && r.Ok(); ++i) r.Se();
+  }
+  r.Ue();
+  r.Bit();
+  const uint32_t w = r.Ue() + 1, h = r.Ue() + 1;
+  const uint32_t frameOnly = r.Bit();
+  if (!frameOnly) r.Bit();
+  r.Bit();
+  uint32_t cl = 0, cr = 0, ct = 0, cb = 0;
+  if (r.Bit()) {
+    cl = r.Ue();
+    cr = r.Ue();
+    ct = r.Ue();
+    cb = r.Ue();
+  }
+  if (!r.Ok()) return false;
+  const uint32_t cropX = chroma == 0 || chroma == 3 ? 1 : 2, cropY = (chroma == 1 ? 2 : 1) * (2 - frameOnly);
+  *width = static_cast<int>(w * 16 - (cl + cr) * cropX);
+  *height = static_cast<int>((2 - frameOnly) * h * 16 - (ct + cb) * cropY);
+  return true;
+}
+
 }  // namespace
 
 // --- Pins ---
@@ -283,6 +370,15 @@ void DvbSplitter::ParsePsi(int pid, const uint8_t* packet) {
 }
 
 void DvbSplitter::NoteVideo(const uint8_t* es, size_t size) {
+  if (videoType_ == 0x1B) {
+    for (size_t i = 0; i + 5 <= size; ++i) {
+      if (es[i] == 0 && es[i + 1] == 0 && es[i + 2] == 1 && (es[i + 3] & 0x1F) == 7) {
+        H264PictureSize(es + i + 4, size - i - 4, &width_, &height_);
+        return;
+      }
+    }
+    return;
+  }
   for (size_t i = 0; i + 8 <= size; ++i) {
     if (es[i] == 0 && es[i + 1] == 0 && es[i + 2] == 1 && es[i + 3] == 0xB3) {
       width_ = (es[i + 4] << 4) | (es[i + 5] >> 4);

@@ -160,6 +160,32 @@ TEST_F(SplitterTest, DemultiplexesVideoAndAudioOfTheService) {
   EXPECT_GT(audio->Size(), audioBefore);
 }
 
+TEST_F(SplitterTest, H264PictureSizeAndAc3AudioFromTheStream) {
+  UseKind(31);
+  ASSERT_EQ(control_->SetLnb(1, 10600, 9750), S_OK);
+  ASSERT_TRUE(Tune(11494, 22000, 1, 0, 1));
+  ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0x2001, 0, 0, 0), S_OK);
+  ConnectInput();
+  CaptureSink* video = ConnectOutput(L"Video", MEDIATYPE_Video);
+  CaptureSink* audio = ConnectOutput(L"Audio", MEDIATYPE_Audio);
+  ASSERT_TRUE(video && audio);
+  ASSERT_EQ(media_->Run(), S_OK);
+  AdvanceUntil([&] { return video->samples > 5 && audio->samples > 5; }, 3000, 20,
+               [&] { return video->Size() + audio->Size(); });
+  auto* info = Query<ISplitterInfo>(splitter_, IID_ISplitterInfo);
+  int width = 0, height = 0, aspect = 0;
+  EXPECT_EQ(info->GetVideoInfo(&width, &height, &aspect), S_OK);
+  EXPECT_EQ(width, 176);
+  EXPECT_EQ(height, 144);
+  drivers::sdk::AudioInfo ai{};
+  ASSERT_EQ(info->GetAudioInfo(reinterpret_cast<BYTE*>(&ai)), S_OK);
+  EXPECT_EQ(ai.sampleRate, 48000);
+  const std::string a = audio->Data();
+  ASSERT_GT(a.size(), 2u);
+  EXPECT_EQ(a.substr(0, 2), "\x0B\x77") << "audio starts at an AC-3 sync frame";
+  info->Release();
+}
+
 TEST_F(SplitterTest, RateAndSubtitleControls) {
   auto* rate = Query<ISplitterRate>(splitter_, IID_ISplitterRate);
   EXPECT_EQ(rate->GetRate(), 0);
