@@ -161,10 +161,6 @@ std::shared_ptr<DumpChannel> FindDumpChannel(LONG_PTR handle) {
   return it == g_dumps.end() ? nullptr : it->second;
 }
 
-// Without the BDA tuner filters in the program no pin belongs to a receiver;
-// their own definition replaces this one when they are linked in.
-__attribute__((weak)) int ReceiverIndexOfPin(IPin*) { return -1; }
-
 HRESULT CreateDvbDump(LPUNKNOWN outer, REFIID riid, void** ppv) {
   auto* f = new (std::nothrow) DvbDump(outer);
   if (!f) return E_OUTOFMEMORY;

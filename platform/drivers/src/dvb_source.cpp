@@ -10,6 +10,11 @@
 #include "win32/clock.h"
 
 namespace drivers {
+namespace {
+
+constexpr uint16_t kModuleCaSystem = 0x0B00;  // what the module's card opens (its information page)
+
+}  // namespace
 
 DvbSource::DvbSource(LPUNKNOWN outer) : CSource("DVB Source", outer, CLSID_DvbSource) {
   HRESULT hr = S_OK;
@@ -63,8 +68,6 @@ void DvbSource::BindReceiver(int index) {
   if (index == receiver_ && state_) return;
   receiver_ = index;
   state_ = ReceiverState::Of(index);
-  const Receiver* r = CurrentReceiver();
-  ci_ = r && r->ciSlot ? std::make_unique<CiModule>() : nullptr;
   tuned_ = false;
   streamGeneration_ = 0;
   stream_.reset();
@@ -258,10 +261,10 @@ STDMETHODIMP DvbSource::SetStream(int mode, int videoPid, int audioPid, BYTE ciS
           const bool match = serviceId ? s.serviceId == serviceId : (videoPid && s.videoPid == videoPid);
           if (!match) continue;
           if (!setupService_) setupService_ = s.serviceId;
-          if (ciService_ && ci_) {
+          if (ciService_ && state_ && state_->Ci().inserted) {
             QueueCaPmt(s, 3);  // ok_descrambling
             for (uint16_t sys : s.caSystemIds) {
-              if (!ci_->Opens(sys)) continue;
+              if (sys != kModuleCaSystem) continue;
               descrambleSystem_ = sys;
               descramblePids_ = s.audioPids;
               if (s.videoPid) descramblePids_.push_back(s.videoPid);

@@ -195,68 +195,55 @@ STDMETHODIMP DvbSource::SetAudioChannel(int channel) {
   return S_OK;
 }
 
-// --- CI ---
+// --- CI: the receiver's module, which the command channel drives too ---
 
-STDMETHODIMP DvbSource::GetCiStatus(int* status, int* menuKind) {
-  if (!status || !menuKind) return E_POINTER;
+STDMETHODIMP DvbSource::GetCiStatus(int* status, int* caSystems) {
+  if (!status || !caSystems) return E_POINTER;
   std::lock_guard<std::mutex> l(lock_);
-  EnsureConfig();
-  if (!ci_) {
-    *status = sdk::kCiNoSlot;
-    *menuKind = 0;
-    return S_OK;
-  }
-  ci_->Status(status, menuKind);
+  *status = static_cast<int>(EnsureConfig() && state_ ? state_->CiStatus() : kxsdk::kCiNoSlot);
+  *caSystems = *status == static_cast<int>(kxsdk::kCiNoSlot) || *status == 0 ? 0 : 1;
   return S_OK;
 }
 
 STDMETHODIMP DvbSource::GetCiInfo(BYTE* info) {
   if (!info) return E_POINTER;
   std::lock_guard<std::mutex> l(lock_);
-  EnsureConfig();
-  std::memset(info, 0, sizeof(sdk::CiInfo));
-  if (!ci_) return E_FAIL;
-  sdk::CiInfo ci;
-  ci_->Info(&ci);
+  sdk::CiInfo ci{};
+  const bool ok = EnsureConfig() && state_ && state_->CiInfo(&ci);
   std::memcpy(info, &ci, sizeof(ci));
-  return S_OK;
+  return ok ? S_OK : E_FAIL;
 }
 
 STDMETHODIMP DvbSource::EnterMenu() {
   std::lock_guard<std::mutex> l(lock_);
-  EnsureConfig();
-  if (!ci_) return E_FAIL;
-  ci_->Enter();
-  return S_OK;
+  return EnsureConfig() && state_ && state_->EnterCiMenu() ? S_OK : E_FAIL;
 }
 
 STDMETHODIMP DvbSource::GetMenu(BYTE* record, int* value) {
   if (!record || !value) return E_POINTER;
   std::lock_guard<std::mutex> l(lock_);
-  EnsureConfig();
-  sdk::CiMenuBlock block;
-  const bool shown = ci_ && ci_->GetMenu(&block);
-  if (!shown) std::memset(&block, 0, sizeof(block));
+  sdk::CiMenuBlock block{};
+  const bool ok = EnsureConfig() && state_ && state_->ReadCiMenu(&block);
   std::memcpy(record, &block, 1680);
-  *value = static_cast<int>(block.value);
-  return shown ? S_OK : S_FALSE;
+  *value = static_cast<int>(block.extra);
+  return ok && block.kind != kxsdk::kCiShowNothing ? S_OK : S_FALSE;
 }
 
 STDMETHODIMP DvbSource::SendMenuAnswer(BYTE* record, int value) {
   if (!record) return E_POINTER;
   std::lock_guard<std::mutex> l(lock_);
-  if (!ci_) return E_FAIL;
-  sdk::CiMenuBlock block;
+  if (!EnsureConfig() || !state_) return E_FAIL;
+  sdk::CiMenuBlock block{};
   std::memcpy(&block, record, 1680);
-  block.value = static_cast<uint32_t>(value);
-  return ci_->Answer(block) ? S_OK : E_FAIL;
+  block.extra = static_cast<uint32_t>(value);
+  if (!state_->AnswerCiMenu(&block)) return E_FAIL;
+  std::memcpy(record, &block, 1680);
+  return S_OK;
 }
 
 STDMETHODIMP DvbSource::CloseMenu() {
   std::lock_guard<std::mutex> l(lock_);
-  if (!ci_) return E_FAIL;
-  ci_->Close();
-  return S_OK;
+  return EnsureConfig() && state_ && state_->CloseCiMenu() ? S_OK : E_FAIL;
 }
 
 // --- Positioner ---

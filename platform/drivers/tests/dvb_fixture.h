@@ -37,6 +37,12 @@ Row=19
 Path=source
 CiSlot=yes
 
+[Receiver 3]
+Name=Test Terrestrial BDA
+Row=10
+Path=bda
+FrontEnd=terrestrial 40
+
 [Terrestrial Town]
 Carrier=474MHz Bandwidth=8 Modulation=QAM64 Strength=82 Quality=90 Multiplex="Town 1"
 Carrier=618MHz Bandwidth=8 Modulation=QAM16 Strength=24 Quality=31 Multiplex="Town 1"

@@ -238,59 +238,66 @@ TEST_F(SourceTest, SatelliteSwitchPortAndPositionerMoveOnTheClock) {
   EXPECT_EQ(sent[2], (std::vector<uint8_t>{0xE0, 0x31, 0x69, 0x02}));
 }
 
-TEST_F(SourceTest, ScriptedCiModuleWalksMenusListsAndEnquiries) {
-  UseKind(kSatellite);
+TEST_F(SourceTest, CiModuleWalksMenusListsAndEnquiries) {
   auto* ci = Query<IDvbSourceCi>(filter_, IID_IDvbSourceCi);
+  int status = 0, systems = 0, value = 0;
+  ASSERT_EQ(ci->GetCiStatus(&status, &systems), S_OK);
+  EXPECT_EQ(status, static_cast<int>(kxsdk::kCiNoSlot)) << "the terrestrial receiver has no slot";
+  ci->Release();
+  UseKind(kSatellite);
+  ci = Query<IDvbSourceCi>(filter_, IID_IDvbSourceCi);
   drivers::sdk::CiInfo info{};
   ASSERT_EQ(ci->GetCiInfo(reinterpret_cast<BYTE*>(&info)), S_OK);
   EXPECT_EQ(info.applicationType, 1);
   EXPECT_STREQ(info.menuString, "Sarno CAM");
 
-  int status = 0, kind = 0, value = 0;
   drivers::sdk::CiMenuBlock block{};
   auto menu = [&] {
     std::memset(&block, 0, sizeof block);
     return ci->GetMenu(reinterpret_cast<BYTE*>(&block), &value);
   };
-  auto answer = [&](uint32_t choice, const char* text) {
+  auto answer = [&](uint32_t choice, const char* text, int extra) {
     block.choice = choice;
     std::snprintf(block.answer, sizeof block.answer, "%s", text);
-    return ci->SendMenuAnswer(reinterpret_cast<BYTE*>(&block), value);
+    return ci->SendMenuAnswer(reinterpret_cast<BYTE*>(&block), extra);
   };
-  EXPECT_EQ(menu(), S_FALSE);  // nothing before the menu is entered
+  EXPECT_EQ(menu(), S_FALSE) << "nothing before the menu is entered";
   ASSERT_EQ(ci->EnterMenu(), S_OK);
-  ci->GetCiStatus(&status, &kind);
-  EXPECT_EQ(status, drivers::sdk::kCiMenuWaiting);
-  EXPECT_EQ(kind, 1);
+  ci->GetCiStatus(&status, &systems);
+  EXPECT_EQ(status, static_cast<int>(kxsdk::kCiMenuWaiting));
   ASSERT_EQ(menu(), S_OK);
-  EXPECT_EQ(block.kind, 1u);
+  EXPECT_EQ(block.kind, kxsdk::kCiShowMenu);
   EXPECT_STREQ(block.title, "Sarno CAM");
   ASSERT_EQ(block.itemCount, 3u);
-  EXPECT_STREQ(block.items[2], "Change PIN");
 
   struct Step {
     uint32_t choice;
     const char* answer;
+    int extra;
     uint32_t kind;
-    const char* firstLine;
+    const char* subtitle;
   };
-  const Step wrongThenRight[] = {{3, "", 3, ""},          {1, "9999", 2, "Wrong PIN"}, {1, "", 3, ""},
-                                 {1, "1234", 2, "PIN accepted"}};
+  const Step wrongThenRight[] = {{3, "", 1, kxsdk::kCiShowEnquiry, ""},
+                                 {0, "9999", 1, kxsdk::kCiShowList, "Wrong PIN"},
+                                 {1, "", 1, kxsdk::kCiShowMenu, "Main menu"},
+                                 {3, "", 1, kxsdk::kCiShowEnquiry, ""},
+                                 {0, "1234", 1, kxsdk::kCiShowList, "PIN accepted"}};
   for (const Step& s : wrongThenRight) {
-    ASSERT_EQ(answer(s.choice, s.answer), S_OK);
+    SCOPED_TRACE(s.subtitle);
+    ASSERT_EQ(answer(s.choice, s.answer, s.extra), S_OK);
+    EXPECT_EQ(block.kind, s.kind) << "the answer brings the next page back";
     ASSERT_EQ(menu(), S_OK);
     EXPECT_EQ(block.kind, s.kind);
-    if (s.kind == 3) {
-      EXPECT_STREQ(block.prompt, "Enter PIN");
+    EXPECT_STREQ(block.subtitle, s.subtitle);
+    if (s.kind == kxsdk::kCiShowEnquiry) {
       EXPECT_EQ(block.blind, 1u);
       EXPECT_EQ(block.answerLength, 4u);
-    } else {
-      EXPECT_STREQ(block.items[0], s.firstLine);
     }
   }
   ASSERT_EQ(ci->CloseMenu(), S_OK);
-  ci->GetCiStatus(&status, &kind);
-  EXPECT_EQ(status, drivers::sdk::kCiMenuClosed);
+  ci->GetCiStatus(&status, &systems);
+  EXPECT_EQ(status, static_cast<int>(kxsdk::kCiReady));
+  EXPECT_EQ(answer(1, "", 1), E_FAIL) << "no menu open";
   ci->Release();
 }
 

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "drivers/bda_filters.h"
 #include "drivers/dvb_splitter.h"
 #include "dvb_fixture.h"
 
@@ -307,6 +308,49 @@ TEST_F(SplitterTest, WithoutASetUpServiceTheFirstProgramIsDemultiplexed) {
   graph_->RemoveFilter(second);
   dump->Release();
   second->Release();
+}
+
+// In the tuning graph the dump sits behind a receiver's BDA tuner; its value
+// binds the playback graph's source to that receiver (SyncDeviceKind).
+TEST_F(SplitterTest, DumpValueBindsTheSourceToTheTunersReceiver) {
+  constexpr int kBdaReceiver = 2;
+  IBaseFilter *tuner = nullptr, *dump = nullptr;
+  ASSERT_EQ(drivers::CreateBdaTunerFilter(kBdaReceiver, 0, IID_IBaseFilter, reinterpret_cast<void**>(&tuner)), S_OK);
+  ASSERT_EQ(S_OK, CoCreateInstance(CLSID_DvbTsDump, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                   reinterpret_cast<void**>(&dump)));
+  ASSERT_EQ(graph_->AddFilter(tuner, L"Tuner"), S_OK);
+  ASSERT_EQ(graph_->AddFilter(dump, L"DVB TS Dump"), S_OK);
+  auto* topology = Query<IBDA_Topology>(tuner, IID_IBDA_Topology);
+  ULONG outId = 0;
+  ASSERT_EQ(topology->CreatePin(1, &outId), S_OK);
+  topology->Release();
+  IPin *out = nullptr, *in = nullptr;
+  ASSERT_EQ(tuner->FindPin(drivers::kTunerOutputPin, &out), S_OK);
+  ASSERT_EQ(dump->FindPin(L"Input", &in), S_OK);
+  ASSERT_EQ(graph_->ConnectDirect(out, in, nullptr), S_OK);
+
+  auto* dumpControl = Query<IDvbDumpControl>(dump, IID_IDvbDumpControl);
+  LONG_PTR value = 0;
+  ASSERT_EQ(dumpControl->GetValue(&value), S_OK);
+  auto* data = Query<IDvbSourceCiData>(filter_, IID_IDvbSourceCiData);
+  EXPECT_EQ(Source()->ReceiverIndex(), 0);
+  EXPECT_EQ(data->SetDumpValue(value), S_OK);
+  EXPECT_EQ(Source()->ReceiverIndex(), kBdaReceiver);
+
+  // What that receiver's tuner is tuned to is what the source collects.
+  drivers::ReceiverState::Of(kBdaReceiver)->Tune(drivers::Family::Terrestrial, {474000, 8, 0, 0});
+  win32::AdvanceClock(drivers::ReceiverState::kLockDelayMs);  // this fixture runs on the virtual clock
+  EXPECT_EQ(control_->StartServiceCollection(), S_OK);
+  data->Release();
+  dumpControl->Release();
+  graph_->Disconnect(out);
+  graph_->Disconnect(in);
+  out->Release();
+  in->Release();
+  graph_->RemoveFilter(dump);
+  graph_->RemoveFilter(tuner);
+  dump->Release();
+  tuner->Release();
 }
 
 TEST(DvbFilterNamesTest, EveryNameTheSystemUsesFindsItsClass) {

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "drivers/air.h"
-#include "drivers/dvb_ci_module.h"
 #include "drivers/dvb_dump.h"
 #include "drivers/dvb_tuned_stream.h"
 #include "drivers/epg_event.h"
@@ -187,8 +186,7 @@ class DvbSource final : public CSource,
   int collectStatus_ = sdk::kCollectionFailed;
   std::vector<ParsedService> collected_;
   std::vector<EpgEvent> epg_;
-  // CI.
-  std::unique_ptr<CiModule> ci_;
+  // CI: the module is the receiver's; here only what the host has to send it.
   std::string ciPending_;
   std::vector<uint16_t> descramblePids_;
   uint16_t descrambleSystem_ = 0;

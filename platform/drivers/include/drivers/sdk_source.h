@@ -10,6 +10,7 @@
 
 #include "com/guid.h"
 #include "com/unknown.h"
+#include "drivers/sdk_command.h"
 
 // Class ids.
 DEFINE_GUID(CLSID_DvbSource, 0x7CDF271B, 0xB889, 0x4CFB, 0x9F, 0x61, 0x9D, 0x5E, 0x7C, 0x18, 0x08, 0x94);
@@ -107,47 +108,11 @@ inline ScanRecord* ScanRecordOfServiceBlock(uint8_t* block) {
   return reinterpret_cast<ScanRecord*>(block - kServiceBlockOffset);
 }
 
-// The 1684-byte CI menu block: the 1680-byte CI MMI record and the value at 1680.
-#pragma pack(push, 1)
-struct CiMenuBlock {
-  char title[256];        // 0
-  char subtitle[256];     // 256
-  char bottom[256];       // 512
-  char items[9][42];      // 768
-  uint8_t pad[2];         // 1146
-  uint32_t kind;          // 1148: 0 nothing to show, 1 menu, 2 list, 3 enquiry
-  uint32_t itemCount;     // 1152
-  uint32_t choice;        // 1156: answer: 1-based item (enquiry: 1 answered), 0 = back
-  uint32_t blind;         // 1160: enquiry: 1 hide the typed answer
-  char prompt[256];       // 1164: enquiry text
-  uint32_t answerLength;  // 1420: enquiry: expected answer length; answer: its length
-  char answer[256];       // 1424: enquiry answer
-  uint32_t value;         // 1680
-};
-#pragma pack(pop)
-static_assert(sizeof(CiMenuBlock) == 1684 && offsetof(CiMenuBlock, kind) == 1148 &&
-                  offsetof(CiMenuBlock, prompt) == 1164 && offsetof(CiMenuBlock, answer) == 1424,
-              "CI menu block layout");
-
-// The 76-byte CI module information (the command channel's layout too).
-#pragma pack(push, 1)
-struct CiInfo {
-  uint16_t applicationType;   // 1 conditional access
-  uint16_t manufacturer;
-  uint16_t manufacturerCode;
-  char menuString[70];        // the module's name, zero-terminated
-};
-#pragma pack(pop)
-static_assert(sizeof(CiInfo) == 76, "CI information is 76 bytes");
-
-// CI status (IDvbSourceCi slot 3, first output), as the command channel reports it.
-enum CiStatus : int {
-  kCiNoModule = 0,
-  kCiReady = 2,        // module ready, no menu waiting
-  kCiMenuWaiting = 3,  // a menu, list or enquiry waits to be read
-  kCiMenuClosed = 5,   // the module closed its menu
-  kCiNoSlot = 6,       // the receiver has no CI slot
-};
+// The CI menu block (1684 bytes: the host's 1680-byte CI MMI record and the
+// value at 1680), the 76-byte module information and the status values are
+// those of the command channel (sdk_command.h): both paths drive one module.
+using CiMenuBlock = kxsdk::CiMenuBlock;
+using CiInfo = kxsdk::CiInfo;
 
 // Service collection status (IDvbSourceControl slot 8).
 enum CollectionStatus : int { kCollecting = 0, kCollected = 1, kCollectionFailed = 2 };
@@ -257,12 +222,16 @@ struct IDvbSourceAudio : public IUnknown {
 
 // The CI slot and its module's menu dialogue.
 struct IDvbSourceCi : public IUnknown {
-  STDMETHOD(GetCiStatus)(int* status, int* menuKind) PURE;        // 3: CiStatus and the pending menu's kind
-  STDMETHOD(GetCiInfo)(BYTE* info) PURE;                          // 4: a 76-byte CiInfo
-  STDMETHOD(EnterMenu)() PURE;                                    // 5: opens the module's main menu
-  STDMETHOD(GetMenu)(BYTE* record, int* value) PURE;              // 6: 1680 bytes of a CiMenuBlock
-  STDMETHOD(SendMenuAnswer)(BYTE* record, int value) PURE;        // 7: choice or enquiry answer
-  STDMETHOD(CloseMenu)() PURE;                                    // 8
+  // 3: kxsdk::kCi* status and the number of CA systems the card offers.
+  STDMETHOD(GetCiStatus)(int* status, int* caSystems) PURE;
+  STDMETHOD(GetCiInfo)(BYTE* info) PURE;                    // 4: a 76-byte CiInfo; E_FAIL without a module
+  STDMETHOD(EnterMenu)() PURE;                              // 5: opens the module's main menu
+  // 6: the page shown into the record's 1680 bytes, *value the block's value at 1680.
+  STDMETHOD(GetMenu)(BYTE* record, int* value) PURE;
+  // 7: the answer in the record (choice, enquiry text) with value 1 (0 cancels
+  // an enquiry); the record comes back as the next page.
+  STDMETHOD(SendMenuAnswer)(BYTE* record, int value) PURE;
+  STDMETHOD(CloseMenu)() PURE;                              // 8
 };
 
 // DiSEqC 1.2 positioner; each command takes time on the process clock.
