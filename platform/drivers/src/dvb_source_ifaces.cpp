@@ -36,6 +36,12 @@ STDMETHODIMP DvbSource::SetToneBurst(int toneBurst) {
 STDMETHODIMP DvbSource::SetLnbPower(int on) {
   std::lock_guard<std::mutex> l(lock_);
   lnbPower_ = on != 0;
+  // The receiver's LNB follows at once, not only at the next tune.
+  if (EnsureConfig() && state_) {
+    LnbSetup lnb = state_->Lnb();
+    lnb.power = lnbPower_;
+    state_->SetLnb(lnb);
+  }
   return S_OK;
 }
 
