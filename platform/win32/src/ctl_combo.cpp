@@ -1,0 +1,330 @@
+// "COMBOBOX": simple, drop-down (with an "EDIT" part, id 1001) and drop-list
+// combo boxes; the list, the selection, the dropped state and CBN_* notices.
+#include "ctl_items.h"
+
+namespace win32::ctl {
+namespace {
+
+constexpr int kFieldHeight = 21;  // the selection field; the list drops below it
+constexpr int kItemHeight = 13;
+
+struct ComboState {
+  ItemList items;
+  int cur = -1;
+  int hot = -1;  // the item under the mouse while dropped
+  bool dropped = false;
+  HWND edit = nullptr;
+  int dropHeight = 100;
+  int droppedWidth = 0;
+  int itemHeight = kItemHeight;
+  int top = 0;
+  bool extendedUI = false;
+  bool syncing = false;  // the combo itself sets the edit's text
+};
+
+DWORD Kind(HWND h) { return Style(h) & 3; }
+
+void SetFieldText(HWND h, ComboState* s, const std::string& t) {
+  s->syncing = true;
+  if (s->edit) SetWindowText(s->edit, t.c_str());
+  DefWindowProc(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.c_str()));
+  s->syncing = false;
+  InvalidateRect(h, nullptr, FALSE);
+}
+
+void Select(HWND h, ComboState* s, int i) {
+  s->cur = s->items.Valid(i) ? i : -1;
+  SetFieldText(h, s, s->cur >= 0 ? s->items.At(s->cur).text : std::string());
+  if (s->edit && s->cur >= 0) SendMessage(s->edit, EM_SETSEL, 0, -1);
+}
+
+void Drop(HWND h, ComboState* s, bool show) {
+  if (Kind(h) == CBS_SIMPLE || s->dropped == show) return;
+  if (show) {
+    Command(h, CBN_DROPDOWN);
+    s->dropped = true;
+    s->hot = s->cur;
+    SetCapture(h);
+  } else {
+    s->dropped = false;
+    if (GetCapture() == h) ReleaseCapture();
+    Command(h, CBN_CLOSEUP);
+  }
+  InvalidateRect(h, nullptr, FALSE);
+}
+
+// The user picked item i (from the list or with keys).
+void Pick(HWND h, ComboState* s, int i) {
+  if (!s->items.Valid(i)) return;
+  bool changed = i != s->cur;
+  Select(h, s, i);
+  if (changed) Command(h, CBN_SELCHANGE);
+  if (s->dropped) {
+    Command(h, CBN_SELENDOK);
+    Drop(h, s, false);
+  }
+}
+
+int ListItemAt(ComboState* s, int y) {
+  if (y < kFieldHeight) return -1;
+  int i = s->top + (y - kFieldHeight) / s->itemHeight;
+  return s->items.Valid(i) ? i : -1;
+}
+
+void Removed(ComboState* s, int i) {
+  if (s->cur == i) s->cur = -1;
+  else if (s->cur > i) --s->cur;
+}
+
+}  // namespace
+
+LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) MakeState<ComboState>(h);
+  auto* s = StateOf<ComboState>(h);
+  if (!s) return DefWindowProc(h, msg, wp, lp);
+  int idx = static_cast<int>(wp);
+  LPCSTR str = lp ? reinterpret_cast<LPCSTR>(lp) : "";
+  switch (msg) {
+    case WM_NCDESTROY:
+      FreeState<ComboState>(h);
+      return DefWindowProc(h, msg, wp, lp);
+    case WM_CREATE: {
+      auto* cs = reinterpret_cast<CREATESTRUCT*>(lp);
+      RECT r;
+      GetClientRect(h, &r);
+      if (Kind(h) != CBS_SIMPLE) {
+        s->dropHeight = std::max(0, cs->cy - kFieldHeight);
+        SetWindowPos(h, nullptr, 0, 0, cs->cx, kFieldHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      if (Kind(h) != CBS_DROPDOWNLIST) {
+        DWORD es = WS_CHILD | WS_VISIBLE | ((Style(h) & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0) |
+                   ((Style(h) & CBS_UPPERCASE) ? ES_UPPERCASE : 0) | ((Style(h) & CBS_LOWERCASE) ? ES_LOWERCASE : 0);
+        int w = Kind(h) == CBS_SIMPLE ? r.right : std::max(0, static_cast<int>(r.right) - 17);
+        s->edit = CreateWindowEx(0, WC_EDIT, cs->lpszName, es, 0, 0, w, kFieldHeight, h,
+                                 reinterpret_cast<HMENU>(static_cast<intptr_t>(IDC_COMBO_EDIT)), cs->hInstance, nullptr);
+        if (!s->edit) return -1;
+      }
+      return 0;
+    }
+    case WM_SETTEXT:
+      if (Kind(h) == CBS_DROPDOWNLIST) {
+        int i = s->items.Find(-1, str, true);
+        if (i < 0) return CB_ERR;
+        Select(h, s, i);
+        return TRUE;
+      }
+      SetFieldText(h, s, str);
+      return TRUE;
+    case WM_COMMAND:
+      if (s->edit && reinterpret_cast<HWND>(lp) == s->edit) {
+        switch (HIWORD(wp)) {
+          case EN_CHANGE:
+            if (!s->syncing) {
+              std::string t = WindowText(s->edit);
+              DefWindowProc(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.c_str()));
+              Command(h, CBN_EDITCHANGE);
+            }
+            break;
+          case EN_UPDATE:
+            if (!s->syncing) Command(h, CBN_EDITUPDATE);
+            break;
+          case EN_SETFOCUS: Command(h, CBN_SETFOCUS); break;
+          case EN_KILLFOCUS:
+            Drop(h, s, false);
+            Command(h, CBN_KILLFOCUS);
+            break;
+        }
+        return 0;
+      }
+      break;
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING: {
+      int at = msg == CB_ADDSTRING ? s->items.Add(str, (Style(h) & CBS_SORT) != 0) : s->items.Insert(idx, str);
+      if (at < 0) return CB_ERR;
+      if (s->cur >= at) ++s->cur;
+      return at;
+    }
+    case CB_DELETESTRING:
+      if (!s->items.Valid(idx)) return CB_ERR;
+      s->items.Delete(idx);
+      Removed(s, idx);
+      return s->items.Count();
+    case CB_RESETCONTENT:
+      s->items.Clear();
+      s->cur = -1;
+      SetFieldText(h, s, "");
+      return CB_OKAY;
+    case CB_GETCOUNT:
+      return s->items.Count();
+    case CB_GETCURSEL:
+      return s->cur;
+    case CB_SETCURSEL:
+      Select(h, s, idx);
+      return s->cur >= 0 ? s->cur : CB_ERR;
+    case CB_GETLBTEXT:
+      if (!s->items.Valid(idx)) return CB_ERR;
+      return CopyOut(s->items.At(idx).text, reinterpret_cast<LPSTR>(lp), 0);
+    case CB_GETLBTEXTLEN:
+      return s->items.Valid(idx) ? static_cast<LRESULT>(s->items.At(idx).text.size()) : CB_ERR;
+    case CB_FINDSTRING:
+    case CB_FINDSTRINGEXACT: {
+      int i = s->items.Find(idx, str, msg == CB_FINDSTRINGEXACT);
+      return i < 0 ? CB_ERR : i;
+    }
+    case CB_SELECTSTRING: {
+      int i = s->items.Find(idx, str, false);
+      if (i < 0) return CB_ERR;
+      Select(h, s, i);
+      return i;
+    }
+    case CB_SETITEMDATA:
+      if (!s->items.Valid(idx)) return CB_ERR;
+      s->items.At(idx).data = static_cast<ULONG_PTR>(lp);
+      return CB_OKAY;
+    case CB_GETITEMDATA:
+      return s->items.Valid(idx) ? static_cast<LRESULT>(s->items.At(idx).data) : CB_ERR;
+    case CB_SHOWDROPDOWN:
+      Drop(h, s, wp != 0);
+      return TRUE;
+    case CB_GETDROPPEDSTATE:
+      return s->dropped;
+    case CB_GETDROPPEDCONTROLRECT: {
+      if (!lp) return CB_ERR;
+      auto* r = reinterpret_cast<RECT*>(lp);
+      GetWindowRect(h, r);
+      if (s->droppedWidth > r->right - r->left) r->right = r->left + s->droppedWidth;
+      r->bottom += s->dropHeight;
+      return TRUE;
+    }
+    case CB_LIMITTEXT:
+      if (s->edit) SendMessage(s->edit, EM_LIMITTEXT, wp, 0);
+      return TRUE;
+    case CB_GETEDITSEL:
+      if (!s->edit) return CB_ERR;
+      return SendMessage(s->edit, EM_GETSEL, wp, lp);
+    case CB_SETEDITSEL:
+      if (!s->edit) return CB_ERR;
+      SendMessage(s->edit, EM_SETSEL, static_cast<WPARAM>(XOf(lp)), YOf(lp));
+      return TRUE;
+    case CB_SETITEMHEIGHT:
+      if (LOWORD(lp) == 0 || LOWORD(lp) > 255) return CB_ERR;
+      if (idx >= 0) s->itemHeight = LOWORD(lp);
+      return 0;
+    case CB_GETITEMHEIGHT:
+      return idx == -1 ? kFieldHeight - 6 : s->itemHeight;
+    case CB_SETEXTENDEDUI:
+      s->extendedUI = wp != 0;
+      return CB_OKAY;
+    case CB_GETEXTENDEDUI:
+      return s->extendedUI;
+    case CB_GETTOPINDEX:
+      return s->top;
+    case CB_SETTOPINDEX:
+      if (!s->items.Valid(idx)) return CB_ERR;
+      s->top = idx;
+      return CB_OKAY;
+    case CB_GETDROPPEDWIDTH: {
+      RECT r;
+      GetWindowRect(h, &r);
+      return std::max<LONG>(s->droppedWidth, r.right - r.left);
+    }
+    case CB_SETDROPPEDWIDTH:
+      s->droppedWidth = idx;
+      return idx;
+    case WM_LBUTTONDOWN: {
+      if (s->dropped) {
+        RECT r;
+        GetClientRect(h, &r);
+        int x = XOf(lp), y = YOf(lp);
+        int i = (x >= 0 && x < r.right) ? ListItemAt(s, y) : -1;
+        if (i >= 0) {
+          Pick(h, s, i);
+        } else if (y >= 0 && y < kFieldHeight && x >= 0 && x < r.right) {
+          Drop(h, s, false);
+        } else {
+          Command(h, CBN_SELENDCANCEL);
+          Drop(h, s, false);
+        }
+        return 0;
+      }
+      SetFocus(s->edit ? s->edit : h);
+      Drop(h, s, true);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (s->dropped) {
+        int i = ListItemAt(s, YOf(lp));
+        if (i >= 0) s->hot = i;
+      }
+      return 0;
+    case WM_KEYDOWN: {
+      bool alt = KeyDown(VK_MENU);
+      if (wp == VK_F4 || (alt && (wp == VK_DOWN || wp == VK_UP))) {
+        Drop(h, s, !s->dropped);
+        return 0;
+      }
+      if (s->dropped && wp == VK_RETURN) {
+        if (s->hot >= 0) Pick(h, s, s->hot);
+        else Drop(h, s, false);
+        return 0;
+      }
+      if (s->dropped && wp == VK_ESCAPE) {
+        Command(h, CBN_SELENDCANCEL);
+        Drop(h, s, false);
+        return 0;
+      }
+      int n = s->items.Count(), to = -2;
+      int from = s->dropped ? s->hot : s->cur;
+      switch (wp) {
+        case VK_DOWN: to = std::min(n - 1, from + 1); break;
+        case VK_UP: to = std::max(0, from - 1); break;
+        case VK_HOME: to = 0; break;
+        case VK_END: to = n - 1; break;
+      }
+      if (to >= 0 && to != s->cur) {
+        if (s->dropped) s->hot = to;
+        bool wasDropped = s->dropped;
+        s->dropped = false;  // keys on the field choose at once
+        Pick(h, s, to);
+        s->dropped = wasDropped;
+      }
+      return 0;
+    }
+    case WM_CHAR:
+      if (Kind(h) == CBS_DROPDOWNLIST && wp >= 0x20) {
+        int i = s->items.Find(s->cur, std::string(1, static_cast<char>(wp)), false);
+        if (i >= 0 && i != s->cur) {
+          bool wasDropped = s->dropped;
+          s->dropped = false;
+          Pick(h, s, i);
+          s->dropped = wasDropped;
+        }
+        return 0;
+      }
+      if (s->edit) return SendMessage(s->edit, msg, wp, lp);
+      return 0;
+    case WM_SETFOCUS:
+      if (s->edit) SetFocus(s->edit);
+      else Command(h, CBN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      if (!s->edit) {
+        Drop(h, s, false);
+        Command(h, CBN_KILLFOCUS);
+      }
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (s->dropped && reinterpret_cast<HWND>(lp) != h) {
+        s->dropped = false;
+        Command(h, CBN_CLOSEUP);
+      }
+      return 0;
+    case WM_GETDLGCODE:
+      return DLGC_WANTCHARS | DLGC_WANTARROWS | (s->dropped ? DLGC_WANTALLKEYS : 0);
+    case WM_PAINT:
+      return Paint(h, msg, wp, lp);
+  }
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+}  // namespace win32::ctl

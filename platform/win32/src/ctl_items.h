@@ -1,0 +1,64 @@
+// The string list that list boxes and combo boxes keep: sorted adds,
+// unsorted inserts, item data, prefix and exact searches that wrap around.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ctl_internal.h"
+
+namespace win32::ctl {
+
+struct ListItem {
+  std::string text;
+  ULONG_PTR data = 0;
+  bool selected = false;
+};
+
+class ItemList {
+ public:
+  int Count() const { return static_cast<int>(items_.size()); }
+  bool Valid(int i) const { return i >= 0 && i < Count(); }
+  ListItem& At(int i) { return items_[static_cast<size_t>(i)]; }
+
+  // Sorted: after the last item that compares less or equal, without regard to case.
+  int Add(const std::string& text, bool sorted) {
+    size_t at = items_.size();
+    if (sorted) {
+      at = 0;
+      while (at < items_.size() && CompareNoCase(items_[at].text, text) <= 0) ++at;
+    }
+    items_.insert(items_.begin() + static_cast<long>(at), ListItem{text});
+    return static_cast<int>(at);
+  }
+  // -1 appends; past the end fails.
+  int Insert(int index, const std::string& text) {
+    if (index == -1) index = Count();
+    if (index < 0 || index > Count()) return -1;
+    items_.insert(items_.begin() + index, ListItem{text});
+    return index;
+  }
+  bool Delete(int index) {
+    if (!Valid(index)) return false;
+    items_.erase(items_.begin() + index);
+    return true;
+  }
+  void Clear() { items_.clear(); }
+  // Searches after start (-1: from the top) and wraps around; -1 when absent.
+  int Find(int start, const std::string& text, bool exact) const {
+    int n = Count();
+    if (n == 0) return -1;
+    int from = (start < -1 || start >= n) ? 0 : start + 1;
+    for (int k = 0; k < n; ++k) {
+      int i = (from + k) % n;
+      const std::string& t = items_[static_cast<size_t>(i)].text;
+      if (exact ? CompareNoCase(t, text) == 0 : PrefixNoCase(t, text)) return i;
+    }
+    return -1;
+  }
+
+ private:
+  std::vector<ListItem> items_;
+};
+
+}  // namespace win32::ctl
