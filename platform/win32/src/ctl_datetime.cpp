@@ -87,11 +87,10 @@ std::string Format(const SYSTEMTIME& t, const std::string& f) {
 
 std::string FormatOf(HWND h, const PickerState* s) {
   if (!s->format.empty()) return s->format;
-  switch (Style(h) & DTS_SHORTDATECENTURYFORMAT) {
-    case DTS_LONGDATEFORMAT: return "dddd, MMMM d, yyyy";
-    case DTS_TIMEFORMAT: return "h:mm:ss tt";
-    default: return "M/d/yyyy";
-  }
+  DWORD st = Style(h);
+  if ((st & DTS_TIMEFORMAT) == DTS_TIMEFORMAT) return "h:mm:ss tt";
+  if ((st & DTS_SHORTDATECENTURYFORMAT) == DTS_LONGDATEFORMAT) return "dddd, MMMM d, yyyy";
+  return "M/d/yyyy";
 }
 
 void Refresh(HWND h, PickerState* s) {
