@@ -464,8 +464,11 @@ class Parser {
         if (w == s.keyword) sc = &s;
       if (!sc) return Fail(kw, "unknown control statement '" + w + "'");
       item->className = sc->className;
+      // COMBOBOX's default CBS_SIMPLE gives way to the kind the statement names.
+      bool combo = w == "COMBOBOX";
       ok = (!sc->text || (Title(item) && Expect(","))) && Int(&item->id) && Expect(",") && Rect(item) &&
-           Tail(kChild | kVisible | sc->style, item);
+           Tail(kChild | kVisible | (combo ? sc->style & ~0x3L : sc->style), item);
+      if (ok && combo && !(item->style & 0x3)) item->style |= 0x1;
     }
     if (!ok) return false;
     if (ex && IsOpen(Peek())) return SkipBlock();  // control data

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <strings.h>
+
+#include "ctl_fixture.h"
+#include "fixtures/controls_res.h"
+#include "win32/resource.h"
+
+namespace {
+
+using ControlDialogTest = ctest::CtlTest;
+using win32::test::Pump;
+
+INT_PTR CALLBACK Proc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+
+TEST_F(ControlDialogTest, TemplateMakesEveryControlKind) {
+  HMODULE mod = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x6A000));
+  std::string error;
+  ASSERT_TRUE(win32::LoadResourceScript(mod, SARN_FIXTURE_DIR "/controls.rc", &error)) << error;
+  HWND dlg = CreateDialogParam(mod, MAKEINTRESOURCE(IDD_CONTROLS), parent_, Proc, 0);
+  ASSERT_TRUE(dlg);
+  struct Case {
+    int id;
+    const char* cls;
+    const char* text;
+    DWORD style;  // bits that must be set
+  } cases[] = {
+      {IDOK, WC_BUTTON, "OK", BS_DEFPUSHBUTTON},
+      {IDC_PUSH, WC_BUTTON, "&Scan", BS_PUSHBUTTON | WS_TABSTOP},
+      {IDC_CHECK, WC_BUTTON, "Scrambled", BS_AUTOCHECKBOX},
+      {IDC_RADIO_A, WC_BUTTON, "TV", BS_AUTORADIOBUTTON | WS_GROUP},
+      {IDC_GROUP, WC_BUTTON, "Source", BS_GROUPBOX},
+      {IDC_DRAWN, WC_BUTTON, "", BS_OWNERDRAW},
+      {IDC_NAME, WC_EDIT, "", ES_AUTOHSCROLL | WS_BORDER},
+      {IDC_PIN, WC_EDIT, "", ES_PASSWORD},
+      {IDC_NUMBER, WC_EDIT, "", ES_NUMBER | ES_READONLY},
+      {IDC_LABEL, WC_STATIC, "Frequency:", SS_NOTIFY},
+      {IDC_PICTURE, WC_STATIC, "", SS_BITMAP | SS_CENTERIMAGE},
+      {IDC_MODE, WC_COMBOBOX, "", CBS_DROPDOWNLIST | CBS_SORT},
+      {IDC_PRESETS, WC_COMBOBOX, "", CBS_DROPDOWN},  // not CBS_DROPDOWN | CBS_SIMPLE
+      {IDC_CHANNELS, WC_LISTBOX, "", LBS_SORT | LBS_NOTIFY},
+      {IDC_SERVICES, WC_LISTVIEW, "", LVS_REPORT | LVS_SINGLESEL},
+      {IDC_VOLUME, TRACKBAR_CLASS, "", TBS_AUTOTICKS | TBS_BOTH},
+      {IDC_PROGRESS, PROGRESS_CLASS, "", PBS_SMOOTH},
+      {IDC_SCROLL, WC_SCROLLBAR, "", SBS_HORZ},
+      {IDC_START, DATETIMEPICK_CLASS, nullptr, DTS_TIMEFORMAT},
+      {IDC_SPIN, UPDOWN_CLASS, "", UDS_SETBUDDYINT},
+  };
+  for (const Case& c : cases) {
+    HWND h = GetDlgItem(dlg, c.id);
+    ASSERT_TRUE(h) << c.id;
+    EXPECT_FALSE(win32::IsPlaceholderControl(h)) << c.id;
+    EXPECT_EQ(strcasecmp(win32::ClassNameOf(h).c_str(), c.cls), 0) << c.id << " " << win32::ClassNameOf(h);
+    if (c.text) EXPECT_EQ(win32::test::Text(h), c.text) << c.id;
+    DWORD style = static_cast<DWORD>(GetWindowLongPtr(h, GWL_STYLE));
+    EXPECT_EQ(style & c.style, c.style) << c.id;
+    EXPECT_TRUE(style & WS_CHILD) << c.id;
+  }
+  EXPECT_EQ(GetWindowLongPtr(GetDlgItem(dlg, IDC_PRESETS), GWL_STYLE) & 3, CBS_DROPDOWN);
+  EXPECT_EQ(GetWindowLongPtr(GetDlgItem(dlg, IDC_MODE), GWL_STYLE) & 3, CBS_DROPDOWNLIST);
+  // The DLGINIT items went into the sorted combo box.
+  HWND mode = GetDlgItem(dlg, IDC_MODE);
+  ASSERT_EQ(SendMessage(mode, CB_GETCOUNT, 0, 0), 2);
+  char buf[16] = {};
+  SendMessage(mode, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(buf));
+  EXPECT_STREQ(buf, "Analog");
+  // The controls work as their kinds do.
+  EXPECT_TRUE(SendMessage(GetDlgItem(dlg, IDC_RADIO_A), WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON);
+  EXPECT_EQ(SendMessage(GetDlgItem(dlg, IDC_SPIN), UDM_GETBUDDY, 0, 0),
+            reinterpret_cast<LRESULT>(GetDlgItem(dlg, IDC_NUMBER)));
+  EXPECT_TRUE(GetDlgItem(GetDlgItem(dlg, IDC_PRESETS), IDC_COMBO_EDIT));
+  EXPECT_EQ(SendMessage(GetDlgItem(dlg, IDC_VOLUME), TBM_GETRANGEMAX, 0, 0), 100);
+  EXPECT_EQ(SendMessage(dlg, DM_GETDEFID, 0, 0), MAKELONG(IDOK, DC_HASDEFID));
+  CheckRadioButton(dlg, IDC_RADIO_A, IDC_RADIO_B, IDC_RADIO_B);
+  EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_RADIO_B), static_cast<UINT>(BST_CHECKED));
+  DestroyWindow(dlg);
+  win32::UnloadResources(mod);
+}
+
+}  // namespace
