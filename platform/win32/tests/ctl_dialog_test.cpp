@@ -51,7 +51,9 @@ TEST_F(ControlDialogTest, TemplateMakesEveryControlKind) {
     ASSERT_TRUE(h) << c.id;
     EXPECT_FALSE(win32::IsPlaceholderControl(h)) << c.id;
     EXPECT_EQ(strcasecmp(win32::ClassNameOf(h).c_str(), c.cls), 0) << c.id << " " << win32::ClassNameOf(h);
-    if (c.text) EXPECT_EQ(win32::test::Text(h), c.text) << c.id;
+    if (c.text) {
+      EXPECT_EQ(win32::test::Text(h), c.text) << c.id;
+    }
     DWORD style = static_cast<DWORD>(GetWindowLongPtr(h, GWL_STYLE));
     EXPECT_EQ(style & c.style, c.style) << c.id;
     EXPECT_TRUE(style & WS_CHILD) << c.id;

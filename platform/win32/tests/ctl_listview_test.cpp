@@ -297,7 +297,9 @@ TEST_F(ListViewTest, LabelEditingInIconView) {
     auto ends = Notices(LVN_ENDLABELEDIT);
     ASSERT_EQ(ends.size(), 1u) << c.typed;
     EXPECT_EQ(ends[0].hasText, c.hasText);
-    if (c.hasText) EXPECT_EQ(ends[0].text, c.typed);
+    if (c.hasText) {
+      EXPECT_EQ(ends[0].text, c.typed);
+    }
     EXPECT_FALSE(SendMessage(l, LVM_GETEDITCONTROL, 0, 0));
   }
   answers_[LVN_BEGINLABELEDIT] = TRUE;  // the parent refuses to edit
