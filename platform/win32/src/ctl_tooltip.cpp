@@ -1,6 +1,8 @@
 // "tooltips_class32": tools by window and id or by rectangle, texts (fixed,
 // from a string resource or asked for with TTN_NEEDTEXT), relayed mouse
 // messages, the initial and auto-pop delays on the clock, shown tips readable by tests.
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "ctl_internal.h"
@@ -153,6 +155,53 @@ void Relay(HWND tip, TipState* s, const MSG* m) {
   }
 }
 
+// TTF_SUBCLASS: the tool's window relays its own mouse messages to its tips.
+struct Subclass {
+  WNDPROC old = nullptr;
+  std::vector<HWND> tips;
+};
+std::mutex& SubMutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::map<HWND, Subclass>& Subclassed() {
+  static auto* m = new std::map<HWND, Subclass>;
+  return *m;
+}
+
+LRESULT CALLBACK RelayProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  Subclass sub;
+  {
+    std::lock_guard<std::mutex> g(SubMutex());
+    auto it = Subclassed().find(h);
+    if (it == Subclassed().end()) return DefWindowProc(h, msg, wp, lp);
+    sub = it->second;
+    if (msg == WM_NCDESTROY) Subclassed().erase(it);
+  }
+  if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) {
+    MSG m{h, msg, wp, lp, static_cast<DWORD>(GetMessageTime()), {}};
+    GetCursorPos(&m.pt);
+    for (HWND tip : sub.tips)
+      if (IsWindow(tip)) SendMessage(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+  }
+  return CallWindowProc(sub.old, h, msg, wp, lp);
+}
+
+void SubclassTool(HWND tip, const Tool& t) {
+  HWND target = (t.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(t.id) : t.hwnd;
+  if (!IsWindow(target)) return;
+  std::lock_guard<std::mutex> g(SubMutex());
+  auto it = Subclassed().find(target);
+  if (it == Subclassed().end()) {
+    Subclass sub;
+    sub.old = reinterpret_cast<WNDPROC>(GetWindowLongPtr(target, GWLP_WNDPROC));
+    it = Subclassed().emplace(target, sub).first;
+    SetWindowLongPtr(target, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RelayProc));
+  }
+  if (std::find(it->second.tips.begin(), it->second.tips.end(), tip) == it->second.tips.end())
+    it->second.tips.push_back(tip);
+}
+
 }  // namespace
 
 LRESULT CALLBACK TooltipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -175,6 +224,7 @@ LRESULT CALLBACK TooltipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       t.param = ti->lParam;
       SetToolText(&t, ti);
       s->tools.push_back(t);
+      if (t.flags & TTF_SUBCLASS) SubclassTool(h, t);
       return TRUE;
     }
     case TTM_DELTOOL: {

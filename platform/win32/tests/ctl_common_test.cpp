@@ -87,6 +87,19 @@ TEST_F(TooltipTest, CallbackTextsAreAskedForAndInactiveTipsStayHidden) {
   EXPECT_EQ(win32::TooltipShownText(tip_), "");  // popped after the auto-pop delay
 }
 
+TEST_F(TooltipTest, SubclassedToolsSeeTheMouseThemselves) {
+  TOOLINFO ti = Tool(const_cast<LPSTR>("Mute"), TTF_IDISHWND | TTF_SUBCLASS);
+  SendMessage(tip_, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti));
+  POINT c = win32::test::Center(target_);
+  win32::InjectMouseMove(c.x, c.y);
+  AdvanceAndPump(600, 50);
+  EXPECT_EQ(win32::TooltipShownText(tip_), "Mute");
+  win32::test::Click(target_);  // the button still works beneath
+  Pump();
+  EXPECT_EQ(win32::TooltipShownText(tip_), "");
+  EXPECT_EQ(Commands(7), std::vector<int>{BN_CLICKED});
+}
+
 TEST_F(CommonTest, DateTimePickerValueTextAndChange) {
   HWND date = Make(DATETIMEPICK_CLASS, "", DTS_SHORTDATEFORMAT, {10, 10, 110, 30}, 3);
   HWND time = Make(DATETIMEPICK_CLASS, "", DTS_TIMEFORMAT | DTS_UPDOWN, {10, 40, 110, 60}, 4);

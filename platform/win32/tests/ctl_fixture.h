@@ -3,6 +3,7 @@
 // scroll messages; a test can answer a notice code.
 #pragma once
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -64,6 +65,7 @@ class CtlTest : public wtest::WndTest {
   std::map<UINT, LRESULT> answers_;  // notice code -> what the parent answers
   std::vector<Notice> notices_;
   std::vector<DRAWITEMSTRUCT> draws_;
+  std::string dispText_ = "item ";  // LVN_GETDISPINFO answers this and the item data
 
  private:
   std::optional<LRESULT> OnParent(UINT m, WPARAM, LPARAM l) {
@@ -82,6 +84,10 @@ class CtlTest : public wtest::WndTest {
       if (h->code == LVN_BEGINLABELEDIT || h->code == LVN_ENDLABELEDIT || h->code == LVN_GETDISPINFO) {
         auto* d = reinterpret_cast<NMLVDISPINFO*>(l);
         n.item = d->item.iItem;
+        if (h->code == LVN_GETDISPINFO && (d->item.mask & LVIF_TEXT) && d->item.cchTextMax > 0) {
+          std::string t = dispText_ + std::to_string(d->item.lParam);
+          std::snprintf(d->item.pszText, static_cast<size_t>(d->item.cchTextMax), "%s", t.c_str());
+        }
         n.hasText = d->item.pszText != nullptr;
         if (n.hasText) n.text = d->item.pszText;
       } else if (h->code == LVN_KEYDOWN) {

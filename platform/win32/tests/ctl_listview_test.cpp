@@ -343,4 +343,18 @@ TEST_F(ListViewTest, ItemsSubItemsImagesAndDeletion) {
   ImageList_Destroy(small);
 }
 
+TEST_F(ListViewTest, CallbackTextsAreAskedOfTheParent) {
+  HWND l = Report(0);
+  LVITEM it{};
+  it.mask = LVIF_TEXT | LVIF_PARAM;
+  it.pszText = LPSTR_TEXTCALLBACK;
+  it.lParam = 42;
+  ASSERT_EQ(SendMessage(l, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&it)), 0);
+  EXPECT_EQ(Text(l, 0, 0), "item 42");
+  EXPECT_EQ(Notices(LVN_GETDISPINFO).size(), 1u);
+  SetSub(l, 0, 1, "fixed");
+  EXPECT_EQ(Text(l, 0, 1), "fixed");
+  EXPECT_EQ(Notices(LVN_GETDISPINFO).size(), 1u);
+}
+
 }  // namespace
