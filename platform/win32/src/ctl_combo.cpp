@@ -248,6 +248,11 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       }
       SetFocus(s->edit ? s->edit : h);
+      if (Kind(h) == CBS_SIMPLE) {
+        int i = ListItemAt(s, YOf(lp));
+        if (i >= 0) Pick(h, s, i);
+        return 0;
+      }
       Drop(h, s, true);
       return 0;
     }

@@ -300,6 +300,12 @@ LRESULT ListViewInput(HWND h, LvState* s, UINT msg, WPARAM wp, LPARAM lp, bool* 
     }
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_MOUSEWHEEL: {
+      int notches = static_cast<short>(HIWORD(wp)) / WHEEL_DELTA;
+      int unit = View(h) == LVS_ICON ? kIconSpacingY : RowHeight(h, s);
+      if (notches) ScrollBy(h, s, 0, -notches * 3 * unit);
+      return 0;
+    }
     case WM_VSCROLL:
     case WM_HSCROLL: {
       int code = LOWORD(wp);

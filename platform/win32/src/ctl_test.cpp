@@ -48,8 +48,9 @@ void ChooseEntry(HWND control, int index) {
     int itemHeight = static_cast<int>(SendMessage(control, CB_GETITEMHEIGHT, 0, 0));
     RECT r;
     GetClientRect(control, &r);
-    ClickAt(ClientPoint(control, r.right - 4, r.bottom / 2));
-    ClickAt(ClientPoint(control, r.right / 2, r.bottom + (index - top) * itemHeight + itemHeight / 2));
+    int field = static_cast<int>(SendMessage(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0)) + 6;
+    if ((GetWindowLongPtr(control, GWL_STYLE) & 3) != CBS_SIMPLE) ClickAt(ClientPoint(control, r.right - 4, r.bottom / 2));
+    ClickAt(ClientPoint(control, r.right / 2, field + (index - top) * itemHeight + itemHeight / 2));
     return;
   }
   RECT r{};

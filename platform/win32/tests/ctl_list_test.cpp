@@ -110,6 +110,21 @@ TEST_F(ListTest, ChoosingAnEntryTellsTheParentButSetCurSelDoesNot) {
   EXPECT_TRUE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
 }
 
+TEST_F(ListTest, SimpleComboPicksFromItsOpenList) {
+  HWND combo = Make(WC_COMBOBOX, "", CBS_SIMPLE, {10, 10, 200, 150}, 1);
+  for (const char* s : {"a", "b", "c"}) Add(combo, s);
+  RECT r;
+  GetWindowRect(combo, &r);
+  EXPECT_EQ(r.bottom - r.top, 140);  // the list is always shown
+  win32::test::ChooseEntry(combo, 1);
+  Pump();
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(win32::test::Text(GetDlgItem(combo, IDC_COMBO_EDIT)), "b");
+  auto codes = Commands(1);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), CBN_SELCHANGE), 1);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), CBN_DROPDOWN), 0);
+}
+
 TEST_F(ListTest, DropDownEditPartTypesAndLimits) {
   HWND combo = Make(WC_COMBOBOX, "", CBS_DROPDOWN | CBS_AUTOHSCROLL, {10, 10, 200, 150}, 1);
   HWND edit = GetDlgItem(combo, IDC_COMBO_EDIT);

@@ -183,6 +183,10 @@ TEST_F(ListViewTest, RectanglesAndScrollingFollowTheRowHeight) {
   EXPECT_EQ(r.top, 20);
   SendMessage(l, LVM_ENSUREVISIBLE, 2, FALSE);
   EXPECT_EQ(SendMessage(l, LVM_GETTOPINDEX, 0, 0), 2);
+  SetFocus(l);
+  win32::test::Wheel(l, -WHEEL_DELTA);  // three rows a notch
+  Pump();
+  EXPECT_EQ(SendMessage(l, LVM_GETTOPINDEX, 0, 0), 5);
 }
 
 TEST_F(ListViewTest, SelectionWithKeysHeldAndTheMark) {
