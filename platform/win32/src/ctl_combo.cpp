@@ -324,12 +324,15 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         Command(h, CBN_CLOSEUP);
       }
       return 0;
+    case WM_SETFONT:
+      if (s->edit) SendMessage(s->edit, WM_SETFONT, wp, lp);
+      break;
     case WM_GETDLGCODE:
       return DLGC_WANTCHARS | DLGC_WANTARROWS | (s->dropped ? DLGC_WANTALLKEYS : 0);
     case WM_PAINT:
       return Paint(h, msg, wp, lp);
   }
-  return DefWindowProc(h, msg, wp, lp);
+  return DefControlProc(h, msg, wp, lp);
 }
 
 }  // namespace win32::ctl

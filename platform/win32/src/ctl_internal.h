@@ -50,6 +50,9 @@ LRESULT Command(HWND h, int code);
 LRESULT Notify(HWND h, NMHDR* hdr, UINT code);
 LRESULT NotifyFrom(HWND from, HWND to, NMHDR* hdr, UINT code);
 
+// DefWindowProc with what every control adds: the font of WM_SETFONT kept for WM_GETFONT.
+LRESULT DefControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+
 // Copies text into a caller's buffer of size chars (0 = unbounded, as some
 // messages define it); answers the length copied.
 int CopyOut(const std::string& s, LPSTR buf, int size);

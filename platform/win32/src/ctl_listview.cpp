@@ -474,7 +474,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   }
   bool handled = false;
   LRESULT r = ListViewInput(h, s, msg, wp, lp, &handled);
-  return handled ? r : DefWindowProc(h, msg, wp, lp);
+  return handled ? r : DefControlProc(h, msg, wp, lp);
 }
 
 }  // namespace win32::ctl

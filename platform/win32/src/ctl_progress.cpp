@@ -92,7 +92,7 @@ LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT:
       return Paint(h, msg, wp, lp);
   }
-  return DefWindowProc(h, msg, wp, lp);
+  return DefControlProc(h, msg, wp, lp);
 }
 
 }  // namespace win32::ctl

@@ -89,6 +89,17 @@ LRESULT NotifyFrom(HWND from, HWND to, NMHDR* hdr, UINT code) {
 
 LRESULT Notify(HWND h, NMHDR* hdr, UINT code) { return NotifyFrom(h, NotifyTarget(h), hdr, code); }
 
+LRESULT DefControlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  static const char kFont[] = "win32.control.font";
+  if (msg == WM_SETFONT) {
+    SetProp(h, kFont, reinterpret_cast<HANDLE>(wp));
+    if (LOWORD(lp)) InvalidateRect(h, nullptr, TRUE);
+    return 0;
+  }
+  if (msg == WM_GETFONT) return reinterpret_cast<LRESULT>(GetProp(h, kFont));
+  return DefWindowProc(h, msg, wp, lp);
+}
+
 int CopyOut(const std::string& s, LPSTR buf, int size) {
   if (!buf) return 0;
   size_t n = s.size();
@@ -105,7 +116,7 @@ LRESULT Paint(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     ValidateRect(h, nullptr);
     return 0;
   }
-  return DefWindowProc(h, msg, wp, lp);
+  return DefControlProc(h, msg, wp, lp);
 }
 
 HDC OwnerDrawDC(HWND h) {

@@ -93,7 +93,7 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return Paint(h, msg, wp, lp);
   }
-  return DefWindowProc(h, msg, wp, lp);
+  return DefControlProc(h, msg, wp, lp);
 }
 
 }  // namespace win32::ctl

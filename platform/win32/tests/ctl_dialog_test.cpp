@@ -79,4 +79,20 @@ TEST_F(ControlDialogTest, TemplateMakesEveryControlKind) {
   win32::UnloadResources(mod);
 }
 
+TEST_F(ControlDialogTest, EveryControlKeepsItsFont) {
+  auto font = reinterpret_cast<HFONT>(0x5F00);
+  for (const char* cls : {WC_BUTTON, WC_EDIT, WC_STATIC, WC_LISTBOX, WC_COMBOBOX, WC_SCROLLBAR, WC_LISTVIEW,
+                          TRACKBAR_CLASS, PROGRESS_CLASS, DATETIMEPICK_CLASS, UPDOWN_CLASS}) {
+    HWND h = Make(cls, "", cls == std::string(WC_COMBOBOX) ? CBS_DROPDOWN : 0, {10, 10, 110, 40}, 1);
+    ASSERT_TRUE(h) << cls;
+    EXPECT_EQ(SendMessage(h, WM_GETFONT, 0, 0), 0) << cls;
+    SendMessage(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    EXPECT_EQ(SendMessage(h, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font)) << cls;
+    if (cls == std::string(WC_COMBOBOX)) {
+      EXPECT_EQ(SendMessage(GetDlgItem(h, IDC_COMBO_EDIT), WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font));
+    }
+    DestroyWindow(h);
+  }
+}
+
 }  // namespace
