@@ -240,8 +240,12 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (!(Style(h) & ES_READONLY)) Replace(h, s, "", true, true);
       return 0;
     case WM_GETDLGCODE: {
+      // Enter stays in a multiline edit with ES_WANTRETURN; Tab and Esc go to the dialog.
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-      if ((Style(h) & (ES_MULTILINE | ES_WANTRETURN)) == (ES_MULTILINE | ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
+      auto* m = reinterpret_cast<const MSG*>(lp);
+      if ((Style(h) & (ES_MULTILINE | ES_WANTRETURN)) == (ES_MULTILINE | ES_WANTRETURN) && m &&
+          (m->message == WM_KEYDOWN || m->message == WM_CHAR) && m->wParam == VK_RETURN)
+        code |= DLGC_WANTALLKEYS;
       return code;
     }
     case WM_SETFOCUS:

@@ -79,6 +79,50 @@ TEST_F(ControlDialogTest, TemplateMakesEveryControlKind) {
   win32::UnloadResources(mod);
 }
 
+std::vector<WPARAM> g_commands;
+INT_PTR CALLBACK Recording(HWND, UINT msg, WPARAM wp, LPARAM) {
+  if (msg == WM_COMMAND) g_commands.push_back(LOWORD(wp));
+  return msg == WM_INITDIALOG;
+}
+
+// Handles the queue through the dialog manager, as a modal loop does.
+void PumpDialog(HWND dlg) {
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+    if (!IsDialogMessage(dlg, &m)) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+}
+
+TEST_F(ControlDialogTest, EnterStaysInAMultilineEditButTabLeavesIt) {
+  win32::DialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+  t.cx = 200;
+  t.cy = 100;
+  t.items = {{"EDIT", "", 10, ES_MULTILINE | ES_WANTRETURN | WS_TABSTOP | WS_VISIBLE, 0, 5, 5, 100, 40, {}},
+             {"EDIT", "", 11, WS_TABSTOP | WS_VISIBLE, 0, 5, 50, 100, 12, {}},
+             {"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 120, 80, 50, 14, {}}};
+  g_commands.clear();
+  HWND dlg = CreateDialogIndirectParam(nullptr, &t, parent_, Recording, 0);
+  ASSERT_TRUE(dlg);
+  HWND notes = GetDlgItem(dlg, 10);
+  SetFocus(notes);
+  win32::test::Type("a");
+  win32::test::Key(VK_RETURN);
+  win32::test::Type("b");
+  PumpDialog(dlg);
+  EXPECT_EQ(win32::test::Text(notes), "a\r\nb");
+  EXPECT_EQ(std::count(g_commands.begin(), g_commands.end(), IDOK), 0);
+  win32::test::Key(VK_TAB);
+  PumpDialog(dlg);
+  EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 11));
+  win32::test::Key(VK_RETURN);  // a single-line edit leaves Enter to the default button
+  PumpDialog(dlg);
+  EXPECT_EQ(std::count(g_commands.begin(), g_commands.end(), IDOK), 1);
+  DestroyWindow(dlg);
+}
+
 TEST_F(ControlDialogTest, EveryControlKeepsItsFont) {
   auto font = reinterpret_cast<HFONT>(0x5F00);
   for (const char* cls : {WC_BUTTON, WC_EDIT, WC_STATIC, WC_LISTBOX, WC_COMBOBOX, WC_SCROLLBAR, WC_LISTVIEW,

@@ -118,7 +118,9 @@ TEST_F(EditTest, MultilineLines) {
   std::memcpy(buf, &room, sizeof room);
   EXPECT_EQ(SendMessage(e, EM_GETLINE, 1, reinterpret_cast<LPARAM>(buf)), 3);
   EXPECT_EQ(std::string(buf, 3), "cde");
-  EXPECT_TRUE(SendMessage(e, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS);
+  MSG enter{e, WM_KEYDOWN, VK_RETURN, 0, 0, {}}, tab{e, WM_KEYDOWN, VK_TAB, 0, 0, {}};
+  EXPECT_TRUE(SendMessage(e, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)) & DLGC_WANTALLKEYS);
+  EXPECT_FALSE(SendMessage(e, WM_GETDLGCODE, VK_TAB, reinterpret_cast<LPARAM>(&tab)) & DLGC_WANTALLKEYS);
   SendMessage(e, EM_SETSEL, 2, 2);
   SendMessage(e, WM_CHAR, '\r', 0);
   EXPECT_EQ(win32::test::Text(e), "ab\r\n\r\ncde\r\n");
