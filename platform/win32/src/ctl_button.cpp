@@ -180,6 +180,15 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_KEYDOWN:
       if (wp == VK_SPACE && type != BS_GROUPBOX) SetPushed(h, true);
+      // Arrows move through a radio group; an automatic radio button checks itself on arrival.
+      if (IsRadio(type) && (wp == VK_UP || wp == VK_DOWN || wp == VK_LEFT || wp == VK_RIGHT)) {
+        HWND next = GetNextDlgGroupItem(GetParent(h), h, wp == VK_UP || wp == VK_LEFT);
+        if (next && next != h) {
+          SetFocus(next);
+          if (CompareNoCase(ClassNameOf(next), WC_BUTTON) == 0 && (Style(next) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+            SendMessage(next, BM_CLICK, 0, 0);
+        }
+      }
       return 0;
     case WM_KEYUP:
       if (wp == VK_SPACE && s->pushed) {

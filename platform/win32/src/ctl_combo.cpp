@@ -71,6 +71,18 @@ int ListItemAt(ComboState* s, int y) {
   return s->items.Valid(i) ? i : -1;
 }
 
+// The edit part leaves the list keys to its combo box.
+LRESULT CALLBACK ComboEditProc(HWND e, UINT msg, WPARAM wp, LPARAM lp) {
+  HWND combo = GetParent(e);
+  auto* s = combo ? StateOf<ComboState>(combo) : nullptr;
+  if (s && s->edit == e) {
+    bool listKey = wp == VK_UP || wp == VK_DOWN || wp == VK_F4 || (s->dropped && (wp == VK_RETURN || wp == VK_ESCAPE));
+    if (msg == WM_KEYDOWN && listKey) return SendMessage(combo, msg, wp, lp);
+    if (msg == WM_GETDLGCODE && s->dropped) return EditProc(e, msg, wp, lp) | DLGC_WANTALLKEYS;
+  }
+  return EditProc(e, msg, wp, lp);
+}
+
 void Removed(ComboState* s, int i) {
   if (s->cur == i) s->cur = -1;
   else if (s->cur > i) --s->cur;
@@ -103,6 +115,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         s->edit = CreateWindowEx(0, WC_EDIT, cs->lpszName, es, 0, 0, w, kFieldHeight, h,
                                  reinterpret_cast<HMENU>(static_cast<intptr_t>(IDC_COMBO_EDIT)), cs->hInstance, nullptr);
         if (!s->edit) return -1;
+        SetWindowLongPtr(s->edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ComboEditProc));
       }
       return 0;
     }

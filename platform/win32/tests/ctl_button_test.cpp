@@ -66,6 +66,27 @@ TEST_F(ButtonTest, AutoRadioButtonsClearOnlyTheirOwnGroup) {
   EXPECT_FALSE(win32::test::IsChecked(b2));
 }
 
+TEST_F(ButtonTest, ArrowsWalkARadioGroupAndCheckOnArrival) {
+  HWND a = Make(WC_BUTTON, "a", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, {10, 10, 110, 30}, 11);
+  HWND b = Make(WC_BUTTON, "b", BS_AUTORADIOBUTTON, {10, 40, 110, 60}, 12);
+  HWND c = Make(WC_BUTTON, "c", BS_AUTORADIOBUTTON, {10, 70, 110, 90}, 13);
+  Make(WC_BUTTON, "next group", BS_AUTORADIOBUTTON | WS_GROUP, {10, 100, 110, 120}, 14);
+  win32::test::Tick(a);
+  Pump();
+  win32::test::Key(VK_DOWN);
+  Pump();
+  EXPECT_EQ(GetFocus(), b);
+  EXPECT_TRUE(win32::test::IsChecked(b));
+  EXPECT_FALSE(win32::test::IsChecked(a));
+  win32::test::Key(VK_DOWN);
+  Pump();
+  win32::test::Key(VK_DOWN);  // wraps within the group
+  Pump();
+  EXPECT_EQ(GetFocus(), a);
+  EXPECT_TRUE(win32::test::IsChecked(a));
+  EXPECT_FALSE(win32::test::IsChecked(c));
+}
+
 TEST_F(ButtonTest, OwnerDrawAsksTheParentToDraw) {
   HWND b = Make(WC_BUTTON, "", BS_OWNERDRAW, {10, 10, 90, 40}, 31);
   ClearRecords();

@@ -138,10 +138,16 @@ TEST_F(ListTest, DropDownEditPartTypesAndLimits) {
   EXPECT_EQ(std::count(codes.begin(), codes.end(), CBN_EDITCHANGE), 4);
   EXPECT_EQ(std::count(codes.begin(), codes.end(), CBN_EDITUPDATE), 4);
   Add(combo, "x");
+  Add(combo, "y");
   ClearRecords();
   SendMessage(combo, CB_SETCURSEL, 0, 0);
   EXPECT_EQ(win32::test::Text(edit), "x");
   EXPECT_TRUE(Commands(1).empty());
+  win32::test::Key(VK_DOWN);  // typed into the edit part, the arrow goes to the list
+  Pump();
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(win32::test::Text(combo), "y");
+  EXPECT_EQ(Commands(1), std::vector<int>{CBN_SELCHANGE});
 }
 
 TEST_F(ListTest, ListBoxSelectionKinds) {
