@@ -33,7 +33,6 @@
 #define lst1 0x0460
 #define chx1 0x0410
 #define CDM_FIRST (WM_USER + 100)
-#define CDM_GETSPEC (CDM_FIRST + 0)
 #define CDM_GETFILEPATH (CDM_FIRST + 1)
 #define CDM_GETFOLDERPATH (CDM_FIRST + 2)
 #define CDM_SETCONTROLTEXT (CDM_FIRST + 4)
