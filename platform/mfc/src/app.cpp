@@ -6,6 +6,7 @@
 #include <string>
 
 #include "mfc/wnd.h"
+#include "win32/commctrl.h"
 #include "win32/input.h"
 #include "win32/process.h"
 #include "win32/profile.h"
@@ -179,6 +180,8 @@ bool mfc::Enable3dControlsCalled() { return g_3d; }
 int AfxWinMain(int argc, char** argv, const char* moduleName) {
   std::string error;
   if (!win32::InitProcess(&argc, argv, moduleName, &error)) return 1;
+  // The class library registers the standard and common controls for its programs.
+  InitCommonControls();
   CWinApp* app = AfxGetApp();
   if (!app) return 1;
   app->m_hInstance = AfxGetInstanceHandle();
