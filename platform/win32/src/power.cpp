@@ -1,12 +1,18 @@
 // Power broadcasts, device-change notifications and suspend requests.
 #include "win32/power.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <map>
 #include <mutex>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "win32/message.h"
+#include "win32/profile.h"
 #include "win32/window.h"
 
 namespace {
@@ -27,6 +33,55 @@ struct Power {
 Power& P() {
   static auto* p = new Power;
   return *p;
+}
+
+// Words of a command line; double quotes group words with blanks. No shell.
+std::vector<std::string> SplitCommand(const std::string& line) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool quoted = false, any = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (!quoted && (c == ' ' || c == '\t')) {
+      if (any) out.push_back(cur);
+      cur.clear();
+      any = false;
+    } else {
+      cur += c;
+      any = true;
+    }
+  }
+  if (any) out.push_back(cur);
+  return out;
+}
+
+// The user's command for a suspend request from system.ini [Power]; empty: none.
+std::string SuspendCommand(bool hibernate) {
+  char buf[1024] = {};
+  if (hibernate && GetPrivateProfileStringA("Power", "HibernateCommand", "", buf, sizeof buf, "C:\\system.ini") > 0)
+    return buf;
+  GetPrivateProfileStringA("Power", "SuspendCommand", "", buf, sizeof buf, "C:\\system.ini");
+  return buf;
+}
+
+// Runs argv and waits for it; true when it exits with 0.
+bool RunCommand(const std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  SetLastError(ERROR_GEN_FAILURE);
+  return false;
 }
 
 std::vector<HWND> TopLevels() {
@@ -61,9 +116,12 @@ BOOL UnregisterDeviceNotification(HDEVNOTIFY n) {
 }
 
 BOOLEAN SetSuspendState(BOOLEAN hibernate, BOOLEAN force, BOOLEAN wakeup) {
-  std::lock_guard<std::mutex> l(P().m);
-  P().suspends.push_back(win32::SuspendRequest{hibernate != 0, force != 0, wakeup != 0});
-  return TRUE;
+  std::vector<std::string> argv = SplitCommand(SuspendCommand(hibernate != 0));
+  {
+    std::lock_guard<std::mutex> l(P().m);
+    P().suspends.push_back(win32::SuspendRequest{hibernate != 0, force != 0, wakeup != 0, argv});
+  }
+  return argv.empty() || RunCommand(argv) ? TRUE : FALSE;
 }
 
 namespace win32 {

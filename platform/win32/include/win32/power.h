@@ -61,7 +61,11 @@ typedef DEV_BROADCAST_DEVICEINTERFACE* PDEV_BROADCAST_DEVICEINTERFACE;
 HDEVNOTIFY RegisterDeviceNotification(HANDLE recipient, LPVOID filter, DWORD flags);
 inline HDEVNOTIFY RegisterDeviceNotificationA(HANDLE r, LPVOID f, DWORD fl) { return RegisterDeviceNotification(r, f, fl); }
 BOOL UnregisterDeviceNotification(HDEVNOTIFY handle);
-// Recorded (see win32::SuspendRequests); answers TRUE.
+// Recorded (see win32::SuspendRequests); answers TRUE. When the home's
+// system.ini [Power] sets HibernateCommand (hibernation only) or SuspendCommand,
+// that command is split into words (double quotes group) and run without a
+// shell, waiting for it: FALSE with ERROR_FILE_NOT_FOUND when it cannot be
+// started, ERROR_GEN_FAILURE when it does not exit with 0.
 BOOLEAN SetSuspendState(BOOLEAN hibernate, BOOLEAN force, BOOLEAN wakeupEventsDisabled);
 
 namespace win32 {
@@ -77,6 +81,7 @@ void BroadcastDeviceChange(UINT event);
 
 struct SuspendRequest {
   bool hibernate, force, wakeupEventsDisabled;
+  std::vector<std::string> command;  // the argv run for it; empty when only recorded
 };
 std::vector<SuspendRequest> SuspendRequests();
 
