@@ -151,6 +151,8 @@ int ReceiverState::TunerInput() const { std::lock_guard<std::mutex> g(lock_); re
 void ReceiverState::SelectTunerInput(int i) { std::lock_guard<std::mutex> g(lock_); input_ = i; }
 bool ReceiverState::TunerPower() const { std::lock_guard<std::mutex> g(lock_); return power_; }
 void ReceiverState::SetTunerPower(bool on) { std::lock_guard<std::mutex> g(lock_); power_ = on; }
+bool ReceiverState::Present() const { std::lock_guard<std::mutex> g(lock_); return present_; }
+void ReceiverState::SetPresent(bool present) { std::lock_guard<std::mutex> g(lock_); present_ = present; }
 LnbSetup ReceiverState::Lnb() const { std::lock_guard<std::mutex> g(lock_); return lnb_; }
 void ReceiverState::SetLnb(const LnbSetup& s) { std::lock_guard<std::mutex> g(lock_); lnb_ = s; }
 TunedMultiplex ReceiverState::Tuned() const {
@@ -240,14 +242,14 @@ bool ReceiverState::LockedNow() const {
   const uint64_t now = win32::ClockMs();
   std::lock_guard<std::mutex> g(lock_);
   FollowDish(now);
-  if (!power_ || tuned_.generation == 0 || !tuned_.signal.locked || now < tuned_.lockAtMs) return false;
+  if (!present_ || !power_ || tuned_.generation == 0 || !tuned_.signal.locked || now < tuned_.lockAtMs) return false;
   return !(tuned_.family == Family::Satellite && dish_.MovingAt(now));
 }
 
 int ReceiverState::StrengthNow() const {
   std::lock_guard<std::mutex> g(lock_);
   FollowDish(win32::ClockMs());
-  return power_ ? tuned_.signal.strength : 0;
+  return power_ && present_ ? tuned_.signal.strength : 0;
 }
 
 int ReceiverState::QualityNow() const { return LockedNow() ? Tuned().signal.quality : 0; }

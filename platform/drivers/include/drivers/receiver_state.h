@@ -112,6 +112,9 @@ class ReceiverState {
   void SelectTunerInput(int input);
   bool TunerPower() const;
   void SetTunerPower(bool on);
+  // False once the receiver was unplugged (RemoveReceiver): no signal, no lock.
+  bool Present() const;
+  void SetPresent(bool present);
 
   // Tunes a terrestrial, cable or open-cable carrier, or a satellite one with
   // the LNB set-up and dish position held here; lock comes lockDelayMs later.
@@ -171,6 +174,7 @@ class ReceiverState {
   int frontEnd_ = 0;
   int input_ = 0;
   bool power_ = true;
+  bool present_ = true;
   mutable TunedMultiplex tuned_;  // FollowDish refreshes it
   mutable SatelliteRequest satellite_;  // the last satellite request, for FollowDish
   LnbSetup lnb_;

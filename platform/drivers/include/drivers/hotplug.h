@@ -1,0 +1,22 @@
+// Control commands of the simulated hardware for tests and tools: a receiver
+// unplugged (WM_DEVICECHANGE to the windows registered for its interface
+// classes) and the machine going to sleep (WM_POWERBROADCAST).
+#pragma once
+
+namespace drivers {
+
+// Digital receiver index (hardware.ini order) unplugged: its state is marked
+// gone and DBT_DEVICEREMOVECOMPLETE goes out for each of its device paths
+// (tuner and receiver-component rows) under that path's interface class.
+// Answers how many windows were told; -1 when there is no such receiver.
+int RemoveReceiver(int index);
+// Analog receiver index unplugged: DBT_DEVICEREMOVECOMPLETE for each of its
+// device rows (capture, crossbar, tuner, TV audio, audio capture). Answers as
+// RemoveReceiver.
+int RemoveAnalogReceiver(int index);
+// The machine asked to sleep: PBT_APMQUERYSUSPEND to every top-level window;
+// when one denies it, PBT_APMQUERYSUSPENDFAILED and false; else PBT_APMSUSPEND
+// and, on waking, PBT_APMRESUMESUSPEND and PBT_APMRESUMEAUTOMATIC, and true.
+bool SimulateSleep();
+
+}  // namespace drivers
