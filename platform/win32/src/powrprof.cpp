@@ -3,6 +3,10 @@
 // another program's writes are seen.
 #include "win32/powrprof.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +15,7 @@
 
 #include "win32/atomic_file.h"
 #include "win32/codepage.h"
+#include "win32/home.h"
 #include "win32/library.h"
 #include "win32/path.h"
 #include "win32/power.h"
@@ -35,6 +40,23 @@ std::mutex& StoreMutex() {
   static auto* m = new std::mutex;
   return *m;
 }
+
+// Held across a read-change-write of the store, so that programs writing at
+// once do not undo each other's changes.
+class StoreLock {
+ public:
+  StoreLock() : fd_(open((win32::RuntimeFolder() + "/powrprof.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (fd_ >= 0) flock(fd_, LOCK_EX);
+  }
+  ~StoreLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  StoreLock(const StoreLock&) = delete;
+  StoreLock& operator=(const StoreLock&) = delete;
+
+ private:
+  int fd_;
+};
 
 std::string Hex(const void* p, size_t n) {
   static const char* d = "0123456789ABCDEF";
@@ -269,6 +291,7 @@ BOOLEAN WritePwrScheme(PUINT id, LPCWSTR name, LPCWSTR description, PPOWER_POLIC
     return FALSE;
   }
   std::lock_guard<std::mutex> l(StoreMutex());
+  StoreLock cross;
   Store st;
   if (!Load(&st)) return FALSE;
   auto it = st.schemes.find(*id);
@@ -286,6 +309,7 @@ BOOLEAN WritePwrScheme(PUINT id, LPCWSTR name, LPCWSTR description, PPOWER_POLIC
 
 BOOLEAN SetActivePwrScheme(UINT id, PGLOBAL_POWER_POLICY global, PPOWER_POLICY policy) {
   std::lock_guard<std::mutex> l(StoreMutex());
+  StoreLock cross;
   Store st;
   if (!Load(&st)) return FALSE;
   auto it = st.schemes.find(id);
@@ -322,6 +346,7 @@ BOOLEAN WriteProcessorPwrScheme(UINT id, PMACHINE_PROCESSOR_POWER_POLICY policy)
     return FALSE;
   }
   std::lock_guard<std::mutex> l(StoreMutex());
+  StoreLock cross;
   Store st;
   if (!Load(&st)) return FALSE;
   auto it = st.schemes.find(id);

@@ -7,12 +7,27 @@
 #include <functional>
 #include <string>
 
+#include "sarn/child_process.h"
 #include "sarn/temp_home.h"
 #include "win32/atomic_file.h"
+#include "win32/path.h"
 #include "win32/library.h"
 #include "win32/power.h"
 
 namespace {
+
+// Writes scheme args[1] (with that many seconds of screen time-out) again and again.
+SARN_CHILD(SchemeWriter) {
+  if (!win32::SetHomeFolder(args[0])) return 2;
+  UINT id = static_cast<UINT>(std::stoul(args[1]));
+  POWER_POLICY p{};
+  if (!ReadPwrScheme(0, &p)) return 3;
+  for (int i = 0; i < 40; ++i) {
+    p.user.VideoTimeoutAc = id * 100 + static_cast<ULONG>(i);
+    if (!WritePwrScheme(&id, L"writer", nullptr, &p)) return 4;
+  }
+  return 0;
+}
 
 class PowerSchemeTest : public sarn::test::HomeTest {
  protected:
@@ -172,6 +187,18 @@ TEST_F(PowerSchemeTest, FailedWriteKeepsTheStoreAndDamagedEntriesReadAsMissing) 
   EXPECT_FALSE(ReadPwrScheme(0, &changed));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_TRUE(ReadPwrScheme(1, &changed));
+}
+
+TEST_F(PowerSchemeTest, ProgramsWritingAtOnceKeepEachOthersSchemes) {
+  sarn::test::Child a("SchemeWriter", {home_.Path(), "10"});
+  sarn::test::Child b("SchemeWriter", {home_.Path(), "11"});
+  ASSERT_EQ(a.Wait(), 0);
+  ASSERT_EQ(b.Wait(), 0);
+  for (UINT id : {10u, 11u}) {
+    POWER_POLICY p{};
+    ASSERT_TRUE(ReadPwrScheme(id, &p)) << id;
+    EXPECT_EQ(p.user.VideoTimeoutAc, id * 100 + 39) << id;
+  }
 }
 
 class SuspendTest : public sarn::test::HomeTest {};

@@ -1,8 +1,8 @@
 // Power policies and schemes of the built-in "powrprof.dll": kept in the home
 // folder's "power/schemes.ini" (written atomically; a scheme whose entry is
 // damaged reads as missing), with a few schemes of realistic time-outs until
-// the first write. The current policy is always the active
-// scheme's stored policy.
+// the first write. Changes are made under a lock the programs share. The
+// current policy is always the active scheme's stored policy.
 #pragma once
 
 #include <cstddef>
