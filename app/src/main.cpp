@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "app/ViewerApp.h"
+#include "codecs/builtins.h"
 #include "display/display.h"
 #include "mfc/app.h"
 #include "mfc/wnd.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  codecs::RegisterCodecLibraries();
   // With a desktop there, the windows are shown in a real window; else headless.
   if (display::ShouldShow() && display::StartHost({"Sarnovite"})) SetTimer(nullptr, 0, 100, WatchHostWindow);
   int code = AfxWinMain(argc, argv, "quorvane");
