@@ -15,97 +15,17 @@
 #include <thread>
 #include <vector>
 
+#include "sarn/loopback_http.h"
 #include "sarn/temp_home.h"
 
 namespace {
 
-bool SendAll(int fd, const std::string& data) {
-  for (size_t off = 0; off < data.size();) {
-    ssize_t n = send(fd, data.data() + off, data.size() - off, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    off += static_cast<size_t>(n);
-  }
-  return true;
-}
+using sarn::test::Head;
+using sarn::test::LoopbackServer;
+using sarn::test::Response;
+using sarn::test::SendAll;
 
-std::string Head(int status, size_t length) {
-  return "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : status == 404 ? " Not Found" : " Oops") +
-         "\r\nContent-Length: " + std::to_string(length) + "\r\nConnection: close\r\n\r\n";
-}
-
-// An HTTP server on 127.0.0.1: a handler per path writes the raw answer.
-class LoopbackServer {
- public:
-  using Handler = std::function<void(int fd)>;
-
-  LoopbackServer() {
-    listen_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(listen_, 16);
-    socklen_t len = sizeof a;
-    getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    acceptor_ = std::thread([this] {
-      while (!stop_) {
-        pollfd p{listen_, POLLIN, 0};
-        if (poll(&p, 1, 20) <= 0) continue;
-        int fd = accept(listen_, nullptr, nullptr);
-        if (fd >= 0) connections_.emplace_back([this, fd] { Serve(fd); });
-      }
-    });
-  }
-  ~LoopbackServer() {
-    stop_ = true;
-    acceptor_.join();
-    for (auto& t : connections_) t.join();
-    close(listen_);
-  }
-
-  void Route(const std::string& path, Handler h) { routes_[path] = std::move(h); }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-  bool Stopping() const { return stop_; }
-
- private:
-  void Serve(int fd) {
-    std::string req;
-    char buf[1024];
-    while (req.find("\r\n\r\n") == std::string::npos) {
-      pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 500) <= 0) break;
-      ssize_t n = recv(fd, buf, sizeof buf, 0);
-      if (n <= 0) break;
-      req.append(buf, static_cast<size_t>(n));
-    }
-    size_t a = req.find(' ');
-    size_t b = a == std::string::npos ? a : req.find(' ', a + 1);
-    std::string path = b == std::string::npos ? "" : req.substr(a + 1, b - a - 1);
-    auto it = routes_.find(path);
-    if (it != routes_.end()) it->second(fd);
-    else SendAll(fd, Head(404, 8) + "no route");
-    shutdown(fd, SHUT_WR);
-    close(fd);
-  }
-
-  int listen_ = -1;
-  int port_ = 0;
-  std::map<std::string, Handler> routes_;
-  std::thread acceptor_;
-  std::vector<std::thread> connections_;
-  std::atomic<bool> stop_{false};
-};
-
-std::string Pattern(size_t n) {
-  std::string s(n, '\0');
-  uint32_t x = 777;
-  for (auto& c : s) {
-    x = x * 1103515245u + 12345u;
-    c = static_cast<char>(x >> 24);
-  }
-  return s;
-}
+std::string Pattern(size_t n) { return sarn::test::Pattern(n, 777); }
 
 class InternetSessionTest : public sarn::test::HomeTest {
  protected:

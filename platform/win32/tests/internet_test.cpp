@@ -16,138 +16,15 @@
 #include <thread>
 #include <vector>
 
+#include "sarn/loopback_http.h"
+
 namespace {
 
-bool SendAll(int fd, const std::string& data) {
-  size_t off = 0;
-  while (off < data.size()) {
-    ssize_t n = send(fd, data.data() + off, data.size() - off, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    off += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-std::string Response(int status, const std::string& body, const std::string& extra = "") {
-  return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " + std::to_string(body.size()) +
-         "\r\nConnection: close\r\n" + extra + "\r\n" + body;
-}
-
-// A one-route-per-path HTTP server on 127.0.0.1; each connection gets its own
-// thread, and a handler writes the raw response itself.
-class LoopbackServer {
- public:
-  using Handler = std::function<void(int fd)>;
-
-  LoopbackServer() {
-    listen_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(listen_, 16);
-    socklen_t len = sizeof a;
-    getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    acceptor_ = std::thread([this] { AcceptLoop(); });
-  }
-
-  ~LoopbackServer() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    cv_.notify_all();
-    acceptor_.join();
-    for (auto& t : connections_) t.join();
-    close(listen_);
-  }
-
-  void Route(const std::string& path, Handler h) { routes_[path] = std::move(h); }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
-  // Waits (real time) until the server stops or ms pass; false when stopping.
-  bool Pause(int ms) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return !cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stop_; });
-  }
-  // Raises a named signal the other side waits for.
-  void Signal(const std::string& name) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      signals_[name] = true;
-    }
-    cv_.notify_all();
-  }
-  bool WaitSignal(const std::string& name, int ms) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stop_ || signals_[name]; }) && !stop_;
-  }
-  std::string LastRequest() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return lastRequest_;
-  }
-
- private:
-  void AcceptLoop() {
-    for (;;) {
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (stop_) return;
-      }
-      pollfd p{listen_, POLLIN, 0};
-      if (poll(&p, 1, 20) <= 0) continue;
-      int fd = accept(listen_, nullptr, nullptr);
-      if (fd < 0) continue;
-      connections_.emplace_back([this, fd] { Serve(fd); });
-    }
-  }
-
-  void Serve(int fd) {
-    std::string req;
-    char buf[1024];
-    while (req.find("\r\n\r\n") == std::string::npos) {
-      pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 500) <= 0) break;
-      ssize_t n = recv(fd, buf, sizeof buf, 0);
-      if (n <= 0) break;
-      req.append(buf, static_cast<size_t>(n));
-    }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      lastRequest_ = req;
-    }
-    size_t a = req.find(' ');
-    size_t b = a == std::string::npos ? a : req.find(' ', a + 1);
-    std::string path = b == std::string::npos ? "" : req.substr(a + 1, b - a - 1);
-    auto it = routes_.find(path);
-    if (it != routes_.end()) it->second(fd);
-    else SendAll(fd, Response(404, "no route"));
-    shutdown(fd, SHUT_WR);
-    close(fd);
-  }
-
-  int listen_ = -1;
-  int port_ = 0;
-  std::map<std::string, Handler> routes_;
-  std::thread acceptor_;
-  std::vector<std::thread> connections_;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool stop_ = false;
-  std::map<std::string, bool> signals_;
-  std::string lastRequest_;
-};
-
-std::string Pattern(size_t n) {
-  std::string s(n, '\0');
-  uint32_t x = 12345;
-  for (auto& c : s) {
-    x = x * 1103515245u + 12345u;
-    c = static_cast<char>(x >> 24);
-  }
-  return s;
-}
+using sarn::test::Head;
+using sarn::test::LoopbackServer;
+using sarn::test::Pattern;
+using sarn::test::Response;
+using sarn::test::SendAll;
 
 DWORD QueryNumber(HINTERNET h, DWORD level) {
   DWORD v = 0, len = sizeof v;
