@@ -1,5 +1,7 @@
 #include "codec_common.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <new>
 
@@ -103,6 +105,26 @@ void ToPcm16(const AVFrame* f, int outChannels, std::vector<int16_t>* out) {
       out->push_back(s);
     }
   }
+}
+
+HRESULT DeliverEncoded(CBaseOutputPin* pin, const AVPacket* pkt, BOOL sync, REFERENCE_TIME start,
+                       REFERENCE_TIME stop) {
+  IMediaSample* out = nullptr;
+  HRESULT hr = pin->GetDeliveryBuffer(&out, nullptr, nullptr, 0);
+  if (FAILED(hr)) return hr;
+  BYTE* buffer = nullptr;
+  out->GetPointer(&buffer);
+  if (out->GetSize() < pkt->size) {
+    out->Release();
+    return E_FAIL;
+  }
+  std::memcpy(buffer, pkt->data, static_cast<size_t>(pkt->size));
+  out->SetActualDataLength(pkt->size);
+  out->SetSyncPoint(sync);
+  out->SetTime(&start, &stop);
+  hr = pin->Deliver(out);
+  out->Release();
+  return hr;
 }
 
 }  // namespace codecs

@@ -37,6 +37,23 @@ using AvFrame = std::unique_ptr<AVFrame, AvFrameFree>;
 using AvPacket = std::unique_ptr<AVPacket, AvPacketFree>;
 using Sws = std::unique_ptr<SwsContext, SwsFree>;
 
+// Copies an encoded packet into a sample of pin and delivers it.
+HRESULT DeliverEncoded(CBaseOutputPin* pin, const AVPacket* pkt, BOOL sync, REFERENCE_TIME start,
+                       REFERENCE_TIME stop);
+
+// Sends a frame to the encoder (null drains it) and hands every packet it
+// gives back to deliver(const AVPacket*).
+template <class Deliver>
+HRESULT EncodeFrame(AVCodecContext* ctx, AVPacket* packet, const AVFrame* f, Deliver deliver) {
+  if (avcodec_send_frame(ctx, f) < 0) return f ? E_FAIL : S_OK;
+  while (avcodec_receive_packet(ctx, packet) >= 0) {
+    HRESULT hr = deliver(packet);
+    av_packet_unref(packet);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
 // A transform whose two pins carry the names a set's callers look for.
 class NamedTransform : public CTransformFilter {
  public:

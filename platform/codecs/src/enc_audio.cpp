@@ -179,33 +179,13 @@ class AudioEncoder final : public NamedTransform, public IClAudioEncConfig, publ
   }
 
   HRESULT Flush(const AVFrame* f) {
-    if (avcodec_send_frame(ctx_.get(), f) < 0) return f ? E_FAIL : S_OK;
-    while (avcodec_receive_packet(ctx_.get(), packet_.get()) >= 0) {
-      HRESULT hr = DeliverPacket(packet_.get());
-      av_packet_unref(packet_.get());
-      if (FAILED(hr)) return hr;
-    }
-    return S_OK;
+    return codecs::EncodeFrame(ctx_.get(), packet_.get(), f, [this](const AVPacket* pkt) { return DeliverPacket(pkt); });
   }
 
   HRESULT DeliverPacket(const AVPacket* pkt) {
-    IMediaSample* out = nullptr;
-    HRESULT hr = m_pOutput->GetDeliveryBuffer(&out, nullptr, nullptr, 0);
-    if (FAILED(hr)) return hr;
-    BYTE* buffer = nullptr;
-    out->GetPointer(&buffer);
-    if (out->GetSize() < pkt->size) {
-      out->Release();
-      return E_FAIL;
-    }
-    std::memcpy(buffer, pkt->data, static_cast<size_t>(pkt->size));
-    out->SetActualDataLength(pkt->size);
-    out->SetSyncPoint(TRUE);
     REFERENCE_TIME start = pkt->pts * 10000000 / rate_;
     REFERENCE_TIME stop = (pkt->pts + ctx_->frame_size) * 10000000 / rate_;
-    out->SetTime(&start, &stop);
-    hr = m_pOutput->Deliver(out);
-    out->Release();
+    HRESULT hr = DeliverEncoded(m_pOutput, pkt, TRUE, start, stop);
     std::lock_guard<std::mutex> lock(lock_);
     ++s_.unitsOut;
     return hr;
