@@ -179,7 +179,7 @@ HRESULT SplitterOutput::DeliverUnit(const uint8_t* data, size_t size, REFERENCE_
 }
 
 SplitterInput::SplitterInput(DvbSplitter* splitter, CCritSec* lock, HRESULT* phr)
-    : CBaseInputPin("DVB Splitter input", splitter, lock, phr, L"Input"), splitter_(splitter) {}
+    : CBasePin("DVB Splitter input", splitter, lock, phr, L"Input", PINDIR_INPUT), splitter_(splitter) {}
 
 HRESULT SplitterInput::CheckMediaType(const CMediaType* mt) {
   return *mt->Type() == MEDIATYPE_Stream &&
@@ -188,19 +188,40 @@ HRESULT SplitterInput::CheckMediaType(const CMediaType* mt) {
              : S_FALSE;
 }
 
+HRESULT SplitterInput::CheckConnect(IPin* pin) {
+  HRESULT hr = CBasePin::CheckConnect(pin);
+  if (FAILED(hr)) return hr;
+  IAsyncReader* reader = nullptr;
+  if (FAILED(pin->QueryInterface(IID_IAsyncReader, reinterpret_cast<void**>(&reader)))) return VFW_E_NO_TRANSPORT;
+  reader->Release();
+  return S_OK;
+}
+
 HRESULT SplitterInput::CompleteConnect(IPin* pin) {
-  HRESULT hr = CBaseInputPin::CompleteConnect(pin);
+  HRESULT hr = CBasePin::CompleteConnect(pin);
+  if (FAILED(hr)) return hr;
+  // Sync reads: a live reader answers each read once its bytes are on the air.
+  hr = puller_.Connect(pin, nullptr, TRUE);
   if (FAILED(hr)) return hr;
   splitter_->ChooseService();
   return S_OK;
 }
 
-STDMETHODIMP SplitterInput::Receive(IMediaSample* sample) {
-  HRESULT hr = CBaseInputPin::Receive(sample);
-  if (hr != S_OK) return hr;
-  BYTE* p = nullptr;
-  if (FAILED(sample->GetPointer(&p)) || !p) return S_OK;
-  return splitter_->Demultiplex(p, static_cast<size_t>(std::max<LONG>(0, sample->GetActualDataLength())));
+HRESULT SplitterInput::BreakConnect() {
+  puller_.Disconnect();
+  return CBasePin::BreakConnect();
+}
+
+HRESULT SplitterInput::Active() {
+  if (!IsConnected()) return S_OK;
+  puller_.Seek(0, DvbSourceStream::kLiveLength * UNITS);
+  HRESULT hr = puller_.Active();
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT SplitterInput::Inactive() {
+  if (!IsConnected()) return S_OK;
+  return puller_.Inactive();
 }
 
 STDMETHODIMP SplitterInput::EndOfStream() {
@@ -209,18 +230,34 @@ STDMETHODIMP SplitterInput::EndOfStream() {
 }
 
 STDMETHODIMP SplitterInput::BeginFlush() {
-  HRESULT hr = CBaseInputPin::BeginFlush();
   for (int i = 1; i < splitter_->GetPinCount(); ++i)
     static_cast<SplitterOutput*>(splitter_->GetPin(i))->DeliverBeginFlush();
-  return hr;
+  return S_OK;
 }
 
 STDMETHODIMP SplitterInput::EndFlush() {
   splitter_->Flush();
   for (int i = 1; i < splitter_->GetPinCount(); ++i)
     static_cast<SplitterOutput*>(splitter_->GetPin(i))->DeliverEndFlush();
-  return CBaseInputPin::EndFlush();
+  return S_OK;
 }
+
+// Samples of the size "Stream 1" pushed, so the outputs follow the air as closely.
+HRESULT SplitterInput::Puller::DecideAllocator(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props) {
+  ALLOCATOR_PROPERTIES want{3, static_cast<LONG>(DvbSourceStream::kSampleBytes), 1, 0};
+  if (props && props->cBuffers > want.cBuffers) want.cBuffers = props->cBuffers;
+  return CPullPin::DecideAllocator(allocator, &want);
+}
+
+HRESULT SplitterInput::Puller::Receive(IMediaSample* sample) {
+  BYTE* p = nullptr;
+  if (FAILED(sample->GetPointer(&p)) || !p) return S_OK;
+  return pin_->splitter_->Demultiplex(p, static_cast<size_t>(std::max<LONG>(0, sample->GetActualDataLength())));
+}
+
+HRESULT SplitterInput::Puller::EndOfStream() { return pin_->EndOfStream(); }
+HRESULT SplitterInput::Puller::BeginFlush() { return pin_->BeginFlush(); }
+HRESULT SplitterInput::Puller::EndFlush() { return pin_->EndFlush(); }
 
 // --- The filter ---
 

@@ -1,12 +1,13 @@
 // "DVB Source": the simulated tuner of one receiver of hardware.ini as a
 // push source. It tunes that receiver (the state it shares with the BDA
 // tuner filter), collects the services and events of the multiplex the
-// receiver is tuned to, whoever tuned it, and its pin "Stream 1" delivers
+// receiver is tuned to, whoever tuned it, and its pin "Stream 1" offers
 // that multiplex looped at its own rate on the process clock.
 #pragma once
 
 #include <atomic>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "drivers/epg_event.h"
 #include "drivers/receiver_state.h"
 #include "drivers/sdk_source.h"
+#include "dshow/asyncio.h"
 #include "dshow/source.h"
 
 // Answered only by DvbSource itself, as its IDvbSourceControl (the splitter of the same graph asks).
@@ -200,24 +202,69 @@ class DvbSource final : public CSource,
   DvbSourceStream* pin_ = nullptr;
 };
 
-// "Stream 1": MPEG-2 transport stream bytes.
-class DvbSourceStream final : public CSourceStream {
+// "Stream 1": MPEG-2 transport stream bytes. A reader pin of the live feed
+// (IAsyncReader; byte 0 is the first byte of the run, reads past the live
+// edge wait on the clock until the bytes exist); a peer that only takes
+// pushed samples (IMemInputPin) is pushed to instead.
+class DvbSourceStream final : public CSourceStream, public IAsyncReader {
  public:
   static constexpr size_t kSampleBytes = 188 * 64;
+  static constexpr size_t kWindowBytes = 16u << 20;  // bytes behind the live edge a read can still get
+  static constexpr LONGLONG kLiveLength = 1LL << 39;  // Length of the endless stream
 
   DvbSourceStream(DvbSource* source, HRESULT* phr);
   ~DvbSourceStream() override;
+
+  DECLARE_IUNKNOWN
+  STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+  HRESULT CheckConnect(IPin* pin) override;  // reader mode when the peer has no IMemInputPin
+  HRESULT CompleteConnect(IPin* receivePin) override;
+  HRESULT BreakConnect() override;
   HRESULT GetMediaType(CMediaType* mt) override;
   HRESULT DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES* props) override;
   HRESULT FillBuffer(IMediaSample* sample) override;
   HRESULT DoBufferProcessingLoop() override;
-  HRESULT Inactive() override;
-  void Wake();  // ends the worker's wait for the next chunk
+  HRESULT Active() override;    // reader mode: a new run starts at byte 0
+  HRESULT Inactive() override;  // reader mode: reads in progress end with VFW_E_WRONG_STATE
+  void Wake();  // ends the worker's or a reader's wait for the next chunk
+
+  // IAsyncReader. Sample times are byte positions times UNITS.
+  // The preferred allocator when it takes the properties, else one of its own; referenced in *actual.
+  STDMETHODIMP RequestAllocator(IMemAllocator* preferred, ALLOCATOR_PROPERTIES* props, IMemAllocator** actual) override;
+  // Queues a read of the sample's range; VFW_E_WRONG_STATE while flushing, E_POINTER, E_INVALIDARG.
+  STDMETHODIMP Request(IMediaSample* sample, DWORD_PTR user) override;
+  // Reads the oldest request (waiting for its bytes) and hands it back; VFW_E_TIMEOUT,
+  // while flushing each queued one with ERROR_OPERATION_ABORTED, then VFW_E_WRONG_STATE.
+  STDMETHODIMP WaitForNext(DWORD msTimeout, IMediaSample** sample, DWORD_PTR* user) override;
+  STDMETHODIMP SyncReadAligned(IMediaSample* sample) override;  // as SyncRead over the sample's range
+  // S_OK once all length bytes at position exist (while stopped it waits for the run);
+  // VFW_E_WRONG_STATE when the run stops or a flush begins, E_INVALIDARG for bytes gone out of the window or a bad range.
+  STDMETHODIMP SyncRead(LONGLONG position, LONG length, BYTE* buffer) override;
+  STDMETHODIMP Length(LONGLONG* total, LONGLONG* available) override;  // kLiveLength; the live edge
+  STDMETHODIMP BeginFlush() override;  // ends waiting reads, refuses new ones
+  STDMETHODIMP EndFlush() override;
 
  private:
+  // Reads [position, position + length) of the run; gives up at deadlineMs on the clock.
+  HRESULT ReadLive(LONGLONG position, LONG length, BYTE* buffer, uint64_t deadlineMs);
+
   DvbSource* source_;
   HANDLE wake_ = nullptr;  // manual reset: set by Wake, reset by the worker before it looks again
   std::atomic<bool> stopping_{false};
+  bool pulled_ = false;                // connected to a reader of IAsyncReader
+  std::atomic<bool> running_{false};   // reader mode: between Active and Inactive
+  std::atomic<bool> flushing_{false};
+  std::atomic<uint64_t> stops_{0};     // reader mode: counts Inactive
+  std::mutex readLock_;                // one read of the feed at a time
+  std::string window_;                 // feed bytes from windowStart_
+  LONGLONG windowStart_ = 0;
+  std::atomic<LONGLONG> edge_{0};      // end of the bytes read from the feed
+  struct Pending {
+    IMediaSample* sample;
+    DWORD_PTR user;
+  };
+  std::mutex queueLock_;
+  std::deque<Pending> queue_;
 };
 
 }  // namespace drivers

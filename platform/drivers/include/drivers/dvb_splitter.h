@@ -12,6 +12,7 @@
 
 #include "drivers/sdk_source.h"
 #include "dshow/iopins.h"
+#include "dshow/pullpin.h"
 
 namespace drivers {
 
@@ -39,18 +40,38 @@ class SplitterOutput final : public CBaseOutputPin {
   GUID subtype_;
 };
 
-class SplitterInput final : public CBaseInputPin {
+// "Input": pulls the transport stream from an upstream IAsyncReader pin
+// (VFW_E_NO_TRANSPORT without one) on a thread of its own while active.
+class SplitterInput final : public CBasePin {
  public:
   SplitterInput(DvbSplitter* splitter, CCritSec* lock, HRESULT* phr);
   HRESULT CheckMediaType(const CMediaType* mt) override;
+  HRESULT CheckConnect(IPin* pin) override;
   HRESULT CompleteConnect(IPin* pin) override;
-  STDMETHODIMP Receive(IMediaSample* sample) override;
+  HRESULT BreakConnect() override;
+  HRESULT Active() override;    // starts pulling from byte 0
+  HRESULT Inactive() override;  // flushes the reader and joins the puller
   STDMETHODIMP EndOfStream() override;
   STDMETHODIMP BeginFlush() override;
   STDMETHODIMP EndFlush() override;
 
  private:
+  class Puller final : public CPullPin {
+   public:
+    explicit Puller(SplitterInput* pin) : pin_(pin) {}
+    HRESULT DecideAllocator(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* props) override;
+    HRESULT Receive(IMediaSample* sample) override;
+    HRESULT EndOfStream() override;
+    void OnError(HRESULT) override {}  // a stopped or flushed reader: the next run pulls again
+    HRESULT BeginFlush() override;
+    HRESULT EndFlush() override;
+
+   private:
+    SplitterInput* pin_;
+  };
+
   DvbSplitter* splitter_;
+  Puller puller_{this};
 };
 
 class DvbSplitter final : public CBaseFilter,
