@@ -234,8 +234,11 @@ STDMETHODIMP DvbSourceStream::Request(IMediaSample* sample, DWORD_PTR user) {
   BYTE* buffer = nullptr;
   HRESULT hr = SampleRange(sample, &pos, &length, &buffer);
   if (FAILED(hr)) return hr;
-  std::lock_guard<std::mutex> l(queueLock_);
-  queue_.push_back(Pending{sample, user});
+  {
+    std::lock_guard<std::mutex> l(queueLock_);
+    queue_.push_back(Pending{sample, user});
+  }
+  Wake();  // a WaitForNext on an empty queue looks again
   return S_OK;
 }
 
