@@ -124,6 +124,34 @@ class COverlayDecoder : public CTransformFilter {
     return S_OK;
   }
 
+  // The interfaces' plain values, read and written under the state lock.
+  template <class T>
+  HRESULT Read(T* out, const T& field) {
+    if (!out) return E_POINTER;
+    CAutoLock l(&m_csState);
+    *out = field;
+    return S_OK;
+  }
+  template <class T>
+  HRESULT Write(T& field, const T& value) {
+    CAutoLock l(&m_csState);
+    field = value;
+    return S_OK;
+  }
+  // An on/off value an interface shows as one of two enumerators.
+  template <class E>
+  HRESULT ReadFlag(E* out, const bool& flag, E on, E off) {
+    if (!out) return E_POINTER;
+    CAutoLock l(&m_csState);
+    *out = flag ? on : off;
+    return S_OK;
+  }
+  template <class E>
+  HRESULT WriteFlag(bool& flag, E value, E on, E off) {
+    if (value != on && value != off) return E_INVALIDARG;
+    return Write(flag, value == on);
+  }
+
   CCritSec m_csState;
   GUID m_major;
   BITMAPINFOHEADER m_format{};
@@ -152,76 +180,20 @@ class CWstDecoder final : public COverlayDecoder, public IAMWstDecoder {
     *service = AM_WST_SERVICE_Text;
     return S_OK;
   }
-  STDMETHODIMP GetServiceState(AM_WST_STATE* state) override {
-    if (!state) return E_POINTER;
-    CAutoLock l(&m_csState);
-    *state = m_on ? AM_WST_STATE_On : AM_WST_STATE_Off;
-    return S_OK;
-  }
-  STDMETHODIMP SetServiceState(AM_WST_STATE state) override {
-    if (state != AM_WST_STATE_On && state != AM_WST_STATE_Off) return E_INVALIDARG;
-    CAutoLock l(&m_csState);
-    m_on = state == AM_WST_STATE_On;
-    return S_OK;
-  }
+  STDMETHODIMP GetServiceState(AM_WST_STATE* state) override { return ReadFlag(state, m_on, AM_WST_STATE_On, AM_WST_STATE_Off); }
+  STDMETHODIMP SetServiceState(AM_WST_STATE state) override { return WriteFlag(m_on, state, AM_WST_STATE_On, AM_WST_STATE_Off); }
   STDMETHODIMP GetOutputFormat(LPBITMAPINFOHEADER header) override { return GetFormat(header); }
   STDMETHODIMP SetOutputFormat(LPBITMAPINFO info) override { return SetFormat(info); }
-  STDMETHODIMP GetBackgroundColor(DWORD* color) override {
-    if (!color) return E_POINTER;
-    CAutoLock l(&m_csState);
-    *color = m_background;
-    return S_OK;
-  }
-  STDMETHODIMP SetBackgroundColor(DWORD color) override {
-    CAutoLock l(&m_csState);
-    m_background = color;
-    return S_OK;
-  }
-  STDMETHODIMP GetRedrawAlways(LPBOOL option) override {
-    if (!option) return E_POINTER;
-    CAutoLock l(&m_csState);
-    *option = m_redraw;
-    return S_OK;
-  }
-  STDMETHODIMP SetRedrawAlways(BOOL option) override {
-    CAutoLock l(&m_csState);
-    m_redraw = option;
-    return S_OK;
-  }
-  STDMETHODIMP GetDrawBackgroundMode(AM_WST_DRAWBGMODE* mode) override {
-    if (!mode) return E_POINTER;
-    CAutoLock l(&m_csState);
-    *mode = m_opaque ? AM_WST_DRAWBGMODE_Opaque : AM_WST_DRAWBGMODE_Transparent;
-    return S_OK;
-  }
-  STDMETHODIMP SetDrawBackgroundMode(AM_WST_DRAWBGMODE mode) override {
-    if (mode != AM_WST_DRAWBGMODE_Opaque && mode != AM_WST_DRAWBGMODE_Transparent) return E_INVALIDARG;
-    CAutoLock l(&m_csState);
-    m_opaque = mode == AM_WST_DRAWBGMODE_Opaque;
-    return S_OK;
-  }
-  STDMETHODIMP SetAnswerMode(BOOL answer) override {
-    CAutoLock l(&m_csState);
-    m_answer = answer;
-    return S_OK;
-  }
-  STDMETHODIMP GetAnswerMode(BOOL* answer) override {
-    if (!answer) return E_POINTER;
-    CAutoLock l(&m_csState);
-    *answer = m_answer;
-    return S_OK;
-  }
-  STDMETHODIMP SetHoldPage(BOOL hold) override {
-    CAutoLock l(&m_csState);
-    m_hold = hold;
-    return S_OK;
-  }
-  STDMETHODIMP GetHoldPage(BOOL* hold) override {
-    if (!hold) return E_POINTER;
-    CAutoLock l(&m_csState);
-    *hold = m_hold;
-    return S_OK;
-  }
+  STDMETHODIMP GetBackgroundColor(DWORD* color) override { return Read(color, m_background); }
+  STDMETHODIMP SetBackgroundColor(DWORD color) override { return Write(m_background, color); }
+  STDMETHODIMP GetRedrawAlways(LPBOOL option) override { return Read(option, m_redraw); }
+  STDMETHODIMP SetRedrawAlways(BOOL option) override { return Write(m_redraw, option); }
+  STDMETHODIMP GetDrawBackgroundMode(AM_WST_DRAWBGMODE* mode) override { return ReadFlag(mode, m_opaque, AM_WST_DRAWBGMODE_Opaque, AM_WST_DRAWBGMODE_Transparent); }
+  STDMETHODIMP SetDrawBackgroundMode(AM_WST_DRAWBGMODE mode) override { return WriteFlag(m_opaque, mode, AM_WST_DRAWBGMODE_Opaque, AM_WST_DRAWBGMODE_Transparent); }
+  STDMETHODIMP SetAnswerMode(BOOL answer) override { return Write(m_answer, answer); }
+  STDMETHODIMP GetAnswerMode(BOOL* answer) override { return Read(answer, m_answer); }
+  STDMETHODIMP SetHoldPage(BOOL hold) override { return Write(m_hold, hold); }
+  STDMETHODIMP GetHoldPage(BOOL* hold) override { return Read(hold, m_hold); }
   // The page asked for, its rows blank: this stand-in decodes no teletext.
   STDMETHODIMP GetCurrentPage(PAM_WST_PAGE page) override {
     if (!page) return E_POINTER;
@@ -273,54 +245,16 @@ class CLine21Decoder final : public COverlayDecoder, public IAMLine21Decoder {
     m_service = service;
     return S_OK;
   }
-  STDMETHODIMP GetServiceState(AM_LINE21_CCSTATE* state) override {
-    if (!state) return E_POINTER;
-    CAutoLock l(&m_csState);
-    *state = m_on ? AM_L21_CCSTATE_On : AM_L21_CCSTATE_Off;
-    return S_OK;
-  }
-  STDMETHODIMP SetServiceState(AM_LINE21_CCSTATE state) override {
-    if (state != AM_L21_CCSTATE_On && state != AM_L21_CCSTATE_Off) return E_INVALIDARG;
-    CAutoLock l(&m_csState);
-    m_on = state == AM_L21_CCSTATE_On;
-    return S_OK;
-  }
+  STDMETHODIMP GetServiceState(AM_LINE21_CCSTATE* state) override { return ReadFlag(state, m_on, AM_L21_CCSTATE_On, AM_L21_CCSTATE_Off); }
+  STDMETHODIMP SetServiceState(AM_LINE21_CCSTATE state) override { return WriteFlag(m_on, state, AM_L21_CCSTATE_On, AM_L21_CCSTATE_Off); }
   STDMETHODIMP GetOutputFormat(LPBITMAPINFOHEADER header) override { return GetFormat(header); }
   STDMETHODIMP SetOutputFormat(LPBITMAPINFO info) override { return SetFormat(info); }
-  STDMETHODIMP GetBackgroundColor(DWORD* color) override {
-    if (!color) return E_POINTER;
-    CAutoLock l(&m_csState);
-    *color = m_background;
-    return S_OK;
-  }
-  STDMETHODIMP SetBackgroundColor(DWORD color) override {
-    CAutoLock l(&m_csState);
-    m_background = color;
-    return S_OK;
-  }
-  STDMETHODIMP GetRedrawAlways(LPBOOL option) override {
-    if (!option) return E_POINTER;
-    CAutoLock l(&m_csState);
-    *option = m_redraw;
-    return S_OK;
-  }
-  STDMETHODIMP SetRedrawAlways(BOOL option) override {
-    CAutoLock l(&m_csState);
-    m_redraw = option;
-    return S_OK;
-  }
-  STDMETHODIMP GetDrawBackgroundMode(AM_LINE21_DRAWBGMODE* mode) override {
-    if (!mode) return E_POINTER;
-    CAutoLock l(&m_csState);
-    *mode = m_opaque ? AM_L21_DRAWBGMODE_Opaque : AM_L21_DRAWBGMODE_Transparent;
-    return S_OK;
-  }
-  STDMETHODIMP SetDrawBackgroundMode(AM_LINE21_DRAWBGMODE mode) override {
-    if (mode != AM_L21_DRAWBGMODE_Opaque && mode != AM_L21_DRAWBGMODE_Transparent) return E_INVALIDARG;
-    CAutoLock l(&m_csState);
-    m_opaque = mode == AM_L21_DRAWBGMODE_Opaque;
-    return S_OK;
-  }
+  STDMETHODIMP GetBackgroundColor(DWORD* color) override { return Read(color, m_background); }
+  STDMETHODIMP SetBackgroundColor(DWORD color) override { return Write(m_background, color); }
+  STDMETHODIMP GetRedrawAlways(LPBOOL option) override { return Read(option, m_redraw); }
+  STDMETHODIMP SetRedrawAlways(BOOL option) override { return Write(m_redraw, option); }
+  STDMETHODIMP GetDrawBackgroundMode(AM_LINE21_DRAWBGMODE* mode) override { return ReadFlag(mode, m_opaque, AM_L21_DRAWBGMODE_Opaque, AM_L21_DRAWBGMODE_Transparent); }
+  STDMETHODIMP SetDrawBackgroundMode(AM_LINE21_DRAWBGMODE mode) override { return WriteFlag(m_opaque, mode, AM_L21_DRAWBGMODE_Opaque, AM_L21_DRAWBGMODE_Transparent); }
 
  private:
   AM_LINE21_CCSERVICE m_service = AM_L21_CCSERVICE_Caption1;
