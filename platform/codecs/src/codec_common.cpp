@@ -107,6 +107,16 @@ void ToPcm16(const AVFrame* f, int outChannels, std::vector<int16_t>* out) {
   }
 }
 
+HRESULT SetBuffers(IMemAllocator* alloc, const ALLOCATOR_PROPERTIES* asked, LONG minBuffers, LONG bufferSize) {
+  ALLOCATOR_PROPERTIES want = *asked, got{};
+  if (want.cBuffers < minBuffers) want.cBuffers = minBuffers;
+  want.cbBuffer = bufferSize;
+  if (want.cbAlign < 1) want.cbAlign = 1;
+  HRESULT hr = alloc->SetProperties(&want, &got);
+  if (FAILED(hr)) return hr;
+  return got.cbBuffer < want.cbBuffer ? E_FAIL : S_OK;
+}
+
 HRESULT DeliverEncoded(CBaseOutputPin* pin, const AVPacket* pkt, BOOL sync, REFERENCE_TIME start,
                        REFERENCE_TIME stop) {
   IMediaSample* out = nullptr;

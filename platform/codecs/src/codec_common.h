@@ -37,6 +37,10 @@ using AvFrame = std::unique_ptr<AVFrame, AvFrameFree>;
 using AvPacket = std::unique_ptr<AVPacket, AvPacketFree>;
 using Sws = std::unique_ptr<SwsContext, SwsFree>;
 
+// Asks the allocator for at least minBuffers buffers of bufferSize bytes;
+// E_FAIL when it gives smaller ones.
+HRESULT SetBuffers(IMemAllocator* alloc, const ALLOCATOR_PROPERTIES* asked, LONG minBuffers, LONG bufferSize);
+
 // Copies an encoded packet into a sample of pin and delivers it.
 HRESULT DeliverEncoded(CBaseOutputPin* pin, const AVPacket* pkt, BOOL sync, REFERENCE_TIME start,
                        REFERENCE_TIME stop);

@@ -76,13 +76,8 @@ HRESULT AudioDecoder::GetMediaType(int pos, CMediaType* mt) {
 }
 
 HRESULT AudioDecoder::DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES* props) {
-  ALLOCATOR_PROPERTIES want = *props, got{};
-  if (want.cBuffers < 4) want.cBuffers = 4;
-  want.cbBuffer = 6 * 1536 * kOutChannels * 2;  // the longest frame, with room for resampled lengths
-  if (want.cbAlign < 1) want.cbAlign = 1;
-  HRESULT hr = alloc->SetProperties(&want, &got);
-  if (FAILED(hr)) return hr;
-  return got.cbBuffer < want.cbBuffer ? E_FAIL : S_OK;
+  // The longest frame, with room for resampled lengths.
+  return SetBuffers(alloc, props, 4, static_cast<LONG>(6 * 1536 * kOutChannels * 2));
 }
 
 HRESULT AudioDecoder::StartStreaming() {

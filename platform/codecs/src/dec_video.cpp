@@ -201,13 +201,7 @@ HRESULT VideoDecoder::GetMediaType(int pos, CMediaType* mt) {
 }
 
 HRESULT VideoDecoder::DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES* props) {
-  ALLOCATOR_PROPERTIES want = *props, got{};
-  if (want.cBuffers < 2) want.cBuffers = 2;
-  want.cbBuffer = width_ * height_ * 4;
-  if (want.cbAlign < 1) want.cbAlign = 1;
-  HRESULT hr = alloc->SetProperties(&want, &got);
-  if (FAILED(hr)) return hr;
-  return got.cbBuffer < want.cbBuffer ? E_FAIL : S_OK;
+  return SetBuffers(alloc, props, 2, static_cast<LONG>(width_ * height_ * 4));
 }
 
 HRESULT VideoDecoder::StartStreaming() {
@@ -327,7 +321,7 @@ HRESULT VideoDecoder::DeliverPicture(const AVFrame* f) {
   out->GetPointer(&buffer);
   const int w = width_, h = height_;
   const bool rgb = m_pOutput->CurrentMediaType().subtype == MEDIASUBTYPE_RGB32;
-  const long bytes = static_cast<long>(w) * h * (rgb ? 4 : 2);
+  const long bytes = static_cast<LONG>(w) * h * (rgb ? 4 : 2);
   if (out->GetSize() < bytes) {
     out->Release();
     return E_FAIL;

@@ -73,12 +73,8 @@ class AudioEncoder final : public NamedTransform, public IClAudioEncConfig, publ
     return S_OK;
   }
   HRESULT DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES* props) override {
-    ALLOCATOR_PROPERTIES want = *props, got{};
-    if (want.cBuffers < 8) want.cBuffers = 8;
-    want.cbBuffer = 4096;  // above a Layer II frame at 384 kbit/s
-    if (want.cbAlign < 1) want.cbAlign = 1;
-    HRESULT hr = alloc->SetProperties(&want, &got);
-    return FAILED(hr) ? hr : got.cbBuffer < want.cbBuffer ? E_FAIL : S_OK;
+    // Above a Layer II frame at 384 kbit/s.
+    return SetBuffers(alloc, props, 8, 4096);
   }
   HRESULT Transform(IMediaSample*, IMediaSample*) override { return E_UNEXPECTED; }
 

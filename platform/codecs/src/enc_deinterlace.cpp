@@ -45,12 +45,7 @@ class Deinterlacer final : public NamedTransform, public INsDeinterlaceConfig, p
     return S_OK;
   }
   HRESULT DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES* props) override {
-    ALLOCATOR_PROPERTIES want = *props, got{};
-    if (want.cBuffers < 2) want.cBuffers = 2;
-    want.cbBuffer = RawPictureSize(in_);
-    if (want.cbAlign < 1) want.cbAlign = 1;
-    HRESULT hr = alloc->SetProperties(&want, &got);
-    return FAILED(hr) ? hr : got.cbBuffer < want.cbBuffer ? E_FAIL : S_OK;
+    return SetBuffers(alloc, props, 2, static_cast<LONG>(RawPictureSize(in_)));
   }
   HRESULT Transform(IMediaSample* in, IMediaSample* out) override {
     BYTE* src = nullptr;

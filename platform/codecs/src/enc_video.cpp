@@ -69,12 +69,8 @@ class VideoEncoder final : public NamedTransform,
     return S_OK;
   }
   HRESULT DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES* props) override {
-    ALLOCATOR_PROPERTIES want = *props, got{};
-    if (want.cBuffers < 4) want.cBuffers = 4;
-    want.cbBuffer = in_.width * in_.height * 3 + 65536;  // above any coded picture
-    if (want.cbAlign < 1) want.cbAlign = 1;
-    HRESULT hr = alloc->SetProperties(&want, &got);
-    return FAILED(hr) ? hr : got.cbBuffer < want.cbBuffer ? E_FAIL : S_OK;
+    // Above any coded picture.
+    return SetBuffers(alloc, props, 4, static_cast<LONG>(in_.width * in_.height * 3 + 65536));
   }
   HRESULT Transform(IMediaSample*, IMediaSample*) override { return E_UNEXPECTED; }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "win32/atomic_file.h"
@@ -240,6 +241,28 @@ std::string Text(LPCWSTR w) {
   return s;
 }
 
+// Runs use on scheme id of the store; FALSE with ERROR_FILE_NOT_FOUND when it
+// is missing. A change (write) saves the store under the cross-program lock.
+template <class Use>
+BOOLEAN WithScheme(UINT id, bool write, Use use) {
+  std::lock_guard<std::mutex> l(StoreMutex());
+  std::unique_ptr<StoreLock> cross(write ? new StoreLock : nullptr);
+  Store st;
+  if (!Load(&st)) return FALSE;
+  auto it = st.schemes.find(id);
+  if (it == st.schemes.end()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  use(st, it->second);
+  return !write || Save(st) ? TRUE : FALSE;
+}
+
+BOOLEAN InvalidParameter() {
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return FALSE;
+}
+
 }  // namespace
 
 BOOLEAN GetCurrentPowerPolicies(PGLOBAL_POWER_POLICY global, PPOWER_POLICY policy) {
@@ -257,10 +280,7 @@ BOOLEAN GetCurrentPowerPolicies(PGLOBAL_POWER_POLICY global, PPOWER_POLICY polic
 }
 
 BOOLEAN GetActivePwrScheme(PUINT id) {
-  if (!id) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (!id) return InvalidParameter();
   std::lock_guard<std::mutex> l(StoreMutex());
   Store st;
   if (!Load(&st)) return FALSE;
@@ -269,27 +289,12 @@ BOOLEAN GetActivePwrScheme(PUINT id) {
 }
 
 BOOLEAN ReadPwrScheme(UINT id, PPOWER_POLICY policy) {
-  if (!policy) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  std::lock_guard<std::mutex> l(StoreMutex());
-  Store st;
-  if (!Load(&st)) return FALSE;
-  auto it = st.schemes.find(id);
-  if (it == st.schemes.end()) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return FALSE;
-  }
-  *policy = it->second.policy;
-  return TRUE;
+  if (!policy) return InvalidParameter();
+  return WithScheme(id, false, [&](Store&, Scheme& sc) { *policy = sc.policy; });
 }
 
 BOOLEAN WritePwrScheme(PUINT id, LPCWSTR name, LPCWSTR description, PPOWER_POLICY policy) {
-  if (!id || !policy) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (!id || !policy) return InvalidParameter();
   std::lock_guard<std::mutex> l(StoreMutex());
   StoreLock cross;
   Store st;
@@ -308,54 +313,21 @@ BOOLEAN WritePwrScheme(PUINT id, LPCWSTR name, LPCWSTR description, PPOWER_POLIC
 }
 
 BOOLEAN SetActivePwrScheme(UINT id, PGLOBAL_POWER_POLICY global, PPOWER_POLICY policy) {
-  std::lock_guard<std::mutex> l(StoreMutex());
-  StoreLock cross;
-  Store st;
-  if (!Load(&st)) return FALSE;
-  auto it = st.schemes.find(id);
-  if (it == st.schemes.end()) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return FALSE;
-  }
-  st.active = id;
-  if (global) st.global = *global;
-  if (policy) it->second.policy = *policy;
-  return Save(st) ? TRUE : FALSE;
+  return WithScheme(id, true, [&](Store& st, Scheme& sc) {
+    st.active = id;
+    if (global) st.global = *global;
+    if (policy) sc.policy = *policy;
+  });
 }
 
 BOOLEAN ReadProcessorPwrScheme(UINT id, PMACHINE_PROCESSOR_POWER_POLICY policy) {
-  if (!policy) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  std::lock_guard<std::mutex> l(StoreMutex());
-  Store st;
-  if (!Load(&st)) return FALSE;
-  auto it = st.schemes.find(id);
-  if (it == st.schemes.end()) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return FALSE;
-  }
-  *policy = it->second.processor;
-  return TRUE;
+  if (!policy) return InvalidParameter();
+  return WithScheme(id, false, [&](Store&, Scheme& sc) { *policy = sc.processor; });
 }
 
 BOOLEAN WriteProcessorPwrScheme(UINT id, PMACHINE_PROCESSOR_POWER_POLICY policy) {
-  if (!policy) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  std::lock_guard<std::mutex> l(StoreMutex());
-  StoreLock cross;
-  Store st;
-  if (!Load(&st)) return FALSE;
-  auto it = st.schemes.find(id);
-  if (it == st.schemes.end()) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return FALSE;
-  }
-  it->second.processor = *policy;
-  return Save(st) ? TRUE : FALSE;
+  if (!policy) return InvalidParameter();
+  return WithScheme(id, true, [&](Store&, Scheme& sc) { sc.processor = *policy; });
 }
 
 namespace win32 {
