@@ -4,6 +4,7 @@
 #include "app/LanguageKeys.h"
 #include "app/MainFrame.h"
 #include "mfc/app.h"
+#include "mfc/ddx.h"
 
 #ifndef SARN_VERSION
 #define SARN_VERSION "0.0.0"
@@ -21,7 +22,11 @@ BOOL CAboutDlg::OnInitDialog() {
   ApplyDialogTexts(this, kLangAboutCaption);
   m_strVersion.Format("%s %s", static_cast<LPCTSTR>(frame->GetCommandText(IDC_ABOUT_PROGRAM)),
                       static_cast<LPCTSTR>(AboutVersionText(frame->m_strVersionInfo)));
-  // Data exchange of the control library is not there yet: the text goes in directly.
-  SetDlgItemText(IDC_ABOUT_VERSION, m_strVersion);
+  UpdateData(FALSE);
   return TRUE;
+}
+
+void CAboutDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Text(pDX, IDC_ABOUT_VERSION, m_strVersion);
 }

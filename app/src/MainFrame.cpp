@@ -2,6 +2,8 @@
 
 #include "app/AppGlobals.h"
 #include "app/LanguageText.h"
+#include "app/resource.h"
+#include "gdi/image.h"
 #include "mfc/app.h"
 #include "win32/input.h"
 #include "win32/resource.h"
@@ -12,9 +14,10 @@ END_MESSAGE_MAP()
 
 BOOL CMainFrame::RegisterWindowClass() {
   WNDCLASS wc{};
-  wc.style = CS_DBLCLKS;
+  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = &AfxWndProc;
   wc.hInstance = AfxGetInstanceHandle();
+  wc.hIcon = ::LoadIcon(wc.hInstance, MAKEINTRESOURCE(IDR_MAINFRAME));
   wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
   wc.lpszClassName = kMainWindowClassName;
   return AfxRegisterClass(&wc);

@@ -102,6 +102,9 @@ TEST_F(StartupTest, InitInstanceShowsTheFrameAndClosingItSavesTheSettings) {
   char title[64] = {};
   GetWindowTextA(main, title, sizeof title);
   EXPECT_STREQ(title, "Sarnovite");  // from the string table of resource 128
+  WNDCLASS wc{};
+  ASSERT_TRUE(GetClassInfo(AfxGetInstanceHandle(), kMainWindowClassName, &wc));
+  EXPECT_NE(wc.hIcon, nullptr);  // icon 128 of the resource script
   EXPECT_EQ(frame->m_nVolume, 37);
   EXPECT_STREQ(g_strLanguageFile, "C:\\Language\\English.txt");
   EXPECT_EQ(frame->m_nFirstRun, 0);  // the start mode acts once

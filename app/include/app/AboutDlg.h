@@ -12,6 +12,7 @@ class CAboutDlg : public CDialog {
   // FALSE without the application's main window; else the language texts,
   // then "<program> <version>" in IDC_ABOUT_VERSION.
   BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* pDX) override;  // m_strVersion <-> IDC_ABOUT_VERSION
 
   CString m_strVersion;  // the text of IDC_ABOUT_VERSION
 };
