@@ -2,6 +2,7 @@
 #include "mfc/thread.h"
 
 #include "mfc/app.h"
+#include "mfc/dc.h"
 #include "mfc/menu.h"
 #include "mfc/wnd.h"
 #include "win32/handle.h"
@@ -140,6 +141,7 @@ BOOL CWinThread::OnIdle(LONG lCount) {
   }
   CWnd::DeleteTempMap();
   CMenu::DeleteTempMap();
+  mfc::DeleteDcTempObjects();
   return FALSE;
 }
 

@@ -4,6 +4,7 @@
 #include "mfc/app.h"
 #include "mfc/cmdtarget.h"
 #include "mfc/collections.h"
+#include "mfc/dc.h"
 #include "mfc/cstring.h"
 #include "mfc/dialog.h"
 #include "mfc/exception.h"
