@@ -6,6 +6,7 @@
 #include "app/AppGlobals.h"
 #include "app/LanguageText.h"
 #include "app/MainFrame.h"
+#include "app/SplashWnd.h"
 #include "app/resource.h"
 #include "win32/home.h"
 #include "win32/library.h"
@@ -46,6 +47,7 @@ BOOL CViewerApp::InitInstance() {
   // no template; the start goes on as far as it can.
   if (!LoadProgramResources(&error)) std::fprintf(stderr, "quorvane: %s\n", error.c_str());
   AfxEnableControlContainer();
+  CSplashWnd::EnableSplashScreen(TRUE);
   Enable3dControls();
   SetRegistryKey(kRegistryKey);
 
