@@ -352,64 +352,64 @@ HRESULT CFilterGraph::RenderOutputs(IBaseFilter* f, int depth) {
   return result;
 }
 
-HRESULT CFilterGraph::RenderPin(IPin* out, int depth) {
-  if (depth > kMaxDepth) return VFW_E_CANNOT_RENDER;
-  IBaseFilter* own = FilterOf(out);
-  // Filters already in the graph first.
-  auto present = Snapshot();
-  bool rendered = false;
-  for (auto* f : present) {
-    if (rendered || f == own) continue;
-    auto pins = Pins(f);
-    for (auto* in : pins) {
-      if (rendered || Direction(in) != PINDIR_INPUT || Connected(in)) continue;
-      if (FAILED(out->Connect(in, nullptr))) continue;
-      rendered = SUCCEEDED(RenderOutputs(f, depth));
-      if (!rendered) {
-        out->Disconnect();
-        in->Disconnect();
-      }
+// Connects out to the first free input of f for which then(in) succeeds; an
+// input whose continuation fails is disconnected again.
+template <class Then>
+static bool ConnectToFreeInput(IPin* out, IBaseFilter* f, Then then) {
+  bool done = false;
+  auto pins = Pins(f);
+  for (auto* in : pins) {
+    if (done || Direction(in) != PINDIR_INPUT || Connected(in)) continue;
+    if (FAILED(out->Connect(in, nullptr))) continue;
+    done = then(in);
+    if (!done) {
+      out->Disconnect();
+      in->Disconnect();
     }
-    ReleaseAll(pins);
   }
-  for (auto* f : present) f->Release();
-  if (rendered) {
-    if (own) own->Release();
-    return S_OK;
-  }
-  // Then registered filters that take one of the pin's types, by merit.
+  ReleaseAll(pins);
+  return done;
+}
+
+bool CFilterGraph::TryRegistered(IPin* out, bool needOutput, const std::function<bool(IBaseFilter*)>& attempt) {
   auto types = OfferedTypes(out);
-  HRESULT result = VFW_E_CANNOT_RENDER;
+  bool done = false;
   for (const auto& reg : RegisteredFilters()) {
     if (reg.merit <= MERIT_DO_NOT_USE) continue;
-    bool admits = false;
-    for (const auto& pin : reg.pins) admits = admits || (!pin.output && PinAdmits(pin, types));
-    if (!admits) continue;
+    bool admits = false, hasOutput = false;
+    for (const auto& pin : reg.pins) {
+      admits = admits || (!pin.output && PinAdmits(pin, types));
+      hasOutput = hasOutput || pin.output;
+    }
+    if (!admits || (needOutput && !hasOutput)) continue;
     IBaseFilter* f = nullptr;
     if (FAILED(AddRegistered(reg.clsid, reg.name, &f))) continue;
-    bool done = false;
-    auto pins = Pins(f);
-    for (auto* in : pins) {
-      if (done || Direction(in) != PINDIR_INPUT || Connected(in)) continue;
-      if (FAILED(out->Connect(in, nullptr))) continue;
-      if (SUCCEEDED(RenderOutputs(f, depth))) {
-        done = true;
-      } else {
-        out->Disconnect();
-        in->Disconnect();
-      }
-    }
-    ReleaseAll(pins);
-    if (done) {
+    if (attempt(f)) {
       f->Release();
-      result = S_OK;
+      done = true;
       break;
     }
     UndoFilter(f);
   }
   for (auto* mt : types) DeleteMediaType(mt);
+  return done;
+}
+
+HRESULT CFilterGraph::RenderPin(IPin* out, int depth) {
+  if (depth > kMaxDepth) return VFW_E_CANNOT_RENDER;
+  IBaseFilter* own = FilterOf(out);
+  auto renderThrough = [&](IBaseFilter* f) {
+    return ConnectToFreeInput(out, f, [&](IPin*) { return SUCCEEDED(RenderOutputs(f, depth)); });
+  };
+  // Filters already in the graph first, then registered filters that take
+  // one of the pin's types, by merit.
+  auto present = Snapshot();
+  bool rendered = false;
+  for (auto* f : present) rendered = rendered || (f != own && renderThrough(f));
+  for (auto* f : present) f->Release();
+  if (!rendered) rendered = TryRegistered(out, false, renderThrough);
   if (own) own->Release();
-  return result;
+  return rendered ? S_OK : VFW_E_CANNOT_RENDER;
 }
 
 STDMETHODIMP CFilterGraph::Render(IPin* out) {
@@ -424,41 +424,19 @@ STDMETHODIMP CFilterGraph::Render(IPin* out) {
 HRESULT CFilterGraph::ConnectVia(IPin* out, IPin* in, int depth) {
   if (SUCCEEDED(out->Connect(in, nullptr))) return S_OK;
   if (depth >= kMaxDepth) return VFW_E_CANNOT_CONNECT;
-  auto types = OfferedTypes(out);
-  HRESULT result = VFW_E_CANNOT_CONNECT;
-  for (const auto& reg : RegisteredFilters()) {
-    if (reg.merit <= MERIT_DO_NOT_USE) continue;
-    bool admits = false;
-    for (const auto& pin : reg.pins) admits = admits || (!pin.output && PinAdmits(pin, types));
-    bool hasOutput = false;
-    for (const auto& pin : reg.pins) hasOutput = hasOutput || pin.output;
-    if (!admits || !hasOutput) continue;
-    IBaseFilter* f = nullptr;
-    if (FAILED(AddRegistered(reg.clsid, reg.name, &f))) continue;
-    bool done = false;
-    auto pins = Pins(f);
-    for (auto* mid : pins) {
-      if (done || Direction(mid) != PINDIR_INPUT || Connected(mid)) continue;
-      if (FAILED(out->Connect(mid, nullptr))) continue;
+  bool done = TryRegistered(out, true, [&](IBaseFilter* f) {
+    return ConnectToFreeInput(out, f, [&](IPin*) {
+      bool through = false;
+      auto pins = Pins(f);
       for (auto* next : pins) {
-        if (done || Direction(next) != PINDIR_OUTPUT || Connected(next)) continue;
-        done = SUCCEEDED(ConnectVia(next, in, depth + 1));
+        if (through || Direction(next) != PINDIR_OUTPUT || Connected(next)) continue;
+        through = SUCCEEDED(ConnectVia(next, in, depth + 1));
       }
-      if (!done) {
-        out->Disconnect();
-        mid->Disconnect();
-      }
-    }
-    ReleaseAll(pins);
-    if (done) {
-      f->Release();
-      result = S_OK;
-      break;
-    }
-    UndoFilter(f);
-  }
-  for (auto* mt : types) DeleteMediaType(mt);
-  return result;
+      ReleaseAll(pins);
+      return through;
+    });
+  });
+  return done ? S_OK : VFW_E_CANNOT_CONNECT;
 }
 
 STDMETHODIMP CFilterGraph::Connect(IPin* out, IPin* in) {

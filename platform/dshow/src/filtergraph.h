@@ -3,6 +3,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -114,6 +115,9 @@ class CFilterGraph final : public CUnknown,
   bool InGraph(IBaseFilter* f);
   HRESULT RenderPin(IPin* out, int depth);
   HRESULT ConnectVia(IPin* out, IPin* in, int depth);
+  // Registered filters admitting one of out's types (with an output pin when
+  // needOutput), by merit: each is added and kept once attempt(f) succeeds.
+  bool TryRegistered(IPin* out, bool needOutput, const std::function<bool(IBaseFilter*)>& attempt);
   HRESULT RenderOutputs(IBaseFilter* f, int depth);
   HRESULT AddRegistered(REFCLSID clsid, const std::wstring& name, IBaseFilter** out);
   void UndoFilter(IBaseFilter* f);
