@@ -20,18 +20,8 @@ class CVmr9 final : public CVideoSink, public IVMRAspectRatioControl9, public IV
     if (riid == IID_IVMRMixerBitmap9) return GetInterface(static_cast<IVMRMixerBitmap9*>(this), ppv);
     return CVideoSink::NonDelegatingQueryInterface(riid, ppv);
   }
-  STDMETHODIMP GetAspectRatioMode(LPDWORD mode) override {
-    if (!mode) return E_POINTER;
-    CAutoLock l(&m_csFilter);
-    *mode = m_mode;
-    return S_OK;
-  }
-  STDMETHODIMP SetAspectRatioMode(DWORD mode) override {
-    if (mode > VMR9ARMode_LetterBox) return E_INVALIDARG;
-    CAutoLock l(&m_csFilter);
-    m_mode = mode;
-    return S_OK;
-  }
+  STDMETHODIMP GetAspectRatioMode(LPDWORD mode) override { return GetAspectMode(mode); }
+  STDMETHODIMP SetAspectRatioMode(DWORD mode) override { return SetAspectMode(mode, VMR9ARMode_LetterBox); }
   STDMETHODIMP SetAlphaBitmap(const VMR9AlphaBitmap* bitmap) override {
     if (!bitmap) return E_POINTER;
     CAutoLock l(&m_csFilter);
@@ -72,7 +62,6 @@ class CVmr9 final : public CVideoSink, public IVMRAspectRatioControl9, public IV
     if (b.fAlpha < 0.0f || b.fAlpha > 1.0f || std::isnan(b.fAlpha)) return E_INVALIDARG;
     return S_OK;
   }
-  DWORD m_mode = VMR9ARMode_None;
   VMR9AlphaBitmap m_bitmap{VMR9AlphaBitmap_Disable, nullptr, nullptr, {}, {}, 0.0f, 0, 0};
 };
 
@@ -85,21 +74,8 @@ class CVmr7 final : public CVideoSink, public IVMRAspectRatioControl {
     if (riid == IID_IVMRAspectRatioControl) return GetInterface(static_cast<IVMRAspectRatioControl*>(this), ppv);
     return CVideoSink::NonDelegatingQueryInterface(riid, ppv);
   }
-  STDMETHODIMP GetAspectRatioMode(LPDWORD mode) override {
-    if (!mode) return E_POINTER;
-    CAutoLock l(&m_csFilter);
-    *mode = m_mode;
-    return S_OK;
-  }
-  STDMETHODIMP SetAspectRatioMode(DWORD mode) override {
-    if (mode > VMR_ARMODE_LETTER_BOX) return E_INVALIDARG;
-    CAutoLock l(&m_csFilter);
-    m_mode = mode;
-    return S_OK;
-  }
-
- private:
-  DWORD m_mode = VMR_ARMODE_NONE;
+  STDMETHODIMP GetAspectRatioMode(LPDWORD mode) override { return GetAspectMode(mode); }
+  STDMETHODIMP SetAspectRatioMode(DWORD mode) override { return SetAspectMode(mode, VMR_ARMODE_LETTER_BOX); }
 };
 
 class CMixerInputPin final : public CSinkInputPin, public IMixerPinConfig2 {

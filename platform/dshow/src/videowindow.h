@@ -115,12 +115,26 @@ class CVideoSink : public CSinkFilter, public IVideoWindow, public IBasicVideo {
     return S_OK;
   }
   HRESULT PutRect(Rect* rect, long* field, long v);
+  // The aspect-ratio mode of the renderers' aspect interfaces (0: none).
+  HRESULT GetAspectMode(LPDWORD mode) {
+    if (!mode) return E_POINTER;
+    CAutoLock l(&m_csFilter);
+    *mode = m_aspectMode;
+    return S_OK;
+  }
+  HRESULT SetAspectMode(DWORD mode, DWORD highest) {  // E_INVALIDARG above highest
+    if (mode > highest) return E_INVALIDARG;
+    CAutoLock l(&m_csFilter);
+    m_aspectMode = mode;
+    return S_OK;
+  }
   Rect SourceRect();  // the set one, else the whole frame
   Rect DestRect();    // the set one, else the window's client area
 
   std::wstring m_caption;
   long m_style = 0, m_styleEx = 0, m_autoShow = OATRUE, m_windowState = 1, m_palette = OATRUE;
   long m_visible = OAFALSE, m_border = 0, m_fullScreen = OAFALSE, m_cursorHidden = OAFALSE;
+  DWORD m_aspectMode = 0;
   Rect m_window{0, 0, 240, 180, true};
   Rect m_source, m_dest;
   OAHWND m_owner = 0, m_drain = 0;
