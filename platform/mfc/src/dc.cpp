@@ -5,6 +5,11 @@
 
 #include "mfc/wnd.h"
 
+IMPLEMENT_DYNAMIC(CDC, CObject)
+IMPLEMENT_DYNAMIC(CPaintDC, CDC)
+IMPLEMENT_DYNAMIC(CClientDC, CDC)
+IMPLEMENT_DYNAMIC(CWindowDC, CDC)
+
 namespace {
 struct TempDcs {
   std::unordered_map<HDC, std::unique_ptr<CDC>> map;
@@ -24,6 +29,8 @@ void DeleteDcTempObjects() {
   DeleteGdiTempObjects();
 }
 }  // namespace mfc
+
+void CDC::DeleteTempMap() { mfc::DeleteDcTempObjects(); }
 
 CDC::~CDC() {
   if (m_hDC && !m_bTemporary) ::DeleteDC(m_hDC);
@@ -109,6 +116,36 @@ CPoint CDC::SetWindowOrg(int x, int y) {
   POINT old{};
   ::SetWindowOrgEx(m_hDC, x, y, &old);
   return CPoint(old.x, old.y);
+}
+
+CSize CDC::SetWindowExt(int cx, int cy) {
+  SIZE old{};
+  ::SetWindowExtEx(m_hDC, cx, cy, &old);
+  return CSize(old.cx, old.cy);
+}
+
+CSize CDC::SetViewportExt(int cx, int cy) {
+  SIZE old{};
+  ::SetViewportExtEx(m_hDC, cx, cy, &old);
+  return CSize(old.cx, old.cy);
+}
+
+CSize CDC::GetWindowExt() const {
+  SIZE s{};
+  ::GetWindowExtEx(m_hDC, &s);
+  return CSize(s.cx, s.cy);
+}
+
+CSize CDC::GetViewportExt() const {
+  SIZE s{};
+  ::GetViewportExtEx(m_hDC, &s);
+  return CSize(s.cx, s.cy);
+}
+
+CPoint CDC::GetWindowOrg() const {
+  POINT p{};
+  ::GetWindowOrgEx(m_hDC, &p);
+  return CPoint(p.x, p.y);
 }
 
 CPoint CDC::OffsetViewportOrg(int dx, int dy) {

@@ -141,7 +141,7 @@ BOOL CWinThread::OnIdle(LONG lCount) {
   }
   CWnd::DeleteTempMap();
   CMenu::DeleteTempMap();
-  mfc::DeleteDcTempObjects();
+  CDC::DeleteTempMap();
   return FALSE;
 }
 

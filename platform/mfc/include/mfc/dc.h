@@ -9,6 +9,7 @@
 class CWnd;
 
 class CDC : public CObject {
+  DECLARE_DYNAMIC(CDC)
  public:
   CDC() = default;
   ~CDC() override;  // deletes a DC it created
@@ -16,10 +17,13 @@ class CDC : public CObject {
   CDC& operator=(const CDC&) = delete;
 
   HDC m_hDC = nullptr;
-  HDC m_hAttribDC = nullptr;
+  HDC m_hAttribDC = nullptr;  // the same DC: this layer keeps no separate attribute DC
+  BOOL m_bPrinting = FALSE;
+  BOOL IsPrinting() const { return m_bPrinting; }
   operator HDC() const { return m_hDC; }
   HDC GetSafeHdc() const { return m_hDC; }
   static CDC* FromHandle(HDC h);  // a temporary wrapper that never deletes the DC
+  static void DeleteTempMap();    // drops this thread's temporary DC and drawing-object wrappers
   BOOL Attach(HDC h);             // FALSE for null or when one is held already
   HDC Detach();
   BOOL CreateCompatibleDC(CDC* dc);  // a memory DC; dc null: compatible with the display
@@ -33,9 +37,11 @@ class CDC : public CObject {
   CBrush* SelectObject(CBrush* brush);
   CFont* SelectObject(CFont* font);
   CBitmap* SelectObject(CBitmap* bitmap);
+  HGDIOBJ SelectObject(HGDIOBJ h) { return ::SelectObject(m_hDC, h); }  // the previous object
   int SelectObject(CRgn* rgn) { return ::SelectClipRgn(m_hDC, rgn ? static_cast<HRGN>(*rgn) : nullptr); }
   CGdiObject* SelectStockObject(int index);
   CPalette* SelectPalette(CPalette* pal, BOOL background);
+  HPALETTE SelectPalette(HPALETTE pal, BOOL background) { return ::SelectPalette(m_hDC, pal, background); }
   UINT RealizePalette() { return ::RealizePalette(m_hDC); }
   CFont* GetCurrentFont() const { return CFont::FromHandle(static_cast<HFONT>(::GetCurrentObject(m_hDC, OBJ_FONT))); }
   CBitmap* GetCurrentBitmap() const {
@@ -51,6 +57,20 @@ class CDC : public CObject {
   UINT SetTextAlign(UINT align) { return ::SetTextAlign(m_hDC, align); }
   int SetStretchBltMode(int mode) { return ::SetStretchBltMode(m_hDC, mode); }
   int SetMapMode(int mode) { return ::SetMapMode(m_hDC, mode); }
+  int GetMapMode() const { return ::GetMapMode(m_hDC); }
+  CSize SetWindowExt(int cx, int cy);  // the previous extent
+  CSize SetWindowExt(SIZE s) { return SetWindowExt(s.cx, s.cy); }
+  CSize SetViewportExt(int cx, int cy);
+  CSize SetViewportExt(SIZE s) { return SetViewportExt(s.cx, s.cy); }
+  CSize GetWindowExt() const;
+  CSize GetViewportExt() const;
+  CPoint GetWindowOrg() const;
+  CPoint SetViewportOrg(POINT p) { return SetViewportOrg(p.x, p.y); }
+  CPoint SetWindowOrg(POINT p) { return SetWindowOrg(p.x, p.y); }
+  void LPtoDP(LPPOINT pts, int count = 1) const { ::LPtoDP(m_hDC, pts, count); }
+  void LPtoDP(LPRECT r) const { ::LPtoDP(m_hDC, reinterpret_cast<LPPOINT>(r), 2); }
+  void DPtoLP(LPPOINT pts, int count = 1) const { ::DPtoLP(m_hDC, pts, count); }
+  void DPtoLP(LPRECT r) const { ::DPtoLP(m_hDC, reinterpret_cast<LPPOINT>(r), 2); }
   CPoint SetViewportOrg(int x, int y);
   CPoint SetWindowOrg(int x, int y);
   CPoint OffsetViewportOrg(int dx, int dy);
@@ -84,6 +104,8 @@ class CDC : public CObject {
   BOOL Ellipse(LPCRECT r) { return ::Ellipse(m_hDC, r->left, r->top, r->right, r->bottom); }
   BOOL RoundRect(int l, int t, int r, int b, int w, int h) { return ::RoundRect(m_hDC, l, t, r, b, w, h); }
   void FillRect(LPCRECT r, CBrush* brush) { ::FillRect(m_hDC, r, brush ? static_cast<HBRUSH>(*brush) : nullptr); }
+  void FillRect(LPCRECT r, HBRUSH brush) { ::FillRect(m_hDC, r, brush); }
+  void FrameRect(LPCRECT r, HBRUSH brush) { ::FrameRect(m_hDC, r, brush); }
   void FrameRect(LPCRECT r, CBrush* brush) { ::FrameRect(m_hDC, r, brush ? static_cast<HBRUSH>(*brush) : nullptr); }
   void FillSolidRect(LPCRECT r, COLORREF c);  // with the background colour, which it leaves set to c
   void FillSolidRect(int x, int y, int cx, int cy, COLORREF c);
@@ -126,6 +148,7 @@ class CDC : public CObject {
   BOOL GetTextMetrics(LPTEXTMETRIC tm) const { return ::GetTextMetrics(m_hDC, tm); }
 
   int StartDoc(LPCSTR docName);  // printer DCs; SP_ERROR elsewhere
+  int StartDoc(const DOCINFO* info) { return ::StartDoc(m_hDC, info); }
   int StartPage() { return ::StartPage(m_hDC); }
   int EndPage() { return ::EndPage(m_hDC); }
   int EndDoc() { return ::EndDoc(m_hDC); }
@@ -138,6 +161,7 @@ class CDC : public CObject {
 };
 
 class CPaintDC : public CDC {
+  DECLARE_DYNAMIC(CPaintDC)
  public:
   explicit CPaintDC(CWnd* wnd);  // BeginPaint; the paint structure in m_ps
   ~CPaintDC() override;          // EndPaint
@@ -148,6 +172,7 @@ class CPaintDC : public CDC {
 };
 
 class CClientDC : public CDC {
+  DECLARE_DYNAMIC(CClientDC)
  public:
   explicit CClientDC(CWnd* wnd);  // GetDC of the window (null: the screen)
   ~CClientDC() override;          // ReleaseDC
@@ -157,6 +182,7 @@ class CClientDC : public CDC {
 };
 
 class CWindowDC : public CDC {
+  DECLARE_DYNAMIC(CWindowDC)
  public:
   explicit CWindowDC(CWnd* wnd);  // GetWindowDC of the window (null: the screen)
   ~CWindowDC() override;
