@@ -95,7 +95,13 @@ int CIniFile::GetNamedRect(LPCSTR section, LPCSTR key, NamedRect& value) const {
 }
 
 BOOL CIniFile::WriteString(LPCSTR section, LPCSTR key, LPCSTR text) const {
-  return WritePrivateProfileStringA(Section(section), Key(key), text ? text : "", m_fileName);
+  // A line break would end the value and start a line of its own, so a title
+  // could add keys or sections to the file: each break becomes a space.
+  CString value(text ? text : "");
+  value.Replace("\r\n", " ");
+  value.Replace('\r', ' ');
+  value.Replace('\n', ' ');
+  return WritePrivateProfileStringA(Section(section), Key(key), value, m_fileName);
 }
 
 BOOL CIniFile::WriteInt(LPCSTR section, LPCSTR key, int value) const {

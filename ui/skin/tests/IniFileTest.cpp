@@ -145,3 +145,21 @@ TEST_F(IniFileTest, NamedRectangles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(IniFileTest, LineBreaksInValuesCannotAddKeysOrSections) {
+  CIniFile w(kFile, 0);
+  w.WriteString("Item0", "Title", "News\r\n[Item9]\nStart=0\rEnd");
+  w.WriteString("Item0", "Channel", "One");
+  CIniFile r(kFile, 1);
+  CString title, channel, injected;
+  r.GetString("Item0", "Title", title);
+  r.GetString("Item0", "Channel", channel);
+  EXPECT_EQ(title, "News [Item9] Start=0 End");
+  EXPECT_EQ(channel, "One");
+  EXPECT_EQ(r.GetString("Item9", "Start", injected), 0);
+  EXPECT_EQ(home_.Read("test.ini").find("[Item9]\n"), std::string::npos);
+}
+
+}  // namespace

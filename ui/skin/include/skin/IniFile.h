@@ -23,14 +23,14 @@ class CIniFile {
   const CString& GetFileName() const { return m_fileName; }
 
   // Reads answer the characters the value holds (0 when the key is missing).
-  int GetString(LPCSTR section, LPCSTR key, CString& value) const;  // The whole value; "" when missing.
+  int GetString(LPCSTR section, LPCSTR key, CString& value) const;  // The whole value, also past 255 (paths); "" when missing.
   int GetInt(LPCSTR section, LPCSTR key, int& value) const;         // atoi of the value, 32-bit wrap; 0 when missing.
   int GetUInt(LPCSTR section, LPCSTR key, UINT& value) const;       // The value's 32 bits ("%u" and "%d" forms); 0 when missing.
   int GetColor(LPCSTR section, LPCSTR key, COLORREF& value) const;  // As GetUInt.
   int GetNamedRect(LPCSTR section, LPCSTR key, NamedRect& value) const;  // "name[l,t,r,b]"; empty name without "[".
 
   // Writes answer the profile function's success flag.
-  BOOL WriteString(LPCSTR section, LPCSTR key, LPCSTR text) const;
+  BOOL WriteString(LPCSTR section, LPCSTR key, LPCSTR text) const;  // Line breaks are written as spaces.
   BOOL WriteInt(LPCSTR section, LPCSTR key, int value) const;        // "%d"
   BOOL WriteUInt(LPCSTR section, LPCSTR key, UINT value) const;      // "%u"
   BOOL WriteColor(LPCSTR section, LPCSTR key, COLORREF value) const;  // "%u"
