@@ -31,8 +31,13 @@ class CRecorder : public CWnd {
     return out;
   }
   std::vector<Posted> posted;
+  std::vector<std::pair<UINT, int>> routed;  // commands that reached the parent's own handlers (id, code)
 
  protected:
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override {
+    if (!info && code != CN_UPDATE_COMMAND_UI) routed.emplace_back(id, code);
+    return CWnd::OnCmdMsg(id, code, extra, info);
+  }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if ((message >= WM_USER + 3008 && message <= WM_USER + 3015) || message == WM_COMMAND ||
         message == WM_CONTEXTMENU || message == WM_MOUSELEAVE || message == WM_MOUSEMOVE)
