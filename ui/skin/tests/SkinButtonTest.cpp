@@ -276,3 +276,26 @@ TEST_F(SkinButtonTest, CaptionKeepsItsTextWithoutLeadingBlanks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SkinButtonTest, ADialogItemIsSubclassedAndBecomesOwnerDrawn) {
+  WriteBmp("RecU.bmp", {"RRR"});
+  win32::RegisterControlClasses();
+  HWND item = CreateWindowEx(0, WC_BUTTON, "Rec", WS_CHILD | WS_VISIBLE, 0, 0, 30, 30, parent_.m_hWnd,
+                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(1500)), nullptr, nullptr);
+  ASSERT_NE(item, nullptr);
+  CSkinButton b;
+  EXPECT_EQ(b.LoadBitmaps(1499, &parent_, TRUE), 0);  // no such item
+  ASSERT_EQ(b.LoadBitmaps(1500, &parent_, TRUE), 1);
+  EXPECT_EQ(b.m_hWnd, item);
+  EXPECT_EQ(b.GetStyle() & BS_TYPEMASK, DWORD{BS_OWNERDRAW});
+  EXPECT_TRUE(b.GetStyle() & WS_CLIPCHILDREN);
+  EXPECT_FALSE(GetClassLong(item, GCL_STYLE) & CS_PARENTDC);
+  CRect r;
+  b.GetWindowRect(&r);
+  EXPECT_EQ(r.Width(), 3);
+  b.DestroyWindow();
+}
+
+}  // namespace

@@ -200,6 +200,8 @@ TEST_F(SliderTest, BarModeIgnoresClicksButPostsReleases) {
   CSLDWND* s = Make();
   home_.Write("Skins/Test/Arrow", home_.Read("Skins/Test/Vol.bmp"));
   s->SetMode(2);
+  ASSERT_NE(s->GetCursor(), nullptr);  // "Arrow" from the current folder, the skin's
+  EXPECT_NE(win32::CursorFile(s->GetCursor()).find("Arrow"), std::string::npos);
   s->SetPos(40);
   Mouse(s, WM_LBUTTONDOWN, 154, 5, MK_LBUTTON);
   EXPECT_EQ(s->GetPos(), 40);
