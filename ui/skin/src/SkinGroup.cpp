@@ -26,6 +26,8 @@ class PrefixScope {
 
 int Capped(int count) { return std::clamp(count, 0, skin::kMaxObjectsPerKind); }
 
+LONG Coordinate(LONG v) { return std::clamp<LONG>(v, -skin::kMaxCoordinate - 1, skin::kMaxCoordinate); }
+
 CString Number(LPCSTR format, int n) {
   CString s;
   s.Format(format, n);
@@ -114,7 +116,7 @@ void CSkinGroup::Load(CIniFile& ini) {
   ini.GetColor(section, "BTN_FONT_COLOR_MSD", m_buttonFont.down);
   UINT height = 0;
   ini.GetUInt(section, "BTN_FONT_Height", height);
-  m_buttonFont.pointSize = static_cast<int>(height);
+  m_buttonFont.pointSize = static_cast<int>(std::min<UINT>(height, skin::kMaxFontHeight));
   ini.GetString(section, "BTN_FONT_FACE", m_buttonFont.face);
   if (m_fontFace.IsEmpty()) m_fontFace = "System";
   if (m_buttonFont.face.IsEmpty()) m_buttonFont.face = "System";
@@ -142,6 +144,7 @@ void CSkinGroup::LoadObjects(CIniFile& ini) {
   auto readRect = [&](LPCSTR section, int n) {
     NamedRect nr;
     ini.GetNamedRect(section, Number("_%d", n), nr);
+    for (LONG* v : {&nr.rect.left, &nr.rect.top, &nr.rect.right, &nr.rect.bottom}) *v = Coordinate(*v);
     entry.Name(nr.name);
     entry.SetRect(&nr.rect);
   };

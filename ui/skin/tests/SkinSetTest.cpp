@@ -203,13 +203,23 @@ TEST_F(SkinTest, GroupCountsAndSizesDecideWhatIsRead) {
   EXPECT_EQ(none.GetGroupCount(), 0);
 }
 
-TEST_F(SkinTest, HugeCountsInASkinAreCut) {
-  WriteSkin("[GROUP]\nGROUP_NUM=2000000000\n[GROUP_0]\nGROUP_SIZE=1\nBTN_SIZE=2147483647\n");
+TEST_F(SkinTest, HugeValuesInASkinAreCut) {
+  WriteSkin(
+      "[GROUP]\nGROUP_NUM=2000000000\n[GROUP_0]\nGROUP_SIZE=1\nBTN_SIZE=2147483647\nINFO_SIZE=1\n"
+      "BTN_FONT_Height=4294967295\n[GROUP_0_INFO]\nINFO_0=Wide[-2147483648,5,2147483647,40000]\n");
   CSkinSet set;
   ASSERT_EQ(set.Load(SkinPath(), 0), 1);
   EXPECT_EQ(set.GetGroupCount(), skin::kMaxGroups);
-  EXPECT_EQ(set.GetGroupAt(0)->GetObjectCount(), 6 + skin::kMaxObjectsPerKind);
+  CSkinGroup* g = set.GetGroupAt(0);
+  EXPECT_EQ(g->GetObjectCount(), 6 + skin::kMaxObjectsPerKind + 1);
   EXPECT_EQ(set.GetGroupAt(1)->GetObjectCount(), 0);
+  EXPECT_EQ(g->GetButtonFont().pointSize, skin::kMaxFontHeight);
+  RECT r;
+  g->FindObjectByName("Wide")->GetRect(&r);
+  EXPECT_EQ(r.left, -32768);
+  EXPECT_EQ(r.top, 5);
+  EXPECT_EQ(r.right, 32767);
+  EXPECT_EQ(r.bottom, 32767);
 }
 
 TEST_F(SkinTest, LookupsFindTheFirstMatchIgnoringCase) {

@@ -61,8 +61,6 @@ class CSkinBitmapSet : public CBitmap {
 
   CRgn m_maskRegion;
   DWORD m_stateMask = 0;
-  CString m_textNormal, m_textToggled;
-  COLORREF m_textColors[4] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
   RECT m_cellRect = {0, 0, 0, 0};
   int m_cellCapacity = 0;
   CString m_name;

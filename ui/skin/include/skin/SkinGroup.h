@@ -11,6 +11,8 @@ class CIniFile;
 
 namespace skin {
 constexpr int kMaxObjectsPerKind = 1024;  // a skin is outside data: larger counts are cut to this
+constexpr int kMaxCoordinate = 32767;     // rectangle values are cut to +-this, so layouts cannot overflow
+constexpr int kMaxFontHeight = 500;       // caption point sizes are cut to 0 .. this
 }  // namespace skin
 
 class CSkinGroup {

@@ -59,9 +59,6 @@ class CSLDWNDEX : public CFrameSliderBase {
  public:
   explicit CSLDWNDEX(int type) : CFrameSliderBase(type) {}  // Types 0 to 3.
   BOOL Create(CWnd* parent, const RECT& rect, UINT commandId, CSkinObject* owner) override;
-
- private:
-  float m_xScale = 1.0f, m_yScale = 1.0f;
 };
 
 class CSLDWNDEXST : public CSLDWND {
