@@ -41,6 +41,8 @@ void CSkinObject::SetLabel(LPCSTR text, int alignment) {
 
 void CSkinObject::Layout(float, float, const RECT&, const RECT&) {}
 
+void CSkinObject::ApplyDescriptor(const SkinElementDesc&) {}  // pending K2
+
 void CSkinObject::Show(BOOL show) {
   if (CWnd* w = GetWindow(); w && w->GetSafeHwnd()) w->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
@@ -48,10 +50,6 @@ void CSkinObject::Show(BOOL show) {
 void CSkinObject::Enable(BOOL enable) {
   m_enabled = enable;
   if (CWnd* w = GetWindow(); w && w->GetSafeHwnd()) w->EnableWindow(enable);
-}
-
-void CSkinObject::UpdateEnable(int playerState) {
-  if (m_enableMask != 0) Enable((playerState & m_enableMask) == m_enableMask);
 }
 
 void CSkinObject::ReleaseBitmap() {

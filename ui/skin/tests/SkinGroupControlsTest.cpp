@@ -95,27 +95,3 @@ TEST_F(BitmapStaticTest, PaintsItsPieceAndTurnsAClickIntoACommand) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST(SkinObjectEnable, FollowsThePlayerStateOnlyWithAMask) {
-  struct Case {
-    int mask, state;
-    BOOL enabled;
-  } cases[] = {
-      {0, 0, TRUE}, {1 | 8, 1 | 8 | 2, TRUE}, {1 | 8, 1, FALSE}, {4096, 4096, TRUE}, {4096, 0, FALSE},
-  };
-  for (const Case& c : cases) {
-    CSkinObject o;
-    o.SetEnableMask(c.mask);
-    o.Enable(TRUE);
-    o.UpdateEnable(c.state);
-    EXPECT_EQ(o.IsEnabled(), c.enabled) << c.mask << "/" << c.state;
-  }
-  CSkinObject left;
-  left.Enable(FALSE);
-  left.UpdateEnable(0xFFFF);  // no mask: left alone
-  EXPECT_FALSE(left.IsEnabled());
-}
-
-}  // namespace

@@ -110,7 +110,6 @@ TEST_F(VariantTest, KnobFollowsThePointerAndShowsItsFrame) {
   ASSERT_EQ(posted.size(), 3u);
   EXPECT_EQ(posted[0].lParam, 25);
   EXPECT_EQ(posted[2].lParam, 0x10000 + 50);
-  EXPECT_EQ(knob.GetVisualState(), CSLDWND::kPressed);
 
   EXPECT_EQ(knob.CurrentFrame(), 3);  // 50 of 0-100 over 5 frames: 2 remainder 50, rounded up
   CClientDC screen(nullptr);

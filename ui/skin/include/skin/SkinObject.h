@@ -99,8 +99,6 @@ class CSkinObject {
   virtual CSkinEditCtrl* GetEditWindow() const { return nullptr; }
   virtual int SetReadOnly(BOOL) { return 1; }
 
-  // With a non-zero enable mask: enabled exactly when every mask bit is set in playerState.
-  void UpdateEnable(int playerState);
   void SetIndex(int n) { m_groupIndex = n; }
   int GetIndex() const { return m_groupIndex; }
   int GetKindIndex() const { return m_kindIndex; }
