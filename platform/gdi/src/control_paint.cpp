@@ -1,5 +1,5 @@
-// The standard controls drawn through the control layer's draw hooks, when that
-// layer is there: each control's state read through its own messages.
+// The standard controls drawn through the control layer's draw hooks: each
+// control's state read through its own messages.
 #include "control_paint.h"
 
 #include <mutex>
@@ -7,7 +7,6 @@
 #include "gdi/gdi.h"
 #include "win32/rect.h"
 
-#if __has_include("win32/controls.h")
 #include <strings.h>
 
 #include <algorithm>
@@ -275,11 +274,3 @@ const bool installedAtStart = (InstallControlPainting(), true);
 }  // namespace
 
 }  // namespace gdi
-
-#else
-
-namespace gdi {
-void InstallControlPainting() {}  // no control layer to paint for
-}  // namespace gdi
-
-#endif

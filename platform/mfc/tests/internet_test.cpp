@@ -50,7 +50,7 @@ class InternetSessionTest : public sarn::test::HomeTest {
 
 TEST_F(InternetSessionTest, DownloadArrivesWhole) {
   const std::string body = Pattern(300000);  // NULs and "\r\n" pairs kept as they are
-  server_.Route("/files/KXDB_NEW.txt", [&](int fd) {
+  server_.Route("/files/KXDB_NEW.txt", [body](int fd) {
     SendAll(fd, Head(200, body.size()));
     for (size_t off = 0; off < body.size(); off += 7000) SendAll(fd, body.substr(off, 7000));
   });

@@ -157,7 +157,7 @@ TEST_F(InternetTest, CutConnectionFailsTheReadAfterTheBytesThatCame) {
 
 TEST_F(InternetTest, BytesArriveBeforeTheBodyIsComplete) {
   const std::string first = Pattern(3000), second = "the rest";
-  server_.Route("/stream", [&](int fd) {
+  server_.Route("/stream", [this, first, second](int fd) {
     SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(first.size() + second.size()) + "\r\n\r\n" + first);
     // The rest only once the client has read the first part; a reader that
     // waits for the whole body would stall here and fail on the time-out.
