@@ -75,6 +75,8 @@ class LiveGraphTest : public sarn::test::HomeTest {
     return s;
   }
   void WaitReceived(size_t n) { ASSERT_TRUE(WaitUntil([&] { return sink_->Received() >= n; })) << sink_->Received(); }
+  // After a pause: the read under way when it came has reached the sink.
+  void WaitSinkIdle() { ASSERT_TRUE(WaitUntil([&] { return sink_->Idle(); })); }
   void WaitClock(uint64_t ms) {
     uint64_t end = win32::ClockMs() + ms;
     ASSERT_TRUE(WaitUntil([&] { return win32::ClockMs() >= end; }));
@@ -123,7 +125,7 @@ TEST_F(LiveGraphTest, PausedPartIsDeliveredThenTheReaderCatchesUp) {
   WaitReceived(200 * 1024);
   ASSERT_EQ(control_->Pause(), S_OK);
   EXPECT_EQ(State(), 1);
-  WaitClock(50);  // a read under way when the pause came ends
+  WaitSinkIdle();
   size_t atPause = sink_->Received();
   // 2 MB of the live stream go to the ring while nothing is read.
   LONGLONG buffered = 0, played = 0;
@@ -178,7 +180,7 @@ TEST_F(LiveGraphTest, SeekReplaysFromTheWindowAndRefusesOutsideIt) {
   ASSERT_EQ(control_->Run(), S_OK);
   WaitReceived(100 * 1024);
   ASSERT_EQ(control_->Pause(), S_OK);
-  WaitClock(50);
+  WaitSinkIdle();
   const size_t atPause = sink_->Received();  // the first byte the ring holds
   WaitClock(1000);
   ASSERT_EQ(control_->Run(), S_OK);
@@ -190,7 +192,7 @@ TEST_F(LiveGraphTest, SeekReplaysFromTheWindowAndRefusesOutsideIt) {
   EXPECT_EQ(tsc_->Seek(-1), E_INVALIDARG);
   // A push started while paused stays until it is ended; seeks wait for that.
   ASSERT_EQ(control_->Pause(), S_OK);
-  WaitClock(50);  // a read under way when the pause came ends
+  WaitSinkIdle();
   ASSERT_EQ(tsc_->StartPushForward(1), S_OK);
   EXPECT_EQ(tsc_->Seek(0), E_FAIL) << "a push runs";
   LONG pushing = 0;

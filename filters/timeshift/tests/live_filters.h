@@ -156,6 +156,9 @@ class CPullSink final : public CBaseFilter {
     return CBaseFilter::Stop();
   }
 
+  // No read is under way and none starts until the graph runs again: what
+  // Received answers from here on stays.
+  bool Idle() const { return !running_ && !reading_; }
   size_t Received() {
     std::lock_guard<std::mutex> l(dataLock_);
     return data_.size();
@@ -177,7 +180,9 @@ class CPullSink final : public CBaseFilter {
     if (queued_) return PullQueued();
     std::vector<BYTE> buf(chunk_);
     while (!halt_) {
+      Reading r(this);
       if (!running_ || reader_->SyncRead(0, chunk_, buf.data()) != S_OK) {
+        r.Done();
         Sleep(1);
         continue;
       }
@@ -192,8 +197,10 @@ class CPullSink final : public CBaseFilter {
     if (FAILED(reader_->RequestAllocator(nullptr, &props, &alloc))) return;
     alloc->Commit();
     while (!halt_) {
+      Reading r(this);
       IMediaSample* sample = nullptr;
       if (!running_ || FAILED(alloc->GetBuffer(&sample, nullptr, nullptr, 0))) {
+        r.Done();
         Sleep(1);
         continue;
       }
@@ -201,6 +208,7 @@ class CPullSink final : public CBaseFilter {
       sample->SetTime(&start, &stop);
       if (FAILED(reader_->Request(sample, 7))) {
         sample->Release();
+        r.Done();
         Sleep(1);
         continue;
       }
@@ -218,18 +226,28 @@ class CPullSink final : public CBaseFilter {
         }
         done->Release();
       }
+      r.Done();
       if (hr != S_OK) Sleep(1);
     }
     alloc->Decommit();
     alloc->Release();
   }
 
+  // Marks one turn of the pull loop, from before it looks at running_ until
+  // its bytes are kept, so Idle never misses a read that started.
+  struct Reading {
+    explicit Reading(CPullSink* f) : f_(f) { f_->reading_ = true; }
+    ~Reading() { Done(); }
+    void Done() { f_->reading_ = false; }
+    CPullSink* f_;
+  };
+
   CCritSec lock_;
   LONG chunk_;
   bool queued_;
   Pin pin_;
   IAsyncReader* reader_ = nullptr;
-  std::atomic<bool> running_{false}, halt_{false};
+  std::atomic<bool> running_{false}, halt_{false}, reading_{false};
   std::thread thread_;
   std::mutex dataLock_;
   std::vector<uint8_t> data_;
