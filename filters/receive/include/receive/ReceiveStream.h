@@ -1,0 +1,91 @@
+// CReceiveStream: what the receive filter's "Output" reads. Without a file it
+// serves the 2 MiB memory ring that another component fills; with a loaded
+// file, the file, normally or through trick play. Request positions are not
+// used: every read delivers the next bytes of the source.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "dshow/asyncio.h"
+#include "dshow/wxutil.h"
+#include "receive/ProgramStreamWriter.h"
+#include "receive/ReceiveInterfaces.h"
+#include "receive/ReceiveTrickPlay.h"
+#include "receive/Win32File.h"
+
+class CReceiveStream final : public CAsyncStream {
+ public:
+  static constexpr LONGLONG kReportedSize = 0xD600000000LL;
+  static constexpr LONGLONG kMinFileSize = 0x10000;  // files must be larger
+  static constexpr int kRingWaits = 300;             // 10 ms waits before a starving read gives up
+
+  CReceiveStream();
+  ~CReceiveStream() override;
+
+  HRESULT SetPointer(LONGLONG) override { return S_OK; }
+  // Memory ring: waits (10 ms steps, up to 3 s) for length bytes; a starving
+  // read reports length without writing buffer (S_OK). File: the next bytes;
+  // at the end a short read (S_FALSE) and the end flag. Trick play: I-frames.
+  HRESULT Read(BYTE* buffer, DWORD length, BOOL cancel, LPDWORD read) override;
+  LONGLONG Size(LONGLONG* available = nullptr) override;  // kReportedSize; available untouched
+  DWORD Alignment() override { return 1; }
+  void Lock() override { lock_.Lock(); }
+  void Unlock() override { lock_.Unlock(); }
+
+  // File source.
+  HRESULT LoadFile(const char* path);  // E_FAIL when loaded, unopenable or kMinFileSize bytes or less
+  void CloseFile();                    // back to the memory ring
+  bool HasFile();
+  LONGLONG FilePosition() const { return position_; }
+  LONGLONG FileSize() const { return size_; }
+  bool Ended() const { return ended_; }
+  void MarkEnded() { ended_ = true; }
+  // Moves the file to position and clears the end flag; false without a file.
+  bool MoveTo(LONGLONG position);
+
+  // Trick play (E_FAIL without a file, E_OUTOFMEMORY); Stop frees its buffer under the stream lock.
+  HRESULT StartTrick(CReceiveTrickPlay::Mode mode);
+  void StopTrick(CReceiveTrickPlay::Mode mode);
+  CReceiveTrickPlay::Mode TrickMode() const { return trick_.Current(); }
+
+  // Memory ring.
+  BYTE* Ring() { return ring_.get(); }
+  void SetWriteIndex(LONG index);  // from the filling thread, without the stream lock
+  void RewindRead();               // read index 0 (the filter's Stop)
+  void ResetRing();                // both indexes 0
+  // Bytes the writer overwrote before they were read; a read that finds the
+  // writer more than the ring ahead skips to its newest bytes.
+  uint64_t LostBytes() const { return lost_; }
+  void SetVideoCopy(LONG video) { videoCopy_ = video; }
+
+  // Program-stream recording of the bytes served from the ring.
+  HRESULT StartRecord(const char* path, LONG mode);  // E_FAIL while recording or when the file cannot be created
+  HRESULT StopRecord();                              // E_FAIL when none runs or the file could not be written
+
+ private:
+  HRESULT ReadRing(BYTE* buffer, DWORD length, LPDWORD read);
+  HRESULT ReadFileNormal(BYTE* buffer, DWORD length, LPDWORD read);
+
+  CCritSec lock_;
+  std::unique_ptr<BYTE[]> ring_;
+  std::atomic<uint32_t> writeIndex_{0};
+  std::atomic<uint64_t> written_{0};  // bytes the writer announced since the last reset
+  uint32_t readIndex_ = 0;
+  uint64_t read_ = 0;
+  std::atomic<uint64_t> lost_{0};
+
+  std::unique_ptr<CWin32File> file_;
+  std::atomic<LONGLONG> position_{0};
+  std::atomic<LONGLONG> size_{0};
+  std::atomic<bool> ended_{true};
+  std::atomic<bool> seeked_{true};
+  CReceiveTrickPlay trick_;
+
+  std::mutex recordLock_;  // the splitter runs under it, apart from the waits of the stream lock
+  std::atomic<bool> recording_{false};
+  CProgramStreamWriter writer_;
+  CRecordSplitter splitter_{&writer_};
+  std::atomic<LONG> videoCopy_{1};
+};

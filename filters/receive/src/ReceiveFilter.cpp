@@ -1,0 +1,226 @@
+#include "receive/ReceiveFilter.h"
+
+#include <new>
+
+#include "dshow/cprop.h"
+#include "win32/debug.h"
+
+namespace {
+
+template <class T>
+struct Ref {
+  T* p = nullptr;
+  ~Ref() {
+    if (p) p->Release();
+  }
+  void** out() { return reinterpret_cast<void**>(&p); }
+};
+
+// Disconnects every connected pin of every filter in the graph.
+void DisconnectAll(IFilterGraph* graph) {
+  Ref<IEnumFilters> filters;
+  if (FAILED(graph->EnumFilters(&filters.p))) return;
+  IBaseFilter* f = nullptr;
+  while (filters.p->Next(1, &f, nullptr) == S_OK) {
+    Ref<IEnumPins> pins;
+    if (SUCCEEDED(f->EnumPins(&pins.p))) {
+      IPin* pin = nullptr;
+      while (pins.p->Next(1, &pin, nullptr) == S_OK) {
+        IPin* peer = nullptr;
+        if (SUCCEEDED(pin->ConnectedTo(&peer)) && peer) {
+          graph->Disconnect(peer);
+          graph->Disconnect(pin);
+          peer->Release();
+        }
+        pin->Release();
+      }
+    }
+    f->Release();
+  }
+}
+
+// The n-th output pin of a filter in enumeration order (referenced), or null.
+IPin* NthOutputPin(IBaseFilter* f, int n) {
+  Ref<IEnumPins> pins;
+  if (FAILED(f->EnumPins(&pins.p))) return nullptr;
+  IPin* pin = nullptr;
+  while (pins.p->Next(1, &pin, nullptr) == S_OK) {
+    PIN_DIRECTION dir;
+    if (SUCCEEDED(pin->QueryDirection(&dir)) && dir == PINDIR_OUTPUT && n-- == 0) return pin;
+    pin->Release();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CReceiveFilter::CReceiveFilter(LPUNKNOWN outer, HRESULT* phr)
+    : CAsyncReader("DVB Receive Filter", outer, &stream_, phr, CLSID_ReceiveFilter),
+      output_(phr, this, Io(), &m_csFilter) {
+  if (!stream_.Ring() && phr) *phr = E_OUTOFMEMORY;
+}
+
+CReceiveFilter::~CReceiveFilter() = default;
+
+CUnknown* CReceiveFilter::CreateInstance(LPUNKNOWN outer, HRESULT* phr) {
+  HRESULT hr = S_OK;
+  auto* f = new (std::nothrow) CReceiveFilter(outer, &hr);
+  if (f && FAILED(hr)) {
+    delete f;
+    f = nullptr;
+  }
+  if (!f && phr) *phr = FAILED(hr) ? hr : E_OUTOFMEMORY;
+  return f;
+}
+
+STDMETHODIMP CReceiveFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
+  if (riid == IID_ISpecifyPropertyPages) return GetInterface(static_cast<ISpecifyPropertyPages*>(this), ppv);
+  if (riid == IID_IReceiveSettings) return GetInterface(static_cast<IReceiveSettings*>(this), ppv);
+  if (riid == IID_IReceiveControl) return GetInterface(static_cast<IReceiveControl*>(this), ppv);
+  if (riid == IID_IReceiveRecord) return GetInterface(static_cast<IReceiveRecord*>(this), ppv);
+  return CAsyncReader::NonDelegatingQueryInterface(riid, ppv);
+}
+
+STDMETHODIMP CReceiveFilter::Pause() {
+  CAsyncReader::Pause();
+  return S_OK;
+}
+
+STDMETHODIMP CReceiveFilter::Stop() {
+  HRESULT hr = CAsyncReader::Stop();
+  stream_.RewindRead();
+  return SUCCEEDED(hr) ? S_OK : hr;
+}
+
+STDMETHODIMP CReceiveFilter::GetPages(CAUUID* pages) { return dshow::FillPages(pages, {CLSID_ReceivePropertyPage}); }
+
+STDMETHODIMP CReceiveFilter::SetValue(LONG writeIndex) {
+  stream_.SetWriteIndex(writeIndex);
+  return S_OK;
+}
+
+STDMETHODIMP CReceiveFilter::GetValue(BYTE** ring) {
+  if (!ring) return E_POINTER;
+  *ring = stream_.Ring();
+  return S_OK;
+}
+
+STDMETHODIMP CReceiveFilter::SetFlag(LONG video) {
+  output_.SetVideoFlag(video);
+  stream_.SetVideoCopy(video);
+  return S_OK;
+}
+
+STDMETHODIMP CReceiveFilter::NotifySplitter(LONG value) {
+  if (!m_pGraph) return E_FAIL;
+  Ref<IBaseFilter> splitter;
+  if (FAILED(m_pGraph->FindFilterByName(L"DVB TS Splitter", &splitter.p)) || !splitter.p) return E_FAIL;
+  Ref<ISplitterStreamInfo> info;
+  if (FAILED(splitter.p->QueryInterface(IID_ISplitterStreamInfo, info.out())) || !info.p) return E_FAIL;
+  info.p->SetStreamValue(value);
+  return S_OK;
+}
+
+STDMETHODIMP CReceiveFilter::StopAndDisconnect() {
+  if (m_pGraph) {
+    Ref<IMediaControl> control;
+    if (SUCCEEDED(m_pGraph->QueryInterface(IID_IMediaControl, control.out()))) control.p->Stop();
+    DisconnectAll(m_pGraph);
+  }
+  stream_.ResetRing();
+  return S_OK;
+}
+
+STDMETHODIMP CReceiveFilter::LoadFile(const char* path) { return stream_.LoadFile(path); }
+
+STDMETHODIMP CReceiveFilter::GetPosition(LONGLONG* position) {
+  if (!position) return E_POINTER;
+  *position = stream_.FilePosition();
+  return S_OK;
+}
+
+STDMETHODIMP CReceiveFilter::Seek(LONGLONG position) {
+  if (!stream_.HasFile()) return E_FAIL;
+  if (position < 0) return E_INVALIDARG;
+  Ref<IMediaControl> control;
+  Ref<IGraphBuilder> builder;
+  if (m_pGraph) {
+    m_pGraph->QueryInterface(IID_IMediaControl, control.out());
+    m_pGraph->QueryInterface(IID_IGraphBuilder, builder.out());
+  }
+  if (position >= stream_.FileSize() - CReceiveStream::kMinFileSize) {
+    if (control.p) control.p->Stop();
+    stream_.MarkEnded();
+    return S_OK;
+  }
+  if (control.p) control.p->Stop();
+  StopAndDisconnect();
+  if (!stream_.MoveTo(position)) return E_FAIL;
+  if (!builder.p) return S_OK;
+  HRESULT hr = builder.p->Render(&output_);
+  Ref<IBaseFilter> vmr, decoder;
+  if (SUCCEEDED(builder.p->FindFilterByName(L"VMR9", &vmr.p)) &&
+      SUCCEEDED(builder.p->FindFilterByName(L"Video Decoder", &decoder.p))) {
+    Ref<IPin> second;
+    second.p = NthOutputPin(decoder.p, 1);
+    if (second.p) builder.p->Render(second.p);
+  }
+  if (control.p) control.p->Run();
+  return FAILED(hr) ? hr : S_OK;
+}
+
+STDMETHODIMP CReceiveFilter::GetLength(LONGLONG* length) {
+  if (!length) return E_POINTER;
+  LONGLONG size = stream_.FileSize();
+  *length = size > 0 ? size - CReceiveStream::kMinFileSize : 0;
+  return size > 0 ? S_OK : E_FAIL;
+}
+
+STDMETHODIMP CReceiveFilter::GetState(LONG* ended) {
+  if (!ended) return E_POINTER;
+  *ended = stream_.Ended() ? 1 : 0;
+  return S_OK;
+}
+
+STDMETHODIMP CReceiveFilter::CloseFile() {
+  stream_.CloseFile();
+  return S_OK;
+}
+
+STDMETHODIMP CReceiveFilter::StartFastForward() { return stream_.StartTrick(CReceiveTrickPlay::kForward); }
+STDMETHODIMP CReceiveFilter::StartFastBackward() { return stream_.StartTrick(CReceiveTrickPlay::kBackward); }
+STDMETHODIMP CReceiveFilter::StopFastForward(LONG reachedEnd) { return StopTrick(CReceiveTrickPlay::kForward, reachedEnd); }
+STDMETHODIMP CReceiveFilter::StopFastBackward(LONG reachedStart) {
+  return StopTrick(CReceiveTrickPlay::kBackward, reachedStart);
+}
+
+HRESULT CReceiveFilter::StopTrick(CReceiveTrickPlay::Mode mode, LONG reachedEnd) {
+  bool restart = reachedEnd == 0 && !stream_.Ended();
+  Ref<IMediaControl> control;
+  Ref<IGraphBuilder> builder;
+  if (restart && m_pGraph) {
+    m_pGraph->QueryInterface(IID_IMediaControl, control.out());
+    m_pGraph->QueryInterface(IID_IGraphBuilder, builder.out());
+  }
+  if (control.p) control.p->Stop();
+  stream_.StopTrick(mode);
+  if (!restart || !builder.p) return S_OK;
+  if (IPin* peer = output_.GetConnected()) {
+    peer->AddRef();
+    builder.p->Disconnect(peer);
+    peer->Release();
+  }
+  builder.p->Disconnect(&output_);
+  builder.p->Render(&output_);
+  if (control.p) control.p->Run();
+  return S_OK;
+}
+
+STDMETHODIMP CReceiveFilter::StartRecord(const char* path, LONG mode, LONG) {
+  return stream_.StartRecord(path, mode);
+}
+
+STDMETHODIMP CReceiveFilter::StopRecord() {
+  HRESULT hr = stream_.StopRecord();
+  return hr;
+}
