@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "com/objbase.h"
+#include "receive/ReceiveFilter.h"
+#include "receive_sink.h"
+#include "sarn/temp_home.h"
+
+namespace {
+
+using rcvtest::WaitUntil;
+
+std::vector<uint8_t> Pattern(size_t n) {
+  std::vector<uint8_t> v(n);
+  uint32_t x = 12345;
+  for (auto& b : v) {
+    x = x * 1103515245 + 12345;
+    b = static_cast<uint8_t>(x >> 16);
+  }
+  return v;
+}
+
+// "DVB Receive Filter" -> a pulling sink, in a real graph.
+class PlaybackTest : public sarn::test::HomeTest {
+ protected:
+  void SetUp() override {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                               reinterpret_cast<void**>(&graph_)),
+              S_OK);
+    graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control_));
+    HRESULT hr = S_OK;
+    rcv_ = new CReceiveFilter(nullptr, &hr);
+    sink_ = new rcvtest::CReceiveSink(0x10000);
+    rcv_->NonDelegatingAddRef();
+    sink_->NonDelegatingAddRef();
+    rcv_->NonDelegatingQueryInterface(IID_IReceiveControl, reinterpret_cast<void**>(&rc_));
+    ASSERT_EQ(graph_->AddFilter(rcv_, L"DVB Receive Filter"), S_OK);
+    ASSERT_EQ(graph_->AddFilter(sink_, L"Sink"), S_OK);
+  }
+  void TearDown() override {
+    if (control_) control_->Stop();
+    if (graph_) {
+      graph_->RemoveFilter(sink_);
+      graph_->RemoveFilter(rcv_);
+    }
+    if (rc_) rc_->Release();
+    if (control_) control_->Release();
+    if (graph_) graph_->Release();
+    sink_->NonDelegatingRelease();
+    rcv_->NonDelegatingRelease();
+    CoUninitialize();
+  }
+  // A recording of n bytes at C:\rec.mpg.
+  std::vector<uint8_t> Record(size_t n) {
+    auto bytes = Pattern(n);
+    std::ofstream(home_.File("rec.mpg"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), n);
+    return bytes;
+  }
+  void Connect() { ASSERT_EQ(graph_->ConnectDirect(rcv_->GetPin(0), sink_->InPin(), nullptr), S_OK); }
+  LONG Ended() {
+    LONG e = -1;
+    rc_->GetState(&e);
+    return e;
+  }
+
+  IGraphBuilder* graph_ = nullptr;
+  IMediaControl* control_ = nullptr;
+  CReceiveFilter* rcv_ = nullptr;
+  rcvtest::CReceiveSink* sink_ = nullptr;
+  IReceiveControl* rc_ = nullptr;
+};
+
+TEST_F(PlaybackTest, LoadFileRefusesSmallFilesAndASecondFile) {
+  struct Case {
+    size_t size;
+    HRESULT hr;
+  } cases[] = {{0x10000, E_FAIL}, {0x10001, S_OK}, {0x100000, S_OK}};
+  for (const auto& c : cases) {
+    Record(c.size);
+    EXPECT_EQ(rc_->LoadFile("C:\\rec.mpg"), c.hr) << c.size;
+    LONGLONG length = -1;
+    EXPECT_EQ(rc_->GetLength(&length), c.hr) << c.size;
+    EXPECT_EQ(length, c.hr == S_OK ? static_cast<LONGLONG>(c.size) - 0x10000 : 0);
+    EXPECT_EQ(Ended(), c.hr == S_OK ? 0 : 1) << "the end flag starts set and LoadFile clears it";
+    if (c.hr == S_OK) {
+      EXPECT_EQ(rc_->LoadFile("C:\\rec.mpg"), E_FAIL) << "one file at a time";
+      EXPECT_EQ(rc_->CloseFile(), S_OK);
+    }
+  }
+  EXPECT_EQ(rc_->LoadFile("C:\\missing.mpg"), E_FAIL);
+  EXPECT_EQ(rc_->Seek(0), E_FAIL) << "no file";
+}
+
+TEST_F(PlaybackTest, PlaysEveryByteOfTheFileAndEndsWithAShortRead) {
+  const auto bytes = Record(0x100000 + 12345);
+  ASSERT_EQ(rc_->LoadFile("C:\\rec.mpg"), S_OK);
+  Connect();
+  ASSERT_EQ(control_->Run(), S_OK);
+  ASSERT_TRUE(WaitUntil([&] { return sink_->Ended(); }));
+  EXPECT_EQ(sink_->LastResult(), S_FALSE);
+  EXPECT_TRUE(sink_->Data() == bytes) << sink_->Received() << " of " << bytes.size();
+  EXPECT_EQ(Ended(), 1);
+  LONGLONG pos = 0;
+  rc_->GetPosition(&pos);
+  EXPECT_EQ(pos, static_cast<LONGLONG>(bytes.size()));
+}
+
+TEST_F(PlaybackTest, SeekReplaysFromThePositionThroughARenderedOutput) {
+  const auto bytes = Record(0x180000 + 777);
+  ASSERT_EQ(rc_->LoadFile("C:\\rec.mpg"), S_OK);
+  Connect();
+  ASSERT_EQ(control_->Run(), S_OK);
+  ASSERT_TRUE(WaitUntil([&] { return sink_->Ended(); }));
+  EXPECT_EQ(Ended(), 1);
+
+  for (LONGLONG at : {LONGLONG{0}, LONGLONG{0x9F123}, LONGLONG{0x180000 + 777 - 0x10001}}) {
+    const size_t before = sink_->Received();  // the sink stopped at the end
+    ASSERT_EQ(rc_->Seek(at), S_OK) << at;
+    EXPECT_TRUE(rcv_->GetPin(0)->IsConnected()) << "Output is rendered again to the sink";
+    OAFilterState state = 0;
+    control_->GetState(0, &state);
+    EXPECT_EQ(state, State_Running);
+    ASSERT_TRUE(WaitUntil([&] { return sink_->Ended(); })) << at;
+    auto data = sink_->Data();
+    EXPECT_TRUE(std::vector<uint8_t>(data.begin() + before, data.end()) ==
+                std::vector<uint8_t>(bytes.begin() + at, bytes.end()))
+        << at;
+    EXPECT_EQ(Ended(), 1);
+  }
+
+  // At the size less 64 KiB the graph stops at the end without moving.
+  LONGLONG before = 0, after = 0;
+  rc_->GetPosition(&before);
+  ASSERT_EQ(rc_->Seek(static_cast<LONGLONG>(bytes.size()) - 0x10000), S_OK);
+  OAFilterState state = 0;
+  control_->GetState(0, &state);
+  EXPECT_EQ(state, State_Stopped);
+  EXPECT_EQ(Ended(), 1);
+  rc_->GetPosition(&after);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(rc_->Seek(-1), E_INVALIDARG);
+}
+
+TEST_F(PlaybackTest, OutputOffersTheTypeOfTheVideoFlag) {
+  IReceiveSettings* settings = nullptr;
+  ASSERT_EQ(rcv_->NonDelegatingQueryInterface(IID_IReceiveSettings, reinterpret_cast<void**>(&settings)), S_OK);
+  CReceiveOutputPin* pin = rcv_->OutputPin();
+  struct Case {
+    LONG flag;
+    HRESULT hr;
+    const GUID* subtype;
+  } cases[] = {{1, S_OK, &MEDIASUBTYPE_MPEG2_PROGRAM}, {0, S_OK, &MEDIASUBTYPE_MPEG2_AUDIO}, {2, E_FAIL, nullptr}};
+  CMediaType program(&MEDIATYPE_Stream), audio(&MEDIATYPE_Stream), any(&MEDIATYPE_Stream);
+  program.SetSubtype(&MEDIASUBTYPE_MPEG2_PROGRAM);
+  audio.SetSubtype(&MEDIASUBTYPE_MPEG2_AUDIO);
+  for (const auto& c : cases) {
+    settings->SetFlag(c.flag);
+    CMediaType mt;
+    EXPECT_EQ(pin->GetMediaType(0, &mt), c.hr) << c.flag;
+    if (c.subtype) {
+      EXPECT_EQ(*mt.Type(), MEDIATYPE_Stream);
+      EXPECT_EQ(*mt.Subtype(), *c.subtype);
+    }
+    EXPECT_EQ(pin->CheckMediaType(&program), c.flag == 1 ? S_OK : S_FALSE) << c.flag;
+    EXPECT_EQ(pin->CheckMediaType(&audio), c.flag == 0 ? S_OK : S_FALSE) << c.flag;
+    EXPECT_EQ(pin->CheckMediaType(&any), S_FALSE) << "no wildcard";
+  }
+  CMediaType mt;
+  EXPECT_EQ(pin->GetMediaType(1, &mt), VFW_S_NO_MORE_ITEMS);
+  EXPECT_EQ(pin->GetMediaType(-1, &mt), E_INVALIDARG);
+  settings->Release();
+}
+
+}  // namespace
