@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <random>
+
+#include "receive/ReceiveStream.h"
+#include "sarn/temp_home.h"
+
+namespace {
+
+// A program-stream-like recording: groups of an I-, a P- and a B-picture, each
+// behind a pack header; I-frame k carries k in its first two data bytes. It
+// ends with more than a block of a long P-picture, so every I-frame lies in a
+// whole block.
+struct Recording {
+  std::vector<uint8_t> bytes;
+  std::vector<std::vector<uint8_t>> iframes;  // picture start up to the next pack header
+
+  void Code(uint8_t s) { bytes.insert(bytes.end(), {0x00, 0x00, 0x01, s}); }
+  void Pack() {
+    Code(0xBA);
+    bytes.insert(bytes.end(), 10, 0x44);
+  }
+  size_t Picture(int type, size_t n, int k) {
+    size_t at = bytes.size();
+    Code(0x00);
+    bytes.insert(bytes.end(), {0x12, static_cast<uint8_t>(type << 3), 0xFF, 0xF8});
+    bytes.push_back(static_cast<uint8_t>(0x40 | (k & 0x3F)));
+    bytes.push_back(static_cast<uint8_t>(0x40 | ((k >> 6) & 0x3F)));
+    for (size_t i = 0; i < n; ++i) bytes.push_back(static_cast<uint8_t>(0x40 | ((k * 7 + i) & 0x3F)));
+    return at;
+  }
+  void Group(int k, size_t iSize) {
+    Pack();
+    size_t at = Picture(1, iSize, k);
+    iframes.emplace_back(bytes.begin() + at, bytes.end());
+    Pack();
+    Picture(2, 20000, k);
+    Pack();
+    Picture(3, 15000, k);
+  }
+  void Tail() {
+    Pack();
+    Picture(2, 0x90000, 999);
+    Pack();
+  }
+};
+
+Recording Groups(int n) {
+  Recording r;
+  for (int k = 0; k < n; ++k) r.Group(k, 30000 + 97 * (k % 13));
+  r.Tail();
+  return r;
+}
+
+// The I-frame number of a piece that starts with its picture header.
+int FrameNumber(const uint8_t* p) { return (p[8] & 0x3F) | ((p[9] & 0x3F) << 6); }
+
+class TrickPlayTest : public sarn::test::HomeTest {
+ protected:
+  void Load(const std::vector<uint8_t>& bytes) {
+    std::ofstream(home_.File("rec.mpg"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_EQ(stream_.LoadFile("C:\\rec.mpg"), S_OK);
+  }
+  // Reads chunk bytes at a time until a read answers other than S_OK.
+  std::vector<uint8_t> ReadToEnd(DWORD chunk, size_t maxReads = 100000) {
+    std::vector<uint8_t> out, buf(chunk);
+    for (size_t n = 0; n < maxReads; ++n) {
+      DWORD got = 0;
+      HRESULT hr = stream_.Read(buf.data(), chunk, FALSE, &got);
+      out.insert(out.end(), buf.begin(), buf.begin() + got);
+      if (hr != S_OK) {
+        last_ = hr;
+        return out;
+      }
+      EXPECT_EQ(got, chunk);
+    }
+    ADD_FAILURE() << "no end after " << maxReads << " reads";
+    return out;
+  }
+  // Splits delivered bytes at I-picture headers into frame numbers; false when
+  // a piece is not exactly that frame of the recording.
+  static bool Frames(const std::vector<uint8_t>& out, const Recording& rec, std::vector<int>* frames) {
+    size_t at = 0;
+    while (at < out.size()) {
+      if (out.size() - at < 10) return false;
+      int k = FrameNumber(out.data() + at);
+      if (k >= static_cast<int>(rec.iframes.size())) return false;
+      const auto& f = rec.iframes[k];
+      if (out.size() - at < f.size() || !std::equal(f.begin(), f.end(), out.begin() + at)) return false;
+      frames->push_back(k);
+      at += f.size();
+    }
+    return true;
+  }
+
+  CReceiveStream stream_;
+  HRESULT last_ = S_OK;
+};
+
+TEST_F(TrickPlayTest, FastForwardDeliversEveryIFrameInOrderWhateverTheReadSize) {
+  const Recording rec = Groups(60);
+  Load(rec.bytes);
+  std::vector<uint8_t> expected;
+  for (const auto& f : rec.iframes) expected.insert(expected.end(), f.begin(), f.end());
+  for (DWORD chunk : {997u, 0x10000u, 0x90000u}) {
+    ASSERT_TRUE(stream_.MoveTo(0));
+    ASSERT_EQ(stream_.StartTrick(CReceiveTrickPlay::kForward), S_OK);
+    auto out = ReadToEnd(chunk);
+    EXPECT_EQ(last_, S_FALSE);
+    EXPECT_TRUE(stream_.Ended());
+    // A piece cut by a read goes on at the next; the last read is short.
+    EXPECT_TRUE(out == expected) << chunk << ": " << out.size() << " of " << expected.size();
+    LONGLONG pos = stream_.FilePosition();
+    EXPECT_GT(pos + static_cast<LONGLONG>(CReceiveTrickPlay::kBlock), static_cast<LONGLONG>(rec.bytes.size()));
+    stream_.StopTrick(CReceiveTrickPlay::kForward);
+  }
+}
+
+TEST_F(TrickPlayTest, FastBackwardDeliversWholeIFramesLatestFirstDownToTheFirstMegabyte) {
+  const Recording rec = Groups(60);
+  Load(rec.bytes);
+  const LONGLONG start = static_cast<LONGLONG>(rec.bytes.size()) - 0x100000;
+  ASSERT_TRUE(stream_.MoveTo(start));
+  ASSERT_EQ(stream_.StartTrick(CReceiveTrickPlay::kBackward), S_OK);
+  auto out = ReadToEnd(0x10000);
+  EXPECT_EQ(last_, S_FALSE);
+  EXPECT_TRUE(stream_.Ended());
+  EXPECT_LT(stream_.FilePosition(), CReceiveTrickPlay::kBackwardFloor + static_cast<LONGLONG>(CReceiveTrickPlay::kBlock));
+  std::vector<int> frames;
+  ASSERT_TRUE(Frames(out, rec, &frames)) << "only whole I-frames";
+  ASSERT_GT(frames.size(), 20u);
+  for (size_t i = 1; i < frames.size(); ++i) EXPECT_LT(frames[i], frames[i - 1]) << "at " << i;
+  EXPECT_LT(frames.front(), 60);
+  // Frames of the first MiB stay unplayed; the ones between come, none left out.
+  for (size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i], frames[i - 1] - 1);
+  stream_.StopTrick(CReceiveTrickPlay::kBackward);
+}
+
+TEST_F(TrickPlayTest, AnIFrameLongerThanABlockIsLeftBehind) {
+  Recording rec;
+  for (int k = 0; k < 10; ++k) rec.Group(k, 30000);
+  rec.Group(10, 0xB0000);  // 704 KiB: never whole in one block
+  for (int k = 11; k < 20; ++k) rec.Group(k, 30000);
+  rec.Tail();
+  Load(rec.bytes);
+  ASSERT_EQ(stream_.StartTrick(CReceiveTrickPlay::kForward), S_OK);
+  auto out = ReadToEnd(0x10000, 2000);
+  EXPECT_EQ(last_, S_FALSE);
+  std::vector<int> frames;
+  ASSERT_TRUE(Frames(out, rec, &frames));
+  std::vector<int> expected;
+  for (int k = 0; k < 20; ++k)
+    if (k != 10) expected.push_back(k);
+  EXPECT_EQ(frames, expected);
+
+  stream_.StopTrick(CReceiveTrickPlay::kForward);
+  ASSERT_TRUE(stream_.MoveTo(static_cast<LONGLONG>(rec.bytes.size()) - 0x80000));
+  ASSERT_EQ(stream_.StartTrick(CReceiveTrickPlay::kBackward), S_OK);
+  ReadToEnd(0x10000, 2000);
+  EXPECT_EQ(last_, S_FALSE);
+  EXPECT_TRUE(stream_.Ended());
+}
+
+// Bytes full of start codes of every kind, packets cut short and header
+// lengths that point past the data: reads end in both directions.
+TEST_F(TrickPlayTest, DamagedRecordingEndsInBothDirections) {
+  std::mt19937 rng(7);
+  std::vector<uint8_t> bytes(3 << 20);
+  for (auto& b : bytes) b = static_cast<uint8_t>(0x40 | (rng() & 0x3F));
+  const uint8_t kinds[] = {0x00, 0x00, 0xE0, 0xE0, 0xBA, 0xB3, 0xC0, 0xB9};
+  for (size_t at = 0; at + 16 < bytes.size(); at += 40 + rng() % 3000) {
+    uint8_t s = kinds[rng() % sizeof kinds];
+    bytes[at] = 0;
+    bytes[at + 1] = 0;
+    bytes[at + 2] = 1;
+    bytes[at + 3] = s;
+    bytes[at + 5] = static_cast<uint8_t>(rng() & 1 ? 0x08 : 0x10);  // I or P when a picture
+    bytes[at + 8] = static_cast<uint8_t>(rng());                      // header length when a packet
+  }
+  Load(bytes);
+  ASSERT_EQ(stream_.StartTrick(CReceiveTrickPlay::kForward), S_OK);
+  ReadToEnd(0x8000, 20000);
+  EXPECT_TRUE(stream_.Ended());
+  stream_.StopTrick(CReceiveTrickPlay::kForward);
+
+  ASSERT_TRUE(stream_.MoveTo(static_cast<LONGLONG>(bytes.size()) - 0x80000));
+  ASSERT_EQ(stream_.StartTrick(CReceiveTrickPlay::kBackward), S_OK);
+  ReadToEnd(0x8000, 20000);
+  EXPECT_TRUE(stream_.Ended());
+}
+
+TEST_F(TrickPlayTest, NeedsAFile) {
+  EXPECT_EQ(stream_.StartTrick(CReceiveTrickPlay::kForward), E_FAIL);
+  EXPECT_EQ(stream_.TrickMode(), CReceiveTrickPlay::kOff);
+}
+
+}  // namespace
