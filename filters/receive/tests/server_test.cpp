@@ -1,0 +1,123 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include "com/objbase.h"
+#include "com/proppage.h"
+#include "dshow/setup.h"
+#include "dshow/strmif.h"
+#include "receive/ReceiveInterfaces.h"
+#include "sarn/temp_home.h"
+#include "win32/registry.h"
+
+namespace {
+
+// The module stays mapped after its last unload, as the media-graph library it links needs.
+HRESULT CallExport(const char* name) {
+  void* h = dlopen(SARN_KXRCV_MODULE, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  if (!h) return E_FAIL;
+  auto fn = reinterpret_cast<HRESULT (*)()>(dlsym(h, name));
+  HRESULT hr = fn ? fn() : E_FAIL;
+  dlclose(h);
+  return hr;
+}
+
+class KxRcvServerTest : public sarn::test::HomeTest {
+ protected:
+  void SetUp() override {
+    win32::ReloadRegistry();
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  }
+  void TearDown() override {
+    CoFreeUnusedLibraries();
+    CoUninitialize();
+  }
+};
+
+TEST_F(KxRcvServerTest, RegistersTheFilterWithItsPinAndUnregisters) {
+  ASSERT_EQ(CallExport("DllRegisterServer"), S_OK);
+  std::wstring name;
+  ASSERT_TRUE(dshow::RegisteredFilterName(CLSID_ReceiveFilter, &name));
+  EXPECT_EQ(name, L"DVB Receive Filter");
+  bool found = false;
+  for (const auto& f : dshow::RegisteredFilters()) {
+    if (f.clsid != CLSID_ReceiveFilter) continue;
+    found = true;
+    EXPECT_EQ(f.merit, 0x00100050u);
+    ASSERT_EQ(f.pins.size(), 1u);
+    EXPECT_EQ(f.pins[0].name, L"Output");
+    EXPECT_TRUE(f.pins[0].output);
+    ASSERT_EQ(f.pins[0].types.size(), 1u);
+    EXPECT_EQ(f.pins[0].types[0].major, MEDIATYPE_Stream);
+    EXPECT_EQ(f.pins[0].types[0].minor, GUID_NULL);
+  }
+  EXPECT_TRUE(found);
+  ASSERT_EQ(CallExport("DllUnregisterServer"), S_OK);
+  EXPECT_FALSE(dshow::RegisteredFilterName(CLSID_ReceiveFilter, &name));
+  IBaseFilter* f = nullptr;
+  EXPECT_EQ(CoCreateInstance(CLSID_ReceiveFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                             reinterpret_cast<void**>(&f)),
+            REGDB_E_CLASSNOTREG);
+}
+
+TEST_F(KxRcvServerTest, CreatedByClassIdWithItsInterfacesPinAndPage) {
+  ASSERT_EQ(CallExport("DllRegisterServer"), S_OK);
+  IBaseFilter* filter = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_ReceiveFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                             reinterpret_cast<void**>(&filter)),
+            S_OK);
+  EXPECT_EQ(com::LoadedServerPath(CLSID_ReceiveFilter), SARN_KXRCV_MODULE);
+  CLSID clsid{};
+  filter->GetClassID(&clsid);
+  EXPECT_EQ(clsid, CLSID_ReceiveFilter);
+
+  for (const IID* iid : {&IID_IReceiveSettings, &IID_IReceiveControl, &IID_IReceiveRecord, &IID_IMediaFilter}) {
+    IUnknown* u = nullptr;
+    EXPECT_EQ(filter->QueryInterface(*iid, reinterpret_cast<void**>(&u)), S_OK);
+    if (u) u->Release();
+  }
+  ISpecifyPropertyPages* pages = nullptr;
+  ASSERT_EQ(filter->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages)), S_OK);
+  CAUUID ids{};
+  ASSERT_EQ(pages->GetPages(&ids), S_OK);
+  ASSERT_EQ(ids.cElems, 1u);
+  EXPECT_EQ(ids.pElems[0], CLSID_ReceivePropertyPage);
+  CoTaskMemFree(ids.pElems);
+  pages->Release();
+
+  IReceiveControl* control = nullptr;
+  ASSERT_EQ(filter->QueryInterface(IID_IReceiveControl, reinterpret_cast<void**>(&control)), S_OK);
+  LONGLONG length = -1;
+  EXPECT_EQ(control->GetLength(&length), E_FAIL);
+  EXPECT_EQ(length, 0);
+  LONG ended = 0;
+  control->GetState(&ended);
+  EXPECT_EQ(ended, 1) << "set at construction";
+  EXPECT_EQ(control->StartFastForward(), E_FAIL) << "no file";
+  control->Release();
+
+  IEnumPins* pins = nullptr;
+  ASSERT_EQ(filter->EnumPins(&pins), S_OK);
+  IPin* p[2] = {};
+  ULONG got = 0;
+  pins->Next(2, p, &got);
+  pins->Release();
+  ASSERT_EQ(got, 1u);
+  PIN_INFO info{};
+  p[0]->QueryPinInfo(&info);
+  if (info.pFilter) info.pFilter->Release();
+  EXPECT_EQ(std::wstring(info.achName), L"Output");
+  EXPECT_EQ(info.dir, PINDIR_OUTPUT);
+  LONGLONG total = 0, available = -7;
+  IAsyncReader* reader = nullptr;
+  ASSERT_EQ(p[0]->QueryInterface(IID_IAsyncReader, reinterpret_cast<void**>(&reader)), S_OK);
+  reader->Length(&total, &available);
+  EXPECT_EQ(total, 0xD600000000LL);
+  reader->Release();
+  p[0]->Release();
+
+  filter->Release();
+  CoFreeUnusedLibraries();
+  EXPECT_EQ(com::LoadedServerPath(CLSID_ReceiveFilter), "");
+}
+
+}  // namespace
