@@ -143,6 +143,36 @@ TEST_F(PlaybackTest, SeekReplaysFromThePositionThroughARenderedOutput) {
   EXPECT_EQ(rc_->Seek(-1), E_INVALIDARG);
 }
 
+TEST_F(PlaybackTest, EndingATrickPlayRestartsNormalReadsFromThePosition) {
+  const auto bytes = Record(0x200000);
+  ASSERT_EQ(rc_->LoadFile("C:\\rec.mpg"), S_OK);
+  Connect();
+  ASSERT_EQ(rc_->StartFastForward(), S_OK);
+  ASSERT_EQ(control_->Run(), S_OK);
+  // Bytes without pictures: fast forward finds nothing and ends at the end of the file.
+  ASSERT_TRUE(WaitUntil([&] { return sink_->Ended(); }));
+  EXPECT_EQ(sink_->Received(), 0u);
+  EXPECT_EQ(Ended(), 1);
+  ASSERT_EQ(rc_->StopFastForward(1), S_OK);
+  OAFilterState state = 0;
+  control_->GetState(0, &state);
+  EXPECT_EQ(state, State_Running) << "reached the end: the graph is left alone";
+
+  control_->Stop();
+  const size_t before = sink_->Received();
+  ASSERT_TRUE(rcv_->Stream().MoveTo(0x40000));
+  ASSERT_EQ(rc_->StartFastBackward(), S_OK);
+  ASSERT_EQ(rc_->StopFastBackward(0), S_OK);  // the start was not reached
+  control_->GetState(0, &state);
+  EXPECT_EQ(state, State_Running);
+  EXPECT_TRUE(rcv_->GetPin(0)->IsConnected()) << "Output rendered again";
+  ASSERT_TRUE(WaitUntil([&] { return sink_->Ended(); }));
+  auto data = sink_->Data();
+  EXPECT_TRUE(std::vector<uint8_t>(data.begin() + before, data.end()) ==
+              std::vector<uint8_t>(bytes.begin() + 0x40000, bytes.end()))
+      << "normal reads go on from the file position";
+}
+
 TEST_F(PlaybackTest, OutputOffersTheTypeOfTheVideoFlag) {
   IReceiveSettings* settings = nullptr;
   ASSERT_EQ(rcv_->NonDelegatingQueryInterface(IID_IReceiveSettings, reinterpret_cast<void**>(&settings)), S_OK);
