@@ -220,6 +220,41 @@ TEST_F(WriterTest, OpenFailsForAFolderThatIsNotThereAndAnEmptyFileGetsNoEndCode)
   EXPECT_TRUE(Written().empty());
 }
 
+TEST_F(WriterTest, SplitterFindsStartCodesWhereverBlocksCutThem) {
+  Bytes stream = Pes(0xC0, Filler(200), 1000);
+  Bytes first = Pes(0xE0, SequenceStart(100), 1000);
+  stream.insert(stream.end(), first.begin(), first.end());
+  for (int i = 1; i <= 10; ++i) {
+    for (uint8_t id : {0xC0, 0xBD, 0xE0}) {
+      Bytes p = Pes(id, Filler(50 + i), 1000 + 3000 * i);
+      if (id == 0xE0) p.insert(p.end(), {0x00, 0x00, 0x01, 0xB5, 0x00});  // other codes stay inside
+      stream.insert(stream.end(), p.begin(), p.end());
+    }
+  }
+  Bytes whole;
+  for (size_t block : {stream.size(), size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{7}}) {
+    ASSERT_TRUE(writer_.Open("C:\\out.mpg", false));
+    CRecordSplitter splitter(&writer_);
+    for (size_t at = 0; at < stream.size(); at += block)
+      splitter.Split(stream.data() + at, std::min(block, stream.size() - at));
+    splitter.Flush();
+    ASSERT_TRUE(writer_.Close());
+    Bytes out = Written();
+    if (whole.empty()) {
+      whole = out;
+      std::vector<Unit> u;
+      ASSERT_TRUE(Units(out, &u));
+      std::map<uint8_t, int> count;
+      for (const auto& x : u) ++count[x.id];
+      EXPECT_EQ(count[0xC0], 10);
+      EXPECT_EQ(count[0xBD], 10);
+      EXPECT_EQ(count[0xE0], 11);
+    } else {
+      EXPECT_TRUE(out == whole) << "blocks of " << block;
+    }
+  }
+}
+
 // The filter's IReceiveRecord over the memory ring.
 class RecordTest : public sarn::test::HomeTest {
  protected:

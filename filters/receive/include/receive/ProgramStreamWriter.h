@@ -66,6 +66,8 @@ class CRecordSplitter {
  private:
   enum class Kind { kNone, kVideo, kAudio };
   std::vector<uint8_t>& Current() { return kind_ == Kind::kVideo ? video_ : audio_; }
+  void Open(uint8_t id);                              // a new packet of that stream id
+  void Append(const uint8_t* data, size_t length);    // to the current packet, within its capacity
 
   CProgramStreamWriter* writer_;
   std::vector<uint8_t> video_, audio_;
