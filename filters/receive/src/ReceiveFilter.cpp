@@ -107,7 +107,6 @@ STDMETHODIMP CReceiveFilter::GetValue(BYTE** ring) {
 
 STDMETHODIMP CReceiveFilter::SetFlag(LONG video) {
   output_.SetVideoFlag(video);
-  stream_.SetVideoCopy(video);
   return S_OK;
 }
 

@@ -98,8 +98,6 @@ HRESULT CReceiveStream::LoadFile(const char* path) {
   std::snprintf(trace, sizeof trace, "File size %lld\n", static_cast<long long>(size));
   OutputDebugStringA(trace);
   if (size <= kMinFileSize) return E_FAIL;
-  // The file is read from its position; CloseFile returns that to 0.
-  if (position_ > 0 && file->Seek(static_cast<ULONGLONG>(position_.load()), 0) < 0) return E_FAIL;
   file_ = std::move(file);
   size_ = size;
   ended_ = false;
@@ -114,7 +112,6 @@ void CReceiveStream::CloseFile() {
   position_ = 0;
   size_ = 0;
   ended_ = false;
-  seeked_ = true;
 }
 
 bool CReceiveStream::HasFile() {
@@ -126,7 +123,6 @@ bool CReceiveStream::MoveTo(LONGLONG position) {
   CAutoLock l(&lock_);
   if (!file_ || position < 0 || file_->Seek(static_cast<ULONGLONG>(position), 0) != position) return false;
   position_ = position;
-  seeked_ = true;
   ended_ = false;
   return true;
 }

@@ -58,7 +58,6 @@ class CReceiveStream final : public CAsyncStream {
   // Bytes the writer overwrote before they were read; a read that finds the
   // writer more than the ring ahead skips to its newest bytes.
   uint64_t LostBytes() const { return lost_; }
-  void SetVideoCopy(LONG video) { videoCopy_ = video; }
 
   // Program-stream recording of the bytes served from the ring.
   HRESULT StartRecord(const char* path, LONG mode);  // E_FAIL while recording or when the file cannot be created
@@ -80,12 +79,10 @@ class CReceiveStream final : public CAsyncStream {
   std::atomic<LONGLONG> position_{0};
   std::atomic<LONGLONG> size_{0};
   std::atomic<bool> ended_{true};
-  std::atomic<bool> seeked_{true};
   CReceiveTrickPlay trick_;
 
   std::mutex recordLock_;  // the splitter runs under it, apart from the waits of the stream lock
   std::atomic<bool> recording_{false};
   CProgramStreamWriter writer_;
   CRecordSplitter splitter_{&writer_};
-  std::atomic<LONG> videoCopy_{1};
 };
