@@ -63,6 +63,7 @@ ScanResult BackwardScanner::Next(const uint8_t* data, size_t len, size_t pos, Pi
       return end < 0 ? ScanResult::kPartial : ScanResult::kPiece;
     }
     if (IsVideoPacket(s) && inside_) {
+      if (static_cast<size_t>(at) + 9 > len) return ScanResult::kNone;  // header cut by the end
       size_t payload = at + 9 + data[at + 8];
       if (payload >= len) return ScanResult::kNone;
       piece->start = payload;

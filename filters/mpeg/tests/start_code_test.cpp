@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "mpeg/start_code.h"
 #include "stream_builder.h"
 
@@ -149,4 +152,17 @@ TEST(BackwardRule, GroupsReversedAndFirstBlockTrimmed) {
     for (const Piece& p : c.in) starts.push_back(p.start);
     EXPECT_EQ(starts, c.starts);
   }
+}
+
+TEST(BackwardRule, VideoPacketHeaderCutByTheEndIsNotReadPast) {
+  StreamBuilder b;
+  b.Data(4);
+  b.Code(0xE0);
+  b.bytes.insert(b.bytes.end(), {0x07, 0xEC, 0x81});  // the header's length byte is past the end
+  const std::unique_ptr<uint8_t[]> exact(new uint8_t[b.Size()]);
+  std::copy(b.bytes.begin(), b.bytes.end(), exact.get());
+  BackwardScanner s;
+  s.SetInside(true);
+  Piece p;
+  EXPECT_EQ(s.Next(exact.get(), b.Size(), 0, &p), ScanResult::kNone);
 }
