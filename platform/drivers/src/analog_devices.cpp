@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "analog_pins.h"
+#include "drivers/analog_state.h"
 #include "drivers/receiver_state.h"
 #include "dshow/devenum.h"
 #include "dshow/uuids.h"
@@ -64,6 +65,7 @@ std::vector<AnalogDeviceRow> Rows(Role role) {
     const AnalogReceiver& r = air->receivers[i];
     const AnalogKindInfo& k = InfoOf(r.kind);
     const int index = static_cast<int>(i);
+    if (auto state = AnalogState::Of(index); state && !state->Present()) continue;  // unplugged
     AnalogDeviceRow row;
     row.receiver = index;
     std::string path;

@@ -69,7 +69,18 @@ AnalogTuning AnalogState::Tuning() const {
   return tuning_;
 }
 
+bool AnalogState::Present() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return present_;
+}
+
+void AnalogState::SetPresent(bool present) {
+  std::lock_guard<std::mutex> g(lock_);
+  present_ = present;
+}
+
 int AnalogState::TunerStrength() const {
+  if (!Present()) return 0;
   AnalogTuning t = Tuning();
   if (t.mode == 2) {  // FM radio
     if (!Config().fm) return 0;
@@ -81,6 +92,10 @@ int AnalogState::TunerStrength() const {
 }
 
 bool AnalogState::VideoLocked(std::string* title) const {
+  if (!Present()) {
+    if (title) title->clear();
+    return false;
+  }
   AnalogTuning t = Tuning();
   std::string text;
   bool locked = false;

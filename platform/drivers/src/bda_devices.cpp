@@ -101,6 +101,11 @@ struct Sources {
 
 }  // namespace
 
+bool Plugged(int index) {
+  auto state = ReceiverState::Of(index);
+  return !state || state->Present();
+}
+
 ReceiverIdentity IdentityOf(const Receiver& r, int index) {
   ReceiverIdentity id;
   id.usb = IsUsbTuner(r.match);
@@ -159,6 +164,7 @@ std::vector<BdaDeviceRow> BdaTunerRows() {
   if (!cfg) return rows;
   for (size_t i = 0; i < cfg->receivers.size(); ++i) {
     const Receiver& r = cfg->receivers[i];
+    if (!Plugged(static_cast<int>(i))) continue;
     const int index = static_cast<int>(i);
     rows.push_back(Row(r, index, 0, kTunerCategory, r.match, r.name));
     if (const char* second = SecondFrontEndMatch(r))
@@ -173,6 +179,7 @@ std::vector<BdaDeviceRow> BdaReceiverRows() {
   if (!cfg) return rows;
   for (size_t i = 0; i < cfg->receivers.size(); ++i) {
     const Receiver& r = cfg->receivers[i];
+    if (!Plugged(static_cast<int>(i))) continue;
     if (const char* text = ReceiverComponentText(r.match))
       rows.push_back(Row(r, static_cast<int>(i), 0, kReceiverCategory, text, r.name + " Receiver"));
   }

@@ -22,5 +22,7 @@ struct ReceiverIdentity {
 };
 
 ReceiverIdentity IdentityOf(const Receiver& receiver, int index);
+// False while digital receiver index is unplugged: it has no device rows then.
+bool Plugged(int index);
 
 }  // namespace drivers

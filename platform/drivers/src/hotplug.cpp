@@ -27,38 +27,51 @@ bool PathAndClass(const std::wstring& displayName, std::string* path, GUID* cls)
   return slash != std::string::npos && com::ParseGuid(path->substr(hash + 1, slash - hash - 1), cls);
 }
 
-int Announce(const std::vector<std::wstring>& displayNames) {
+int Announce(UINT event, const std::vector<std::wstring>& displayNames) {
   int told = 0;
   for (const auto& name : displayNames) {
     std::string path;
     GUID cls;
-    if (PathAndClass(name, &path, &cls)) told += win32::InjectDeviceInterfaceChange(DBT_DEVICEREMOVECOMPLETE, cls, path);
+    if (PathAndClass(name, &path, &cls)) told += win32::InjectDeviceInterfaceChange(event, cls, path);
   }
   return told;
 }
 
-}  // namespace
-
-int RemoveReceiver(int index) {
-  auto state = ReceiverState::Of(index);
-  if (!state) return -1;
-  state->SetPresent(false);
+std::vector<std::wstring> DigitalNames(int index) {
   std::vector<std::wstring> names;
   for (const auto& rows : {BdaTunerRows(), BdaReceiverRows()})
     for (const auto& r : rows)
       if (r.receiver == index) names.push_back(r.displayName);
-  return Announce(names);
+  return names;
 }
 
-int RemoveAnalogReceiver(int index) {
-  if (!AnalogState::Of(index)) return -1;
+std::vector<std::wstring> AnalogNames(int index) {
   std::vector<std::wstring> names;
   for (const GUID& category : {CLSID_VideoInputDeviceCategory, AM_KSCATEGORY_CROSSBAR, AM_KSCATEGORY_TVTUNER,
                                AM_KSCATEGORY_TVAUDIO, AM_KSCATEGORY_CAPTURE})
     for (const auto& r : AnalogDeviceRows(category))
       if (r.receiver == index) names.push_back(r.displayName);
-  return Announce(names);
+  return names;
 }
+
+// The rows are read while the receiver is listed: before it goes, after it comes.
+template <class State, class Names>
+int Change(std::shared_ptr<State> state, bool present, Names names) {
+  if (!state) return -1;
+  if (state->Present() == present) return 0;
+  std::vector<std::wstring> paths;
+  if (!present) paths = names(state->Index());
+  state->SetPresent(present);
+  if (present) paths = names(state->Index());
+  return Announce(present ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE, paths);
+}
+
+}  // namespace
+
+int RemoveReceiver(int index) { return Change(ReceiverState::Of(index), false, DigitalNames); }
+int PlugReceiver(int index) { return Change(ReceiverState::Of(index), true, DigitalNames); }
+int RemoveAnalogReceiver(int index) { return Change(AnalogState::Of(index), false, AnalogNames); }
+int PlugAnalogReceiver(int index) { return Change(AnalogState::Of(index), true, AnalogNames); }
 
 bool SimulateSleep() {
   if (!win32::BroadcastPowerEvent(PBT_APMQUERYSUSPEND)) {

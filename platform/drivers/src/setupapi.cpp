@@ -54,6 +54,7 @@ std::vector<DeviceRowData> AllRows() {
   if (!cfg) return rows;
   for (size_t i = 0; i < cfg->receivers.size(); ++i) {
     const auto& r = cfg->receivers[i];
+    if (!drivers::Plugged(static_cast<int>(i))) continue;
     drivers::ReceiverIdentity id = drivers::IdentityOf(r, static_cast<int>(i));
     char driver[64];
     std::snprintf(driver, sizeof driver, "{4d36e96c-e325-11ce-bfc1-08002be10318}\\%04zu", i + 1);

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "bda/ks.h"
+#include "com/objbase.h"
+#include "drivers/setupapi.h"
+#include "dshow/devenum.h"
+#include "drivers/analog_state.h"
 #include "drivers/hardware_config.h"
 #include "drivers/receiver_state.h"
 #include "dshow/amtvtuner.h"
@@ -111,6 +117,92 @@ TEST_F(HotplugTest, RemovedReceiverTellsItsClassesAndLosesItsSignal) {
   win32::UseVirtualClock(false);
   DestroyWindow(tuners);
   DestroyWindow(crossbars);
+}
+
+// Display names the device enumerator lists in a category.
+std::vector<std::wstring> Listed(REFCLSID category) {
+  std::vector<std::wstring> out;
+  ICreateDevEnum* de = nullptr;
+  if (CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
+                       reinterpret_cast<void**>(&de)) != S_OK)
+    return out;
+  IEnumMoniker* e = nullptr;
+  if (de->CreateClassEnumerator(category, &e, 0) == S_OK) {
+    IMoniker* m = nullptr;
+    while (e->Next(1, &m, nullptr) == S_OK) {
+      LPOLESTR name = nullptr;
+      m->GetDisplayName(nullptr, nullptr, &name);
+      out.emplace_back(name);
+      CoTaskMemFree(name);
+      m->Release();
+    }
+    e->Release();
+  }
+  de->Release();
+  return out;
+}
+
+// Descriptions of the SetupAPI rows of the media class.
+std::vector<std::string> MediaRows() {
+  std::vector<std::string> out;
+  HDEVINFO set = SetupDiGetClassDevs(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES | DIGCF_PRESENT);
+  SP_DEVINFO_DATA d{};
+  d.cbSize = sizeof d;
+  for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &d); ++i) {
+    char cls[64] = {}, desc[260] = {};
+    SetupDiGetDeviceRegistryProperty(set, &d, SPDRP_CLASSGUID, nullptr, reinterpret_cast<BYTE*>(cls), sizeof cls,
+                                     nullptr);
+    if (strcasecmp(cls, "{4D36E96C-E325-11CE-BFC1-08002BE10318}") != 0) continue;
+    SetupDiGetDeviceRegistryProperty(set, &d, SPDRP_DEVICEDESC, nullptr, reinterpret_cast<BYTE*>(desc), sizeof desc,
+                                     nullptr);
+    out.emplace_back(desc);
+  }
+  SetupDiDestroyDeviceInfoList(set);
+  return out;
+}
+
+TEST_F(HotplugTest, UnpluggedReceiversAreNotListedUntilPluggedBack) {
+  ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  const auto tuners = Listed(KSCATEGORY_BDA_NETWORK_TUNER);
+  const auto receivers = Listed(KSCATEGORY_BDA_RECEIVER_COMPONENT);
+  const auto media = MediaRows();
+  const auto crossbars = Listed(AM_KSCATEGORY_CROSSBAR);
+  const auto captures = Listed(CLSID_VideoInputDeviceCategory);
+  ASSERT_GE(tuners.size(), 3u);  // receiver 0 is dual
+  ASSERT_GE(crossbars.size(), 1u);
+  const std::string name0 = drivers::InstalledHardware()->receivers[0].name;
+  HWND w = Listen(KSCATEGORY_BDA_NETWORK_TUNER);
+
+  EXPECT_EQ(drivers::RemoveReceiver(0), 2);
+  EXPECT_EQ(Listed(KSCATEGORY_BDA_NETWORK_TUNER).size(), tuners.size() - 2);
+  EXPECT_LE(Listed(KSCATEGORY_BDA_RECEIVER_COMPONENT).size(), receivers.size());
+  auto rows = MediaRows();
+  EXPECT_EQ(rows.size(), media.size() - 1);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), name0), std::count(media.begin(), media.end(), name0) - 1);
+  EXPECT_EQ(drivers::RemoveReceiver(0), 0) << "already gone: nobody is told twice";
+  EXPECT_EQ(Listed(AM_KSCATEGORY_CROSSBAR), crossbars) << "a digital unplug leaves the analog rows";
+
+  g_heard.clear();
+  EXPECT_EQ(drivers::PlugReceiver(0), 2);
+  for (auto& h : HeardBy(w, WM_DEVICECHANGE)) EXPECT_EQ(h.event, static_cast<WPARAM>(DBT_DEVICEARRIVAL));
+  EXPECT_EQ(Listed(KSCATEGORY_BDA_NETWORK_TUNER), tuners);
+  EXPECT_EQ(Listed(KSCATEGORY_BDA_RECEIVER_COMPONENT), receivers);
+  EXPECT_EQ(MediaRows(), media);
+  EXPECT_TRUE(drivers::ReceiverState::Of(0)->Present());
+  EXPECT_EQ(drivers::PlugReceiver(0), 0);
+
+  drivers::RemoveAnalogReceiver(0);
+  EXPECT_EQ(Listed(AM_KSCATEGORY_CROSSBAR).size(), crossbars.size() - 1);
+  EXPECT_EQ(Listed(CLSID_VideoInputDeviceCategory).size(), captures.size() - 1);
+  EXPECT_FALSE(drivers::AnalogState::Of(0)->VideoLocked());
+  EXPECT_EQ(drivers::AnalogState::Of(0)->TunerStrength(), 0);
+  EXPECT_EQ(drivers::PlugAnalogReceiver(0), 0) << "no window listens for analog classes here";
+  EXPECT_EQ(Listed(AM_KSCATEGORY_CROSSBAR), crossbars);
+  EXPECT_EQ(Listed(CLSID_VideoInputDeviceCategory), captures);
+  EXPECT_EQ(drivers::PlugAnalogReceiver(99), -1);
+  EXPECT_EQ(drivers::PlugReceiver(99), -1);
+  DestroyWindow(w);
+  CoUninitialize();
 }
 
 TEST_F(HotplugTest, SleepIsAskedFirstAndMayBeRefused) {

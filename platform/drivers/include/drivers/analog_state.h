@@ -73,12 +73,16 @@ class AnalogState {
   bool VideoLocked(std::string* title = nullptr) const;
   // Signal strength 0..100 of the tuned channel or station (0 off the air).
   int TunerStrength() const;
+  // False once the receiver was unplugged: not listed, no picture, no signal.
+  bool Present() const;
+  void SetPresent(bool present);
 
  private:
   mutable std::mutex lock_;
   std::shared_ptr<const AnalogAir> air_;
   int index_;
   AnalogTuning tuning_;
+  bool present_ = true;
 };
 
 }  // namespace drivers

@@ -6,14 +6,21 @@
 namespace drivers {
 
 // Digital receiver index (hardware.ini order) unplugged: its state is marked
-// gone and DBT_DEVICEREMOVECOMPLETE goes out for each of its device paths
-// (tuner and receiver-component rows) under that path's interface class.
-// Answers how many windows were told; -1 when there is no such receiver.
+// gone, its device-enumerator and SetupAPI rows disappear, and
+// DBT_DEVICEREMOVECOMPLETE goes out for each of its device paths (tuner and
+// receiver-component rows) under that path's interface class. Answers how
+// many windows were told; -1 when there is no such receiver, 0 when it was
+// already unplugged.
 int RemoveReceiver(int index);
-// Analog receiver index unplugged: DBT_DEVICEREMOVECOMPLETE for each of its
-// device rows (capture, crossbar, tuner, TV audio, audio capture). Answers as
-// RemoveReceiver.
+// Digital receiver index plugged back: listed again, DBT_DEVICEARRIVAL for each
+// of its device paths. Answers as RemoveReceiver (0 when it was plugged).
+int PlugReceiver(int index);
+// Analog receiver index unplugged: no rows, no picture, no signal, and
+// DBT_DEVICEREMOVECOMPLETE for each of its device rows (capture, crossbar,
+// tuner, TV audio, audio capture). Answers as RemoveReceiver.
 int RemoveAnalogReceiver(int index);
+// Analog receiver index plugged back; answers as PlugReceiver.
+int PlugAnalogReceiver(int index);
 // The machine asked to sleep: PBT_APMQUERYSUSPEND to every top-level window;
 // when one denies it, PBT_APMQUERYSUSPENDFAILED and false; else PBT_APMSUSPEND
 // and, on waking, PBT_APMRESUMESUSPEND and PBT_APMRESUMEAUTOMATIC, and true.
