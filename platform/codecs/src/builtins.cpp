@@ -9,7 +9,7 @@ namespace codecs {
 void RegisterCodecLibraries() {
   RegisterKxDecLibrary();
   RegisterDrvSetupLibrary();
-  RegisterCodecClasses();
+  RegisterBuiltinCodecFilters();
 }
 
 }  // namespace codecs

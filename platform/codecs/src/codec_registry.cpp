@@ -89,8 +89,11 @@ void RegisterCodecClasses() {
   });
 }
 
-HRESULT RegisterCodecFilters() {
-  RegisterCodecClasses();
+namespace {
+
+// Hands each filter's registration data to enter (HRESULT(const AMOVIESETUP_FILTER&)).
+template <class Enter>
+HRESULT ForEachFilter(Enter enter) {
   for (const auto& v : kVideo) {
     const bool h264 = v.codec == AV_CODEC_ID_H264;
     const REGFILTERPINS pins[] = {
@@ -98,23 +101,38 @@ HRESULT RegisterCodecFilters() {
         {L"Video Out", FALSE, TRUE, FALSE, FALSE, nullptr, nullptr, 2, kVideoOut},
         {L"~CC Out", FALSE, TRUE, FALSE, FALSE, nullptr, nullptr, 1, kCaptionOut}};
     const AMOVIESETUP_FILTER f = {v.clsid, v.name, MERIT_NORMAL, (v.interfaces & kCaptions) ? 3u : 2u, pins};
-    HRESULT hr = dshow::RegisterFilter(f, true);
+    HRESULT hr = enter(f);
     if (FAILED(hr)) return hr;
   }
   for (const auto& a : kAudio) {
     const REGFILTERPINS pins[] = {{L"Audio In", FALSE, FALSE, FALSE, FALSE, nullptr, nullptr, 4, kAudioIn},
                                   {L"Audio Out", FALSE, TRUE, FALSE, FALSE, nullptr, nullptr, 1, kAudioOut}};
     const AMOVIESETUP_FILTER f = {a.clsid, a.name, MERIT_NORMAL, 2, pins};
-    HRESULT hr = dshow::RegisterFilter(f, true);
+    HRESULT hr = enter(f);
     if (FAILED(hr)) return hr;
   }
   // Encoders and their kin are only ever created by class id.
   for (size_t i = 0; i < kEncoderProfileCount; ++i) {
     const AMOVIESETUP_FILTER f = {kEncoderProfiles[i].clsid, kEncoderProfiles[i].name, MERIT_DO_NOT_USE, 0, nullptr};
-    HRESULT hr = dshow::RegisterFilter(f, true);
+    HRESULT hr = enter(f);
     if (FAILED(hr)) return hr;
   }
   return S_OK;
+}
+
+}  // namespace
+
+HRESULT RegisterCodecFilters() {
+  RegisterCodecClasses();
+  return ForEachFilter([](const AMOVIESETUP_FILTER& f) { return dshow::RegisterFilter(f, true); });
+}
+
+void RegisterBuiltinCodecFilters() {
+  RegisterCodecClasses();
+  ForEachFilter([](const AMOVIESETUP_FILTER& f) {
+    dshow::RegisterBuiltinFilter(f);
+    return S_OK;
+  });
 }
 
 bool GetDecoderSettings(IBaseFilter* filter, DecoderSettings* out) {

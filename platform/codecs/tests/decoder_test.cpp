@@ -10,7 +10,10 @@ extern "C" {
 }
 
 #include "codec_fixture.h"
+#include "codecs/builtins.h"
 #include "codecs/decoders.h"
+#include "com/guid.h"
+#include "dshow/setup.h"
 #include "sarn/temp_home.h"
 #include "win32/memory.h"
 #include "win32/registry.h"
@@ -471,6 +474,30 @@ TEST_F(DecoderTest, AudioTimesRunOnOverUntimedSamplesAndEveryFrameComesOut) {
   auto starts = sink->Starts();
   ASSERT_EQ(starts.size(), frames.size());
   for (size_t i = 0; i < starts.size(); ++i) EXPECT_EQ(starts[i], 1000000 + static_cast<REFERENCE_TIME>(i) * 240000);
+}
+
+}  // namespace
+
+namespace {
+
+class CodecStartTest : public sarn::test::HomeTest {};
+
+// The programs call RegisterCodecLibraries before their home folder is known:
+// intelligent connect must see the filters without anything being written.
+TEST_F(CodecStartTest, LibrariesAtStartOfferTheFiltersWithoutWritingTheRegistry) {
+  win32::ReloadRegistry();
+  codecs::RegisterCodecLibraries();
+  const auto filters = dshow::RegisteredFilters();
+  for (const GUID* clsid : {&CLSID_DecoderKind1Video, &CLSID_DecoderKind2Audio, &CLSID_DecoderKind5H264, &CLSID_NsMux}) {
+    SCOPED_TRACE(com::GuidToString(*clsid));
+    bool found = false;
+    for (const auto& f : filters) found = found || f.clsid == *clsid;
+    EXPECT_TRUE(found);
+    const std::string key = "CLSID\\" + com::GuidToString(CLSID_LegacyAmFilterCategory) + "\\Instance\\" +
+                            com::GuidToString(*clsid);
+    HKEY k = nullptr;
+    EXPECT_NE(RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &k), ERROR_SUCCESS);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 #pragma once
 
 namespace codecs {
-// Registers "kxDec.dll", "KXDrvSetup64.dll" and the codec filter classes
-// (decoders.h); programs call it at start.
+// Registers "kxDec.dll", "KXDrvSetup64.dll", the codec filter classes and
+// their filter data for intelligent connect (decoders.h); programs call it at
+// start, before the home folder is known, so nothing is written.
 void RegisterCodecLibraries();
 }  // namespace codecs

@@ -15,6 +15,9 @@ void RegisterCodecClasses();
 // Writes their filter registration (name, merit, pin types) to the registry so
 // intelligent connect finds them; S_OK or the registry's failure.
 HRESULT RegisterCodecFilters();
+// The same registration data for this process only (nothing is written), so a
+// program finds the filters before its home folder is set up.
+void RegisterBuiltinCodecFilters();
 
 // What a decoder filter was last told through its settings interfaces, for
 // tests; all zero before any call. False when the filter is not one of ours.
