@@ -2,6 +2,7 @@
 
 #include "codecs/decoders.h"
 #include "codecs/drvsetup.h"
+#include "codecs/dvd_engine.h"
 #include "codecs/kxdec.h"
 
 namespace codecs {
@@ -10,6 +11,7 @@ void RegisterCodecLibraries() {
   RegisterKxDecLibrary();
   RegisterDrvSetupLibrary();
   RegisterBuiltinCodecFilters();
+  RegisterDvdEngine();
 }
 
 }  // namespace codecs

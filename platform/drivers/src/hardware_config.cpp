@@ -75,10 +75,12 @@ class Parser {
         out_->later.push_back(s);
       } else if (EqualsNoCase(kind, "Sound")) {
         if (!SoundSection(s, rest)) return false;
+      } else if (EqualsNoCase(kind, "Disc")) {
+        // [Disc Writer N]: the DVD engine's writers, read by the codecs.
       } else {
         return Fail(s.line, "[" + s.name + "]",
                     "unknown section; expected Receiver, Terrestrial, Cable, OpenCable, "
-                    "Satellite, Multiplex, Analog, FM or Sound");
+                    "Satellite, Multiplex, Analog, FM, Sound or Disc");
       }
     }
     return Link();
