@@ -15,11 +15,11 @@ namespace codecs {
 namespace {
 
 const VideoProfile kVideo[] = {
-    {&CLSID_DecoderKind1Video, L"Video Decoder", AV_CODEC_ID_MPEG2VIDEO, 0},
+    {&CLSID_DecoderKind1Video, L"Video Decoder", AV_CODEC_ID_MPEG2VIDEO, kPages},
     {&CLSID_DecoderKind2Video, L"Video Decoder", AV_CODEC_ID_MPEG2VIDEO, kGrab | kCaptions},
     {&CLSID_DecoderKind2H264, L"H.264 Decoder", AV_CODEC_ID_H264, kGrab},
     {&CLSID_DecoderKind3Video, L"Video Decoder", AV_CODEC_ID_MPEG2VIDEO, 0},
-    {&CLSID_DecoderKind4Video, L"Video Decoder", AV_CODEC_ID_MPEG2VIDEO, 0},
+    {&CLSID_DecoderKind4Video, L"Video Decoder", AV_CODEC_ID_MPEG2VIDEO, kKsSnapshot},
     {&CLSID_DecoderKind5Video, L"Video Decoder", AV_CODEC_ID_MPEG2VIDEO, kDisplay | kOption},
     {&CLSID_DecoderKind5H264, L"H.264 Decoder", AV_CODEC_ID_H264, kDisplay},
 };
@@ -86,6 +86,7 @@ void RegisterCodecClasses() {
     RegisterVideo(std::make_index_sequence<std::size(kVideo)>());
     RegisterAudio(std::make_index_sequence<std::size(kAudio)>());
     RegisterEncoders(std::make_index_sequence<kEncoderProfileCount>());
+    RegisterDecoderPages();
   });
 }
 

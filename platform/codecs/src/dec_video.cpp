@@ -161,6 +161,10 @@ STDMETHODIMP VideoDecoder::NonDelegatingQueryInterface(REFIID riid, void** ppv) 
     return GetInterface(static_cast<IDecoderVideoDisplay*>(this), ppv);
   if (riid == IID_IDecoderVideoOption && (profile_.interfaces & kOption))
     return GetInterface(static_cast<IDecoderVideoOption*>(this), ppv);
+  if (riid == IID_IKsPropertySet && (profile_.interfaces & kKsSnapshot))
+    return GetInterface(static_cast<IKsPropertySet*>(this), ppv);
+  if (riid == IID_ISpecifyPropertyPages && (profile_.interfaces & kPages))
+    return GetInterface(static_cast<ISpecifyPropertyPages*>(this), ppv);
   return NamedTransform::NonDelegatingQueryInterface(riid, ppv);
 }
 

@@ -5,12 +5,14 @@
 #include <mutex>
 #include <vector>
 
+#include "bda/ks.h"
 #include "codec_common.h"
 #include "codecs/decoders.h"
+#include "com/proppage.h"
 
 namespace codecs {
 
-enum VideoInterfaces : unsigned { kGrab = 1, kDisplay = 2, kOption = 4, kCaptions = 8 };
+enum VideoInterfaces : unsigned { kGrab = 1, kDisplay = 2, kOption = 4, kCaptions = 8, kKsSnapshot = 16, kPages = 32 };
 
 class CaptionOutput;
 
@@ -24,7 +26,9 @@ struct VideoProfile {
 class VideoDecoder final : public NamedTransform,
                            public IDecoderFrameGrab,
                            public IDecoderVideoDisplay,
-                           public IDecoderVideoOption {
+                           public IDecoderVideoOption,
+                           public IKsPropertySet,
+                           public ISpecifyPropertyPages {
  public:
   VideoDecoder(LPUNKNOWN outer, const VideoProfile& profile);
   ~VideoDecoder() override;
@@ -62,7 +66,26 @@ class VideoDecoder final : public NamedTransform,
   STDMETHODIMP GetOption(LONG* value, LONG* second, BYTE* block20) override;
   STDMETHODIMP SetOption(LONG value, const BYTE* block20) override;
 
+  // IKsPropertySet (kind 4): Set of the snapshot property (id 4) puts a
+  // global memory handle holding a BMP file of the current picture into the
+  // pointer-sized property data; VFW_E_WRONG_STATE before the first picture.
+  STDMETHODIMP Set(REFGUID propSet, DWORD id, LPVOID instanceData, DWORD instanceLength, LPVOID propertyData,
+                   DWORD dataLength) override;
+  STDMETHODIMP Get(REFGUID propSet, DWORD id, LPVOID instanceData, DWORD instanceLength, LPVOID propertyData,
+                   DWORD dataLength, DWORD* returned) override;
+  STDMETHODIMP QuerySupported(REFGUID propSet, DWORD id, DWORD* typeSupport) override;
+  // ISpecifyPropertyPages (kind 1): the decoder's status page.
+  STDMETHODIMP GetPages(CAUUID* pages) override;
+
   void Settings(DecoderSettings* out);
+  // What the status page shows.
+  struct Status {
+    int width = 0, height = 0;  // of the last picture; 0 before one
+    LONG pictures = 0;
+    bool yuy2 = false;          // the output's layout, else RGB32
+    bool connected = false;
+  };
+  Status CurrentStatus();
 
  private:
   HRESULT Decode(const uint8_t* data, int size, REFERENCE_TIME start, bool timed);
@@ -85,6 +108,9 @@ class VideoDecoder final : public NamedTransform,
   std::vector<BYTE> dib_;  // header and bottom-up BGRA rows of the last picture
   DecoderSettings settings_;
 };
+
+// Makes the kind-1 status page creatable.
+void RegisterDecoderPages();
 
 // The filter behind a handed-out IBaseFilter of ours, or null.
 VideoDecoder* AsVideoDecoder(IBaseFilter* filter);

@@ -10,12 +10,16 @@ extern "C" {
 }
 
 #include "codec_fixture.h"
+#include "bda/ks.h"
 #include "codecs/builtins.h"
 #include "codecs/decoders.h"
 #include "com/guid.h"
 #include "dshow/setup.h"
 #include "sarn/temp_home.h"
+#include "dshow/cprop.h"
+#include "win32/dialog.h"
 #include "win32/memory.h"
+#include "win32/window.h"
 #include "win32/registry.h"
 
 using namespace codectest;
@@ -233,6 +237,95 @@ TEST_F(DecoderTest, KindFiveGrabIsAGlobalBlockAndSettingsAreKept) {
   option->Release();
 }
 
+TEST_F(DecoderTest, KindFourSnapshotPropertyGivesABmpFileOfTheCurrentPicture) {
+  Graph g;
+  IBaseFilter* dec = g.Add(CLSID_DecoderKind4Video, L"Video Decoder");
+  IKsPropertySet* props = nullptr;
+  ASSERT_EQ(dec->QueryInterface(IID_IKsPropertySet, reinterpret_cast<void**>(&props)), S_OK);
+  DWORD support = 0;
+  ASSERT_EQ(props->QuerySupported(PROPSETID_DecoderKind4Snapshot, 4, &support), S_OK);
+  EXPECT_EQ(support, static_cast<DWORD>(KSPROPERTY_SUPPORT_SET));
+  EXPECT_EQ(props->QuerySupported(PROPSETID_DecoderKind4Snapshot, 3, &support), E_PROP_ID_UNSUPPORTED);
+  EXPECT_EQ(props->QuerySupported(IID_IKsPropertySet, 4, &support), E_PROP_SET_UNSUPPORTED);
+  HGLOBAL mem = nullptr;
+  EXPECT_EQ(props->Set(PROPSETID_DecoderKind4Snapshot, 4, nullptr, 0, &mem, sizeof mem), VFW_E_WRONG_STATE);
+  KeepSink* sink = nullptr;
+  Play(g, dec, &sink);
+  uint32_t narrow = 0;
+  EXPECT_EQ(props->Set(PROPSETID_DecoderKind4Snapshot, 4, nullptr, 0, &narrow, sizeof narrow), E_INVALIDARG)
+      << "a handle does not fit in 4 bytes here";
+  ASSERT_EQ(props->Set(PROPSETID_DecoderKind4Snapshot, 4, nullptr, 0, &mem, sizeof mem), S_OK);
+  ASSERT_NE(mem, nullptr);
+  const auto* p = static_cast<const BYTE*>(GlobalLock(mem));
+  uint32_t fileSize = 0, offBits = 0;
+  std::memcpy(&fileSize, p + 2, 4);
+  std::memcpy(&offBits, p + 10, 4);
+  EXPECT_EQ(p[0], 'B');
+  EXPECT_EQ(p[1], 'M');
+  EXPECT_EQ(fileSize, 14 + 40 + static_cast<uint32_t>(kW * kH * 4));
+  EXPECT_LE(fileSize, GlobalSize(mem));
+  EXPECT_EQ(offBits, 54u);
+  BITMAPINFOHEADER bmi{};  // a file image: the header sits 14 bytes in, unaligned
+  std::memcpy(&bmi, p + 14, sizeof bmi);
+  EXPECT_EQ(bmi.biWidth, kW);
+  EXPECT_EQ(bmi.biHeight, kH);
+  ExpectTestPicture(p + offBits, kW, kH, "snapshot");
+  GlobalUnlock(mem);
+  GlobalFree(mem);
+  props->Release();
+}
+
+TEST_F(DecoderTest, KindOneStatusPageShowsWhatTheDecoderDid) {
+  Graph g;
+  IBaseFilter* dec = g.Add(CLSID_DecoderKind1Video, L"Video Decoder");
+  ISpecifyPropertyPages* spec = nullptr;
+  ASSERT_EQ(dec->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&spec)), S_OK);
+  CAUUID pages{};
+  ASSERT_EQ(spec->GetPages(&pages), S_OK);
+  spec->Release();
+  ASSERT_EQ(pages.cElems, 1u);
+  IPropertyPage* page = nullptr;
+  ASSERT_EQ(CoCreateInstance(pages.pElems[0], nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                             reinterpret_cast<void**>(&page)),
+            S_OK);
+  CoTaskMemFree(pages.pElems);
+  PROPPAGEINFO info{};
+  ASSERT_EQ(page->GetPageInfo(&info), S_OK);
+  EXPECT_EQ(std::wstring(info.pszTitle), L"Video Decoder");
+  CoTaskMemFree(info.pszTitle);
+
+  KeepSink* sink = nullptr;
+  Play(g, dec, &sink);
+  IUnknown* objects[] = {dec};
+  ASSERT_EQ(page->SetObjects(1, objects), S_OK);
+  WNDCLASS wc{};
+  wc.lpszClassName = "DecoderPageFrame";
+  wc.lpfnWndProc = DefWindowProc;
+  RegisterClass(&wc);
+  HWND frame = CreateWindowEx(0, "DecoderPageFrame", "Filter", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
+                              nullptr, nullptr);
+  RECT r = {0, 0, 300, 200};
+  ASSERT_EQ(page->Activate(frame, &r, FALSE), S_OK);
+  HWND dlg = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(dlg, nullptr);
+  const struct {
+    int id;
+    std::string text;
+  } fields[] = {{1001, "MPEG-2 video"},
+                {1002, std::to_string(kW) + " x " + std::to_string(kH)},
+                {1003, std::to_string(Pictures("mpeg2video").size())},
+                {1004, "RGB32"}};
+  for (const auto& f : fields) {
+    char text[64] = {};
+    GetDlgItemText(dlg, f.id, text, sizeof text);
+    EXPECT_EQ(text, f.text) << f.id;
+  }
+  EXPECT_EQ(page->Deactivate(), S_OK);
+  EXPECT_EQ(page->SetObjects(0, nullptr), S_OK);
+  page->Release();
+  DestroyWindow(frame);
+}
+
 TEST_F(DecoderTest, InterfacesFollowTheDecoderKind) {
   struct Case {
     const CLSID* clsid;
@@ -249,6 +342,10 @@ TEST_F(DecoderTest, InterfacesFollowTheDecoderKind) {
       {&CLSID_DecoderKind5Video, &IID_IDecoderFrameGrab, false},
       {&CLSID_DecoderKind5Video, &IID_IDecoderVideoDisplay, true},
       {&CLSID_DecoderKind3Video, &IID_IDecoderVideoOption, false},
+      {&CLSID_DecoderKind4Video, &IID_IKsPropertySet, true},
+      {&CLSID_DecoderKind2Video, &IID_IKsPropertySet, false},
+      {&CLSID_DecoderKind1Video, &IID_ISpecifyPropertyPages, true},
+      {&CLSID_DecoderKind4Video, &IID_ISpecifyPropertyPages, false},
   };
   for (const auto& c : cases) {
     IBaseFilter* f = nullptr;
