@@ -113,9 +113,12 @@ class DvdEngineTest : public sarn::test::HomeTest {
     ASSERT_EQ(g.graph->ConnectDirect(v, PinNamed(videoTo, videoPin), nullptr), S_OK);
     ASSERT_EQ(g.graph->ConnectDirect(a, PinNamed(audioTo, audioPin), nullptr), S_OK);
     ASSERT_EQ(g.control->Run(), S_OK);
-    LONG code = 0;
-    EXPECT_EQ(g.events->WaitForCompletion(30000, &code), S_OK);
-    EXPECT_EQ(code, EC_COMPLETE);
+    // Each engine filter completes by itself; the graph tells every completion.
+    for (int ends = videoTo == audioTo ? 1 : 2; ends > 0; --ends) {
+      LONG code = 0;
+      EXPECT_EQ(g.events->WaitForCompletion(30000, &code), S_OK);
+      EXPECT_EQ(code, EC_COMPLETE);
+    }
     g.control->Stop();
   }
 
