@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "analog_teletext.h"
 #include "dshow/amline21.h"
 #include "dshow/amvideo.h"
 #include "dshow/capture.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr REFERENCE_TIME kPalFrame = 400000;
 constexpr REFERENCE_TIME kNtscFrame = 333667;
 constexpr int kAudioChunkMs = 20;
-constexpr int kVbiLines = 18, kVbiSamples = 2048;
+constexpr int kVbiLines = 18, kVbiSamples = dshow::wst::kLineSamples;
 
 bool IsNtsc(long standard) { return standard == 1 || standard == 2 || standard == 4; }
 
@@ -353,7 +354,21 @@ HRESULT CVbiStream::FillBuffer(IMediaSample* sample) {
   BYTE* out = nullptr;
   sample->GetPointer(&out);
   if (sample->GetSize() < kVbiLines * kVbiSamples) return E_UNEXPECTED;
-  std::memset(out, 16, kVbiLines * kVbiSamples);  // black level: no data service on these lines
+  std::memset(out, dshow::wst::kBlack, kVbiLines * kVbiSamples);  // black level: no data service
+  // A channel received through the tuner carries its teletext on all lines but the last two.
+  std::string title;
+  const AnalogTuning t = state_->Tuning();
+  if (t.mode == 1 && t.videoRoute == kXbarVideoTuner && state_->VideoLocked(&title)) {
+    if (title != teletextChannel_) {
+      teletextChannel_ = title;
+      teletext_ = TeletextCycle(title);
+      nextPacket_ = 0;
+    }
+    for (int line = 0; line < kVbiLines - 2 && !teletext_.empty(); ++line) {
+      dshow::wst::EncodeLine(teletext_[nextPacket_], out + line * kVbiSamples);
+      nextPacket_ = (nextPacket_ + 1) % teletext_.size();
+    }
+  }
   REFERENCE_TIME start = frame_ * interval, stop = start + interval;
   sample->SetTime(&start, &stop);
   sample->SetActualDataLength(kVbiLines * kVbiSamples);

@@ -3,6 +3,11 @@
 // the process clock, plus the passive pins that tie the analog chain together.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "dshow/wst.h"
+
 #include <memory>
 
 #include "bda/ks.h"
@@ -90,6 +95,9 @@ class CVbiStream final : public CAnalogStream {
 
  private:
   LONGLONG frame_ = 0;
+  std::string teletextChannel_;  // the channel whose pages are being sent
+  std::vector<dshow::wst::Packet> teletext_;
+  size_t nextPacket_ = 0;
 };
 
 // A pin of the analog chain between tuner, TV audio, crossbar and capture:

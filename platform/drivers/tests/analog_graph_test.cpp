@@ -3,8 +3,10 @@
 #include <chrono>
 #include <cwctype>
 #include <thread>
+#include <tuple>
 
 #include "analog_fixture.h"
+#include "dshow/amline21.h"
 #include "dshow/amvideo.h"
 #include "dshow/capture.h"
 #include "dshow/control.h"
@@ -273,6 +275,67 @@ TEST_F(AnalogGraphTest, VbiPinRendersThroughTheKernelTeeToTheWstCodec) {
   Release(vbi);
   Release(codec);
   Release(tee);
+}
+
+// The VBI lines of a channel from the antenna carry its teletext, which the
+// WST codec slices and the WST decoder makes into pages; S-video carries none.
+TEST_F(AnalogGraphTest, TeletextOfTheTunedChannelReachesTheWstDecoder) {
+  AddCapture(kCx);
+  IAMTVTuner* tuner = Upstream<IAMTVTuner>(IID_IAMTVTuner);
+  ASSERT_NE(tuner, nullptr);
+  ASSERT_EQ(tuner->put_Channel(4, AMTUNER_SUBCHAN_DEFAULT, AMTUNER_SUBCHAN_DEFAULT), S_OK);
+  IBaseFilter *tee = nullptr, *codec = nullptr, *decoder = nullptr, *sink = nullptr;
+  for (auto [clsid, out, name] : {std::tuple{&CLSID_KernelTee, &tee, L"Kernel Tee"}, {&CLSID_WSTCodec, &codec, L"WST Codec"},
+                                  {&CLSID_WSTDecoder, &decoder, L"WST Decoder"}, {&CLSID_NullRenderer, &sink, L"Sink"}}) {
+    ASSERT_EQ(CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, reinterpret_cast<void**>(out)), S_OK);
+    ASSERT_EQ(graph_->AddFilter(*out, name), S_OK);
+  }
+  ASSERT_EQ(builder_->RenderStream(&PIN_CATEGORY_VBI, nullptr, capture_, tee, codec), S_OK);
+  ASSERT_EQ(builder_->RenderStream(nullptr, nullptr, codec, nullptr, decoder), S_OK);
+  ASSERT_EQ(builder_->RenderStream(nullptr, nullptr, decoder, nullptr, sink), S_OK);
+  IAMWstDecoder* wst = nullptr;
+  ASSERT_EQ(decoder->QueryInterface(IID_IAMWstDecoder, reinterpret_cast<void**>(&wst)), S_OK);
+  IMediaControl* control = nullptr;
+  ASSERT_EQ(graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)), S_OK);
+  ASSERT_EQ(control->Run(), S_OK);
+
+  // Waits for page code with sub-page sub, and answers its row.
+  char data[24 * 40];
+  const auto row = [&](DWORD code, DWORD sub, int r) {
+    AM_WST_PAGE page{code, sub, nullptr};
+    EXPECT_EQ(wst->SetCurrentPage(page), S_OK);
+    std::string text;
+    for (int i = 0; i < 500; ++i) {
+      AM_WST_PAGE got{0, 0, reinterpret_cast<BYTE*>(data)};
+      EXPECT_EQ(wst->GetCurrentPage(&got), S_OK);
+      text.assign(data + r * 40, 40);
+      if (text.find_first_not_of(' ') != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return text;
+  };
+  EXPECT_EQ(row(0x100, 0, 1).substr(0, 20), "  Town One TELETEXT ");
+  EXPECT_EQ(row(0x100, 0, 0).substr(0, 16), "P100    Town One");
+  EXPECT_EQ(row(0x200, 2, 1).substr(0, 12), "  News 2/2  ");
+  EXPECT_EQ(row(0x300, 0, 5).substr(0, 17), "  Answer:        ") << "concealed until revealed";
+  ASSERT_EQ(wst->SetAnswerMode(TRUE), S_OK);
+  EXPECT_EQ(row(0x300, 0, 5).substr(0, 17), "  Answer:  Sarno ");
+  AM_WST_PAGE bad{0x900, 0, nullptr};
+  EXPECT_EQ(wst->SetCurrentPage(bad), E_INVALIDARG);
+
+  // Another channel's pages replace these.
+  ASSERT_EQ(tuner->put_Channel(27, AMTUNER_SUBCHAN_DEFAULT, AMTUNER_SUBCHAN_DEFAULT), S_OK);
+  std::string header;
+  for (int i = 0; i < 500 && header.find("Town Three") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    header = row(0x100, 0, 0);
+  }
+  EXPECT_EQ(header.substr(0, 18), "P100    Town Three");
+  control->Stop();
+  Release(control);
+  Release(wst);
+  for (IBaseFilter* f : {tee, codec, decoder, sink}) Release(f);
+  Release(tuner);
 }
 
 // FM radio: the capture filter's sound is the tone while a station is tuned, silence between stations.

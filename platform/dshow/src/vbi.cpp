@@ -6,6 +6,7 @@
 #include "dshow/amline21.h"
 #include "dshow/stdfilters.h"
 #include "dshow/transfrm.h"
+#include "dshow/wst.h"
 #include "renderers.h"
 #include "sink.h"
 
@@ -39,14 +40,21 @@ class CWstCodec final : public CTransformFilter {
     ALLOCATOR_PROPERTIES want{4, 64 * 1024, 1, 0}, got{};
     return alloc->SetProperties(&want, &got);
   }
+  // Each raw line that carries a packet gives its 42 bytes; a field without any gives nothing.
   HRESULT Transform(IMediaSample* in, IMediaSample* out) override {
     BYTE *src = nullptr, *dst = nullptr;
     in->GetPointer(&src);
     out->GetPointer(&dst);
-    LONG n = std::min(in->GetActualDataLength(), out->GetSize());
-    std::memcpy(dst, src, static_cast<size_t>(n));
+    const LONG lines = in->GetActualDataLength() / wst::kLineSamples;
+    LONG n = 0;
+    wst::Packet packet;
+    for (LONG i = 0; i < lines && n + static_cast<LONG>(packet.size()) <= out->GetSize(); ++i) {
+      if (!wst::SliceLine(src + i * wst::kLineSamples, wst::kLineSamples, &packet)) continue;
+      std::memcpy(dst + n, packet.data(), packet.size());
+      n += static_cast<LONG>(packet.size());
+    }
     out->SetActualDataLength(n);
-    return S_OK;
+    return n ? S_OK : S_FALSE;
   }
 };
 
@@ -96,6 +104,7 @@ class COverlayDecoder : public CTransformFilter {
     out->GetPointer(&dst);
     CAutoLock l(&m_csState);
     m_lastData.assign(src, src + in->GetActualDataLength());
+    OnData(m_pInput->CurrentMediaType().subtype);
     if (!m_on) return S_FALSE;  // nothing to show
     DWORD color = m_opaque ? m_background : 0;
     LONG n = std::min(out->GetSize(), static_cast<LONG>(m_format.biSizeImage));
@@ -123,6 +132,9 @@ class COverlayDecoder : public CTransformFilter {
     m_format.biSizeImage = DibImageSize(m_format);
     return S_OK;
   }
+
+  // What came in (m_lastData, of the input's subtype), under the state lock.
+  virtual void OnData(const GUID&) {}
 
   // The interfaces' plain values, read and written under the state lock.
   template <class T>
@@ -192,29 +204,75 @@ class CWstDecoder final : public COverlayDecoder, public IAMWstDecoder {
   STDMETHODIMP SetDrawBackgroundMode(AM_WST_DRAWBGMODE mode) override { return WriteFlag(m_opaque, mode, AM_WST_DRAWBGMODE_Opaque, AM_WST_DRAWBGMODE_Transparent); }
   STDMETHODIMP SetAnswerMode(BOOL answer) override { return Write(m_answer, answer); }
   STDMETHODIMP GetAnswerMode(BOOL* answer) override { return Read(answer, m_answer); }
-  STDMETHODIMP SetHoldPage(BOOL hold) override { return Write(m_hold, hold); }
   STDMETHODIMP GetHoldPage(BOOL* hold) override { return Read(hold, m_hold); }
-  // The page asked for, its rows blank: this stand-in decodes no teletext.
+  // The page asked for (page codes as the page shows them, 0x100 for 100),
+  // its sub-page and, into pucPageData when given, its 24 rows of 40
+  // characters. A page not received yet shows its number and the header of
+  // the page that came last; a held page stays as it was when hold began.
   STDMETHODIMP GetCurrentPage(PAM_WST_PAGE page) override {
     if (!page) return E_POINTER;
     CAutoLock l(&m_csState);
+    const wst::PageText text = Shown();
     page->dwPageNr = m_page.dwPageNr;
-    page->dwSubPage = m_page.dwSubPage;
-    if (page->pucPageData) std::memset(page->pucPageData, ' ', 24 * 40);
+    page->dwSubPage = m_shownSub;
+    if (page->pucPageData)
+      for (int r = 0; r < wst::kRows; ++r) std::memcpy(page->pucPageData + r * wst::kColumns, text[r].data(), wst::kColumns);
     return S_OK;
   }
+  // Magazines 1 to 8: codes 0x100 to 0x8FF; E_INVALIDARG otherwise.
   STDMETHODIMP SetCurrentPage(AM_WST_PAGE page) override {
-    if (page.dwPageNr < 100 || page.dwPageNr > 899) return E_INVALIDARG;
+    if (page.dwPageNr < 0x100 || page.dwPageNr > 0x8FF || page.dwSubPage > 79) return E_INVALIDARG;
     CAutoLock l(&m_csState);
     m_page.dwPageNr = page.dwPageNr;
     m_page.dwSubPage = page.dwSubPage;
+    m_shownSub = page.dwSubPage;
+    m_holding = false;
+    return S_OK;
+  }
+  STDMETHODIMP SetHoldPage(BOOL hold) override {
+    CAutoLock l(&m_csState);
+    m_hold = hold;
+    m_holding = false;
+    if (hold) {
+      m_held = Shown();
+      m_holding = true;
+    }
     return S_OK;
   }
 
  private:
+  void OnData(const GUID& subtype) override {
+    wst::Packet packet;
+    if (subtype == MEDIASUBTYPE_VBI_RAW8) {
+      for (size_t at = 0; at + wst::kLineSamples <= m_lastData.size(); at += wst::kLineSamples)
+        if (wst::SliceLine(m_lastData.data() + at, wst::kLineSamples, &packet)) m_store.Add(packet);
+    } else {
+      for (size_t at = 0; at + packet.size() <= m_lastData.size(); at += packet.size()) {
+        std::memcpy(packet.data(), m_lastData.data() + at, packet.size());
+        m_store.Add(packet);
+      }
+    }
+  }
+  // What the page shows now (state lock held).
+  wst::PageText Shown() {
+    if (m_holding) return m_held;
+    wst::PageText text;
+    int sub = 0;
+    const int code = static_cast<int>(m_page.dwPageNr);
+    if (m_store.Find(code, static_cast<int>(m_page.dwSubPage), m_answer != FALSE, &text, &sub)) {
+      m_shownSub = static_cast<DWORD>(sub);
+      return text;
+    }
+    return wst::BlankPage(code, m_store.LastHeader());
+  }
+
   BOOL m_answer = FALSE;
   BOOL m_hold = FALSE;
-  AM_WST_PAGE m_page{100, 0, nullptr};
+  bool m_holding = false;
+  wst::PageText m_held{};
+  AM_WST_PAGE m_page{0x100, 0, nullptr};
+  DWORD m_shownSub = 0;
+  wst::PageStore m_store;
 };
 
 class CLine21Decoder final : public COverlayDecoder, public IAMLine21Decoder {

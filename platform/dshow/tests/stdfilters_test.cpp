@@ -187,8 +187,10 @@ TEST_F(StandardFilterTest, DecodersKeepTheirServiceState) {
   auto* cc = Create<IAMLine21Decoder>(CLSID_Line21Decoder, IID_IAMLine21Decoder);
   ASSERT_EQ(wst->SetServiceState(AM_WST_STATE_On), S_OK);
   ASSERT_EQ(wst->SetDrawBackgroundMode(AM_WST_DRAWBGMODE_Transparent), S_OK);
-  EXPECT_EQ(wst->SetCurrentPage({99, 0, nullptr}), E_INVALIDARG);
-  ASSERT_EQ(wst->SetCurrentPage({150, 2, nullptr}), S_OK);
+  // Page codes are written as the page shows them: page 150 is 0x150.
+  EXPECT_EQ(wst->SetCurrentPage({0x099, 0, nullptr}), E_INVALIDARG);
+  EXPECT_EQ(wst->SetCurrentPage({0x900, 0, nullptr}), E_INVALIDARG);
+  ASSERT_EQ(wst->SetCurrentPage({0x150, 2, nullptr}), S_OK);
   AM_WST_STATE state = AM_WST_STATE_Off;
   AM_WST_DRAWBGMODE bg = AM_WST_DRAWBGMODE_Opaque;
   BYTE rows[24 * 40];
@@ -198,7 +200,7 @@ TEST_F(StandardFilterTest, DecodersKeepTheirServiceState) {
   wst->GetCurrentPage(&page);
   EXPECT_EQ(state, AM_WST_STATE_On);
   EXPECT_EQ(bg, AM_WST_DRAWBGMODE_Transparent);
-  EXPECT_EQ(page.dwPageNr, 150u);
+  EXPECT_EQ(page.dwPageNr, 0x150u);
   EXPECT_EQ(page.dwSubPage, 2u);
 
   ASSERT_EQ(cc->SetServiceState(AM_L21_CCSTATE_On), S_OK);
