@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <cwctype>
 #include <thread>
 #include <tuple>
@@ -295,6 +296,8 @@ TEST_F(AnalogGraphTest, TeletextOfTheTunedChannelReachesTheWstDecoder) {
   ASSERT_EQ(builder_->RenderStream(nullptr, nullptr, decoder, nullptr, sink), S_OK);
   IAMWstDecoder* wst = nullptr;
   ASSERT_EQ(decoder->QueryInterface(IID_IAMWstDecoder, reinterpret_cast<void**>(&wst)), S_OK);
+  ASSERT_EQ(wst->SetServiceState(AM_WST_STATE_On), S_OK);
+  ASSERT_EQ(wst->SetBackgroundColor(0x00102030), S_OK);
   IMediaControl* control = nullptr;
   ASSERT_EQ(graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)), S_OK);
   ASSERT_EQ(control->Run(), S_OK);
@@ -316,6 +319,21 @@ TEST_F(AnalogGraphTest, TeletextOfTheTunedChannelReachesTheWstDecoder) {
   };
   EXPECT_EQ(row(0x100, 0, 1).substr(0, 20), "  Town One TELETEXT ");
   EXPECT_EQ(row(0x100, 0, 0).substr(0, 16), "P100    Town One");
+  // The page is drawn in white over the background into the decoder's pictures.
+  size_t white = 0;
+  dshow::SinkRecord record;
+  for (int i = 0; i < 500 && white == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(dshow::GetSinkRecord(sink, &record));
+    white = 0;
+    for (size_t at = 0; at + 4 <= record.last.size(); at += 4)
+      white += record.last[at] == 0xFF && record.last[at + 1] == 0xFF && record.last[at + 2] == 0xFF;
+  }
+  EXPECT_GT(white, 0u);
+  ASSERT_GE(record.last.size(), 4u);
+  uint32_t corner = 0;  // the bottom row is empty
+  std::memcpy(&corner, record.last.data(), 4);
+  EXPECT_EQ(corner & 0xFFFFFF, 0x102030u);
   EXPECT_EQ(row(0x200, 2, 1).substr(0, 12), "  News 2/2  ");
   EXPECT_EQ(row(0x300, 0, 5).substr(0, 17), "  Answer:        ") << "concealed until revealed";
   ASSERT_EQ(wst->SetAnswerMode(TRUE), S_OK);

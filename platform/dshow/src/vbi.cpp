@@ -7,6 +7,7 @@
 #include "dshow/stdfilters.h"
 #include "dshow/transfrm.h"
 #include "dshow/wst.h"
+#include "wst_draw.h"
 #include "renderers.h"
 #include "sink.h"
 
@@ -106,9 +107,8 @@ class COverlayDecoder : public CTransformFilter {
     m_lastData.assign(src, src + in->GetActualDataLength());
     OnData(m_pInput->CurrentMediaType().subtype);
     if (!m_on) return S_FALSE;  // nothing to show
-    DWORD color = m_opaque ? m_background : 0;
     LONG n = std::min(out->GetSize(), static_cast<LONG>(m_format.biSizeImage));
-    for (LONG i = 0; i + 4 <= n; i += 4) std::memcpy(dst + i, &color, 4);
+    Draw(dst, n);
     out->SetActualDataLength(n);
     return S_OK;
   }
@@ -135,6 +135,11 @@ class COverlayDecoder : public CTransformFilter {
 
   // What came in (m_lastData, of the input's subtype), under the state lock.
   virtual void OnData(const GUID&) {}
+  // The picture of what is shown now: the background colour, or all zero when transparent.
+  virtual void Draw(BYTE* dst, LONG n) {
+    DWORD color = m_opaque ? m_background : 0;
+    for (LONG i = 0; i + 4 <= n; i += 4) std::memcpy(dst + i, &color, 4);
+  }
 
   // The interfaces' plain values, read and written under the state lock.
   template <class T>
@@ -253,6 +258,19 @@ class CWstDecoder final : public COverlayDecoder, public IAMWstDecoder {
       }
     }
   }
+  // The shown page over the background; drawn again only when it changed.
+  void Draw(BYTE* dst, LONG n) override {
+    const wst::PageText text = Shown();
+    if (text != m_drawnText || m_drawnOpaque != m_opaque || m_drawnBackground != m_background ||
+        m_picture.size() != static_cast<size_t>(n)) {
+      m_picture.assign(static_cast<size_t>(n), 0);
+      wst::DrawPage(text, m_format, m_background, m_opaque, m_picture.data(), n);
+      m_drawnText = text;
+      m_drawnOpaque = m_opaque;
+      m_drawnBackground = m_background;
+    }
+    std::memcpy(dst, m_picture.data(), static_cast<size_t>(n));
+  }
   // What the page shows now (state lock held).
   wst::PageText Shown() {
     if (m_holding) return m_held;
@@ -273,6 +291,10 @@ class CWstDecoder final : public COverlayDecoder, public IAMWstDecoder {
   AM_WST_PAGE m_page{0x100, 0, nullptr};
   DWORD m_shownSub = 0;
   wst::PageStore m_store;
+  std::vector<BYTE> m_picture;  // the last drawing
+  wst::PageText m_drawnText{};
+  bool m_drawnOpaque = false;
+  DWORD m_drawnBackground = 0;
 };
 
 class CLine21Decoder final : public COverlayDecoder, public IAMLine21Decoder {
