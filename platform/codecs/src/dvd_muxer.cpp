@@ -107,7 +107,7 @@ class UleadMuxer final : public CBaseFilter,
 
   // IDvdMuxDisc
   STDMETHODIMP SelectFormat(LONG format) override {
-    if (format < 1 || format > 3) return E_INVALIDARG;
+    if (format < 1 || format > 4) return E_INVALIDARG;
     std::lock_guard<std::mutex> g(stateLock_);
     format_ = format;
     return S_OK;

@@ -283,7 +283,8 @@ TEST_F(DvdEngineTest, DiscsThatCannotTakeATitleAreRefusedCleanly) {
     EXPECT_FALSE(fs::exists(home().File("Discs/Writer " + std::to_string(c.writer) + "/VIDEO_TS")));
   }
   EXPECT_EQ(disc->SelectDevice(6), E_INVALIDARG);
-  EXPECT_EQ(disc->SelectFormat(4), E_INVALIDARG);
+  EXPECT_EQ(disc->SelectFormat(5), E_INVALIDARG);
+  EXPECT_EQ(disc->SelectFormat(0), E_INVALIDARG);
   disc->Release();
 }
 

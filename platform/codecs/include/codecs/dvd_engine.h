@@ -54,7 +54,7 @@ struct IDvdMuxConfig : public IUnknown {
 // Muxer interface B: the disc writers and the disc. The format is kept; the
 // image is always DVD-Video.
 struct IDvdMuxDisc : public IUnknown {
-  STDMETHOD(SelectFormat)(LONG format) PURE;          // 3: 1 DVD+VR, 2 DVD-VR, 3 DVD-Video; else E_INVALIDARG
+  STDMETHOD(SelectFormat)(LONG format) PURE;          // 3: 1 DVD+VR, 2 DVD-VR, 3 DVD-Video, 4 (record type 3); else E_INVALIDARG
   STDMETHOD(GetMediaKind)(LONG* kind) PURE;           // 4: 1 minus disc, 2 plus disc, 3 DVD-RAM; E_FAIL without a DVD
   STDMETHOD(GetDeviceCount)(LONG* count) PURE;        // 5: writers that write the format (all before SelectFormat)
   STDMETHOD(GetDeviceName)(LONG index, char* text256) PURE;  // 6: E_INVALIDARG for a bad index
