@@ -313,6 +313,8 @@ HRESULT VideoDecoder::DeliverPicture(const AVFrame* f) {
     uint8_t* dst[4] = {rows + pictureRow * (ph - 1), nullptr, nullptr, nullptr};
     int dstStride[4] = {-static_cast<int>(pictureRow), 0, 0, 0};
     sws_scale(toRgb_.get(), f->data, f->linesize, 0, ph, dst, dstStride);
+    if (procAmp_[0] || procAmp_[1] || procAmp_[2] || procAmp_[3])
+      AdjustPicture(rows, static_cast<size_t>(pw) * ph, procAmp_);
     ++settings_.framesDecoded;
   }
   HRESULT ccResult = DeliverCaptions(f, f->best_effort_timestamp);

@@ -69,6 +69,9 @@ class VideoDecoder final : public NamedTransform,
   // IKsPropertySet (kind 4): Set of the snapshot property (id 4) puts a
   // global memory handle holding a BMP file of the current picture into the
   // pointer-sized property data; VFW_E_WRONG_STATE before the first picture.
+  // Id 3 gets and sets the picture adjustment: four 32-bit values,
+  // brightness, contrast, hue, saturation, each -128..127 (0 leaves the
+  // picture as it is); E_INVALIDARG for a value outside or a short buffer.
   STDMETHODIMP Set(REFGUID propSet, DWORD id, LPVOID instanceData, DWORD instanceLength, LPVOID propertyData,
                    DWORD dataLength) override;
   STDMETHODIMP Get(REFGUID propSet, DWORD id, LPVOID instanceData, DWORD instanceLength, LPVOID propertyData,
@@ -107,7 +110,11 @@ class VideoDecoder final : public NamedTransform,
   std::mutex grabLock_;
   std::vector<BYTE> dib_;  // header and bottom-up BGRA rows of the last picture
   DecoderSettings settings_;
+  int32_t procAmp_[4] = {};  // brightness, contrast, hue, saturation (grabLock_)
 };
+
+// Applies the picture adjustment to 32-bit BGRA pixels.
+void AdjustPicture(uint8_t* bgra, size_t pixels, const int32_t amp[4]);
 
 // Makes the kind-1 status page creatable.
 void RegisterDecoderPages();

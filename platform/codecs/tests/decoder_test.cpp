@@ -245,7 +245,7 @@ TEST_F(DecoderTest, KindFourSnapshotPropertyGivesABmpFileOfTheCurrentPicture) {
   DWORD support = 0;
   ASSERT_EQ(props->QuerySupported(PROPSETID_DecoderKind4Snapshot, 4, &support), S_OK);
   EXPECT_EQ(support, static_cast<DWORD>(KSPROPERTY_SUPPORT_SET));
-  EXPECT_EQ(props->QuerySupported(PROPSETID_DecoderKind4Snapshot, 3, &support), E_PROP_ID_UNSUPPORTED);
+  EXPECT_EQ(props->QuerySupported(PROPSETID_DecoderKind4Snapshot, 5, &support), E_PROP_ID_UNSUPPORTED);
   EXPECT_EQ(props->QuerySupported(IID_IKsPropertySet, 4, &support), E_PROP_SET_UNSUPPORTED);
   HGLOBAL mem = nullptr;
   EXPECT_EQ(props->Set(PROPSETID_DecoderKind4Snapshot, 4, nullptr, 0, &mem, sizeof mem), VFW_E_WRONG_STATE);
@@ -272,6 +272,42 @@ TEST_F(DecoderTest, KindFourSnapshotPropertyGivesABmpFileOfTheCurrentPicture) {
   ExpectTestPicture(p + offBits, kW, kH, "snapshot");
   GlobalUnlock(mem);
   GlobalFree(mem);
+  props->Release();
+}
+
+TEST_F(DecoderTest, KindFourPictureAdjustmentChangesThePictures) {
+  Graph g;
+  IBaseFilter* dec = g.Add(CLSID_DecoderKind4Video, L"Video Decoder");
+  IKsPropertySet* props = nullptr;
+  ASSERT_EQ(dec->QueryInterface(IID_IKsPropertySet, reinterpret_cast<void**>(&props)), S_OK);
+  int32_t amp[4] = {9, 9, 9, 9};
+  DWORD got = 0;
+  ASSERT_EQ(props->Get(PROPSETID_DecoderKind4Snapshot, 3, nullptr, 0, amp, sizeof amp, &got), S_OK);
+  EXPECT_EQ(got, sizeof amp);
+  EXPECT_EQ(amp[0] | amp[1] | amp[2] | amp[3], 0) << "the picture is left alone at first";
+  const struct {
+    int32_t values[4];
+    HRESULT result;
+  } sets[] = {{{0, 0, 0, 128}, E_INVALIDARG}, {{-129, 0, 0, 0}, E_INVALIDARG}, {{100, 0, 0, -128}, S_OK}};
+  for (const auto& c : sets)
+    EXPECT_EQ(props->Set(PROPSETID_DecoderKind4Snapshot, 3, nullptr, 0, const_cast<int32_t*>(c.values), 16), c.result);
+  EXPECT_EQ(props->Set(PROPSETID_DecoderKind4Snapshot, 3, nullptr, 0, amp, 8), E_INVALIDARG);
+  ASSERT_EQ(props->Get(PROPSETID_DecoderKind4Snapshot, 3, nullptr, 0, amp, sizeof amp, &got), S_OK);
+  EXPECT_EQ(amp[0], 100);
+  EXPECT_EQ(amp[3], -128);
+
+  KeepSink* sink = nullptr;
+  Play(g, dec, &sink);
+  auto frames = sink->Received();
+  ASSERT_FALSE(frames.empty());
+  // Brighter and without colour: the red and the blue half turn to the same light grey.
+  const fixture::Rgb left = PixelOf(frames.back().data(), kW, kH, kW / 4, kH / 2);
+  const fixture::Rgb right = PixelOf(frames.back().data(), kW, kH, 3 * kW / 4, kH / 2);
+  for (const fixture::Rgb& p : {left, right}) {
+    EXPECT_NEAR(p.r, p.g, 4);
+    EXPECT_NEAR(p.g, p.b, 4);
+    EXPECT_GT(p.g, 150);
+  }
   props->Release();
 }
 
