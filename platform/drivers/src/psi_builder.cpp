@@ -213,9 +213,6 @@ Bytes PmtSection(const MuxDescription&, const ServiceDescription& s) {
     Language(&t, "eng");
     t.push_back(0x09);  // initial page, magazine 1
     t.push_back(0x00);  // page 00: 100
-    Language(&t, "eng");
-    t.push_back(0x10 | 0x01);  // subtitle page, magazine 1
-    t.push_back(0x88);          // page 188
     Descriptor(&d, 0x56, t);
     es(0x06, s.teletextPid, d);
   }

@@ -38,14 +38,6 @@ constexpr Glyph kFont[] = {
     {'\'', "..#....#...#......................."}, {'&', ".##..#..#.#.#...#...#.#.##..#..##.#"},
 };
 
-const char* GlyphRows(char c) {
-  c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (const auto& g : kFont) {
-    if (g.c == c) return g.rows;
-  }
-  return nullptr;  // blank
-}
-
 void FillRect(const Planes& p, int x0, int y0, int w, int h, uint8_t y, uint8_t u, uint8_t v) {
   for (int yy = y0; yy < y0 + h && yy < p.height; ++yy) {
     if (yy < 0) continue;
@@ -72,6 +64,14 @@ void DrawText(const Planes& p, const std::string& text, int x, int y, int scale)
 }
 
 }  // namespace
+
+const char* GlyphRows(char c) {
+  c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const auto& g : kFont) {
+    if (g.c == c) return g.rows;
+  }
+  return nullptr;  // blank
+}
 
 void DrawTestPicture(const Planes& p, const std::string& name, const std::string& clockText, int frame) {
   // Eight bars: white, yellow, cyan, green, magenta, red, blue, black (BT.601).

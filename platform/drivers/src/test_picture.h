@@ -15,6 +15,9 @@ struct Planes {
   int width, height;
 };
 
+// The 5x7 glyph of a character as 35 cells ('#' set), or null for a blank.
+const char* GlyphRows(char c);
+
 // Draws frame `frame` of a service; clockText is shown under the name.
 void DrawTestPicture(const Planes& p, const std::string& name, const std::string& clockText, int frame);
 

@@ -7,6 +7,8 @@
 #include <deque>
 
 #include "av_encode.h"
+#include "drivers/dvb_subtitles.h"
+#include "drivers/teletext.h"
 #include "psi_builder.h"
 #include "ts_packet.h"
 #include "win32/atomic_file.h"
@@ -25,13 +27,15 @@ constexpr int64_t kSendLead = 36000;      // units are sent 0.4 s before they ar
 constexpr int64_t kPcrInterval = kClock * 30 / 1000;
 
 // Bump when the bytes for a description change, so cached streams are remade.
-constexpr const char* kGeneratorVersion = "tsgen-1";
+constexpr const char* kGeneratorVersion = "tsgen-2";
+constexpr size_t kTeletextUnits = 15;  // data units per teletext PES: 736 bytes, four whole packets
 
 struct EsStream {
   uint16_t pid = 0;
   uint8_t streamId = 0;
   bool scrambled = false;
   uint16_t caSystemId = 0;
+  bool teletext = false;        // units are teletext PES payloads (their PES header is fixed)
   std::vector<AccessUnit> units;
   size_t next = 0;              // next unit to cut
   std::deque<Packet> pending;   // packets of the unit being sent
@@ -81,6 +85,47 @@ std::vector<EventDescription> MakeSchedule(const MuxDescription& mux, const Serv
   return out;
 }
 
+// Teletext PES packets every 40 ms, cycling through the service's pages; each
+// header carries the clock of the moment it is sent.
+std::vector<AccessUnit> TeletextUnits(const MuxDescription& mux, const ServiceDescription& svc) {
+  const auto pages = ServiceTeletextPages(mux, svc);
+  std::vector<AccessUnit> units;
+  std::deque<TeletextPacket> queue;
+  size_t nextPage = 0;
+  const int count = static_cast<int>(mux.durationSeconds * 25);
+  for (int k = 0; k < count; ++k) {
+    const int64_t pts = int64_t{k} * 3600;
+    std::vector<TeletextPacket> packets;
+    while (packets.size() < kTeletextUnits) {
+      if (queue.empty()) {
+        const auto& page = pages[nextPage++ % pages.size()];
+        auto p = TeletextPagePackets(page, TeletextHeaderText(svc.name, page.page, mux.startUtc + pts / 90000));
+        queue.assign(p.begin(), p.end());
+      }
+      packets.push_back(queue.front());
+      queue.pop_front();
+    }
+    AccessUnit u;
+    u.pts = u.dts = pts;
+    u.key = true;
+    u.data = TeletextPesPayload(packets, kTeletextUnits);
+    units.push_back(std::move(u));
+  }
+  return units;
+}
+
+std::vector<AccessUnit> SubtitleUnits(const MuxDescription& mux, const ServiceDescription& svc) {
+  std::vector<AccessUnit> units;
+  for (auto& set : ServiceSubtitles(mux, svc)) {
+    AccessUnit u;
+    u.pts = u.dts = set.pts;
+    u.key = true;
+    u.data = std::move(set.payload);
+    units.push_back(std::move(u));
+  }
+  return units;
+}
+
 }  // namespace
 
 std::vector<EventDescription> ServiceEvents(const MuxDescription& mux, const ServiceDescription& svc) {
@@ -94,11 +139,6 @@ void DescrambleTsPacket(unsigned char* packet, uint16_t caSystemId) {
 bool GenerateTransportStream(const MuxDescription& mux, std::string* out, std::string* error) {
   out->clear();
   for (const auto& s : mux.services) {
-    if (s.teletext || s.subtitles) {
-      *error = "service " + std::to_string(s.serviceId) +
-               ": teletext and subtitle streams are not generated yet";
-      return false;
-    }
     if (!s.pmtPid || s.audioPids.size() != s.audio.size() || !s.pcrPid ||
         (s.video != VideoCodec::None && !s.videoPid)) {
       *error = "service " + std::to_string(s.serviceId) + ": PIDs are not resolved";
@@ -129,6 +169,25 @@ bool GenerateTransportStream(const MuxDescription& mux, std::string* out, std::s
       es.caSystemId = s.caSystemId;
       int tone = 440 + 110 * static_cast<int>((i + k) % 8);
       if (!ts::EncodeAudio(s.audio[k], tone, mux.durationSeconds, &es.units, error)) return false;
+      streams.push_back(std::move(es));
+    }
+    if (s.teletext) {
+      EsStream es;
+      es.pid = s.teletextPid;
+      es.streamId = 0xBD;
+      es.teletext = true;
+      es.scrambled = s.scrambled;
+      es.caSystemId = s.caSystemId;
+      es.units = TeletextUnits(mux, s);
+      streams.push_back(std::move(es));
+    }
+    if (s.subtitles) {
+      EsStream es;
+      es.pid = s.subtitlePid;
+      es.streamId = 0xBD;
+      es.scrambled = s.scrambled;
+      es.caSystemId = s.caSystemId;
+      es.units = SubtitleUnits(mux, s);
       streams.push_back(std::move(es));
     }
   }
@@ -213,8 +272,10 @@ bool GenerateTransportStream(const MuxDescription& mux, std::string* out, std::s
         if (best->pending.empty()) {
           const AccessUnit& u = best->units[best->next++];
           best->pendingSendAt = std::max<int64_t>(0, (u.dts + kSendLead) * 300);
-          auto pes = ts::BuildPes(best->streamId, u.pts + kPtsDelay, u.dts + kPtsDelay, u.data.data(),
-                                  u.data.size(), true, best->streamId == 0xE0 && u.data.size() > 60000);
+          auto pes = best->teletext
+                         ? TeletextPes(u.data, u.pts + kPtsDelay)
+                         : ts::BuildPes(best->streamId, u.pts + kPtsDelay, u.dts + kPtsDelay, u.data.data(),
+                                        u.data.size(), true, best->streamId == 0xE0 && u.data.size() > 60000);
           for (auto& p : ts::PesPackets(best->pid, pes, -1, u.key && best->streamId == 0xE0))
             best->pending.push_back(std::move(p));
         }

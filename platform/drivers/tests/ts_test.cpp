@@ -196,11 +196,7 @@ TEST(TsGeneratorTest, ScrambledPacketsDescrambleToThePesStart) {
 }
 
 TEST(TsGeneratorTest, RefusesWhatItCannotMake) {
-  MuxDescription m = SmallMux();
-  m.services[0].teletext = true;
   std::string ts, error;
-  EXPECT_FALSE(GenerateTransportStream(m, &ts, &error));
-  EXPECT_NE(error.find("teletext"), std::string::npos);
   MuxDescription unresolved = SmallMux();
   unresolved.services[1].audioPids.clear();
   EXPECT_FALSE(GenerateTransportStream(unresolved, &ts, &error));

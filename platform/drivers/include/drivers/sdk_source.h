@@ -140,6 +140,69 @@ struct StreamInfo7 {
 };
 #pragma pack(pop)
 
+// A decoded DVB subtitle page as the splitter hands it out (ISplitterSubtitle
+// slot 5): regions in the 720 x 576 plane, each with its objects, each object
+// a BMP file image (14-byte file header, 40-byte information header, 24-bit
+// bottom-up rows; transparent pixels in the key colour RGB(16, 0, 16)).
+// Pointers take 8 bytes here and sit on 8-byte boundaries, so they and the
+// fields after them lie later than in a 32-bit layout (page: regions at 24;
+// region: next at 32; object: image at 16, size at 24, next at 32).
+struct SubtitleObject {
+  uint16_t id;              // 0
+  uint16_t x;               // 2: offset in the region
+  uint16_t y;               // 4
+  uint16_t width;           // 6: pixels
+  uint16_t height;          // 8
+  uint16_t depth;           // 10 (ours): 2, 4 or 8 bits per pixel as coded
+  uint8_t spare[4];
+  const uint8_t* image;     // 16: BMP file image
+  uint32_t imageSize;       // 24
+  SubtitleObject* next;     // 32
+};
+struct SubtitleRegion {
+  uint16_t id;              // 0
+  uint16_t x;               // 2: in the 720 x 576 plane
+  uint16_t y;               // 4
+  uint16_t width;           // 6
+  uint16_t height;          // 8
+  uint16_t depth;           // 10 (ours): region depth in bits
+  uint8_t spare[12];
+  SubtitleObject* objects;  // 24: first object
+  SubtitleRegion* next;     // 32
+};
+struct SubtitlePage {
+  uint16_t pid;             // 0
+  uint16_t pageId;          // 2: composition page
+  uint16_t version;         // 4
+  uint16_t timeOut;         // 6: seconds the page stays
+  int64_t pts;              // 8: 90 kHz presentation time
+  uint16_t displayWidth;    // 16: display definition, 720 by default
+  uint16_t displayHeight;   // 18: 576 by default
+  SubtitleRegion* regions;  // 24: first region; null clears the picture
+};
+static_assert(offsetof(SubtitlePage, regions) == 24 && offsetof(SubtitleRegion, objects) == 24 &&
+                  offsetof(SubtitleRegion, next) == 32 && offsetof(SubtitleObject, image) == 16 &&
+                  offsetof(SubtitleObject, imageSize) == 24 && offsetof(SubtitleObject, next) == 32,
+              "subtitle page layout");
+
+// The 84-byte subtitle stream table (ISplitterSubtitle slot 6): five entries
+// with the PID at byte 6 of each, and the count.
+#pragma pack(push, 1)
+struct SubtitleStreamEntry {
+  char language[4];         // 0: ISO 639-2 and a zero
+  uint16_t pageId;          // 4: composition page
+  uint16_t pid;             // 6
+  uint16_t ancillaryPageId; // 8
+  uint8_t type;             // 10: subtitling type of the descriptor
+  uint8_t spare[5];
+};
+struct SubtitleStreamTable {
+  SubtitleStreamEntry entries[5];
+  int32_t count;            // 80
+};
+#pragma pack(pop)
+static_assert(sizeof(SubtitleStreamTable) == 84 && offsetof(SubtitleStreamEntry, pid) == 6, "stream table");
+
 }  // namespace drivers::sdk
 
 // Tuning, stream set-up, service collection, signal, recording and EPG.
