@@ -331,7 +331,11 @@ void DvbSplitter::ChooseService() {
   std::optional<ParsedService> svc = source ? source->SetUpService() : std::nullopt;
   {
     std::lock_guard<std::mutex> l(state_);
+    sourceSubtitleChoice_ = source ? source->SubtitleChoice() : nullptr;
     videoPes_ = audioPes_ = subtitlePes_ = Pes{};
+    subtitlePid_ = 0;
+    subtitlesOff_ = false;
+    subtitleDecoder_ = SubtitleDecoder();
     firstPts_ = -1;
     width_ = height_ = aspect_ = 0;
     audioInfo_ = {};
@@ -346,7 +350,16 @@ void DvbSplitter::ChooseService() {
       audioType_ = svc->audioStreamTypes.empty() ? 0 : (svc->audioIsAc3[0] ? 0x81 : svc->audioStreamTypes[0]);
       pcrPid_ = svc->pcrPid;
       serviceSubtitlePids_.clear();
-      if (svc->subtitlePid) serviceSubtitlePids_.push_back(svc->subtitlePid);
+      subtitleStreams_.clear();
+      if (svc->subtitlePid) {
+        sdk::SubtitleStreamEntry e{};
+        std::memcpy(e.language, svc->subtitleLanguage.c_str(), std::min<size_t>(3, svc->subtitleLanguage.size()));
+        e.pageId = svc->subtitlePageId;
+        e.pid = svc->subtitlePid;
+        e.ancillaryPageId = svc->subtitleAncillaryId;
+        e.type = svc->subtitleType;
+        AddSubtitleStream(e);
+      }
     } else {
       serviceId_ = 0;
       pmtPid_ = -1;
@@ -388,10 +401,18 @@ void DvbSplitter::ParsePsi(int pid, const uint8_t* packet) {
       const int esPid = ((q[1] & 0x1F) << 8) | q[2];
       const int esInfo = ((q[3] & 0x0F) << 8) | q[4];
       bool ac3 = type == 0x81, subtitle = false;
+      sdk::SubtitleStreamEntry entry{};
       for (const uint8_t* d = q + 5; d + 2 <= q + 5 + esInfo && d + 2 <= end; d += 2 + d[1]) {
         ac3 = ac3 || d[0] == 0x6A;
+        if (d[0] == 0x59 && !subtitle && d[1] >= 8 && d + 10 <= end) {
+          std::memcpy(entry.language, d + 2, 3);
+          entry.type = d[5];
+          entry.pageId = static_cast<uint16_t>(d[6] << 8 | d[7]);
+          entry.ancillaryPageId = static_cast<uint16_t>(d[8] << 8 | d[9]);
+        }
         subtitle = subtitle || d[0] == 0x59;
       }
+      entry.pid = static_cast<uint16_t>(esPid);
       if ((type == 0x02 || type == 0x1B) && !videoPid_) {
         videoPid_ = esPid;
         videoType_ = type;
@@ -399,7 +420,7 @@ void DvbSplitter::ParsePsi(int pid, const uint8_t* packet) {
         audioPid_ = esPid;
         audioType_ = ac3 ? 0x81 : type;
       } else if (subtitle) {
-        serviceSubtitlePids_.push_back(esPid);
+        AddSubtitleStream(entry);
       }
       q += 5 + esInfo;
     }
@@ -468,7 +489,8 @@ HRESULT DvbSplitter::FinishPes(int pid) {
   pes->data.clear();
   if (data.size() < 9 || data[0] != 0 || data[1] != 0 || data[2] != 1) return S_OK;
   if (pes == &subtitlePes_) {
-    if (subtitlesOn_ && callback_) callback_(data.data(), static_cast<int>(data.size()));
+    if (subtitleDecoder_.PushPes(data.data(), data.size()) && subtitlesOn_ && callback_)
+      pendingCallbacks_.push_back(data);
     return S_OK;
   }
   const size_t header = 9u + data[8];
@@ -502,8 +524,54 @@ HRESULT DvbSplitter::FinishPes(int pid) {
   return audio_->DeliverUnit(es, size, time, true);
 }
 
+void DvbSplitter::AddSubtitleStream(const sdk::SubtitleStreamEntry& entry) {
+  if (std::find(serviceSubtitlePids_.begin(), serviceSubtitlePids_.end(), entry.pid) != serviceSubtitlePids_.end())
+    return;
+  serviceSubtitlePids_.push_back(entry.pid);
+  subtitleStreams_.push_back(entry);
+}
+
+void DvbSplitter::ResetSubtitleDecoder() {
+  const int pid = ActiveSubtitlePid();
+  if (!pid || subtitleDecoder_.Pid() == pid) return;
+  uint16_t page = kSubtitlePageId;
+  for (const auto& e : subtitleStreams_) {
+    if (e.pid == pid && e.pageId) page = e.pageId;
+  }
+  subtitleDecoder_ = SubtitleDecoder(static_cast<uint16_t>(pid), page);
+}
+
+int DvbSplitter::ActiveSubtitlePid() const {
+  if (subtitlesOff_) return 0;
+  if (subtitlePid_) return subtitlePid_;
+  if (sourceSubtitleChoice_) {
+    const int choice = sourceSubtitleChoice_->load();
+    if (choice < 0) return 0;
+    if (choice && std::count(serviceSubtitlePids_.begin(), serviceSubtitlePids_.end(), choice)) return choice;
+  }
+  return serviceSubtitlePids_.empty() ? 0 : serviceSubtitlePids_[0];
+}
+
 HRESULT DvbSplitter::Demultiplex(const uint8_t* data, size_t size) {
+  HRESULT hr = DemultiplexLocked(data, size);
+  // The callback runs without the lock: it may ask for the page at once.
+  std::vector<std::vector<uint8_t>> fire;
+  SubtitleCallback callback;
+  {
+    std::lock_guard<std::mutex> l(state_);
+    fire.swap(pendingCallbacks_);
+    callback = callback_;
+  }
+  for (const auto& pes : fire) {
+    if (callback) callback(pes.data(), static_cast<int>(pes.size()));
+  }
+  return hr;
+}
+
+HRESULT DvbSplitter::DemultiplexLocked(const uint8_t* data, size_t size) {
   std::lock_guard<std::mutex> l(state_);
+  const int subtitlePid = ActiveSubtitlePid();
+  ResetSubtitleDecoder();
   for (size_t off = 0; off + kPacket <= size; off += kPacket) {
     const uint8_t* p = data + off;
     if (p[0] != 0x47) continue;
@@ -514,7 +582,7 @@ HRESULT DvbSplitter::Demultiplex(const uint8_t* data, size_t size) {
       continue;
     }
     const bool wanted = (pid == videoPid_ && videoPid_) || (pid == audioPid_ && audioPid_) ||
-                        (pid == subtitlePid_ && subtitlePid_);
+                        (pid == subtitlePid && subtitlePid);
     if (!wanted) continue;
     Pes* pes = pid == videoPid_ ? &videoPes_ : pid == audioPid_ ? &audioPes_ : &subtitlePes_;
     size_t n = 0;
@@ -611,25 +679,46 @@ STDMETHODIMP DvbSplitter::GetCallback(SubtitleCallback* callback) {
 }
 
 STDMETHODIMP DvbSplitter::SetSubtitlePid(BYTE* data, int value) {
-  (void)data;
   std::lock_guard<std::mutex> l(state_);
   if (value == 0) {
+    if (data) {  // a page handed out comes back
+      auto it = handedOut_.find(reinterpret_cast<const sdk::SubtitlePage*>(data));
+      if (it == handedOut_.end()) return E_INVALIDARG;
+      handedOut_.erase(it);
+      return S_OK;
+    }
     subtitlePid_ = 0;
+    subtitlesOff_ = true;
     subtitlePes_ = Pes{};
+    subtitleDecoder_ = SubtitleDecoder();
     return S_OK;
   }
   if (std::find(serviceSubtitlePids_.begin(), serviceSubtitlePids_.end(), value) == serviceSubtitlePids_.end())
     return E_FAIL;
+  if (value != ActiveSubtitlePid()) subtitlePes_ = Pes{};
   subtitlePid_ = value;
+  subtitlesOff_ = false;
+  ResetSubtitleDecoder();
+  if (!data) return S_OK;
+  auto* out = reinterpret_cast<sdk::SubtitlePage**>(data);
+  auto page = subtitleDecoder_.Latest();
+  if (!page) {
+    *out = nullptr;
+    return S_FALSE;
+  }
+  handedOut_[&page->page] = page;
+  *out = const_cast<sdk::SubtitlePage*>(&page->page);
   return S_OK;
 }
 
 STDMETHODIMP DvbSplitter::GetSubtitleInfo(BYTE* info) {
   if (!info) return E_POINTER;
   std::lock_guard<std::mutex> l(state_);
-  int32_t v[2] = {subtitlePid_, static_cast<int32_t>(serviceSubtitlePids_.size())};
-  std::memcpy(info, v, sizeof(v));
-  return serviceSubtitlePids_.empty() ? S_FALSE : S_OK;
+  sdk::SubtitleStreamTable table{};
+  for (size_t i = 0; i < subtitleStreams_.size() && i < 5; ++i) table.entries[i] = subtitleStreams_[i];
+  table.count = static_cast<int32_t>(std::min<size_t>(subtitleStreams_.size(), 5));
+  std::memcpy(info, &table, sizeof table);
+  return subtitleStreams_.empty() ? S_FALSE : S_OK;
 }
 
 STDMETHODIMP DvbSplitter::SelectSubtitle(int pid, int page) {

@@ -185,8 +185,23 @@ class Reader {
         std::string lang;
         for (auto* d = es->p_first_descriptor; d; d = d->p_next) {
           if (d->i_tag == 0x6A || d->i_tag == 0x7A) ac3 = true;
-          if (d->i_tag == 0x56) teletext = true;
-          if (d->i_tag == 0x59) subtitle = true;
+          if (d->i_tag == 0x56) {
+            teletext = true;
+            if (d->i_length >= 5 && !s.teletextPid) {
+              s.teletextLanguage.assign(reinterpret_cast<const char*>(d->p_data), 3);
+              const int mag = d->p_data[3] & 7;
+              s.teletextInitialPage = (mag ? mag : 8) << 8 | d->p_data[4];
+            }
+          }
+          if (d->i_tag == 0x59) {
+            subtitle = true;
+            if (d->i_length >= 8 && !s.subtitlePid) {
+              s.subtitleLanguage.assign(reinterpret_cast<const char*>(d->p_data), 3);
+              s.subtitleType = d->p_data[3];
+              s.subtitlePageId = static_cast<uint16_t>(d->p_data[4] << 8 | d->p_data[5]);
+              s.subtitleAncillaryId = static_cast<uint16_t>(d->p_data[6] << 8 | d->p_data[7]);
+            }
+          }
           if (d->i_tag == 0x0A && d->i_length >= 3) lang.assign(reinterpret_cast<const char*>(d->p_data), 3);
           if (d->i_tag == 0x09 && d->i_length >= 2) s.caSystemIds.push_back(static_cast<uint16_t>(d->p_data[0] << 8 | d->p_data[1]));
         }

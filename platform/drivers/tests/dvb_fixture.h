@@ -46,6 +46,7 @@ FrontEnd=terrestrial 40
 [Terrestrial Town]
 Carrier=474MHz Bandwidth=8 Modulation=QAM64 Strength=82 Quality=90 Multiplex="Town 1"
 Carrier=618MHz Bandwidth=8 Modulation=QAM16 Strength=24 Quality=31 Multiplex="Town 1"
+Carrier=522MHz Bandwidth=8 Modulation=QAM64 Strength=80 Quality=88 Multiplex="Town Text"
 
 [Satellite Fixed]
 Position=19.2E
@@ -69,6 +70,14 @@ Service=0x1002 "Town Radio" Provider="Town Co" Radio
 Service=0x1003 "Town Pay" Provider="Pay Co" Scrambled Audio=mp2,ac3
 Event=0x1001 Start=2024-05-03T07:30:00Z Duration=1h Title="Morning News" Text="News."
 Event=0x1001 Start=2024-05-03T08:30:00Z Duration=30m Title="Garden Hour"
+
+[Multiplex Town Text]
+TransportStreamId=0x0102
+Seed=9
+Duration=2s
+Size=176x144
+Start=2024-05-03T08:00:00Z
+Service=0x1101 "Town Text" Provider="Town Co" Teletext Subtitles
 
 [Multiplex Sat 1]
 TransportStreamId=0x0201

@@ -203,8 +203,9 @@ TEST_F(SplitterTest, RateAndSubtitleControls) {
   auto* sub = Query<ISplitterSubtitle>(splitter_, IID_ISplitterSubtitle);
   EXPECT_EQ(sub->SetSubtitlePid(nullptr, 0x150), E_FAIL);
   EXPECT_EQ(sub->SetSubtitlePid(nullptr, 0), S_OK);
-  BYTE info[8];
-  EXPECT_EQ(sub->GetSubtitleInfo(info), S_FALSE);
+  drivers::sdk::SubtitleStreamTable table;
+  EXPECT_EQ(sub->GetSubtitleInfo(reinterpret_cast<BYTE*>(&table)), S_FALSE);
+  EXPECT_EQ(table.count, 0);
   sub->Release();
 }
 
@@ -370,3 +371,59 @@ TEST(DvbFilterNamesTest, EveryNameTheSystemUsesFindsItsClass) {
 }
 
 }  // namespace
+
+namespace {
+std::atomic<int> subtitleCalls{0};
+void CountSubtitle(const BYTE* pes, int length) {
+  if (pes && length > 9 && pes[3] == 0xBD) ++subtitleCalls;
+}
+}  // namespace
+
+// The live service's subtitles: the table of its streams, a callback per decoded
+// page, and the latest page handed out until it is given back.
+TEST_F(SplitterTest, SubtitlePagesOfTheLiveServiceAreHandedOutAndGivenBack) {
+  ASSERT_TRUE(Tune(522000, 8, 0, 0, 0));
+  ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0x1101, 0, 0, 0), S_OK);
+  ConnectInput();
+  auto* sub = Query<ISplitterSubtitle>(splitter_, IID_ISplitterSubtitle);
+  drivers::sdk::SubtitleStreamTable table{};
+  ASSERT_EQ(sub->GetSubtitleInfo(reinterpret_cast<BYTE*>(&table)), S_OK);
+  ASSERT_EQ(table.count, 1);
+  const int pid = table.entries[0].pid;
+  EXPECT_STREQ(table.entries[0].language, "eng");
+  EXPECT_EQ(table.entries[0].pageId, 1);
+  drivers::sdk::SubtitlePage* page = nullptr;
+  EXPECT_EQ(sub->SetSubtitlePid(reinterpret_cast<BYTE*>(&page), pid), S_FALSE) << "nothing decoded yet";
+  EXPECT_EQ(page, nullptr);
+  EXPECT_EQ(sub->SetSubtitlePid(reinterpret_cast<BYTE*>(&page), pid + 1), E_FAIL);
+
+  subtitleCalls = 0;
+  ASSERT_EQ(sub->SetCallback(&CountSubtitle), S_OK);
+  ConnectOutput(L"Video", MEDIATYPE_Video);
+  ConnectOutput(L"Audio", MEDIATYPE_Audio);
+  ASSERT_EQ(media_->Run(), S_OK);
+  // The first caption shows at 0.1 s of the stream and goes at 0.9 s.
+  AdvanceUntil([&] { return subtitleCalls >= 1; }, 3000, 20, [] { return size_t(subtitleCalls.load()); });
+  ASSERT_GE(subtitleCalls.load(), 1);
+  ASSERT_EQ(sub->SetSubtitlePid(reinterpret_cast<BYTE*>(&page), pid), S_OK);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->pid, pid);
+  EXPECT_EQ(page->displayWidth, 720);
+  if (page->regions) {
+    ASSERT_NE(page->regions->objects, nullptr);
+    EXPECT_EQ(page->regions->y, 500);
+    EXPECT_EQ(page->regions->objects->image[0], 'B');
+  }
+  // The page stays valid after later pages until it is given back, once.
+  AdvanceUntil([&] { return subtitleCalls >= 3; }, 3000, 20, [] { return size_t(subtitleCalls.load()); });
+  EXPECT_EQ(page->displayHeight, 576);
+  EXPECT_EQ(sub->SetSubtitlePid(reinterpret_cast<BYTE*>(page), 0), S_OK);
+  EXPECT_EQ(sub->SetSubtitlePid(reinterpret_cast<BYTE*>(page), 0), E_INVALIDARG);
+  // Output off: no more callbacks.
+  ASSERT_EQ(sub->EnableOutput(0), S_OK);
+  const int calls = subtitleCalls;
+  AdvanceUntil([] { return false; }, 1500, 20, [] { return size_t(subtitleCalls.load()); });
+  EXPECT_EQ(subtitleCalls.load(), calls);
+  sub->SetCallback(nullptr);
+  sub->Release();
+}

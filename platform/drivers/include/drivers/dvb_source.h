@@ -20,6 +20,7 @@
 #include "drivers/epg_event.h"
 #include "drivers/receiver_state.h"
 #include "drivers/sdk_source.h"
+#include "drivers/teletext.h"
 #include "dshow/asyncio.h"
 #include "dshow/source.h"
 
@@ -125,14 +126,14 @@ class DvbSource final : public CSource,
   // IDvbSourceTeletext
   STDMETHODIMP GetTeletextPidCount(int* count) override;
   STDMETHODIMP GetTeletextPid(int index, int* pid) override;
-  STDMETHODIMP SetTeletextPid(int pid, int a, int b, int c, int d) override;
+  STDMETHODIMP SetTeletextPid(HWND window, int pid, int page, int subPage, int mode) override;
   STDMETHODIMP StartTeletext() override;
-  STDMETHODIMP GetTeletextPage(int* page, int* subPage) override;
+  STDMETHODIMP GetTeletextPage(int page, int subPage) override;
   STDMETHODIMP StopTeletext() override;
-  STDMETHODIMP GetTeletextPageList(int* pages, int* count) override;
-  STDMETHODIMP GetTeletextSubPages(int* subPages, int* count) override;
+  STDMETHODIMP NextTeletextPage(int* page, int* subPage) override;
+  STDMETHODIMP PrevTeletextPage(int* page, int* subPage) override;
   STDMETHODIMP ReadTeletextPage(int page, int subPage, BYTE* buffer) override;
-  STDMETHODIMP GetTeletextLinks(int* links, int* count) override;
+  STDMETHODIMP GetTeletextPageSize(int* width, int* height) override;
   STDMETHODIMP SelectTeletext(int page, BYTE* data, int flag) override;
 
   // What the receiver is bound to (tests): 0-based receiver, -1 without hardware.ini.
@@ -140,6 +141,8 @@ class DvbSource final : public CSource,
   // The set-up service of the locked stream, or null (the splitter reads it).
   std::optional<ParsedService> SetUpService();
   std::shared_ptr<const TunedStream> LockedStream();
+  // The subtitle PID chosen through IDvbSourceSubtitle (0 none, -1 stopped), shared with the splitter.
+  std::shared_ptr<std::atomic<int>> SubtitleChoice() { return subtitleChoice_; }
   // The message of the last failure to read hardware.ini or load a stream.
   std::string LastError();
 
@@ -158,6 +161,10 @@ class DvbSource final : public CSource,
   void StopFeed();                     // lock_ held
   void QueueCaPmt(const ParsedService& svc, uint8_t command);  // lock_ held
   HRESULT SendDish(std::vector<uint8_t> message);
+  // lock_ held: the decoder of teletextPid_ for the stream now locked (rebuilt
+  // after a channel change), or null.
+  const TeletextDecoder* TeletextNow();
+  void DrawTeletext();  // lock_ held: the shown page into teletextWindow_
   void WakePin();
 
   std::mutex lock_;
@@ -200,6 +207,13 @@ class DvbSource final : public CSource,
   FILE* record_ = nullptr;
   bool recordServiceOnly_ = false;
   DvbSourceStream* pin_ = nullptr;
+  // Teletext and subtitles.
+  std::shared_ptr<std::atomic<int>> subtitleChoice_ = std::make_shared<std::atomic<int>>(0);
+  int teletextPid_ = 0;
+  HWND teletextWindow_ = nullptr;
+  int teletextPage_ = 0x100, teletextSubPage_ = 0;
+  std::shared_ptr<const TunedStream> teletextStream_;
+  std::unique_ptr<TeletextDecoder> teletext_;
 };
 
 // "Stream 1": MPEG-2 transport stream bytes. A reader pin of the live feed

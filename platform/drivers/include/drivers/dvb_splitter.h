@@ -6,10 +6,13 @@
 
 #include <array>
 #include <atomic>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "drivers/dvb_subtitles.h"
 #include "drivers/sdk_source.h"
 #include "dshow/iopins.h"
 #include "dshow/pullpin.h"
@@ -111,7 +114,7 @@ class DvbSplitter final : public CBaseFilter,
 
   // Input side (the input pin's streaming thread).
   void ChooseService();                          // at connection
-  HRESULT Demultiplex(const uint8_t* data, size_t size);
+  HRESULT Demultiplex(const uint8_t* data, size_t size);  // then the subtitle callback for completed pages
   void EndOfInput();
   void Flush();
 
@@ -120,10 +123,14 @@ class DvbSplitter final : public CBaseFilter,
     std::vector<uint8_t> data;
     bool open = false;
   };
+  HRESULT DemultiplexLocked(const uint8_t* data, size_t size);
   void ParsePsi(int pid, const uint8_t* packet);
   HRESULT FinishPes(int pid);
   void NoteVideo(const uint8_t* es, size_t size);
   void NoteAudio(const uint8_t* es, size_t size);
+  int ActiveSubtitlePid() const;  // state_ held: the chosen PID, else the service's first (0 when off)
+  void ResetSubtitleDecoder();    // state_ held: a decoder for the active PID
+  void AddSubtitleStream(const sdk::SubtitleStreamEntry& entry);  // state_ held
 
   CCritSec lock_;
   std::mutex state_;
@@ -135,6 +142,13 @@ class DvbSplitter final : public CBaseFilter,
   int serviceId_ = 0, pmtPid_ = -1, videoPid_ = 0, audioPid_ = 0, pcrPid_ = 0, subtitlePid_ = 0;
   int videoType_ = 0, audioType_ = 0;
   std::vector<int> serviceSubtitlePids_;
+  std::vector<sdk::SubtitleStreamEntry> subtitleStreams_;  // the service's, in PMT order
+  bool subtitlesOff_ = false;                              // SetSubtitlePid(null, 0)
+  std::shared_ptr<std::atomic<int>> sourceSubtitleChoice_;  // the source's IDvbSourceSubtitle choice
+  SubtitleDecoder subtitleDecoder_;
+  std::map<const sdk::SubtitlePage*, std::shared_ptr<const DecodedSubtitlePage>> handedOut_;
+  std::vector<std::vector<uint8_t>> pendingCallbacks_;     // PES packets of completed pages
+
   Pes videoPes_, audioPes_, subtitlePes_;
   int64_t firstPts_ = -1;
   // Stream facts.
@@ -143,7 +157,7 @@ class DvbSplitter final : public CBaseFilter,
   int64_t packets_ = 0, bytesVideo_ = 0, bytesAudio_ = 0;
   // Controls.
   std::atomic<bool> videoOn_{true};
-  std::atomic<bool> subtitlesOn_{false};
+  std::atomic<bool> subtitlesOn_{true};
   std::atomic<int> speed_{0};
   std::atomic<int> timingMs_{0};
   SubtitleCallback callback_ = nullptr;

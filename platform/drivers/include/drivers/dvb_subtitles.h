@@ -52,6 +52,7 @@ class SubtitleDecoder {
   bool PushPes(const uint8_t* pes, size_t size);
   // The page completed last, or null before any.
   std::shared_ptr<const DecodedSubtitlePage> Latest() const { return latest_; }
+  uint16_t Pid() const { return pid_; }
 
  private:
   struct Object {

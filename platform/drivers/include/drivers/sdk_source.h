@@ -324,28 +324,46 @@ struct IDvbSourceCiData : public IUnknown {
   STDMETHOD(AttachDump)(int on, LONG_PTR handle) PURE;          // 7: 1 + dump handle, or 0, 0
 };
 
-// DVB subtitles of the set-up service.
+// DVB subtitles of the set-up service. The splitter of the same graph decodes
+// the PID chosen here (ISplitterSubtitle hands out the pages).
 struct IDvbSourceSubtitle : public IUnknown {
-  STDMETHOD(GetSubtitleCount)(int* count) PURE;                // 3
-  STDMETHOD(GetSubtitlePid)(int index, int* pid, char* language) PURE;  // 4: language 4 bytes
-  STDMETHOD(StartSubtitles)(int pid) PURE;                     // 5: E_FAIL when the stream has none
-  STDMETHOD(StopSubtitles)() PURE;                             // 6
-  STDMETHOD(SelectSubtitle)(int pid, int page) PURE;           // 7: 0 ok, E_FAIL none
+  STDMETHOD(GetSubtitleCount)(int* count) PURE;                // 3: subtitle streams of the service
+  // 4: PID and language (4 bytes: ISO 639-2 and a zero); E_INVALIDARG out of range.
+  STDMETHOD(GetSubtitlePid)(int index, int* pid, char* language) PURE;
+  STDMETHOD(StartSubtitles)(int pid) PURE;                     // 5: chooses the PID; E_FAIL when the service lacks it
+  STDMETHOD(StopSubtitles)() PURE;                             // 6: no subtitles decoded
+  // 7: chooses pid (page: its composition page, 0 any); pid 0 stops; E_FAIL for a PID the service lacks.
+  STDMETHOD(SelectSubtitle)(int pid, int page) PURE;
 };
 
-// EBU teletext of the set-up service.
+// EBU teletext of the set-up service, decoded by the source from the tuned
+// stream and drawn by it into a window. Page codes carry one hex digit per
+// decimal digit (page 100 = 0x100); sub-page 0 is the sub-page received last.
+// The device layer's operations map to the slots as: TeletextSetPid 5,
+// TeletextRepaint 6, TeletextGetPage 7, TeletextStop 8, TeletextNextPage 9,
+// TeletextPrevPage 10, TeletextGetPageText 11, TeletextGetPageSize 12.
 struct IDvbSourceTeletext : public IUnknown {
   STDMETHOD(GetTeletextPidCount)(int* count) PURE;                 // 3
-  STDMETHOD(GetTeletextPid)(int index, int* pid) PURE;             // 4
-  STDMETHOD(SetTeletextPid)(int pid, int a, int b, int c, int d) PURE;     // 5
-  STDMETHOD(StartTeletext)() PURE;                                         // 6: E_FAIL when the stream has none
-  STDMETHOD(GetTeletextPage)(int* page, int* subPage) PURE;                // 7
-  STDMETHOD(StopTeletext)() PURE;                                          // 8
-  STDMETHOD(GetTeletextPageList)(int* pages, int* count) PURE;             // 9
-  STDMETHOD(GetTeletextSubPages)(int* subPages, int* count) PURE;          // 10
-  STDMETHOD(ReadTeletextPage)(int page, int subPage, BYTE* buffer) PURE;   // 11
-  STDMETHOD(GetTeletextLinks)(int* links, int* count) PURE;                // 12
-  STDMETHOD(SelectTeletext)(int page, BYTE* data, int flag) PURE;          // 13
+  STDMETHOD(GetTeletextPid)(int index, int* pid) PURE;             // 4: E_INVALIDARG out of range
+  // 5: decodes pid and shows page/subPage in window (null: no drawing); mode
+  // 2 draws the page on its black background (every mode draws alike).
+  // E_FAIL for a PID the service lacks; the page need not have arrived.
+  STDMETHOD(SetTeletextPid)(HWND window, int pid, int page, int subPage, int mode) PURE;
+  STDMETHOD(StartTeletext)() PURE;                                 // 6: draws the page again; E_FAIL before slot 5
+  STDMETHOD(GetTeletextPage)(int page, int subPage) PURE;          // 7: S_OK and shows it when received; E_FAIL otherwise
+  STDMETHOD(StopTeletext)() PURE;                                  // 8
+  // 9 and 10: the received page after (before) *page/*subPage, round the
+  // end: S_OK with both written; E_FAIL when nothing was received.
+  STDMETHOD(NextTeletextPage)(int* page, int* subPage) PURE;
+  STDMETHOD(PrevTeletextPage)(int* page, int* subPage) PURE;
+  // 11: 25 rows of 40 characters (1000 bytes): the page's 7-bit codes as sent
+  // (spacing attributes below 0x20 included), 0 where nothing came; columns
+  // 0..7 of row 0 hold " P" and the page number. E_FAIL when not received.
+  STDMETHOD(ReadTeletextPage)(int page, int subPage, BYTE* buffer) PURE;
+  STDMETHOD(GetTeletextPageSize)(int* width, int* height) PURE;    // 12: pixels of the drawing (window client size)
+  // 13: page 0 and no data: S_OK; else shows the page (flag: sub-page) like
+  // slot 7 and, with data, writes its six FastText links (int32 page codes, 0 none).
+  STDMETHOD(SelectTeletext)(int page, BYTE* data, int flag) PURE;
 };
 
 // Splitter: video output on / off.
@@ -364,17 +382,24 @@ struct ISplitterInfo : public IUnknown {
   STDMETHOD(SetTimingValue)(int value) PURE;                        // 8: ms added to every sample time (1500 after analog)
 };
 
-typedef void (*SubtitleCallback)(const BYTE* pes, int length);  // one subtitle PES packet
+// Called on the splitter's thread, without its locks, with the PES packet that completed a subtitle page.
+typedef void (*SubtitleCallback)(const BYTE* pes, int length);
 
-// Splitter: DVB subtitle pages of the demultiplexed service.
+// Splitter: DVB subtitles of the demultiplexed service. It decodes the chosen
+// subtitle PID (at first the service's first one) and keeps the latest page.
 struct ISplitterSubtitle : public IUnknown {
   STDMETHOD(SetCallback)(SubtitleCallback callback) PURE;   // 3
   STDMETHOD(GetCallback)(SubtitleCallback* callback) PURE;  // 4
-  STDMETHOD(SetSubtitlePid)(BYTE* data, int value) PURE;    // 5: S_OK; E_FAIL for a PID the stream lacks
-  STDMETHOD(GetSubtitleInfo)(BYTE* info) PURE;              // 6: S_FALSE with a zeroed info when none
-  STDMETHOD(SelectSubtitle)(int pid, int page) PURE;        // 7
-  STDMETHOD(SelectStream)(int kind, int data) PURE;         // 8
-  STDMETHOD(EnableOutput)(int on) PURE;                     // 9
+  // 5: value a PID: decodes that PID (E_FAIL when the stream lacks it); with
+  // data, *(SubtitlePage**)data gets its latest page (S_FALSE and null before
+  // any), held until given back. Value 0: data a page handed out is given back
+  // (E_INVALIDARG for another pointer); without data subtitles stop.
+  STDMETHOD(SetSubtitlePid)(BYTE* data, int value) PURE;
+  // 6: the 84-byte SubtitleStreamTable of the service; S_FALSE when it has none.
+  STDMETHOD(GetSubtitleInfo)(BYTE* info) PURE;
+  STDMETHOD(SelectSubtitle)(int pid, int page) PURE;        // 7: as slot 5 without data
+  STDMETHOD(SelectStream)(int kind, int data) PURE;         // 8: kStreamSubtitle and a PID: as slot 7
+  STDMETHOD(EnableOutput)(int on) PURE;                     // 9: callbacks on (the default) or off
 };
 
 // Splitter: trick-play speed.

@@ -23,6 +23,11 @@ struct ParsedService {
   std::vector<std::string> audioLanguages;
   uint16_t teletextPid = 0;
   uint16_t subtitlePid = 0;
+  std::string teletextLanguage;      // first entry of the teletext descriptor
+  int teletextInitialPage = 0;       // its page code (0x100..0x899), 0 when none
+  std::string subtitleLanguage;      // subtitling descriptor's first entry
+  uint8_t subtitleType = 0;
+  uint16_t subtitlePageId = 0, subtitleAncillaryId = 0;
   std::vector<uint16_t> caSystemIds;  // from CA descriptors of the PMT
   bool freeCaMode = false;            // the SDT's free_CA_mode
   bool scrambledPackets = false;      // packets of its streams carry scrambling bits
