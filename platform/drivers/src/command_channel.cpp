@@ -79,7 +79,8 @@ HRESULT Ci(ReceiverState& state, const kxsdk::Command& c) {
       if (!FitsOut(c, sizeof(kxsdk::CiStatus))) return E_INVALIDARG;
       kxsdk::CiStatus s{};
       s.status = state.CiStatus();
-      s.caSystemCount = state.Ci().inserted ? 1 : 0;
+      const CiModuleState ci = state.Ci();
+      s.caSystemCount = ci.inserted && ci.script ? static_cast<uint32_t>(ci.script->caSystems.size()) : 0;
       std::memcpy(c.out, &s, sizeof s);
       Returned(c, sizeof s);
       return S_OK;

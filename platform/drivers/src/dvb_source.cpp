@@ -12,7 +12,6 @@
 namespace drivers {
 namespace {
 
-constexpr uint16_t kModuleCaSystem = 0x0B00;  // what the module's card opens (its information page)
 
 }  // namespace
 
@@ -261,10 +260,13 @@ STDMETHODIMP DvbSource::SetStream(int mode, int videoPid, int audioPid, BYTE ciS
           const bool match = serviceId ? s.serviceId == serviceId : (videoPid && s.videoPid == videoPid);
           if (!match) continue;
           if (!setupService_) setupService_ = s.serviceId;
-          if (ciService_ && state_ && state_->Ci().inserted) {
+          const CiModuleState ci = state_ ? state_->Ci() : CiModuleState{};
+          if (ciService_ && ci.inserted && ci.script) {
             QueueCaPmt(s, 3);  // ok_descrambling
             for (uint16_t sys : s.caSystemIds) {
-              if (sys != kModuleCaSystem) continue;
+              // Only the CA systems the module's card opens.
+              if (std::find(ci.script->caSystems.begin(), ci.script->caSystems.end(), sys) == ci.script->caSystems.end())
+                continue;
               descrambleSystem_ = sys;
               descramblePids_ = s.audioPids;
               if (s.videoPid) descramblePids_.push_back(s.videoPid);

@@ -207,7 +207,8 @@ STDMETHODIMP DvbSource::GetCiStatus(int* status, int* caSystems) {
   if (!status || !caSystems) return E_POINTER;
   std::lock_guard<std::mutex> l(lock_);
   *status = static_cast<int>(EnsureConfig() && state_ ? state_->CiStatus() : kxsdk::kCiNoSlot);
-  *caSystems = *status == static_cast<int>(kxsdk::kCiNoSlot) || *status == 0 ? 0 : 1;
+  const CiModuleState ci = state_ ? state_->Ci() : CiModuleState{};
+  *caSystems = ci.inserted && ci.script ? static_cast<int>(ci.script->caSystems.size()) : 0;
   return S_OK;
 }
 

@@ -77,10 +77,14 @@ class Parser {
         if (!SoundSection(s, rest)) return false;
       } else if (EqualsNoCase(kind, "Disc")) {
         // [Disc Writer N]: the DVD engine's writers, read by the codecs.
+      } else if (EqualsNoCase(kind, "CI")) {
+        CiScript ci;
+        if (!ParseCiSection(s, rest, file_, &ci, err_)) return false;
+        out_->ciModules.push_back(std::move(ci));
       } else {
         return Fail(s.line, "[" + s.name + "]",
                     "unknown section; expected Receiver, Terrestrial, Cable, OpenCable, "
-                    "Satellite, Multiplex, Analog, FM, Sound or Disc");
+                    "Satellite, Multiplex, Analog, FM, Sound, Disc or CI");
       }
     }
     return Link();
@@ -115,7 +119,7 @@ class Parser {
   }
 
   bool ReceiverSection(const IniSection& s) {
-    if (!CheckKeys(s, {"Name", "Row", "Match", "Kind", "Type", "Path", "CiSlot", "Inputs",
+    if (!CheckKeys(s, {"Name", "Row", "Match", "Kind", "Type", "Path", "CiSlot", "CiModule", "Inputs",
                        "Input1", "Input2", "Input3", "Input4"},
                    {"FrontEnd"}))
       return false;
@@ -205,6 +209,11 @@ class Parser {
         return Fail(e->line, e->key, "the receiver has " + std::to_string(r.tunerInputs) + " input(s)");
       r.inputNetworks[i - 1] = SplitList(e->value, ',');
       pendingInputs_.push_back({e->line, e->key, out_->receivers.size(), i - 1});
+    }
+    if (const IniEntry* ci = s.Find("CiModule")) {
+      if (!r.ciSlot) return Fail(ci->line, ci->key, "the receiver has no CI slot (CiSlot=yes)");
+      r.ciModule = ci->value;
+      pendingModules_.push_back({ci->line, ci->key, ci->value});
     }
     out_->receivers.push_back(std::move(r));
     return true;
@@ -603,6 +612,9 @@ class Parser {
   // Checks names that refer to other sections and fills each multiplex's
   // network table from the carriers that carry it.
   bool Link() {
+    for (const auto& p : pendingModules_) {
+      if (!out_->FindCiModule(p.name)) return Fail(p.line, p.key, "no section [CI " + p.name + "]");
+    }
     for (const auto& p : pendingInputs_) {
       const Receiver& r = out_->receivers[p.receiver];
       for (const auto& n : r.inputNetworks[p.input]) {
@@ -660,6 +672,11 @@ class Parser {
   HardwareConfig* out_;
   ConfigError* err_;
   std::vector<PendingInput> pendingInputs_;
+  struct PendingModule {
+    int line;
+    std::string key, name;
+  };
+  std::vector<PendingModule> pendingModules_;
   std::set<std::string> explicitOnid_;
 };
 
@@ -668,6 +685,13 @@ class Parser {
 const Network* HardwareConfig::FindNetwork(const std::string& section) const {
   for (const auto& n : networks) {
     if (EqualsNoCase(n.section, section)) return &n;
+  }
+  return nullptr;
+}
+
+const CiScript* HardwareConfig::FindCiModule(const std::string& name) const {
+  for (const auto& c : ciModules) {
+    if (EqualsNoCase(c.section.substr(c.section.find(' ') + 1), name)) return &c;
   }
   return nullptr;
 }

@@ -138,7 +138,10 @@ ReceiverState::ReceiverState(std::shared_ptr<const HardwareConfig> config, int i
   // Without the command channel nothing switches the LNB on; its power then follows the source filter.
   lnb_.power = !Config().bda;
   ci_.slot = Config().ciSlot;
-  ci_.inserted = ci_.slot;
+  const CiScript* script = Config().ciModule.empty() ? nullptr : config_->FindCiModule(Config().ciModule);
+  if (script && ci_.slot)
+    ci_.script = std::make_shared<const CiScript>(*script);
+  ci_.inserted = ci_.script != nullptr;
   if (const Network* n = PositionerNetwork(*config_)) {
     dish_.positionTenths = dish_.targetTenths = MotorOfOrbital(n->orbitalPositionTenths);
   }

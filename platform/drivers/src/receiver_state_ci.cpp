@@ -14,72 +14,64 @@ void Put(char (&dst)[N], const std::string& s) {
   std::snprintf(dst, N, "%s", s.c_str());
 }
 
-void Menu(kxsdk::CiMenuBlock* b, uint32_t kind, const char* title, const char* subtitle, const char* bottom,
-          std::initializer_list<const char*> items) {
-  b->kind = kind;
-  Put(b->title, title);
-  Put(b->subtitle, subtitle);
-  Put(b->bottom, bottom);
+void Fill(const CiModuleState& ci, kxsdk::CiMenuBlock* b) {
+  std::memset(b, 0, sizeof *b);
+  b->extra = static_cast<uint32_t>(ci.script ? ci.script->slot : 1);
+  if (!ci.inserted || !ci.menuOpen || !ci.script) return;
+  if (ci.page < 0 || ci.page >= static_cast<int>(ci.script->pages.size())) return;
+  const CiScriptPage& p = ci.script->pages[static_cast<size_t>(ci.page)];
+  b->kind = p.kind == CiScriptPage::kMenu ? kxsdk::kCiShowMenu
+            : p.kind == CiScriptPage::kList ? kxsdk::kCiShowList
+                                            : kxsdk::kCiShowEnquiry;
+  Put(b->title, p.title);
+  Put(b->subtitle, p.subtitle);
+  Put(b->bottom, p.bottom);
   uint32_t n = 0;
-  for (const char* item : items) {
+  for (const auto& item : p.items) {
     if (n == 9) break;
     Put(b->items[n++], item);
   }
   b->itemCount = n;
+  if (p.kind == CiScriptPage::kEnquiry) {
+    Put(b->prompt, p.prompt);
+    b->blind = p.blind ? 1 : 0;
+    b->answerLength = static_cast<uint32_t>(p.answerLength);
+  }
 }
 
-void Fill(const CiModuleState& ci, kxsdk::CiMenuBlock* b) {
-  std::memset(b, 0, sizeof *b);
-  b->extra = 1;  // the module sits in slot 1
-  if (!ci.inserted || !ci.menuOpen) return;
-  switch (ci.page) {
-    case kCiMainMenu:
-      Menu(b, kxsdk::kCiShowMenu, "Sarno CAM", "Main menu", "Select an item",
-           {"Module information", "Smart card", "Parental PIN"});
-      break;
-    case kCiModuleInfo:
-      Menu(b, kxsdk::kCiShowList, "Module information", "Sarno CAM 1.2", "Press OK to go back",
-           {"Version 1.2.7", "CA system 0x0B00", "Slot 1"});
-      break;
-    case kCiCardInfo:
-      Menu(b, kxsdk::kCiShowList, "Smart card", "Card 0102 3344 5566", "Press OK to go back",
-           {"Card inserted", "Subscription valid until 2030-12-31"});
-      break;
-    case kCiPinEnquiry:
-      Menu(b, kxsdk::kCiShowEnquiry, "Parental PIN", "", "", {});
-      Put(b->prompt, "Enter your PIN");
-      b->blind = 1;
-      b->answerLength = 4;
-      break;
-    case kCiPinAccepted:
-      Menu(b, kxsdk::kCiShowList, "Parental PIN", "PIN accepted", "Press OK to go back", {"Parental level 18"});
-      break;
-    case kCiPinRefused:
-      Menu(b, kxsdk::kCiShowList, "Parental PIN", "Wrong PIN", "Press OK to go back", {"Try again"});
-      break;
+// Moves to page id ("" the main menu, "close" ends the dialogue).
+void Go(CiModuleState* ci, const std::string& id) {
+  if (EqualsNoCase(id, "close")) {
+    ci->menuOpen = false;
+    ci->pending = false;
+    ci->page = 0;
+    return;
   }
+  const int i = id.empty() ? 0 : ci->script->FindPage(id);
+  ci->page = i < 0 ? 0 : i;
 }
 
 void Answer(CiModuleState* ci, const kxsdk::CiMenuBlock& a) {
   ci->pending = true;
-  if (ci->page == kCiPinEnquiry) {
-    const std::string pin(a.answer, strnlen(a.answer, sizeof a.answer));
-    ci->answers.push_back(a.extra == 0 ? "cancel" : pin);
-    ci->page = a.extra == 0 ? kCiMainMenu : (pin == kCiModulePin ? kCiPinAccepted : kCiPinRefused);
+  const CiScriptPage& p = ci->script->pages[static_cast<size_t>(ci->page)];
+  if (p.kind == CiScriptPage::kEnquiry) {
+    const std::string answer(a.answer, strnlen(a.answer, sizeof a.answer));
+    ci->answers.push_back(a.extra == 0 ? "cancel" : answer);
+    if (a.extra == 0) Go(ci, p.back);
+    else Go(ci, !ci->script->pin.empty() && answer == ci->script->pin ? p.accept : p.refuse);
     return;
   }
   ci->answers.push_back("item " + std::to_string(a.choice));
-  if (ci->page != kCiMainMenu) {
-    ci->page = kCiMainMenu;  // lists go back on any answer
+  if (p.kind == CiScriptPage::kList) {
+    Go(ci, p.back);  // lists go back on any answer
     return;
   }
-  switch (a.choice) {
-    case 0: ci->menuOpen = false; ci->pending = false; break;
-    case 1: ci->page = kCiModuleInfo; break;
-    case 2: ci->page = kCiCardInfo; break;
-    case 3: ci->page = kCiPinEnquiry; break;
-    default: break;  // an item the menu does not have: the menu stays
+  if (a.choice == 0) {
+    Go(ci, ci->page == 0 ? "close" : p.back);
+    return;
   }
+  if (a.choice <= p.next.size() && !p.next[a.choice - 1].empty()) Go(ci, p.next[a.choice - 1]);
+  // An item without a page: the menu stays.
 }
 
 }  // namespace
@@ -96,9 +88,9 @@ bool ReceiverState::CiInfo(kxsdk::CiInfo* info) const {
   if (!ci_.inserted) return false;
   std::memset(info, 0, sizeof *info);
   info->applicationType = 1;
-  info->manufacturer = 0x5341;
-  info->manufacturerCode = 0x0102;
-  Put(info->menuString, "Sarno CAM");
+  info->manufacturer = ci_.script ? ci_.script->manufacturer : 0;
+  info->manufacturerCode = ci_.script ? ci_.script->manufacturerCode : 0;
+  Put(info->menuString, ci_.script ? ci_.script->name : "");
   return true;
 }
 
@@ -106,7 +98,7 @@ bool ReceiverState::EnterCiMenu() {
   std::lock_guard<std::mutex> g(lock_);
   if (!ci_.inserted) return false;
   ci_.menuOpen = true;
-  ci_.page = kCiMainMenu;
+  ci_.page = 0;
   ci_.pending = true;
   return true;
 }
@@ -121,7 +113,8 @@ bool ReceiverState::ReadCiMenu(kxsdk::CiMenuBlock* block) {
 
 bool ReceiverState::AnswerCiMenu(kxsdk::CiMenuBlock* block) {
   std::lock_guard<std::mutex> g(lock_);
-  if (!ci_.inserted || !ci_.menuOpen) return false;
+  if (!ci_.inserted || !ci_.menuOpen || !ci_.script) return false;
+  if (ci_.page < 0 || ci_.page >= static_cast<int>(ci_.script->pages.size())) ci_.page = 0;
   Answer(&ci_, *block);
   Fill(ci_, block);
   return true;
@@ -132,7 +125,7 @@ bool ReceiverState::CloseCiMenu() {
   if (!ci_.inserted) return false;
   ci_.menuOpen = false;
   ci_.pending = false;
-  ci_.page = kCiMainMenu;
+  ci_.page = 0;
   return true;
 }
 

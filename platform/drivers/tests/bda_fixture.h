@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ci_fixture.h"
+
 #include <string>
 #include <vector>
 
@@ -35,12 +37,14 @@ Name=Test Cable CI
 Row=21
 Path=bda
 CiSlot=yes
+CiModule=Test CAM
 
 [Receiver 4]
 Name=Test Source Sat
 Row=19
 Path=source
 CiSlot=yes
+CiModule=Test CAM
 
 [Receiver 5]
 Name=Test Hybrid
@@ -115,7 +119,7 @@ void Query(IUnknown* u, REFIID riid, T** out) {
 class BdaTest : public sarn::test::HomeTest {
  protected:
   void SetUp() override {
-    home_.Write("hardware.ini", kHardware);
+    home_.Write("hardware.ini", std::string(kHardware) + kTestCiModule);
     drivers::ConfigError err;
     ASSERT_TRUE(drivers::ReloadInstalledHardware(&err)) << err.Text();
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ci_fixture.h"
+
 #include "com/objbase.h"
 #include "drivers/dvb_filters.h"
 #include "drivers/dvb_source.h"
@@ -36,6 +38,7 @@ Name=Test Sat CI
 Row=19
 Path=source
 CiSlot=yes
+CiModule=Test CAM
 
 [Receiver 3]
 Name=Test Terrestrial BDA
@@ -151,7 +154,7 @@ class CaptureSink final : public CBaseFilter {
 class SourceTest : public sarn::test::HomeTest {
  protected:
   void SetUp() override {
-    home_.Write("hardware.ini", kAir);
+    home_.Write("hardware.ini", std::string(kAir) + kTestCiModule);
     drivers::ConfigError err;
     ASSERT_TRUE(drivers::ReloadInstalledHardware(&err)) << err.Text();
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);

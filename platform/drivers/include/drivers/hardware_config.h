@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/ci_script.h"
 #include "drivers/ini_document.h"
 #include "drivers/ts_description.h"
 
@@ -42,6 +43,7 @@ struct Receiver {
   int deviceType = 0;
   bool bda = true;         // BDA tuner filter with command channel; false: "DVB Source" only
   bool ciSlot = false;
+  std::string ciModule;    // name of the [CI ...] section of the module in the slot; empty: the slot is empty
   int tunerInputs = 1;
   std::vector<FrontEnd> frontEnds;  // first = the one in use at start
   // Networks each tuner input reaches, by section name; empty: every network
@@ -107,10 +109,13 @@ struct HardwareConfig {
   std::vector<Network> networks;
   std::map<std::string, MuxDescription> multiplexes;  // by name, as written
   std::vector<SoundDevice> sounds;  // mixer devices, in order
+  std::vector<CiScript> ciModules;  // [CI Name] sections
   std::vector<IniSection> later;  // [Analog ...] and [FM ...], read by the analog side
 
   // Network by section name (case-insensitive), or null.
   const Network* FindNetwork(const std::string& section) const;
+  // CI module of a name (case-insensitive), or null.
+  const CiScript* FindCiModule(const std::string& name) const;
   // Multiplex of a name (case-insensitive), or null.
   const MuxDescription* FindMultiplex(const std::string& name) const;
 };

@@ -73,18 +73,14 @@ struct DiseqcLogEntry {
   uint64_t atMs = 0;           // clock time
 };
 
-// Pages of the scripted CI module (CiModuleState::page).
-enum CiPage { kCiMainMenu = 0, kCiModuleInfo = 1, kCiCardInfo = 2, kCiPinEnquiry = 3, kCiPinAccepted = 4, kCiPinRefused = 5 };
-// The PIN the module's parental enquiry accepts.
-inline constexpr const char* kCiModulePin = "1234";
-
-// The scripted CI module behind a receiver's CI slot: a main menu (module
-// information, smart card, parental PIN), two lists and a PIN enquiry.
+// The scripted CI module behind a receiver's CI slot (the [CI ...] section its
+// receiver names with CiModule=); tests may set another script with SetCi.
 struct CiModuleState {
   bool slot = false;       // the receiver has a CI slot
-  bool inserted = false;   // a module sits in it (a slot gets one at start)
+  bool inserted = false;   // a module sits in it (the scripted one, at start)
+  std::shared_ptr<const CiScript> script;  // what the module shows and accepts
   bool menuOpen = false;
-  int page = 0;            // page of the module's script being shown (0 = main menu)
+  int page = 0;            // index of the script page shown (0 = main menu)
   bool pending = false;    // a menu or enquiry is waiting to be read
   std::vector<std::vector<uint8_t>> dataSent;  // CI data the host delivered, in order
   std::vector<std::string> answers;            // answers the host gave, as text ("item 2", "1234")
