@@ -289,6 +289,19 @@ void DvbSource::StartFeed() {
 
 void DvbSource::StopFeed() { loop_.reset(); }
 
+STDMETHODIMP DvbSource::Run(REFERENCE_TIME start) {
+  {
+    std::lock_guard<std::mutex> l(lock_);
+    // The byte at the feed's position is due now; later ones follow at the stream's rate.
+    feedStartNs_ = win32::ClockNs();
+    if (loop_ && stream_ && stream_->bytesPerSecond > 0)
+      feedStartNs_ -= static_cast<int64_t>(static_cast<double>(loop_->Position()) * 1e9 / stream_->bytesPerSecond);
+  }
+  HRESULT hr = CSource::Run(start);
+  WakePin();
+  return hr;
+}
+
 void DvbSource::WakePin() {
   if (pin_) pin_->Wake();
 }

@@ -109,6 +109,18 @@ TEST_F(StreamTest, DeliversAtTheMultiplexRateOnTheClock) {
   EXPECT_NEAR(static_cast<double>(sink_->Size()), expected, slack);
 }
 
+// A stream set up long before the run starts is not delivered in a burst of what would have come meanwhile.
+TEST_F(StreamTest, PacingCountsFromTheStartOfTheRun) {
+  ASSERT_TRUE(Tune(474000, 8, 0, 0, 0));
+  ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0x1001, 0, 0, 0), S_OK);
+  const double rate = Source()->LockedStream()->bytesPerSecond;
+  win32::AdvanceClock(2000);
+  ASSERT_EQ(media_->Run(), S_OK);
+  AdvanceUntil([&] { return false; }, 400, 10, Size());
+  const double slack = drivers::DvbSourceStream::kSampleBytes * 2.0;
+  EXPECT_NEAR(static_cast<double>(sink_->Size()), rate * 0.4, slack);
+}
+
 TEST_F(StreamTest, StreamSetUpWithAllZerosStops) {
   ASSERT_TRUE(Tune(474000, 8, 0, 0, 0));
   ASSERT_EQ(media_->Run(), S_OK);

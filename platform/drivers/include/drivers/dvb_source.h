@@ -49,6 +49,8 @@ class DvbSource final : public CSource,
 
   DECLARE_IUNKNOWN
   STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+  // "Stream 1" paces its bytes from the start of the run: a stream set up long before is not delivered in a burst.
+  STDMETHODIMP Run(REFERENCE_TIME start) override;
 
   // IDvbSourceControl
   STDMETHODIMP SetLnb(int lnbType, int lowMHz, int highMHz) override;
