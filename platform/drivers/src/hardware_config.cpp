@@ -224,7 +224,7 @@ class Parser {
     bool sat = f == Family::Satellite;
     if (sat) {
       if (!CheckKeys(s, {"NetworkId", "NetworkName", "Tolerance", "Position", "Port", "ToneBurst",
-                         "Positioner", "LNB"},
+                         "Positioner", "Site", "LNB"},
                      {"Carrier"}))
         return false;
     } else if (!CheckKeys(s, {"NetworkId", "NetworkName", "Tolerance"}, {"Carrier"})) {
@@ -283,6 +283,18 @@ class Parser {
     }
     if (const IniEntry* e = s.Find("Positioner")) {
       if (!ParseBool(e->value, &n->positioner, &m)) return Fail(e->line, e->key, m);
+    }
+    if (const IniEntry* e = s.Find("Site")) {
+      // Longitude and latitude of the dish, e.g. 7.0E,51.0N.
+      auto parts = SplitList(e->value, ',');
+      int lon = 0, lat = 0;
+      std::string latText = parts.size() == 2 ? Lower(parts[1]) : "";
+      if (!latText.empty()) latText.back() = latText.back() == 'n' ? 'e' : latText.back() == 's' ? 'w' : '?';
+      if (parts.size() != 2 || !config::ParseOrbitalPosition(parts[0], &lon, &m) ||
+          !config::ParseOrbitalPosition(latText, &lat, &m) || lat > 900 || lat < -900)
+        return Fail(e->line, e->key, "expected longitude,latitude such as 7.0E,51.0N");
+      n->siteLongitude = lon / 10.0;
+      n->siteLatitude = lat / 10.0;
     }
     if (const IniEntry* e = s.Find("LNB")) {
       auto parts = SplitList(e->value, ',');

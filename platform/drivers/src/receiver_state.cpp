@@ -40,15 +40,16 @@ bool LoadLocked(Installed& hw) {
   return true;
 }
 
-// The dish's site: the motor angles of the positioner are taken from here.
-constexpr double kSiteLongitude = 7.0;
-constexpr double kSiteLatitude = 51.0;
+// The dish's site (Site= of the positioner's satellite): the motor angles are taken from there.
+struct Site {
+  double longitude = 7.0, latitude = 51.0;
+};
 
 // Motor angle (degrees, west positive) that points at a satellite, by the
 // angle rule the device layer sends (0 when out of reach).
-double MotorAngle(double satellite) {
+double MotorAngle(double satellite, const Site& site) {
   constexpr double r = 6378, R = 42164.2, k = 0.017453292522222223, d = 57.29577950560105;
-  const double S = satellite, L = kSiteLongitude, B = kSiteLatitude;
+  const double S = satellite, L = site.longitude, B = site.latitude;
   double D = std::fabs(S - L);
   if (D > 180) D -= 360;
   if (std::fabs(D) > 65) return 0;
@@ -62,23 +63,30 @@ double MotorAngle(double satellite) {
 }
 
 // The orbital position (tenths, east positive) a motor angle points at.
-int OrbitalOfMotor(int motorTenths) {
-  const int site = static_cast<int>(kSiteLongitude * 10);
-  int best = site;
+int OrbitalOfMotor(int motorTenths, const Site& site) {
+  const int here = static_cast<int>(std::lround(site.longitude * 10));
+  int best = here;
   double bestErr = 1e9;
-  for (int t = site - 650; t <= site + 650; ++t) {
-    double err = std::fabs(MotorAngle(t / 10.0) * 10 - motorTenths);
+  for (int t = here - 650; t <= here + 650; ++t) {
+    double err = std::fabs(MotorAngle(t / 10.0, site) * 10 - motorTenths);
     if (err < bestErr) bestErr = err, best = t;
   }
   return best;
 }
 
-int MotorOfOrbital(int orbitalTenths) { return static_cast<int>(std::lround(MotorAngle(orbitalTenths / 10.0) * 10)); }
+int MotorOfOrbital(int orbitalTenths, const Site& site) {
+  return static_cast<int>(std::lround(MotorAngle(orbitalTenths / 10.0, site) * 10));
+}
 
 const Network* PositionerNetwork(const HardwareConfig& cfg) {
   for (const auto& n : cfg.networks)
     if (n.family == Family::Satellite && n.positioner) return &n;
   return nullptr;
+}
+
+Site SiteOf(const HardwareConfig& cfg) {
+  const Network* n = PositionerNetwork(cfg);
+  return n ? Site{n->siteLongitude, n->siteLatitude} : Site{};
 }
 
 }  // namespace
@@ -143,7 +151,7 @@ ReceiverState::ReceiverState(std::shared_ptr<const HardwareConfig> config, int i
     ci_.script = std::make_shared<const CiScript>(*script);
   ci_.inserted = ci_.script != nullptr;
   if (const Network* n = PositionerNetwork(*config_)) {
-    dish_.positionTenths = dish_.targetTenths = MotorOfOrbital(n->orbitalPositionTenths);
+    dish_.positionTenths = dish_.targetTenths = MotorOfOrbital(n->orbitalPositionTenths, SiteOf(*config_));
   }
   dish_.stored[0] = 0;
 }
@@ -230,7 +238,7 @@ void ReceiverState::FollowDish(uint64_t now) const {
   if (tuned_.generation == 0 || tuned_.family != Family::Satellite || !satellite_.dishPositionTenths ||
       dish_.MovingAt(now))
     return;
-  const int here = OrbitalOfMotor(dish_.PositionAt(now));
+  const int here = OrbitalOfMotor(dish_.PositionAt(now), SiteOf(*config_));
   if (here == *satellite_.dishPositionTenths) return;
   satellite_.dishPositionTenths = here;
   SignalReport r = lnb_.power ? Air(*config_, Config(), input_).TuneSatellite(satellite_) : SignalReport{};
@@ -279,7 +287,7 @@ std::optional<int> ReceiverState::DishPositionNow() const {
   if (!PositionerNetwork(*config_)) return std::nullopt;
   const uint64_t now = win32::ClockMs();
   std::lock_guard<std::mutex> g(lock_);
-  return OrbitalOfMotor(dish_.PositionAt(now));
+  return OrbitalOfMotor(dish_.PositionAt(now), SiteOf(*config_));
 }
 
 bool ReceiverState::SendDiseqc(const uint8_t* m, size_t n) {

@@ -323,4 +323,44 @@ TEST_F(SourceTest, CiServiceQueuesCaPmtAndStopsWithNotSelected) {
   data->Release();
 }
 
+// The motor angles follow the site hardware.ini gives the dish: a move for the
+// right site finds the satellite, one computed for another site misses it.
+class DishSiteTest : public SourceTest {
+ protected:
+  void SetUp() override {
+    SourceTest::SetUp();
+    control_->Release();
+    filter_->Release();
+    std::string air = std::string(kAir) + kTestCiModule;
+    air.replace(air.find("Positioner=yes"), 14, "Positioner=yes\nSite=20.0W,40.0N");
+    home_.Write("hardware.ini", air);
+    drivers::ConfigError err;
+    ASSERT_TRUE(drivers::ReloadInstalledHardware(&err)) << err.Text();
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_DvbSource, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                     reinterpret_cast<void**>(&filter_)));
+    control_ = Query<IDvbSourceControl>(filter_, IID_IDvbSourceControl);
+  }
+};
+
+TEST_F(DishSiteTest, MotorAnglesComeFromTheConfiguredSite) {
+  win32::UseVirtualClock(true);
+  UseKind(kSatellite);
+  ASSERT_EQ(control_->SetLnb(1, 10600, 9750), S_OK);
+  EXPECT_TRUE(Tune(10719, 27500, 0, 0, 2)) << "the dish starts at 13.0E";
+  auto* motor = Query<IDvbSourcePositioner>(filter_, IID_IDvbSourcePositioner);
+  double angle = 0, elevation = 0;
+  struct Move {
+    double satellite, longitude, latitude;
+    bool locks;
+  };
+  const Move moves[] = {{192, -20, 40, false}, {130, 7, 51, false}, {130, -20, 40, true}};
+  for (const auto& m : moves) {
+    ASSERT_EQ(motor->GotoAngle(m.satellite, m.longitude, m.latitude, &angle, &elevation), S_OK);
+    win32::AdvanceClock(30000);
+    EXPECT_EQ(Tune(10719, 27500, 0, 0, 2), m.locks ? TRUE : FALSE)
+        << m.satellite / 10 << " from " << m.longitude << "," << m.latitude;
+  }
+  motor->Release();
+}
+
 }  // namespace

@@ -89,6 +89,8 @@ struct Network {
   int diseqcPort = 0;             // 0 direct, 1..4 A..D of a DiSEqC 1.0 switch
   int toneBurst = 0;              // 0 none, 1 A, 2 B
   bool positioner = false;        // behind a motorised dish: seen only when pointed at it
+  double siteLongitude = 7.0;     // the dish's site (degrees, east and north positive): the motor angles
+  double siteLatitude = 51.0;
   Lnb lnb;
   std::vector<Carrier> carriers;
 };
