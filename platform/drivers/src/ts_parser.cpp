@@ -19,6 +19,9 @@ extern "C" {
 #include <dvbpsi/eit.h>
 #include <dvbpsi/nit.h>
 #include <dvbpsi/dr_40.h>
+#include <dvbpsi/dr_43.h>
+#include <dvbpsi/dr_44.h>
+#include <dvbpsi/dr_5a.h>
 #include <dvbpsi/dr_48.h>
 #include <dvbpsi/dr_4d.h>
 }
@@ -291,8 +294,55 @@ class Reader {
       if (auto* nn = dvbpsi_DecodeNetworkNameDr(d)) out_->networkName = Chars(nn->i_name_byte, nn->i_name_length);
     }
     out_->networkStreams.clear();
-    for (auto* t = nit->p_first_ts; t; t = t->p_next) out_->networkStreams.push_back(t->i_ts_id);
+    out_->network.clear();
+    for (auto* t = nit->p_first_ts; t; t = t->p_next) {
+      out_->networkStreams.push_back(t->i_ts_id);
+      NitEntry entry;
+      entry.transportStreamId = t->i_ts_id;
+      entry.originalNetworkId = t->i_orig_network_id;
+      for (auto* d = t->p_first_descriptor; d; d = d->p_next) Delivery(d, &entry.delivery);
+      out_->network.push_back(entry);
+    }
     dvbpsi_nit_delete(nit);
+  }
+
+  // BCD digits of a value, most significant first.
+  static int64_t FromBcd(uint64_t v, int digits) {
+    int64_t out = 0;
+    for (int i = digits - 1; i >= 0; --i) out = out * 10 + static_cast<int64_t>(v >> (4 * i) & 0xF);
+    return out;
+  }
+
+  static void Delivery(dvbpsi_descriptor_t* d, DeliveryDescription* out) {
+    if (d->i_tag == 0x43) {
+      if (auto* sat = dvbpsi_DecodeSatDelivSysDr(d)) {
+        out->family = Family::Satellite;
+        out->frequencyKHz = FromBcd(sat->i_frequency, 8) * 10;
+        const int pos = static_cast<int>(FromBcd(sat->i_orbital_position, 4));
+        out->orbitalPositionTenths = sat->i_west_east_flag ? pos : -pos;
+        static const Polarisation kPol[] = {Polarisation::Horizontal, Polarisation::Vertical, Polarisation::Left,
+                                            Polarisation::Right};
+        out->polarisation = kPol[sat->i_polarization & 3];
+        out->dvbS2 = sat->i_modulation_system != 0;
+        out->pskOrder = sat->i_modulation_type == 2 ? 8 : 4;
+        out->symbolRateKsps = static_cast<int>(FromBcd(sat->i_symbol_rate, 7) / 10);
+      }
+    } else if (d->i_tag == 0x44) {
+      if (auto* cab = dvbpsi_DecodeCableDelivSysDr(d)) {
+        out->family = Family::Cable;
+        out->frequencyKHz = FromBcd(cab->i_frequency, 8) / 10;
+        static const int kQam[] = {0, 16, 32, 64, 128, 256};
+        out->qam = cab->i_modulation >= 1 && cab->i_modulation <= 5 ? kQam[cab->i_modulation] : 0;
+        out->symbolRateKsps = static_cast<int>(FromBcd(cab->i_symbol_rate, 7) / 10);
+      }
+    } else if (d->i_tag == 0x5A) {
+      if (auto* ter = dvbpsi_DecodeTerrDelivSysDr(d)) {
+        out->family = Family::Terrestrial;
+        out->frequencyKHz = static_cast<int64_t>(ter->i_centre_frequency) / 100;
+        out->bandwidthMHz = ter->i_bandwidth == 0 ? 8 : ter->i_bandwidth == 1 ? 7 : ter->i_bandwidth == 2 ? 6 : 5;
+        out->qam = ter->i_constellation == 0 ? 4 : ter->i_constellation == 1 ? 16 : 64;
+      }
+    }
   }
 
   void Time(const uint8_t* p) {

@@ -195,6 +195,36 @@ TEST(TsGeneratorTest, ScrambledPacketsDescrambleToThePesStart) {
   EXPECT_EQ(starts, 25);  // one PES per frame
 }
 
+TEST(TsParserTest, NitDeliveryDescriptorsComeBackWithTheirTuningValues) {
+  MuxDescription m = SmallMux();
+  m.services.resize(1);
+  DeliveryDescription ter{Family::Terrestrial, 474000, 7, 0, 16};
+  DeliveryDescription cab{Family::Cable, 346000, 8, 6900, 256};
+  DeliveryDescription sat{Family::Satellite, 11494000, 8, 22000, 64, Polarisation::Vertical, 192, true, 8};
+  DeliveryDescription west{Family::Satellite, 10719000, 8, 27500, 64, Polarisation::Left, -300, false, 4};
+  m.network = {{0x21, 0x2222, ter}, {0x22, 0x2222, cab}, {0x23, 0x1111, sat}, {0x24, 0x1111, west}};
+  const ParsedTransportStream p = Parse(Generate(m));
+  ASSERT_EQ(p.network.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    const NitEntry& want = m.network[i];
+    const NitEntry& got = p.network[i];
+    const DeliveryDescription &w = want.delivery, &g = got.delivery;
+    EXPECT_EQ(got.transportStreamId, want.transportStreamId) << i;
+    EXPECT_EQ(got.originalNetworkId, want.originalNetworkId) << i;
+    EXPECT_EQ(g.family, w.family) << i;
+    EXPECT_EQ(g.frequencyKHz, w.frequencyKHz) << i;
+    if (w.family == Family::Terrestrial) EXPECT_EQ(g.bandwidthMHz, w.bandwidthMHz);
+    if (w.family != Family::Terrestrial) EXPECT_EQ(g.symbolRateKsps, w.symbolRateKsps) << i;
+    if (w.family != Family::Satellite) EXPECT_EQ(g.qam, w.qam) << i;
+    if (w.family == Family::Satellite) {
+      EXPECT_EQ(g.orbitalPositionTenths, w.orbitalPositionTenths) << i;
+      EXPECT_EQ(g.polarisation, w.polarisation) << i;
+      EXPECT_EQ(g.dvbS2, w.dvbS2) << i;
+      EXPECT_EQ(g.pskOrder, w.pskOrder) << i;
+    }
+  }
+}
+
 TEST(TsGeneratorTest, RefusesWhatItCannotMake) {
   std::string ts, error;
   MuxDescription unresolved = SmallMux();

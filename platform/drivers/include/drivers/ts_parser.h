@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "drivers/ts_description.h"
+
 namespace drivers {
 
 struct ParsedService {
@@ -54,6 +56,11 @@ struct ParsedTransportStream {
   uint16_t networkId = 0;
   std::string networkName;
   std::vector<uint16_t> networkStreams;  // transport stream ids the NIT lists
+  // The NIT's transport streams with what their delivery descriptors say
+  // (family, frequency in kHz, bandwidth or symbol rate, constellation,
+  // polarisation, orbital position, modulation); family Terrestrial and
+  // frequency 0 for a stream without one.
+  std::vector<NitEntry> network;
   int64_t utc = 0;                       // first TDT/TOT time, 0 when none
   std::vector<ParsedService> services;   // in PAT order
   std::vector<ParsedEvent> events;       // by service (PAT order), then start time
