@@ -67,6 +67,7 @@ BdaDeviceRow Row(const Receiver& r, int index, int frontEnd, const char* categor
 // The second front end of a dual receiver is the device-table row that pairs with it.
 const char* SecondFrontEndMatch(const Receiver& r) {
   if (r.frontEnds.size() < 2) return nullptr;
+  if (r.frontEnds[1].row) return FindDeviceRow(r.frontEnds[1].row)->match;
   const DeviceRow* tenth = FindDeviceRow(10);
   const DeviceRow* sixteenth = FindDeviceRow(16);
   if (EqualsNoCase(r.match, tenth->match)) return FindDeviceRow(34)->match;

@@ -70,9 +70,10 @@ HRESULT CAntennaInputPin::GetMediaType(int pos, CMediaType* mt) {
   return S_OK;
 }
 
-// Only receivers with the BDA path have the channel; the others' drivers know no such set.
+// Every receiver of the maker has the channel; one without the BDA path answers
+// only who it is (ExecuteCommand), so the device layer takes the source filter's path.
 HRESULT CAntennaInputPin::Offered(REFGUID set, DWORD id) const {
-  if (set != kxsdk::KSPROPSETID_KxCommand || !state_->Config().bda) return E_PROP_SET_UNSUPPORTED;
+  if (set != kxsdk::KSPROPSETID_KxCommand) return E_PROP_SET_UNSUPPORTED;
   return id == kxsdk::KXPROPERTY_COMMAND ? S_OK : E_PROP_ID_UNSUPPORTED;
 }
 

@@ -131,6 +131,7 @@ kxsdk::DeviceInfo DeviceInfoOf(const Receiver& r, int frontEnd) {
                         r.frontEnds[frontEnd].family == Family::OpenCable;
   Classify(openCable ? 0 : FrontEndKind(r, frontEnd), &d);
   if (r.ciSlot) d.ciSlot = 1;
+  if (!r.bda) d.bdaByte = 0;
   d.frontEnds = static_cast<uint8_t>(r.frontEnds.empty() ? 1 : r.frontEnds.size());
   d.tunerInputs = static_cast<uint8_t>(r.tunerInputs);
   d.vendorId = 0x1AE7;
@@ -152,6 +153,11 @@ void SignalReceiverEvents(int receiver) {
 HRESULT ExecuteCommand(ReceiverState& state, int frontEnd, const kxsdk::Command& c) {
   if (c.block.command != kxsdk::KXGUID_CommandBlock) return E_INVALIDARG;
   const Receiver& r = state.Config();
+  // A receiver without the BDA path tells who it is (BDA byte 0: no BDA tuning)
+  // and leaves tuning, LNB, DiSEqC and CI to "DVB Source".
+  if (!r.bda && c.block.code != kxsdk::KXBDA_IOCTL_CHECK_INTERFACE && c.block.code != kxsdk::KXBDA_IOCTL_GET_DEVICE_INFO &&
+      c.block.code != kxsdk::KXBDA_IOCTL_GET_DRIVER_INFO)
+    return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
   switch (c.block.code) {
     case kxsdk::KXBDA_IOCTL_SET_TUNER_POWER:
       if (!FitsIn(c, 1)) return E_INVALIDARG;

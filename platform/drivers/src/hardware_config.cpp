@@ -179,12 +179,24 @@ class Parser {
       std::vector<Attribute> words;
       std::string m;
       if (!SplitAttributes(e.value, &words, &m)) return Fail(e.line, e.key, m);
+      // A second front end may name its device-table row: FrontEnd=opencable Row=35.
+      FrontEnd fe{Family::Terrestrial, 0};
+      if (!words.empty() && EqualsNoCase(words.back().name, "Row")) {
+        int64_t v;
+        const DeviceRow* d = ParseInt(words.back().value, 1, 99, &v, &m) ? FindDeviceRow(static_cast<int>(v)) : nullptr;
+        if (!d || d->table != 'C') return Fail(e.line, e.key, "Row: expected a second front end's row (34 or 35)");
+        if (r.frontEnds.empty()) return Fail(e.line, e.key, "Row: only a second front end has its own row");
+        fe.row = d->row;
+        words.pop_back();
+      }
       if (words.empty() || words.size() > 2 || !words[0].name.empty())
-        return Fail(e.line, e.key, "expected a family and an optional network kind");
+        return Fail(e.line, e.key, "expected a family, an optional network kind and Row=");
       auto f = ParseFamily(words[0].value);
       if (!f) return Fail(e.line, e.key, "unknown family \"" + words[0].value + "\"");
-      FrontEnd fe{*f, 0};
-      if (words.size() == 2) {
+      fe.family = *f;
+      if (fe.row && words.size() == 1 && KindFitsFamily(*f, FindDeviceRow(fe.row)->networkKind)) {
+        fe.networkKind = FindDeviceRow(fe.row)->networkKind;
+      } else if (words.size() == 2) {
         int64_t v;
         if (!ParseInt(words[1].value, 1, 0xFFFF, &v, &m)) return Fail(e.line, e.key, m);
         fe.networkKind = static_cast<int>(v);

@@ -170,14 +170,23 @@ TEST_F(CommandChannelTest, MalformedCommandsAndForeignSetsAreRefused) {
   EXPECT_EQ(support, static_cast<DWORD>(KSPROPERTY_SUPPORT_SET));
 }
 
-TEST_F(CommandChannelTest, SourcePathReceiverHasNoChannel) {
+// A receiver without the BDA path answers who it is, with a BDA byte that makes
+// the device layer drop the tuning graph, and refuses everything else.
+TEST_F(CommandChannelTest, SourcePathReceiverOnlyTellsWhoItIs) {
   Tuner t;
   OpenReceiver(kSourceSat, &t);
   kxsdk::DeviceInfo d{};
-  EXPECT_EQ(Command(t, kxsdk::KXBDA_IOCTL_GET_DEVICE_INFO, nullptr, 0, &d, sizeof d), E_PROP_SET_UNSUPPORTED);
-  EXPECT_EQ(Command(t, kxsdk::KXBDA_IOCTL_CHECK_INTERFACE, nullptr, 0, nullptr, 0), E_PROP_SET_UNSUPPORTED);
-  DWORD support = 0;
-  EXPECT_EQ(t.command->QuerySupported(kxsdk::KSPROPSETID_KxCommand, 0, &support), E_PROP_SET_UNSUPPORTED);
+  ASSERT_EQ(Command(t, kxsdk::KXBDA_IOCTL_GET_DEVICE_INFO, nullptr, 0, &d, sizeof d), S_OK);
+  EXPECT_STREQ(d.name, "Test Source Sat");
+  EXPECT_EQ(d.bdaByte, 0) << "no BDA tuning";
+  EXPECT_EQ(d.tunerKind, kxsdk::kTunerSatellite);
+  EXPECT_EQ(Command(t, kxsdk::KXBDA_IOCTL_CHECK_INTERFACE, nullptr, 0, nullptr, 0), S_OK);
+  kxsdk::LnbData lnb{};
+  kxsdk::CiStatus ci{};
+  EXPECT_EQ(Command(t, kxsdk::KXBDA_IOCTL_GET_LNB_DATA, nullptr, 0, &lnb, sizeof lnb), HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED));
+  EXPECT_EQ(Command(t, kxsdk::KXBDA_IOCTL_GET_CI_STATUS, nullptr, 0, &ci, sizeof ci), HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED));
+  const uint8_t on = 1;
+  EXPECT_EQ(Command(t, kxsdk::KXBDA_IOCTL_SET_TUNER_POWER, &on, 1, nullptr, 0), HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED));
 }
 
 }  // namespace

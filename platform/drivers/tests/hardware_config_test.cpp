@@ -1,4 +1,6 @@
+#include "drivers/bda_filters.h"
 #include "drivers/hardware_config.h"
+#include "drivers/receiver_state.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,8 @@ TEST(HardwareConfigTest, RefusesMalformedEntriesNamingLineAndKey) {
       {"Type=8", "Type=512", 15, "Type", "digital family"},
       {"FrontEnd=cable 29", "FrontEnd=cable 30", 17, "FrontEnd", "not a cable kind"},
       {"FrontEnd=cable 29", "FrontEnd=radio", 17, "FrontEnd", "unknown family"},
+      {"FrontEnd=cable 29", "FrontEnd=cable 29 Row=12", 17, "FrontEnd", "34 or 35"},
+      {"FrontEnd=cable 29", "FrontEnd=cable Row=x", 17, "FrontEnd", "34 or 35"},
       {"Position=19.2E", "Position=19.2N", 20, "Position", "orbital position"},
       {"Position=19.2E\n", "", 19, "Position", "missing"},
       {"Port=A", "Port=E", 21, "Port", "A, B, C or D"},
@@ -210,6 +214,37 @@ TEST(HardwareConfigTest, RefusesMalformedEntriesNamingLineAndKey) {
 }
 
 using HardwareConfigFileTest = sarn::test::HomeTest;
+
+// A second front end may give the device-table row its devices carry.
+TEST_F(HardwareConfigFileTest, SecondFrontEndTakesItsRowFromTheKey) {
+  home_.Write("hardware.ini",
+              "[Receiver 1]\nName=Dual\nRow=18\nPath=bda\nFrontEnd=satellite\nFrontEnd=cable Row=35\n"
+              "[Receiver 2]\nName=Paired\nRow=10\nPath=bda\nFrontEnd=terrestrial\nFrontEnd=opencable 35\n"
+              "[Receiver 3]\nName=First\nRow=18\nPath=bda\nFrontEnd=satellite Row=34\n");
+  drivers::ConfigError err;
+  EXPECT_FALSE(drivers::ReloadInstalledHardware(&err));
+  EXPECT_EQ(err.line, 17) << err.Text();
+  EXPECT_NE(err.message.find("only a second front end"), std::string::npos) << err.Text();
+  home_.Write("hardware.ini",
+              "[Receiver 1]\nName=Dual\nRow=18\nPath=bda\nFrontEnd=satellite\nFrontEnd=cable Row=35\n"
+              "[Receiver 2]\nName=Paired\nRow=10\nPath=bda\nFrontEnd=terrestrial\nFrontEnd=opencable 35\n");
+  ASSERT_TRUE(drivers::ReloadInstalledHardware(&err)) << err.Text();
+  auto cfg = drivers::InstalledHardware();
+  ASSERT_EQ(cfg->receivers[0].frontEnds.size(), 2u);
+  EXPECT_EQ(cfg->receivers[0].frontEnds[1].row, 35);
+  EXPECT_EQ(cfg->receivers[0].frontEnds[1].networkKind, 29) << "the row's kind";
+  std::vector<std::string> matches;
+  for (const auto& row : drivers::BdaTunerRows()) {
+    std::string name(row.displayName.begin(), row.displayName.end());
+    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (int r : {10, 18, 34, 35})
+      if (name.find(drivers::FindDeviceRow(r)->match) != std::string::npos) matches.push_back(std::to_string(r));
+  }
+  EXPECT_EQ(matches, (std::vector<std::string>{"18", "35", "10", "34"})) << "row 10 pairs with 34 by itself";
+  drivers::ReloadInstalledHardware(&err);
+}
+
+
 
 TEST_F(HardwareConfigFileTest, LoadsFromFileAndNamesTheFileWhenMissing) {
   home_.Write("hardware.ini", kGood);

@@ -31,6 +31,7 @@ std::optional<Family> FamilyOfDevice(int networkKind, int deviceType);
 struct FrontEnd {
   Family family = Family::Terrestrial;
   int networkKind = 0;
+  int row = 0;  // device-table row of a second front end's devices (34 or 35); 0: the one that pairs with the receiver's row
 };
 
 struct Receiver {
