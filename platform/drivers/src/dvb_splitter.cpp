@@ -2,6 +2,8 @@
 // stream facts its information interface reports.
 #include "drivers/dvb_splitter.h"
 
+#include "splitter_formats.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -136,6 +138,10 @@ HRESULT SplitterOutput::GetMediaType(int pos, CMediaType* mt) {
   CMediaType t(video_ ? &MEDIATYPE_Video : &MEDIATYPE_Audio);
   t.SetSubtype(&subtype_);
   t.SetFormatType(&FORMAT_None);
+  if (format_.pbFormat) {
+    t.SetFormatType(&format_.formattype);
+    t.SetFormat(format_.pbFormat, format_.cbFormat);
+  }
   t.SetTemporalCompression(video_);
   t.SetVariableSize();
   *mt = t;
@@ -368,8 +374,32 @@ void DvbSplitter::ChooseService() {
       audioType_ = 3;
     }
   }
-  if (!video_->IsConnected()) video_->SetSubtype(videoType_ == 0x1B ? kSubtypeH264 : MEDIASUBTYPE_MPEG2_VIDEO);
-  if (!audio_->IsConnected()) audio_->SetSubtype(IsAc3Type(audioType_) ? kSubtypeAc3 : kSubtypeMpeg1Audio);
+  // The first pictures and audio frames of the tuned stream give the format blocks.
+  std::shared_ptr<const TunedStream> stream = source ? source->LockedStream() : nullptr;
+  CMediaType videoFormat, audioFormat;
+  {
+    std::lock_guard<std::mutex> l(state_);
+    std::vector<uint8_t> header;
+    if (stream && videoPid_) {
+      const auto es = ElementaryStart(stream->bytes, videoPid_, 256 * 1024);
+      NoteVideo(es.data(), es.size());
+      if (videoType_ != 0x1B) header = SequenceHeaderOf(es.data(), es.size());
+    }
+    if (stream && audioPid_) {
+      const auto es = ElementaryStart(stream->bytes, audioPid_, 16 * 1024);
+      NoteAudio(es.data(), es.size());
+    }
+    SetVideoFormat(&videoFormat, width_, height_, aspect_, header);
+    SetAudioFormat(&audioFormat, IsAc3Type(audioType_), audioInfo_);
+  }
+  if (!video_->IsConnected()) {
+    video_->SetSubtype(videoType_ == 0x1B ? kSubtypeH264 : MEDIASUBTYPE_MPEG2_VIDEO);
+    video_->SetFormat(videoFormat);
+  }
+  if (!audio_->IsConnected()) {
+    audio_->SetSubtype(IsAc3Type(audioType_) ? kSubtypeAc3 : kSubtypeMpeg1Audio);
+    audio_->SetFormat(audioFormat);
+  }
   IncrementPinVersion();
 }
 

@@ -2,6 +2,7 @@
 
 #include "drivers/bda_filters.h"
 #include "drivers/dvb_splitter.h"
+#include "dshow/amvideo.h"
 #include "dvb_fixture.h"
 
 namespace {
@@ -426,4 +427,65 @@ TEST_F(SplitterTest, SubtitlePagesOfTheLiveServiceAreHandedOutAndGivenBack) {
   EXPECT_EQ(subtitleCalls.load(), calls);
   sub->SetCallback(nullptr);
   sub->Release();
+}
+
+// The output types carry the format blocks the decoders read: picture size and
+// sequence header for video, rate, channels and bit rate for audio.
+TEST_F(SplitterTest, OutputTypesCarryTheirFormatBlocks) {
+  struct Case {
+    int kind, frequency, rate, polarisation, port, serviceId;
+    bool mpeg2, ac3;
+  };
+  const Case cases[] = {{40, 474000, 8, 0, 0, 0x1001, true, false}, {31, 11494, 22000, 1, 1, 0x2001, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.serviceId);
+    UseKind(c.kind);
+    if (c.kind == 31) ASSERT_EQ(control_->SetLnb(1, 10600, 9750), S_OK);
+    ASSERT_TRUE(Tune(c.frequency, c.rate, c.polarisation, 0, c.port));
+    ASSERT_EQ(control_->SetStream(0, 0, 0, 0, c.serviceId, 0, 0, 0), S_OK);
+    ConnectInput();
+    auto first = [&](const wchar_t* name) {
+      IPin* pin = nullptr;
+      CMediaType out;
+      if (splitter_->FindPin(name, &pin) != S_OK) return out;
+      IEnumMediaTypes* types = nullptr;
+      pin->EnumMediaTypes(&types);
+      AM_MEDIA_TYPE* mt = nullptr;
+      if (types->Next(1, &mt, nullptr) == S_OK) {
+        out = *mt;
+        DeleteMediaType(mt);
+      }
+      types->Release();
+      pin->Release();
+      return out;
+    };
+    const CMediaType video = first(L"Video"), audio = first(L"Audio");
+    ASSERT_EQ(video.formattype, FORMAT_MPEG2Video);
+    ASSERT_GE(video.cbFormat, offsetof(MPEG2VIDEOINFO, dwSequenceHeader));
+    const auto* m = reinterpret_cast<const MPEG2VIDEOINFO*>(video.pbFormat);
+    EXPECT_EQ(m->hdr.bmiHeader.biWidth, 176);
+    EXPECT_EQ(m->hdr.bmiHeader.biHeight, 144);
+    EXPECT_EQ(m->hdr.AvgTimePerFrame, 400000);
+    if (c.mpeg2) {
+      ASSERT_GE(m->cbSequenceHeader, 12u);
+      const auto* h = reinterpret_cast<const uint8_t*>(m->dwSequenceHeader);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(h), 4), std::string("\0\0\1\xB3", 4));
+      EXPECT_EQ((h[4] << 4) | (h[5] >> 4), 176) << "the header of this stream";
+    }
+    ASSERT_EQ(audio.formattype, FORMAT_WaveFormatEx);
+    ASSERT_GE(audio.cbFormat, sizeof(WAVEFORMATEX));
+    const auto* wf = reinterpret_cast<const WAVEFORMATEX*>(audio.pbFormat);
+    EXPECT_EQ(wf->wFormatTag, c.ac3 ? 0x2000 : WAVE_FORMAT_MPEG);
+    EXPECT_EQ(wf->nSamplesPerSec, 48000u);
+    EXPECT_GT(wf->nAvgBytesPerSec, 0u);
+    EXPECT_GE(wf->nChannels, 1);
+    IPin* in = nullptr;
+    splitter_->FindPin(L"Input", &in);
+    graph_->Disconnect(in);
+    in->Release();
+    IPin* out = nullptr;
+    filter_->FindPin(L"Stream 1", &out);
+    graph_->Disconnect(out);
+    out->Release();
+  }
 }

@@ -34,6 +34,8 @@ class SplitterOutput final : public CBaseOutputPin {
   HRESULT GetMediaType(int pos, CMediaType* mt) override;
   HRESULT DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES* props) override;
   void SetSubtype(const GUID& subtype) { subtype_ = subtype; }
+  // The format block offered with the type (FORMAT_MPEG2Video / FORMAT_WaveFormatEx).
+  void SetFormat(const CMediaType& format) { format_ = format; }
   const GUID& Subtype() const { return subtype_; }
   // Delivers one elementary-stream unit in as many samples as it needs.
   HRESULT DeliverUnit(const uint8_t* data, size_t size, REFERENCE_TIME* start, bool sync);
@@ -41,6 +43,7 @@ class SplitterOutput final : public CBaseOutputPin {
  private:
   bool video_;
   GUID subtype_;
+  CMediaType format_;
 };
 
 // "Input": pulls the transport stream from an upstream IAsyncReader pin
