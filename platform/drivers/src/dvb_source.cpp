@@ -289,13 +289,27 @@ void DvbSource::StartFeed() {
 
 void DvbSource::StopFeed() { loop_.reset(); }
 
+void DvbSource::RestartPacing() {
+  // The byte at the feed's position is due now; later ones follow at the stream's rate.
+  feedStartNs_ = win32::ClockNs();
+  if (loop_ && stream_ && stream_->bytesPerSecond > 0)
+    feedStartNs_ -= static_cast<int64_t>(static_cast<double>(loop_->Position()) * 1e9 / stream_->bytesPerSecond);
+}
+
+// Leaving the stopped state starts the pin's worker, so the pacing restarts
+// there already, and again when the run itself starts.
+STDMETHODIMP DvbSource::Pause() {
+  {
+    std::lock_guard<std::mutex> l(lock_);
+    RestartPacing();
+  }
+  return CSource::Pause();
+}
+
 STDMETHODIMP DvbSource::Run(REFERENCE_TIME start) {
   {
     std::lock_guard<std::mutex> l(lock_);
-    // The byte at the feed's position is due now; later ones follow at the stream's rate.
-    feedStartNs_ = win32::ClockNs();
-    if (loop_ && stream_ && stream_->bytesPerSecond > 0)
-      feedStartNs_ -= static_cast<int64_t>(static_cast<double>(loop_->Position()) * 1e9 / stream_->bytesPerSecond);
+    RestartPacing();
   }
   HRESULT hr = CSource::Run(start);
   WakePin();

@@ -51,6 +51,7 @@ class DvbSource final : public CSource,
   STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
   // "Stream 1" paces its bytes from the start of the run: a stream set up long before is not delivered in a burst.
   STDMETHODIMP Run(REFERENCE_TIME start) override;
+  STDMETHODIMP Pause() override;
 
   // IDvbSourceControl
   STDMETHODIMP SetLnb(int lnbType, int lowMHz, int highMHz) override;
@@ -161,6 +162,7 @@ class DvbSource final : public CSource,
   void RefreshStream();                // lock_ held: follows what the receiver is tuned to
   void StartFeed();                    // lock_ held
   void StopFeed();                     // lock_ held
+  void RestartPacing();                // lock_ held: the feed's next byte is due now
   void QueueCaPmt(const ParsedService& svc, uint8_t command);  // lock_ held
   HRESULT SendDish(std::vector<uint8_t> message);
   // lock_ held: the decoder of teletextPid_ for the stream now locked (rebuilt
