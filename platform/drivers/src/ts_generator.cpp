@@ -175,9 +175,7 @@ bool GenerateTransportStream(const MuxDescription& mux, std::string* out, std::s
       EsStream es;
       es.pid = s.teletextPid;
       es.streamId = 0xBD;
-      es.teletext = true;
-      es.scrambled = s.scrambled;
-      es.caSystemId = s.caSystemId;
+      es.teletext = true;  // teletext and subtitles go in the clear, also on pay services
       es.units = TeletextUnits(mux, s);
       streams.push_back(std::move(es));
     }
@@ -185,8 +183,6 @@ bool GenerateTransportStream(const MuxDescription& mux, std::string* out, std::s
       EsStream es;
       es.pid = s.subtitlePid;
       es.streamId = 0xBD;
-      es.scrambled = s.scrambled;
-      es.caSystemId = s.caSystemId;
       es.units = SubtitleUnits(mux, s);
       streams.push_back(std::move(es));
     }
