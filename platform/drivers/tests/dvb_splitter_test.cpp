@@ -440,7 +440,9 @@ TEST_F(SplitterTest, OutputTypesCarryTheirFormatBlocks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.serviceId);
     UseKind(c.kind);
-    if (c.kind == 31) ASSERT_EQ(control_->SetLnb(1, 10600, 9750), S_OK);
+    if (c.kind == 31) {
+      ASSERT_EQ(control_->SetLnb(1, 10600, 9750), S_OK);
+    }
     ASSERT_TRUE(Tune(c.frequency, c.rate, c.polarisation, 0, c.port));
     ASSERT_EQ(control_->SetStream(0, 0, 0, 0, c.serviceId, 0, 0, 0), S_OK);
     ConnectInput();

@@ -213,9 +213,14 @@ TEST(TsParserTest, NitDeliveryDescriptorsComeBackWithTheirTuningValues) {
     EXPECT_EQ(got.originalNetworkId, want.originalNetworkId) << i;
     EXPECT_EQ(g.family, w.family) << i;
     EXPECT_EQ(g.frequencyKHz, w.frequencyKHz) << i;
-    if (w.family == Family::Terrestrial) EXPECT_EQ(g.bandwidthMHz, w.bandwidthMHz);
-    if (w.family != Family::Terrestrial) EXPECT_EQ(g.symbolRateKsps, w.symbolRateKsps) << i;
-    if (w.family != Family::Satellite) EXPECT_EQ(g.qam, w.qam) << i;
+    if (w.family == Family::Terrestrial) {
+      EXPECT_EQ(g.bandwidthMHz, w.bandwidthMHz);
+    } else {
+      EXPECT_EQ(g.symbolRateKsps, w.symbolRateKsps) << i;
+    }
+    if (w.family != Family::Satellite) {
+      EXPECT_EQ(g.qam, w.qam) << i;
+    }
     if (w.family == Family::Satellite) {
       EXPECT_EQ(g.orbitalPositionTenths, w.orbitalPositionTenths) << i;
       EXPECT_EQ(g.polarisation, w.polarisation) << i;
