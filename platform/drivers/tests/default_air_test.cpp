@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "drivers/air.h"
+#include "drivers/teletext.h"
 #include "drivers/ts_generator.h"
 #include "drivers/ts_parser.h"
 #include "win32/home.h"
@@ -65,6 +66,7 @@ TEST_F(DefaultAirTest, EveryFrontEndFindsServices) {
 
 // Every carrier's multiplex is generated and carries the services it describes.
 TEST_F(DefaultAirTest, EveryMultiplexGeneratesItsServices) {
+  int subtitled = 0;
   for (const auto& n : cfg_.networks) {
     for (const auto& c : n.carriers) {
       const MuxDescription* mux = cfg_.FindMultiplex(c.stream.multiplex);
@@ -78,10 +80,33 @@ TEST_F(DefaultAirTest, EveryMultiplexGeneratesItsServices) {
       for (size_t i = 0; i < p.services.size(); ++i) {
         EXPECT_EQ(p.services[i].name, mux->services[i].name);
         EXPECT_EQ(p.services[i].audioPids.size(), mux->services[i].audio.size());
+        // TV services carry teletext; their pages are in the stream.
+        if (!mux->services[i].IsRadio()) {
+          EXPECT_NE(p.services[i].teletextPid, 0) << p.services[i].name;
+          TeletextDecoder text;
+          text.PushTransportStream(reinterpret_cast<const uint8_t*>(ts.data()), ts.size(), p.services[i].teletextPid);
+          EXPECT_NE(text.Find(0x100, 0), nullptr) << p.services[i].name;
+        }
+        subtitled += p.services[i].subtitlePid != 0;
       }
       EXPECT_FALSE(p.events.empty());
     }
   }
+  EXPECT_GE(subtitled, 1) << "a service with subtitles";
+}
+
+// The CI slots hold the home's scripted module, whose PIN comes from the file.
+TEST_F(DefaultAirTest, CiSlotsHoldTheScriptedModule) {
+  int slots = 0;
+  for (const auto& r : cfg_.receivers) {
+    if (!r.ciSlot) continue;
+    ++slots;
+    const CiScript* ci = cfg_.FindCiModule(r.ciModule);
+    ASSERT_NE(ci, nullptr) << r.name;
+    EXPECT_FALSE(ci->pin.empty());
+    EXPECT_GE(ci->FindPage("pin"), 0);
+  }
+  EXPECT_EQ(slots, 2);
 }
 
 }  // namespace
