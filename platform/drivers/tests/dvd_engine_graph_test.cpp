@@ -27,7 +27,7 @@ class DiscGraphTest : public SourceTest {
  protected:
   void SetUp() override {
     SourceTest::SetUp();
-    home_.Write("hardware.ini", std::string(kAir) + "\n[Disc Writer 1]\nName=Test Writer\nDisc=DVD+RW\n");
+    home_.Write("hardware.ini", std::string(kAir) + kTestCiModule + "\n[Disc Writer 1]\nName=Test Writer\nDisc=DVD+RW\n");
     drivers::ConfigError err;
     ASSERT_TRUE(drivers::ReloadInstalledHardware(&err)) << err.Text();
     codecs::RegisterDvdEngine();
