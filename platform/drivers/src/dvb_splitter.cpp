@@ -651,10 +651,8 @@ STDMETHODIMP DvbSplitter::EnableVideo(int on) {
   return S_OK;
 }
 
-STDMETHODIMP DvbSplitter::GetServiceId(int* serviceId) {
-  if (!serviceId) return E_POINTER;
-  std::lock_guard<std::mutex> l(state_);
-  *serviceId = serviceId_;
+STDMETHODIMP DvbSplitter::SetStreamValue(LONG value) {
+  streamValue_ = value;
   return S_OK;
 }
 

@@ -105,9 +105,9 @@ TEST_F(SplitterTest, OutputsFollowTheServiceSetUp) {
     EXPECT_EQ(OutputSubtype(L"Video"), c.video);
     EXPECT_EQ(OutputSubtype(L"Audio"), c.audio);
     auto* info = Query<ISplitterInfo>(splitter_, IID_ISplitterInfo);
-    int sid = 0;
-    info->GetServiceId(&sid);
-    EXPECT_EQ(sid, c.serviceId);
+    drivers::sdk::StreamInfo7 stream{};
+    info->GetStreamInfo(reinterpret_cast<BYTE*>(&stream));
+    EXPECT_EQ(stream.serviceId, c.serviceId);
     info->Release();
     IPin* in = nullptr;
     splitter_->FindPin(L"Input", &in);
@@ -299,9 +299,11 @@ TEST_F(SplitterTest, WithoutASetUpServiceTheFirstProgramIsDemultiplexed) {
   ASSERT_GT(v.size(), 4u);
   EXPECT_EQ(v.substr(0, 4), std::string("\0\0\1\xB3", 4));
   auto* info = Query<ISplitterInfo>(splitter_, IID_ISplitterInfo);
-  int sid = 0;
-  info->GetServiceId(&sid);
-  EXPECT_EQ(sid, 0x1001);
+  drivers::sdk::StreamInfo7 stream{};
+  info->GetStreamInfo(reinterpret_cast<BYTE*>(&stream));
+  EXPECT_EQ(stream.serviceId, 0x1001);
+  // Slot 3 takes a plain value, as the receive filter hands it on: never a pointer to write through.
+  EXPECT_EQ(info->SetStreamValue(0x4000), S_OK);
   info->Release();
   media_->Stop();
   data->AttachDump(0, 0);

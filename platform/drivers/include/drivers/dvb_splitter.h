@@ -97,7 +97,8 @@ class DvbSplitter final : public CBaseFilter,
   // ISplitterVideo
   STDMETHODIMP EnableVideo(int on) override;
   // ISplitterInfo
-  STDMETHODIMP GetServiceId(int* serviceId) override;
+  STDMETHODIMP SetStreamValue(LONG value) override;
+  LONG StreamValue() const { return streamValue_.load(); }  // the last value of slot 3
   STDMETHODIMP GetVideoInfo(int* width, int* height, int* aspect) override;
   STDMETHODIMP GetAudioInfo(BYTE* info) override;
   STDMETHODIMP GetAspectRatio(int* aspect) override;
@@ -163,6 +164,7 @@ class DvbSplitter final : public CBaseFilter,
   std::atomic<bool> subtitlesOn_{true};
   std::atomic<int> speed_{0};
   std::atomic<int> timingMs_{0};
+  std::atomic<LONG> streamValue_{0};
   SubtitleCallback callback_ = nullptr;
 };
 

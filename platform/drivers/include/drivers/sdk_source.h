@@ -373,7 +373,8 @@ struct ISplitterVideo : public IUnknown {
 
 // Splitter: stream information of the service it demultiplexes.
 struct ISplitterInfo : public IUnknown {
-  STDMETHOD(GetServiceId)(int* serviceId) PURE;                     // 3
+  // 3: a value the receive filter hands on (its meaning is the caller's); kept.
+  STDMETHOD(SetStreamValue)(LONG value) PURE;
   // 4: picture size and MPEG-2 aspect code (2 4:3, 3 16:9, 4 2.21:1); S_FALSE before a sequence header.
   STDMETHOD(GetVideoInfo)(int* width, int* height, int* aspect) PURE;
   STDMETHOD(GetAudioInfo)(BYTE* info) PURE;                         // 5: an AudioInfo
