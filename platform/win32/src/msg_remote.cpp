@@ -1,7 +1,8 @@
 // Windows of other processes of this user: each process that has top-level
 // windows listens on a Unix socket in the runtime folder and lists its windows
 // there as files ("windows/PID-HWND" holding class and title). Plain-number
-// messages, ShowWindow and SetForegroundWindow travel over the socket.
+// messages, ShowWindow, SetForegroundWindow and the window's rectangles travel
+// over the socket.
 #include <dirent.h>
 #include <signal.h>
 #include <strings.h>
@@ -27,7 +28,7 @@ using namespace win32::detail;
 
 namespace {
 
-enum Kind : uint32_t { kPost = 1, kSend = 2, kShow = 3, kForeground = 4 };
+enum Kind : uint32_t { kPost = 1, kSend = 2, kShow = 3, kForeground = 4, kRects = 5 };
 constexpr uint32_t kMagic = 0x314D5753;
 
 struct Request {
@@ -43,6 +44,8 @@ struct Reply {
   int64_t result;
   uint32_t ok;
   uint32_t pad;
+  RECT window;  // kRects: the window and its client area, in screen coordinates
+  RECT client;
 };
 
 struct Listener {
@@ -120,6 +123,13 @@ void Serve(int fd) {
         case kForeground:
           RunOnThread(thread, [h] { return static_cast<LRESULT>(SetForegroundWindow(h)); }, false);
           break;
+        case kRects: {
+          POINT origin{0, 0};
+          RECT client{};
+          r.ok = GetWindowRect(h, &r.window) && GetClientRect(h, &client) && ClientToScreen(h, &origin) ? 1 : 0;
+          r.client = RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+          break;
+        }
         default:
           r.ok = 0;
       }
@@ -352,6 +362,17 @@ bool RemoteShow(HWND h, int cmd) {
 bool RemoteForeground(HWND h) {
   Reply r{};
   return Call(h, Make(kForeground, h, 0, 0, 0, 0), &r);
+}
+
+bool RemoteRects(HWND h, RECT* window, RECT* client) {
+  Reply r{};
+  if (!Call(h, Make(kRects, h, 0, 0, 0, 0), &r)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  if (window) *window = r.window;
+  if (client) *client = r.client;
+  return true;
 }
 
 void RemoteBroadcast(UINT msg, WPARAM wp, LPARAM lp) {

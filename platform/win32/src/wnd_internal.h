@@ -209,6 +209,7 @@ bool RemotePost(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
 bool RemoteSend(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeout, LRESULT* result);
 bool RemoteShow(HWND h, int cmd);
 bool RemoteForeground(HWND h);
+bool RemoteRects(HWND h, RECT* window, RECT* client);  // screen rectangles of the window and its client area
 void RemoteBroadcast(UINT msg, WPARAM wParam, LPARAM lParam);
 
 void DestroyRegion(HRGN rgn);  // through the region hooks

@@ -403,6 +403,7 @@ BOOL IsZoomed(HWND h) {
 
 BOOL GetWindowRect(HWND h, LPRECT rect) {
   if (!rect) return FALSE;
+  if (IsRemote(h)) return RemoteRects(h, rect, nullptr) ? TRUE : FALSE;
   Guard g(Mutex());
   if (h == GetDesktopWindow()) {
     *rect = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -419,6 +420,12 @@ BOOL GetWindowRect(HWND h, LPRECT rect) {
 
 BOOL GetClientRect(HWND h, LPRECT rect) {
   if (!rect) return FALSE;
+  if (IsRemote(h)) {
+    RECT c{};
+    if (!RemoteRects(h, nullptr, &c)) return FALSE;
+    *rect = RECT{0, 0, c.right - c.left, c.bottom - c.top};
+    return TRUE;
+  }
   Guard g(Mutex());
   if (h == GetDesktopWindow()) {
     *rect = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -436,11 +443,20 @@ BOOL GetClientRect(HWND h, LPRECT rect) {
 
 namespace {
 
+// The client area's origin on the screen; another process's window is asked
+// over its socket, so this takes the window lock itself, and only for ours.
 bool Origin(HWND h, POINT* o) {
   if (!h || h == GetDesktopWindow()) {
     *o = POINT{0, 0};
     return true;
   }
+  if (IsRemote(h)) {
+    RECT c{};
+    if (!RemoteRects(h, nullptr, &c)) return false;
+    *o = POINT{c.left, c.top};
+    return true;
+  }
+  Guard g(Mutex());
   Wnd* w = Find(h);
   if (!w) return false;
   *o = ClientOrigin(w);
@@ -450,25 +466,22 @@ bool Origin(HWND h, POINT* o) {
 }  // namespace
 
 BOOL ClientToScreen(HWND h, LPPOINT pt) {
-  Guard g(Mutex());
   POINT o;
-  if (!pt || !Origin(h, &o) || !h) return FALSE;
+  if (!pt || !h || !Origin(h, &o)) return FALSE;
   pt->x += o.x;
   pt->y += o.y;
   return TRUE;
 }
 
 BOOL ScreenToClient(HWND h, LPPOINT pt) {
-  Guard g(Mutex());
   POINT o;
-  if (!pt || !Origin(h, &o) || !h) return FALSE;
+  if (!pt || !h || !Origin(h, &o)) return FALSE;
   pt->x -= o.x;
   pt->y -= o.y;
   return TRUE;
 }
 
 int MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT count) {
-  Guard g(Mutex());
   POINT a, b;
   if (!Origin(from, &a) || !Origin(to, &b)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);

@@ -58,6 +58,24 @@ TEST_F(CrossProcessTest, ASecondProcessFindsTheWindowByClassAndItsMessagesArrive
   EXPECT_EQ(static_cast<int>(pid), peer.pid());
   EXPECT_EQ(SendMessage(h, kAsk, 20, 22), 42);
   EXPECT_EQ(SendMessage(h, RegisterWindowMessageA("SarnPeer.Wake"), 0, 0), 1234);
+
+  // Its rectangles, as a viewer docking over it needs them.
+  RECT frame{}, insets{0, 0, 0, 0}, client{};
+  ASSERT_TRUE(GetWindowRect(h, &frame));
+  EXPECT_EQ(frame.left, 0);
+  EXPECT_EQ(frame.top, 0);
+  EXPECT_EQ(frame.right, 300);
+  EXPECT_EQ(frame.bottom, 200);
+  AdjustWindowRect(&insets, WS_OVERLAPPEDWINDOW, FALSE);
+  ASSERT_TRUE(GetClientRect(h, &client));
+  EXPECT_EQ(client.right, 300 - (insets.right - insets.left));
+  EXPECT_EQ(client.bottom, 200 - (insets.bottom - insets.top));
+  POINT corner{5, 6};
+  ASSERT_TRUE(ClientToScreen(h, &corner));
+  EXPECT_EQ(corner.x, 5 - insets.left);
+  EXPECT_EQ(corner.y, 6 - insets.top);
+  ASSERT_TRUE(ScreenToClient(h, &corner));
+  EXPECT_EQ(corner.x, 5);
   EXPECT_TRUE(ShowWindow(h, SW_MINIMIZE));
   EXPECT_TRUE(PostMessage(h, kBye, 7, 0));
   EXPECT_EQ(peer.Wait(), 107);
