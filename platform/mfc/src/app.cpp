@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "mfc/docview.h"
 #include "mfc/wnd.h"
 #include "win32/commctrl.h"
 #include "win32/input.h"
@@ -53,6 +54,8 @@ CWinApp::CWinApp(LPCSTR lpszAppName) {
 }
 
 CWinApp::~CWinApp() {
+  for (CDocTemplate* t : m_templates) delete t;
+  m_templates.clear();
   CWinApp* self = this;
   g_app.compare_exchange_strong(self, nullptr);
   if (mfc::detail::CurrentThreadObject() == this) mfc::detail::SetCurrentThreadObject(nullptr);

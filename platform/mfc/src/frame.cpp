@@ -1,8 +1,12 @@
 // CFrameWnd: creation from resources, layout, accelerators, menu updates and routing.
 #include "mfc/frame.h"
 
+#include <algorithm>
+
 #include "mfc/app.h"
+#include "mfc/docview.h"
 #include "mfc/menu.h"
+#include "mfc/toolbar.h"
 #include "win32/accel.h"
 #include "win32/input.h"
 #include "win32/menu.h"
@@ -11,6 +15,7 @@
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
+  ON_WM_CREATE()
   ON_WM_CLOSE()
   ON_WM_SIZE()
   ON_WM_DESTROY()
@@ -35,6 +40,7 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
   HMENU menu = nullptr;
   if (lpszMenuName && !(menu = LoadMenu(AfxGetInstanceHandle(), lpszMenuName))) return FALSE;
   if (lpszWindowName) m_strTitle = lpszWindowName;
+  m_dwFrameStyle = dwStyle & (FWS_ADDTOTITLE | FWS_PREFIXTITLE | FWS_SNAPTOBARS);
   int w = rect.right - rect.left, h = rect.bottom - rect.top;
   if (rect.left == CW_USEDEFAULT) w = h = CW_USEDEFAULT;
   // The FWS_* bits are the frame's own; the window layer never sees them.
@@ -55,6 +61,8 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     m_strTitle = CString(title.substr(0, nl).c_str());
   }
   HMENU menu = LoadMenu(inst, MAKEINTRESOURCE(nIDResource));
+  m_dwFrameStyle = dwDefaultStyle & (FWS_ADDTOTITLE | FWS_PREFIXTITLE | FWS_SNAPTOBARS);
+  if (dwDefaultStyle & FWS_ADDTOTITLE) m_dwFrameStyle |= FWS_PREFIXTITLE;
   if (!CreateEx(0, nullptr, m_strTitle, dwDefaultStyle & ~(FWS_ADDTOTITLE | FWS_PREFIXTITLE | FWS_SNAPTOBARS),
                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                 pParentWnd ? pParentWnd->m_hWnd : nullptr, menu, pContext)) {
@@ -72,17 +80,95 @@ BOOL CFrameWnd::LoadAccelTable(LPCSTR lpszResourceName) {
   return m_hAccelTable != nullptr;
 }
 
-void CFrameWnd::OnUpdateFrameTitle(BOOL) {
-  if (m_hWnd && !m_strTitle.IsEmpty()) ::SetWindowText(m_hWnd, m_strTitle);
+void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
+  if (!m_hWnd) return;
+  CDocument* doc = GetActiveDocument();
+  if (bAddToTitle && (m_dwFrameStyle & FWS_ADDTOTITLE) && doc) {
+    CString text;
+    if (m_dwFrameStyle & FWS_PREFIXTITLE)
+      text = m_strTitle.IsEmpty() ? doc->GetTitle() : doc->GetTitle() + " - " + m_strTitle;
+    else
+      text = m_strTitle.IsEmpty() ? doc->GetTitle() : m_strTitle + " - " + doc->GetTitle();
+    ::SetWindowText(m_hWnd, text);
+    return;
+  }
+  if (!m_strTitle.IsEmpty()) ::SetWindowText(m_hWnd, m_strTitle);
 }
 
 void CFrameWnd::RecalcLayout(BOOL) {
   if (!m_hWnd) return;
-  HWND pane = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST);
-  if (!pane) return;
   RECT r;
   ::GetClientRect(m_hWnd, &r);
-  ::MoveWindow(pane, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+    auto* bar = dynamic_cast<CControlBar*>(CWnd::FromHandlePermanent(c));
+    if (!bar || !(::GetWindowLong(c, GWL_STYLE) & WS_VISIBLE)) continue;
+    CSize size = bar->CalcFixedLayout(TRUE, TRUE);
+    int h = std::min<int>(size.cy, r.bottom - r.top);
+    if (bar->GetBarStyle() & CBRS_ALIGN_BOTTOM) {
+      ::MoveWindow(c, r.left, r.bottom - h, r.right - r.left, h, TRUE);
+      r.bottom -= h;
+    } else {
+      ::MoveWindow(c, r.left, r.top, r.right - r.left, h, TRUE);
+      r.top += h;
+    }
+  }
+  if (HWND pane = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST))
+    ::MoveWindow(pane, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+}
+
+int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs) {
+  Default();
+  auto* ctx = lpcs ? static_cast<CCreateContext*>(lpcs->lpCreateParams) : nullptr;
+  if (ctx && !OnCreateClient(lpcs, ctx)) return -1;
+  RecalcLayout();
+  return 0;
+}
+
+BOOL CFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
+  if (!pContext || !pContext->m_pNewViewClass) return TRUE;
+  return CreateView(pContext, AFX_IDW_PANE_FIRST) != nullptr;
+}
+
+CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID) {
+  if (!pContext || !pContext->m_pNewViewClass) return nullptr;
+  CObject* obj = pContext->m_pNewViewClass->CreateObject();
+  auto* view = dynamic_cast<CWnd*>(obj);
+  if (!view) {
+    delete obj;
+    return nullptr;
+  }
+  // A view that fails is gone: PostNcDestroy deletes it (refused in PreCreateWindow, or destroyed).
+  if (!view->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 0, 0), this, nID, pContext)) return nullptr;
+  return view;
+}
+
+void CFrameWnd::SetActiveView(CView* pViewNew, BOOL bNotify) {
+  CView* old = m_pViewActive;
+  if (old == pViewNew) return;
+  m_pViewActive = pViewNew;
+  if (!bNotify) return;
+  if (old) old->OnActivateView(FALSE, pViewNew, old);
+  if (pViewNew) pViewNew->OnActivateView(TRUE, pViewNew, old);
+}
+
+CDocument* CFrameWnd::GetActiveDocument() { return m_pViewActive ? m_pViewActive->GetDocument() : nullptr; }
+
+void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) {
+  if (!m_pViewActive)
+    if (auto* view = dynamic_cast<CView*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST))))
+      SetActiveView(view, FALSE);
+  if (pDoc) SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
+  if (bMakeVisible) {
+    ActivateFrame(m_nCmdShowInit);
+    if (m_pViewActive) m_pViewActive->OnActivateView(TRUE, m_pViewActive, m_pViewActive);
+  }
+  OnUpdateFrameTitle(TRUE);
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL) {
+  if (!pBar || !pBar->m_hWnd) return;
+  ::ShowWindow(pBar->m_hWnd, bShow ? SW_SHOWNA : SW_HIDE);
+  RecalcLayout();
 }
 
 void CFrameWnd::ActivateFrame(int nCmdShow) {
@@ -128,7 +214,11 @@ LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CWnd::WindowProc(message, wParam, lParam);
 }
 
-void CFrameWnd::OnClose() { DestroyWindow(); }
+void CFrameWnd::OnClose() {
+  // A modified document may keep the frame open (the user cancelled its save).
+  if (CDocument* doc = GetActiveDocument(); doc && !doc->CanCloseFrame(this)) return;
+  DestroyWindow();
+}
 
 void CFrameWnd::OnSize(UINT nType, int, int) {
   Default();

@@ -71,6 +71,8 @@ const ImageResource* ResourceSet::FindImage(ImageKind kind, const ResourceId& n)
   return nullptr;
 }
 
+const ToolbarResource* ResourceSet::FindToolbar(const ResourceId& n) const { return FindByName(toolbars, n); }
+
 bool LoadResourceScript(HMODULE module, const std::string& hostPath, std::string* error) {
   auto set = std::make_shared<ResourceSet>();
   if (!ParseResourceScript(hostPath, set.get(), error)) return false;
@@ -148,6 +150,12 @@ std::shared_ptr<const std::vector<AccelEntry>> FindAcceleratorTable(HMODULE modu
     const AcceleratorTable* t = s.FindAccelerators(id);
     return t ? &t->entries : nullptr;
   });
+}
+
+std::shared_ptr<const ToolbarResource> FindToolbarResource(HMODULE module, LPCSTR name) {
+  if (!name) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+  ResourceId id = ResourceId::FromName(name);
+  return Lookup<ToolbarResource>(module, [&](const ResourceSet& s) { return s.FindToolbar(id); });
 }
 
 std::string FindImageFile(HMODULE module, ImageKind kind, LPCSTR name) {

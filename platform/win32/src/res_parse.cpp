@@ -1,6 +1,6 @@
 // The statements of a resource script after preprocessing: DIALOG/DIALOGEX,
 // MENU/MENUEX, ACCELERATORS, STRINGTABLE, DLGINIT, ICON/BITMAP/CURSOR by file;
-// VERSIONINFO, TOOLBAR and other blocks are skipped.
+// TOOLBAR; VERSIONINFO and other blocks are skipped.
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -48,7 +48,7 @@ const char* const kClassWords[] = {"Button", "Edit", "Static", "ListBox", "Scrol
 
 const char* const kMemoryOptions[] = {"PRELOAD", "LOADONCALL", "MOVEABLE", "FIXED", "DISCARDABLE",
                                       "PURE",    "IMPURE",     "SHARED",   "NONSHARED"};
-const char* const kSkippedTypes[] = {"VERSIONINFO", "TOOLBAR", "TEXTINCLUDE", "DESIGNINFO", "GUIDELINES",
+const char* const kSkippedTypes[] = {"VERSIONINFO", "TEXTINCLUDE", "DESIGNINFO", "GUIDELINES",
                                      "RCDATA", "HTML", "AFX_DIALOG_LAYOUT", "MESSAGETABLE", "PNG",
                                      "RT_MANIFEST", "FONT", "AVI", "WAVE", "TYPELIB", "REGISTRY"};
 
@@ -312,6 +312,7 @@ class Parser {
     if (w == "BITMAP") return Image(id, ImageKind::Bitmap, nameTok);
     if (w == "CURSOR") return Image(id, ImageKind::Cursor, nameTok);
     if (w == "DLGINIT") return DlgInitBlock(id, nameTok);
+    if (w == "TOOLBAR") return Toolbar(id, nameTok);
     for (const char* s : kSkippedTypes)
       if (w == s) return SkipUserResource();
     return Fail(type, "unknown resource type '" + w + "'");
@@ -622,6 +623,34 @@ class Parser {
     }
     Next();
     out_->accelerators.push_back(std::move(table));
+    return true;
+  }
+
+  // TOOLBAR width, height BEGIN BUTTON id | SEPARATOR ... END
+  bool Toolbar(const ResourceId& id, const Token& where) {
+    if (!CheckNew(out_->toolbars, id, where, "TOOLBAR")) return false;
+    ToolbarResource bar;
+    bar.name = id;
+    if (!Int(&bar.buttonWidth) || !Expect(",") || !Int(&bar.buttonHeight)) return false;
+    const Token start = Peek();
+    if (!ExpectOpen()) return false;
+    while (!IsClose(Peek())) {
+      const Token& tok = Peek();
+      if (tok.kind == Token::End) return Fail(start, "toolbar without END");
+      if (IsWord(tok, "SEPARATOR")) {
+        Next();
+        bar.items.push_back(0);
+      } else if (IsWord(tok, "BUTTON")) {
+        Next();
+        int cmd;
+        if (!Int(&cmd)) return false;
+        bar.items.push_back(static_cast<UINT>(cmd));
+      } else {
+        return Fail(tok, "expected BUTTON or SEPARATOR but found " + Describe(tok));
+      }
+    }
+    Next();
+    out_->toolbars.push_back(std::move(bar));
     return true;
   }
 

@@ -195,6 +195,20 @@ struct BadCase {
   const char* message;  // the whole "file:line: ..." prefix expected
 };
 
+TEST(ResourceScriptToolbarTest, ButtonsAndSeparatorsInOrderWithTheirSize) {
+  win32::ResourceSet set;
+  std::string error;
+  ASSERT_TRUE(win32::ParseResourceText("#define ID_A 40001\n139 TOOLBAR 20, 18\nBEGIN\n  BUTTON ID_A\n"
+                                       "  SEPARATOR\n  BUTTON ID_FILE_NEW\nEND\n",
+                                       "bar.rc", &set, &error))
+      << error;
+  const win32::ToolbarResource* bar = set.FindToolbar(win32::ResourceId::FromName(MAKEINTRESOURCE(139)));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->buttonWidth, 20);
+  EXPECT_EQ(bar->buttonHeight, 18);
+  EXPECT_EQ(bar->items, (std::vector<UINT>{40001, 0, 0xE100}));
+}
+
 TEST(ResourceScriptErrorTest, BadInputNamesFileAndLine) {
   const BadCase cases[] = {
       {"1 DIALOG 0,0,10,10\nBEGIN\n  LTEXT \"a\", -1, 0, 0\nEND\n", "bad.rc:4: expected ','"},
@@ -215,6 +229,9 @@ TEST(ResourceScriptErrorTest, BadInputNamesFileAndLine) {
       {"1 MENU\nBEGIN\n  MENUITEM \"a\" 5\nEND\n", "bad.rc:3: expected ','"},
       {"1 ICON \"missing.ico\"\n", "bad.rc:1: cannot find file 'missing.ico'"},
       {"1 DIALOG 0,0,1,1\nBEGIN\n LTEXT \"a\", 1, 0, 0, 1, 1 / 0\nEND\n", "bad.rc:3: division by zero"},
+      {"1 TOOLBAR 16, 15\nBEGIN\n  MENUITEM 5\nEND\n", "bad.rc:3: expected BUTTON or SEPARATOR"},
+      {"1 TOOLBAR 16, 15\nBEGIN\n  BUTTON 5\n", "bad.rc:2: toolbar without END"},
+      {"1 TOOLBAR 16\nBEGIN\nEND\n", "bad.rc:2: expected ','"},
   };
   for (const BadCase& c : cases) {
     win32::ResourceSet set;

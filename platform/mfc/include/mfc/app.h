@@ -2,9 +2,15 @@
 // settings (registry or ini file), resources, and the entry that runs it.
 #pragma once
 
+#include <vector>
+
+#include "mfc/collections.h"
 #include "mfc/cstring.h"
 #include "mfc/thread.h"
 #include "win32/window.h"
+
+class CDocTemplate;
+class CDocument;
 
 class CWinApp : public CWinThread {
   DECLARE_DYNAMIC(CWinApp)
@@ -30,6 +36,27 @@ class CWinApp : public CWinThread {
   HCURSOR LoadCursor(LPCSTR lpszResourceName) const;
   HCURSOR LoadStandardCursor(LPCSTR lpszCursorName) const;  // IDC_ARROW ...
 
+  // Documents: the application owns its templates (deleted with it).
+  void AddDocTemplate(CDocTemplate* pTemplate);
+  POSITION GetFirstDocTemplatePosition() const;  // null without templates
+  CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
+  // The file opened through the template that takes it best; null (with a message) on failure.
+  virtual CDocument* OpenDocumentFile(LPCSTR lpszFileName);
+  BOOL SaveAllModified();  // FALSE when the user cancelled a save
+  void CloseAllDocuments(BOOL bEndSession);
+  // The recent-file list: nMaxMRU entries read from the profile ("Recent File List", "File1" ...).
+  void LoadStdProfileSettings(UINT nMaxMRU = 4);
+  virtual void AddToRecentFileList(LPCSTR lpszPathName);  // first in the list, written to the profile
+  int GetRecentFileCount() const { return static_cast<int>(m_recentFiles.size()); }
+
+  // Standard command handlers for the application's message map.
+  afx_msg void OnFileNew();    // a new document of the first template
+  afx_msg void OnFileOpen();   // the open dialog with the templates' filters, then OpenDocumentFile
+  afx_msg void OnFilePrintSetup();  // the print setup dialog (scripted under "print setup")
+  afx_msg void OnAppExit();    // closes the main window
+  afx_msg void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);  // the list in the menu; greyed "Recent File" when empty
+  afx_msg BOOL OnOpenRecentFile(UINT nID);
+
   BOOL Enable3dControls();        // recorded; TRUE
   BOOL Enable3dControlsStatic();  // recorded; TRUE
 
@@ -41,7 +68,13 @@ class CWinApp : public CWinThread {
   LPSTR m_lpCmdLine = nullptr;        // the arguments after the program
   int m_nCmdShow = SW_SHOWNORMAL;
 
+ protected:
+  DECLARE_MESSAGE_MAP()
+
  private:
+  std::vector<CDocTemplate*> m_templates;
+  std::vector<CString> m_recentFiles;
+  UINT m_nMaxMRU = 0;
   CString m_strAppName, m_strExeName, m_strRegistryKey, m_strProfileName, m_strCmdLine;
 };
 

@@ -9,6 +9,10 @@
 #define FWS_SNAPTOBARS 0x00002000L
 #define AFX_IDW_PANE_FIRST 0xE900  // the id of the frame's client pane (view)
 
+class CControlBar;
+class CDocument;
+class CView;
+
 class CFrameWnd : public CWnd {
   DECLARE_DYNCREATE(CFrameWnd)
  public:
@@ -26,11 +30,21 @@ class CFrameWnd : public CWnd {
   virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                          CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
   BOOL LoadAccelTable(LPCSTR lpszResourceName);  // FALSE when the table is absent or one is loaded
-  virtual void RecalcLayout(BOOL bNotify = TRUE);  // the pane (AFX_IDW_PANE_FIRST) fills the client area
+  // Visible control bars take the top (CBRS_ALIGN_TOP) and bottom edges; the pane
+  // (AFX_IDW_PANE_FIRST) fills what is left of the client area.
+  virtual void RecalcLayout(BOOL bNotify = TRUE);
   virtual void ActivateFrame(int nCmdShow = -1);   // shows (-1: as it was, else normal) and brings to top
+  // The title; with FWS_ADDTOTITLE "document - title" (the document first with FWS_PREFIXTITLE).
   virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
-  CWnd* GetActiveView() const { return m_pViewActive; }  // the pane set by SetActiveView, or null
-  void SetActiveView(CWnd* pViewNew) { m_pViewActive = pViewNew; }
+  CView* GetActiveView() const { return m_pViewActive; }  // the view set by SetActiveView, or null
+  void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);  // bNotify: OnActivateView of both views
+  virtual CDocument* GetActiveDocument();  // the active view's document, or null
+  // The context's view class as a child with id nID; null when it cannot be made.
+  CWnd* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
+  virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);  // the view of a context
+  // A new document's first show: the first view becomes active and gets WM_INITIALUPDATE.
+  void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
+  void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);  // shows or hides, then lays out
   void SetTitle(LPCSTR lpszTitle) { m_strTitle = lpszTitle; }
   CString GetTitle() const { return m_strTitle; }
 
@@ -45,9 +59,12 @@ class CFrameWnd : public CWnd {
   BOOL m_bAutoMenuEnable = TRUE;  // items without a handler are greyed
   UINT m_nIDHelp = 0;
   CString m_strTitle;
+  int m_nCmdShowInit = -1;  // how InitialUpdateFrame shows the frame (-1: as ActivateFrame decides)
 
  protected:
-  CWnd* m_pViewActive = nullptr;
+  CView* m_pViewActive = nullptr;
+  DWORD m_dwFrameStyle = 0;  // the FWS_* bits it was made with
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs);  // the client view of a CCreateContext in lpCreateParams
   // Runs update handlers for the items of a pop-up about to show.
   void UpdateMenu(HMENU hPopup);
   afx_msg void OnClose();

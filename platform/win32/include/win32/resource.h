@@ -115,6 +115,13 @@ struct AcceleratorTable {
   std::vector<AccelEntry> entries;
 };
 
+// A TOOLBAR block: the button size and the commands, 0 for each SEPARATOR.
+struct ToolbarResource {
+  ResourceId name;
+  int buttonWidth = 16, buttonHeight = 15;
+  std::vector<UINT> items;
+};
+
 enum class ImageKind { Icon, Bitmap, Cursor };
 
 // ICON, BITMAP or CURSOR by file.
@@ -131,6 +138,7 @@ struct ResourceSet {
   std::vector<MenuResource> menus;
   std::vector<AcceleratorTable> accelerators;
   std::vector<ImageResource> images;
+  std::vector<ToolbarResource> toolbars;
   std::map<UINT, std::string> strings;  // STRINGTABLE entries
   std::map<std::string, long> defines;  // numeric #defines by name
 
@@ -138,6 +146,7 @@ struct ResourceSet {
   const MenuResource* FindMenu(const ResourceId& name) const;
   const AcceleratorTable* FindAccelerators(const ResourceId& name) const;
   const ImageResource* FindImage(ImageKind kind, const ResourceId& name) const;
+  const ToolbarResource* FindToolbar(const ResourceId& name) const;
 };
 
 // Parses a script. False with *error "file:line: message" on bad input.
@@ -165,6 +174,7 @@ std::shared_ptr<const ResourceSet> FindResourceSet(HMODULE module);
 std::shared_ptr<const DialogResource> FindDialogResource(HMODULE module, LPCSTR name);
 std::shared_ptr<const MenuResource> FindMenuResource(HMODULE module, LPCSTR name);
 std::shared_ptr<const std::vector<AccelEntry>> FindAcceleratorTable(HMODULE module, LPCSTR name);
+std::shared_ptr<const ToolbarResource> FindToolbarResource(HMODULE module, LPCSTR name);
 // Host path of an icon, bitmap or cursor file; empty (and SetLastError) when absent.
 std::string FindImageFile(HMODULE module, ImageKind kind, LPCSTR name);
 // A string-table entry; false (and SetLastError) when absent.
