@@ -119,7 +119,7 @@ void CFrameWnd::RecalcLayout(BOOL) {
 int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs) {
   Default();
   auto* ctx = lpcs ? static_cast<CCreateContext*>(lpcs->lpCreateParams) : nullptr;
-  if (ctx && !OnCreateClient(lpcs, ctx)) return -1;
+  if (!OnCreateClient(lpcs, ctx)) return -1;
   RecalcLayout();
   return 0;
 }
@@ -153,11 +153,20 @@ void CFrameWnd::SetActiveView(CView* pViewNew, BOOL bNotify) {
 
 CDocument* CFrameWnd::GetActiveDocument() { return m_pViewActive ? m_pViewActive->GetDocument() : nullptr; }
 
-void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) {
+namespace {
+// The first pane that is a view, looking into nested panes (splitters) too.
+CView* FirstPaneView(HWND parent) {
+  HWND pane = ::GetDlgItem(parent, AFX_IDW_PANE_FIRST);
+  if (!pane) return nullptr;
+  if (auto* view = dynamic_cast<CView*>(CWnd::FromHandlePermanent(pane))) return view;
+  return FirstPaneView(pane);
+}
+}  // namespace
+
+void CFrameWnd::InitialUpdateFrame(CDocument*, BOOL bMakeVisible) {
   if (!m_pViewActive)
-    if (auto* view = dynamic_cast<CView*>(CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST))))
-      SetActiveView(view, FALSE);
-  if (pDoc) SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
+    if (CView* view = FirstPaneView(m_hWnd)) SetActiveView(view, FALSE);
+  SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
   if (bMakeVisible) {
     ActivateFrame(m_nCmdShowInit);
     if (m_pViewActive) m_pViewActive->OnActivateView(TRUE, m_pViewActive, m_pViewActive);

@@ -16,6 +16,8 @@
 #include "mfc/menu.h"
 #include "mfc/msgmap.h"
 #include "mfc/object.h"
+#include "mfc/scrollview.h"
+#include "mfc/splitter.h"
 #include "mfc/thread.h"
 #include "mfc/time.h"
 #include "mfc/toolbar.h"

@@ -64,7 +64,7 @@ class CFrameWnd : public CWnd {
  protected:
   CView* m_pViewActive = nullptr;
   DWORD m_dwFrameStyle = 0;  // the FWS_* bits it was made with
-  afx_msg int OnCreate(LPCREATESTRUCT lpcs);  // the client view of a CCreateContext in lpCreateParams
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs);  // OnCreateClient with the CCreateContext of lpCreateParams (or null)
   // Runs update handlers for the items of a pop-up about to show.
   void UpdateMenu(HMENU hPopup);
   afx_msg void OnClose();
