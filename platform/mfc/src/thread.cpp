@@ -7,6 +7,10 @@
 #include "mfc/wnd.h"
 #include "win32/handle.h"
 
+namespace mfc::detail {
+CWnd* ToolTipWindowFor(HWND hwnd);
+}  // namespace mfc::detail
+
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 
 namespace {
@@ -106,6 +110,9 @@ BOOL CWinThread::PreTranslateMessage(MSG* pMsg) {
     }
     return FALSE;
   }
+  // Mouse messages move the tooltips of the first window above that enabled them.
+  if ((pMsg->message >= WM_MOUSEFIRST && pMsg->message <= WM_MOUSELAST))
+    if (CWnd* tips = mfc::detail::ToolTipWindowFor(pMsg->hwnd)) tips->FilterToolTipMessage(pMsg);
   CWnd* mainWnd = GetMainWnd();
   HWND stop = mainWnd ? mainWnd->m_hWnd : nullptr;
   if (CWnd::WalkPreTranslateTree(stop, pMsg)) return TRUE;

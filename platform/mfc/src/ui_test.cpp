@@ -98,3 +98,9 @@ void OnNextDialog(std::function<void(CDialog*)> script) {
 }
 
 }  // namespace mfc::test
+
+namespace mfc::detail {
+HWND ThreadToolTip();
+}  // namespace mfc::detail
+
+HWND mfc::test::ToolTipWindow() { return mfc::detail::ThreadToolTip(); }

@@ -342,7 +342,12 @@ BOOL CWnd::ReflectLastMsg(HWND hWndChild, LRESULT* pResult) {
   return m && ChildNotify(hWndChild, m->message, m->wParam, m->lParam, pResult);
 }
 
+namespace mfc::detail {
+void ForgetToolTips(HWND hwnd);
+}  // namespace mfc::detail
+
 void CWnd::OnNcDestroy() {
+  mfc::detail::ForgetToolTips(m_hWnd);
   if (CWinThread* th = AfxGetThread(); th && th->m_pMainWnd == this) {
     // The main window going ends the thread's message loop.
     if (th == AfxGetApp() || th->m_nThreadID == GetCurrentThreadId()) PostQuitMessage(0);

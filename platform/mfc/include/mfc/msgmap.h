@@ -182,6 +182,9 @@ LRESULT Message(CCmdTarget* t, const AFX_MSGCALL& m) { return Call<T, F>(t, m.wP
 #define ON_NOTIFY_RANGE(code, id, idLast, memberFxn)                                                     \
   {WM_NOTIFY, static_cast<UINT>(static_cast<WORD>(code)), static_cast<UINT>(id), static_cast<UINT>(idLast), \
    AfxSig_cmd, &afxmap::NotifyId<ThisClass, memberFxn>},
+#define ON_NOTIFY_EX_RANGE(code, id, idLast, memberFxn)                                                  \
+  {WM_NOTIFY, static_cast<UINT>(static_cast<WORD>(code)), static_cast<UINT>(id), static_cast<UINT>(idLast), \
+   AfxSig_cmdEx, &afxmap::NotifyId<ThisClass, memberFxn>},
 #define ON_NOTIFY_REFLECT(code, memberFxn) \
   {WM_REFLECT_BASE + WM_NOTIFY, static_cast<UINT>(static_cast<WORD>(code)), 0, 0, AfxSig_cmd, &afxmap::Notify<ThisClass, memberFxn>},
 #define ON_NOTIFY_REFLECT_EX(code, memberFxn) \

@@ -31,6 +31,10 @@ void Key(UINT vk, bool ctrl = false, bool shift = false, bool alt = false);
 // A menu or accelerator command (WM_COMMAND with no control) posted to the window, then Pump().
 void Command(CWnd* wnd, UINT id);
 
+// The tip window of this thread's tooltips (CWnd::EnableToolTips), or null;
+// win32::TooltipShownText reads what it shows.
+HWND ToolTipWindow();
+
 // Scripted modals.
 void AnswerMessageBox(int id);
 void ChooseMenu(UINT command);

@@ -16,6 +16,7 @@ class CDataExchange;
 class CFrameWnd;
 class CMenu;
 struct CCreateContext;
+struct TOOLINFO;
 
 class CWnd : public CCmdTarget {
   DECLARE_DYNCREATE(CWnd)
@@ -156,6 +157,15 @@ class CWnd : public CCmdTarget {
   BOOL SetMenu(CMenu* pMenu);              // the window takes the menu; detach it from pMenu
   CMenu* GetSystemMenu(BOOL bRevert) const;
   void DrawMenuBar();
+  // Tooltips: while enabled, mouse messages over the window (and its children) ask
+  // OnToolHitTest for the tool under the mouse; a tool whose text is LPSTR_TEXTCALLBACK
+  // gets it from a TTN_NEEDTEXT notification to the tool's window (idFrom: the tool id).
+  BOOL EnableToolTips(BOOL bEnable = TRUE);
+  // The child control under point (TTF_IDISHWND, text by callback) as its id, or -1.
+  virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const;
+  void FilterToolTipMessage(MSG* pMsg);  // a mouse message of this window or a child: the tip follows
+  static void CancelToolTips(BOOL bKeys = FALSE);  // hides the tip showing now
+
   // A message box owned by this window; caption null: the application's name.
   int MessageBox(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = MB_OK);
 
