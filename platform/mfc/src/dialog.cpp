@@ -23,13 +23,20 @@ CDialog::CDialog(LPCSTR lpszTemplateName, CWnd* pParentWnd)
   if (IS_INTRESOURCE(lpszTemplateName)) m_nIDHelp = static_cast<UINT>(reinterpret_cast<uintptr_t>(lpszTemplateName));
 }
 
-CDialog::~CDialog() = default;
+CDialog::~CDialog() { FreeTemplateImages(); }
 
 INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM) {
+  if (message == WM_NCDESTROY) {
+    // The statics showing the template's pictures are gone: so are the pictures.
+    if (auto* dlg = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(hWnd))) dlg->FreeTemplateImages();
+    return FALSE;
+  }
   if (message != WM_INITDIALOG) return FALSE;
   CWnd* p = CWnd::FromHandlePermanent(hWnd);
   if (!p || !p->IsKindOf(RUNTIME_CLASS(CDialog))) return TRUE;
-  return static_cast<CDialog*>(p)->OnInitDialog();
+  auto* dlg = static_cast<CDialog*>(p);
+  dlg->LoadTemplateImages();
+  return dlg->OnInitDialog();
 }
 
 BOOL CDialog::OnInitDialog() { return UpdateData(FALSE); }

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <thread>
 
+#include "gdi/gdi.h"
+#include "win32/controls.h"
 #include "win32/handle.h"
 #include "win32/sync.h"
 
@@ -248,6 +250,50 @@ TEST_F(Dialogs, DataExchangeFillsTheControlsAndKeepsTheDialogOpenOnAFailure) {
   EXPECT_TRUE(stayedOpen);
   EXPECT_EQ(focusAfterFailure, edit);
   EXPECT_STREQ(dlg.m_name, "3sat");
+}
+
+}  // namespace
+
+namespace {
+
+// What an image handle shows at a point, through a memory DC.
+COLORREF PixelOf(HBITMAP bmp, int x, int y) {
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  COLORREF c = GetPixel(mem, x, y);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  return c;
+}
+
+TEST_F(Dialogs, TemplateStaticsShowTheIconAndBitmapTheirIdNames) {
+  win32::RegisterControlClasses();  // the real "Static" class, as a program of the class library has
+  CDialog dlg(IDD_ABOUT);
+  ASSERT_TRUE(dlg.Create(IDD_ABOUT, frame));
+  HWND icon = GetWindow(dlg.m_hWnd, GW_CHILD);  // the first control, id -1 like the label after it
+  auto hicon = reinterpret_cast<HICON>(SendMessage(icon, STM_GETIMAGE, IMAGE_ICON, 0));
+  ASSERT_NE(hicon, nullptr);
+  ICONINFO ii{};
+  ASSERT_TRUE(GetIconInfo(hicon, &ii));
+  BITMAP bm{};
+  GetObject(ii.hbmColor, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, 2);
+  DeleteObject(ii.hbmColor);
+  DeleteObject(ii.hbmMask);
+  auto logo = reinterpret_cast<HBITMAP>(dlg.SendDlgItemMessage(IDC_LOGO, STM_GETIMAGE, IMAGE_BITMAP));
+  ASSERT_NE(logo, nullptr);
+  GetObject(logo, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, 3);
+  EXPECT_EQ(bm.bmHeight, 2);
+  EXPECT_EQ(PixelOf(logo, 1, 1), RGB(0, 0, 255));
+  // A picture the resources lack leaves its static empty; the text static is untouched.
+  HWND label = GetWindow(icon, GW_HWNDNEXT);
+  HWND missing = GetWindow(GetDlgItem(dlg.m_hWnd, IDC_LOGO), GW_HWNDNEXT);
+  EXPECT_EQ(SendMessage(missing, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+  EXPECT_EQ(win32::WindowText(label), "Version 1.1");
+  size_t live = gdi::LiveObjects();
+  dlg.DestroyWindow();
+  EXPECT_LT(gdi::LiveObjects(), live);  // the dialog's pictures go with it
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // and modeless dialogs from templates of the resource scripts; AfxMessageBox.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "mfc/wnd.h"
 
 class CDialog : public CWnd {
@@ -49,6 +52,10 @@ class CDialog : public CWnd {
 
  private:
   friend INT_PTR CALLBACK AfxDlgProc(HWND, UINT, WPARAM, LPARAM);
+  // SS_ICON / SS_BITMAP statics the template names by image id get their images before OnInitDialog.
+  void LoadTemplateImages();
+  void FreeTemplateImages();
+  std::vector<std::pair<HANDLE, bool>> m_templateImages;  // image, is an icon
 };
 
 INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
