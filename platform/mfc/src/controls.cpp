@@ -260,3 +260,40 @@ HIMAGELIST CImageList::Detach() {
   m_hImageList = nullptr;
   return h;
 }
+
+namespace {
+// The owner-draw messages a list or combo box gets back from its parent.
+template <class T>
+BOOL OwnerDrawNotify(T* self, UINT message, LPARAM lParam, LRESULT* pResult) {
+  switch (message) {
+    case WM_DRAWITEM:
+      self->DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+      if (pResult) *pResult = TRUE;
+      return TRUE;
+    case WM_MEASUREITEM:
+      self->MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+      if (pResult) *pResult = TRUE;
+      return TRUE;
+    case WM_COMPAREITEM: {
+      int r = self->CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
+      if (pResult) *pResult = r;
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+}  // namespace
+
+void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
+void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+int CComboBox::CompareItem(LPCOMPAREITEMSTRUCT) { return 0; }
+BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  return OwnerDrawNotify(this, message, lParam, pResult) || CWnd::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
+void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
+int CListBox::CompareItem(LPCOMPAREITEMSTRUCT) { return 0; }
+BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  return OwnerDrawNotify(this, message, lParam, pResult) || CWnd::OnChildNotify(message, wParam, lParam, pResult);
+}

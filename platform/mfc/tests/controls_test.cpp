@@ -155,6 +155,29 @@ TEST_F(Controls, ControlsMadeAtRunTime) {
   EXPECT_EQ(images.GetImageCount(), 1);
 }
 
+// An owner-drawn list of channels that measures and draws its own rows.
+class CChannelList : public CListBox {
+ public:
+  void MeasureItem(LPMEASUREITEMSTRUCT m) override { m->itemHeight = 24; }
+  void DrawItem(LPDRAWITEMSTRUCT d) override { drawn.push_back(static_cast<int>(d->itemID)); }
+  int CompareItem(LPCOMPAREITEMSTRUCT c) override {
+    return c->itemData1 < c->itemData2 ? -1 : c->itemData1 > c->itemData2 ? 1 : 0;
+  }
+  std::vector<int> drawn;
+};
+
+TEST_F(Controls, OwnerDrawnListMeasuresDrawsAndSortsItself) {
+  CChannelList list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_SORT, CRect(5, 5, 105, 60), &dlg, 2010));
+  EXPECT_EQ(list.GetItemHeight(0), 24);
+  for (LPARAM v : {3, 1, 2}) list.SendMessage(LB_ADDSTRING, 0, v);
+  EXPECT_EQ(list.GetItemData(0), 1u);
+  EXPECT_EQ(list.GetItemData(2), 3u);
+  list.Invalidate();
+  list.UpdateWindow();
+  EXPECT_EQ(list.drawn, (std::vector<int>{0, 1, 2}));  // 55 pixels show three rows of 24
+}
+
 TEST_F(Controls, ToolTipTextsAndRelay) {
   CToolTipCtrl tips;
   ASSERT_TRUE(tips.Create(&dlg));

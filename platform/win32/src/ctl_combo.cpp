@@ -1,6 +1,9 @@
 // "COMBOBOX": simple, drop-down (with an "EDIT" part, id 1001) and drop-list
 // combo boxes; the list, the selection, the dropped state and CBN_* notices.
+#include <cstring>
+
 #include "ctl_items.h"
+#include "ctl_ownerdraw.h"
 
 namespace win32::ctl {
 namespace {
@@ -108,6 +111,10 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         s->dropHeight = std::max(0, cs->cy - kFieldHeight);
         SetWindowPos(h, nullptr, 0, 0, cs->cx, kFieldHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       }
+      if (OwnerDrawn(h)) {
+        MeasureItem(h, ODT_COMBOBOX, -1, kFieldHeight);  // the field keeps this layer's fixed height
+        s->itemHeight = MeasureItem(h, ODT_COMBOBOX, 0, kItemHeight);
+      }
       if (Kind(h) != CBS_DROPDOWNLIST) {
         DWORD es = WS_CHILD | WS_VISIBLE | ((Style(h) & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0) |
                    ((Style(h) & CBS_UPPERCASE) ? ES_UPPERCASE : 0) | ((Style(h) & CBS_LOWERCASE) ? ES_LOWERCASE : 0);
@@ -152,7 +159,16 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case CB_ADDSTRING:
     case CB_INSERTSTRING: {
-      int at = msg == CB_ADDSTRING ? s->items.Add(str, (Style(h) & CBS_SORT) != 0) : s->items.Insert(idx, str);
+      int at;
+      if (DataItems(h)) {
+        // An owner-drawn list without strings keeps lParam as the item's data.
+        at = msg == CB_INSERTSTRING ? idx : (Style(h) & CBS_SORT) ? SortedPlace(h, ODT_COMBOBOX, s->items, static_cast<ULONG_PTR>(lp))
+                                                                  : -1;
+        at = s->items.Insert(at, "");
+        if (at >= 0) s->items.At(at).data = static_cast<ULONG_PTR>(lp);
+      } else {
+        at = msg == CB_ADDSTRING ? s->items.Add(str, (Style(h) & CBS_SORT) != 0) : s->items.Insert(idx, str);
+      }
       if (at < 0) return CB_ERR;
       if (s->cur >= at) ++s->cur;
       return at;
@@ -176,16 +192,22 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return s->cur >= 0 ? s->cur : CB_ERR;
     case CB_GETLBTEXT:
       if (!s->items.Valid(idx)) return CB_ERR;
+      if (DataItems(h)) {
+        if (lp) std::memcpy(reinterpret_cast<void*>(lp), &s->items.At(idx).data, sizeof(ULONG_PTR));
+        return sizeof(ULONG_PTR);
+      }
       return CopyOut(s->items.At(idx).text, reinterpret_cast<LPSTR>(lp), 0);
     case CB_GETLBTEXTLEN:
-      return s->items.Valid(idx) ? static_cast<LRESULT>(s->items.At(idx).text.size()) : CB_ERR;
+      if (!s->items.Valid(idx)) return CB_ERR;
+      return DataItems(h) ? static_cast<LRESULT>(sizeof(ULONG_PTR)) : static_cast<LRESULT>(s->items.At(idx).text.size());
     case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT: {
-      int i = s->items.Find(idx, str, msg == CB_FINDSTRINGEXACT);
+      int i = DataItems(h) ? s->items.FindData(idx, static_cast<ULONG_PTR>(lp))
+                           : s->items.Find(idx, str, msg == CB_FINDSTRINGEXACT);
       return i < 0 ? CB_ERR : i;
     }
     case CB_SELECTSTRING: {
-      int i = s->items.Find(idx, str, false);
+      int i = DataItems(h) ? s->items.FindData(idx, static_cast<ULONG_PTR>(lp)) : s->items.Find(idx, str, false);
       if (i < 0) return CB_ERR;
       Select(h, s, i);
       return i;
@@ -343,6 +365,23 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETDLGCODE:
       return DLGC_WANTCHARS | DLGC_WANTARROWS | (s->dropped ? DLGC_WANTALLKEYS : 0);
     case WM_PAINT:
+      if (OwnerDrawn(h)) {
+        RECT c;
+        GetClientRect(h, &c);
+        bool focused = GetFocus() == h;
+        // The selection field, then the dropped list's rows below it.
+        RECT field{0, 0, std::max(0, static_cast<int>(c.right) - 17), kFieldHeight};
+        DrawItem(h, ODT_COMBOBOX, s->cur, ODA_DRAWENTIRE, ODS_COMBOBOXEDIT | (focused ? ODS_FOCUS | ODS_SELECTED : 0),
+                 field, s->cur >= 0 ? s->items.At(s->cur).data : 0);
+        if (s->dropped)
+          for (int i = s->top; i < s->items.Count() && (i - s->top) * s->itemHeight < s->dropHeight; ++i) {
+            int y = kFieldHeight + (i - s->top) * s->itemHeight;
+            RECT r{0, y, c.right, y + s->itemHeight};
+            DrawItem(h, ODT_COMBOBOX, i, ODA_DRAWENTIRE, i == s->hot ? ODS_SELECTED : 0, r, s->items.At(i).data);
+          }
+        ValidateRect(h, nullptr);
+        return 0;
+      }
       return Paint(h, msg, wp, lp);
   }
   return DefControlProc(h, msg, wp, lp);

@@ -44,6 +44,16 @@ class ItemList {
     return true;
   }
   void Clear() { items_.clear(); }
+  // An item holding data, searched as Find does; -1 when absent.
+  int FindData(int start, ULONG_PTR data) const {
+    int n = Count();
+    int from = (start < -1 || start >= n) ? 0 : start + 1;
+    for (int k = 0; k < n; ++k) {
+      int i = (from + k) % n;
+      if (items_[static_cast<size_t>(i)].data == data) return i;
+    }
+    return -1;
+  }
   // Searches after start (-1: from the top) and wraps around; -1 when absent.
   int Find(int start, const std::string& text, bool exact) const {
     int n = Count();

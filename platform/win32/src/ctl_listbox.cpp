@@ -1,6 +1,9 @@
 // "LISTBOX": strings with item data, sorted or not, single, multiple and
 // extended selection, the mouse and arrow keys, LBN_* notifications.
+#include <cstring>
+
 #include "ctl_items.h"
+#include "ctl_ownerdraw.h"
 
 namespace win32::ctl {
 namespace {
@@ -112,10 +115,22 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCDESTROY:
       FreeState<ListBoxState>(h);
       return DefWindowProc(h, msg, wp, lp);
+    case WM_CREATE:
+      if (OwnerDrawn(h)) s->itemHeight = MeasureItem(h, ODT_LISTBOX, 0, kItemHeight);
+      return 0;
     case LB_ADDSTRING:
     case LB_INSERTSTRING: {
-      std::string t = lp ? reinterpret_cast<LPCSTR>(lp) : "";
-      int at = msg == LB_ADDSTRING ? s->items.Add(t, (Style(h) & LBS_SORT) != 0) : s->items.Insert(idx, t);
+      int at;
+      if (DataItems(h)) {
+        // An owner-drawn list without strings keeps lParam as the item's data.
+        at = msg == LB_INSERTSTRING ? idx : (Style(h) & LBS_SORT) ? SortedPlace(h, ODT_LISTBOX, s->items, static_cast<ULONG_PTR>(lp))
+                                                                  : -1;
+        at = s->items.Insert(at, "");
+        if (at >= 0) s->items.At(at).data = static_cast<ULONG_PTR>(lp);
+      } else {
+        std::string t = lp ? reinterpret_cast<LPCSTR>(lp) : "";
+        at = msg == LB_ADDSTRING ? s->items.Add(t, (Style(h) & LBS_SORT) != 0) : s->items.Insert(idx, t);
+      }
       if (at < 0) return LB_ERR;
       InsertedAt(s, at);
       InvalidateRect(h, nullptr, FALSE);
@@ -136,9 +151,14 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return s->items.Count();
     case LB_GETTEXT:
       if (!s->items.Valid(idx)) return LB_ERR;
+      if (DataItems(h)) {
+        if (lp) std::memcpy(reinterpret_cast<void*>(lp), &s->items.At(idx).data, sizeof(ULONG_PTR));
+        return sizeof(ULONG_PTR);
+      }
       return CopyOut(s->items.At(idx).text, reinterpret_cast<LPSTR>(lp), 0);
     case LB_GETTEXTLEN:
-      return s->items.Valid(idx) ? static_cast<LRESULT>(s->items.At(idx).text.size()) : LB_ERR;
+      if (!s->items.Valid(idx)) return LB_ERR;
+      return DataItems(h) ? static_cast<LRESULT>(sizeof(ULONG_PTR)) : static_cast<LRESULT>(s->items.At(idx).text.size());
     case LB_SETCURSEL:
       if (Multi(h)) return LB_ERR;
       if (!s->items.Valid(idx)) {
@@ -192,12 +212,14 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT: {
-      int i = s->items.Find(idx, lp ? reinterpret_cast<LPCSTR>(lp) : "", msg == LB_FINDSTRINGEXACT);
+      int i = DataItems(h) ? s->items.FindData(idx, static_cast<ULONG_PTR>(lp))
+                           : s->items.Find(idx, lp ? reinterpret_cast<LPCSTR>(lp) : "", msg == LB_FINDSTRINGEXACT);
       return i < 0 ? LB_ERR : i;
     }
     case LB_SELECTSTRING: {
       if (Multi(h)) return LB_ERR;
-      int i = s->items.Find(idx, lp ? reinterpret_cast<LPCSTR>(lp) : "", false);
+      int i = DataItems(h) ? s->items.FindData(idx, static_cast<ULONG_PTR>(lp))
+                           : s->items.Find(idx, lp ? reinterpret_cast<LPCSTR>(lp) : "", false);
       if (i < 0) return LB_ERR;
       s->cur = s->caret = i;
       SelectOnly(s, i);
@@ -297,6 +319,19 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_PAINT:
+      if (OwnerDrawn(h)) {
+        RECT c;
+        GetClientRect(h, &c);
+        bool focused = GetFocus() == h;
+        int focus = Multi(h) ? s->caret : s->cur;
+        for (int i = s->top; i < s->items.Count() && (i - s->top) * s->itemHeight < c.bottom; ++i) {
+          RECT r{0, (i - s->top) * s->itemHeight, c.right, (i - s->top + 1) * s->itemHeight};
+          UINT state = (s->items.At(i).selected ? ODS_SELECTED : 0) | (focused && i == focus ? ODS_FOCUS : 0);
+          DrawItem(h, ODT_LISTBOX, i, ODA_DRAWENTIRE, state, r, s->items.At(i).data);
+        }
+        ValidateRect(h, nullptr);
+        return 0;
+      }
       return Paint(h, msg, wp, lp);
   }
   return DefControlProc(h, msg, wp, lp);

@@ -59,12 +59,16 @@ class CtlTest : public wtest::WndTest {
     wtest::ClearLog();
     notices_.clear();
     draws_.clear();
+    measures_.clear();
   }
 
   HWND parent_ = nullptr;
   std::map<UINT, LRESULT> answers_;  // notice code -> what the parent answers
   std::vector<Notice> notices_;
   std::vector<DRAWITEMSTRUCT> draws_;
+  std::vector<MEASUREITEMSTRUCT> measures_;
+  UINT measureHeight_ = 0;  // what WM_MEASUREITEM answers; 0 leaves the control's own
+  int compares_ = 0;        // WM_COMPAREITEM orders item data by value
   std::string dispText_ = "item ";  // LVN_GETDISPINFO answers this and the item data
 
  private:
@@ -72,6 +76,17 @@ class CtlTest : public wtest::WndTest {
     if (m == WM_DRAWITEM) {
       draws_.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(l));
       return TRUE;
+    }
+    if (m == WM_MEASUREITEM) {
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+      if (measureHeight_) mis->itemHeight = measureHeight_;
+      measures_.push_back(*mis);
+      return TRUE;
+    }
+    if (m == WM_COMPAREITEM) {
+      auto* cis = reinterpret_cast<COMPAREITEMSTRUCT*>(l);
+      ++compares_;
+      return cis->itemData1 < cis->itemData2 ? -1 : cis->itemData1 > cis->itemData2 ? 1 : 0;
     }
     if (m != WM_NOTIFY) return std::nullopt;
     auto* h = reinterpret_cast<NMHDR*>(l);

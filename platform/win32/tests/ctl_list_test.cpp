@@ -189,3 +189,61 @@ TEST_F(ListTest, ListBoxSelectionKinds) {
 }
 
 }  // namespace
+
+namespace {
+
+using OwnerDrawListTest = ctest::CtlTest;
+
+TEST_F(OwnerDrawListTest, ListsAreMeasuredDrawnAndSortedByTheParent) {
+  measureHeight_ = 20;
+  HWND list = Make(WC_LISTBOX, "", LBS_OWNERDRAWFIXED | LBS_SORT, {10, 10, 110, 80}, 501);
+  ASSERT_EQ(measures_.size(), 1u);
+  EXPECT_EQ(measures_[0].CtlType, static_cast<UINT>(ODT_LISTBOX));
+  EXPECT_EQ(measures_[0].CtlID, 501u);
+  EXPECT_EQ(SendMessage(list, LB_GETITEMHEIGHT, 0, 0), 20);
+  // Without LBS_HASSTRINGS the "strings" are item data, ordered by the parent.
+  for (LPARAM v : {30, 10, 20}) SendMessage(list, LB_ADDSTRING, 0, v);
+  EXPECT_GT(compares_, 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(SendMessage(list, LB_GETITEMDATA, i, 0), 10 * (i + 1)) << i;
+  ULONG_PTR got = 0;
+  EXPECT_EQ(SendMessage(list, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(&got)), static_cast<LRESULT>(sizeof got));
+  EXPECT_EQ(got, 30u);
+  EXPECT_EQ(SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), 20), 1);
+  EXPECT_EQ(SendMessage(list, LB_INSERTSTRING, 0, 99), 0);  // an insert is never sorted
+  SendMessage(list, LB_SETCURSEL, 2, 0);
+
+  ClearRecords();
+  InvalidateRect(list, nullptr, TRUE);
+  UpdateWindow(list);
+  ASSERT_EQ(draws_.size(), 4u);  // every row that shows: 70 pixels hold four of 20
+  EXPECT_EQ(draws_[2].itemID, 2u);
+  EXPECT_EQ(draws_[2].itemData, 20u);
+  EXPECT_EQ(draws_[2].rcItem.top, 40);
+  EXPECT_EQ(draws_[2].rcItem.bottom, 60);
+  EXPECT_TRUE(draws_[2].itemState & ODS_SELECTED);
+  EXPECT_FALSE(draws_[1].itemState & ODS_SELECTED);
+  EXPECT_EQ(draws_[0].CtlType, static_cast<UINT>(ODT_LISTBOX));
+
+  // A combo box with strings: measured for its field (-1) and its items; the field is drawn.
+  measureHeight_ = 18;
+  HWND combo = Make(WC_COMBOBOX, "", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, {200, 10, 300, 110}, 502);
+  ASSERT_EQ(measures_.size(), 2u);
+  EXPECT_EQ(static_cast<int>(measures_[0].itemID), -1);
+  EXPECT_EQ(measures_[1].itemID, 0u);
+  SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("ZDF"));
+  SendMessage(combo, CB_SETITEMDATA, 0, 7);
+  SendMessage(combo, CB_SETCURSEL, 0, 0);
+  char text[16] = {0};
+  SendMessage(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+  EXPECT_STREQ(text, "ZDF");
+  ClearRecords();
+  InvalidateRect(combo, nullptr, TRUE);
+  UpdateWindow(combo);
+  ASSERT_EQ(draws_.size(), 1u);
+  EXPECT_EQ(draws_[0].CtlType, static_cast<UINT>(ODT_COMBOBOX));
+  EXPECT_EQ(draws_[0].itemID, 0u);
+  EXPECT_EQ(draws_[0].itemData, 7u);
+  EXPECT_TRUE(draws_[0].itemState & ODS_COMBOBOXEDIT);
+}
+
+}  // namespace

@@ -97,6 +97,12 @@ class CComboBox : public CWnd {
   BOOL SetEditSel(int start, int end) { return static_cast<BOOL>(SendMessage(CB_SETEDITSEL, 0, MAKELPARAM(start, end))); }
   int GetTopIndex() const { return static_cast<int>(SendMessage(CB_GETTOPINDEX)); }
   int SetDroppedWidth(UINT width) { return static_cast<int>(SendMessage(CB_SETDROPPEDWIDTH, width)); }
+  // Owner-drawn (CBS_/LBS_OWNERDRAWFIXED): the parent's WM_DRAWITEM, WM_MEASUREITEM and
+  // WM_COMPAREITEM come back here when the parent has no handler of its own.
+  virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);         // nothing by default
+  virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);  // keeps the height
+  virtual int CompareItem(LPCOMPAREITEMSTRUCT lpCompareItemStruct);   // 0: equal
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 class CListBox : public CWnd {
@@ -121,9 +127,19 @@ class CListBox : public CWnd {
   int FindStringExact(int start, LPCSTR s) const { return static_cast<int>(SendMessage(LB_FINDSTRINGEXACT, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(s))); }
   int SelectString(int start, LPCSTR s) { return static_cast<int>(SendMessage(LB_SELECTSTRING, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(s))); }
   DWORD_PTR GetItemData(int index) const { return static_cast<DWORD_PTR>(SendMessage(LB_GETITEMDATA, static_cast<WPARAM>(index))); }
+  int GetItemHeight(int index) const { return static_cast<int>(SendMessage(LB_GETITEMHEIGHT, static_cast<WPARAM>(index))); }
+  int SetItemHeight(int index, UINT cyItemHeight) {
+    return static_cast<int>(SendMessage(LB_SETITEMHEIGHT, static_cast<WPARAM>(index), MAKELPARAM(cyItemHeight, 0)));
+  }
   int SetItemData(int index, DWORD_PTR data) { return static_cast<int>(SendMessage(LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data))); }
   int GetTopIndex() const { return static_cast<int>(SendMessage(LB_GETTOPINDEX)); }
   int SetTopIndex(int index) { return static_cast<int>(SendMessage(LB_SETTOPINDEX, static_cast<WPARAM>(index))); }
+  // Owner-drawn (CBS_/LBS_OWNERDRAWFIXED): the parent's WM_DRAWITEM, WM_MEASUREITEM and
+  // WM_COMPAREITEM come back here when the parent has no handler of its own.
+  virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);         // nothing by default
+  virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);  // keeps the height
+  virtual int CompareItem(LPCOMPAREITEMSTRUCT lpCompareItemStruct);   // 0: equal
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 class CScrollBar : public CWnd {

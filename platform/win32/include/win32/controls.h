@@ -93,6 +93,20 @@ struct MEASUREITEMSTRUCT {
 };
 typedef MEASUREITEMSTRUCT* LPMEASUREITEMSTRUCT;
 
+// WM_COMPAREITEM of a sorted owner-drawn list without strings: the answer is
+// -1, 0 or 1 as item 1 sorts before, with or after item 2.
+struct COMPAREITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  HWND hwndItem;
+  UINT itemID1;
+  ULONG_PTR itemData1;
+  UINT itemID2;
+  ULONG_PTR itemData2;
+  DWORD dwLocaleId;
+};
+typedef COMPAREITEMSTRUCT* LPCOMPAREITEMSTRUCT;
+
 // Edit controls.
 #define ES_LEFT 0x0000L
 #define ES_CENTER 0x0001L

@@ -1,0 +1,56 @@
+// The parent's part in owner-drawn list and combo boxes.
+#include "ctl_ownerdraw.h"
+
+namespace win32::ctl {
+
+bool OwnerDrawn(HWND h) {
+  return (Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;  // the same bits as CBS_OWNERDRAW*
+}
+
+bool DataItems(HWND h) {
+  DWORD hasStrings = CompareNoCase(ClassNameOf(h), WC_COMBOBOX) == 0 ? CBS_HASSTRINGS : LBS_HASSTRINGS;
+  return OwnerDrawn(h) && !(Style(h) & hasStrings);
+}
+
+int MeasureItem(HWND h, UINT ctlType, int itemID, int def) {
+  HWND parent = NotifyTarget(h);
+  if (!parent) return def;
+  RECT r;
+  GetClientRect(h, &r);
+  MEASUREITEMSTRUCT mis{ctlType, static_cast<UINT>(Id(h)), static_cast<UINT>(itemID), static_cast<UINT>(r.right),
+                        static_cast<UINT>(def), 0};
+  SendMessage(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+  return mis.itemHeight > 0 && mis.itemHeight <= 255 ? static_cast<int>(mis.itemHeight) : def;
+}
+
+void DrawItem(HWND h, UINT ctlType, int itemID, UINT action, UINT state, const RECT& rc, ULONG_PTR data) {
+  HWND parent = NotifyTarget(h);
+  if (!parent) return;
+  DRAWITEMSTRUCT dis{};
+  dis.CtlType = ctlType;
+  dis.CtlID = static_cast<UINT>(Id(h));
+  dis.itemID = static_cast<UINT>(itemID);
+  dis.itemAction = action;
+  dis.itemState = state | (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
+  dis.hwndItem = h;
+  dis.hDC = OwnerDrawDC(h);
+  dis.rcItem = rc;
+  dis.itemData = data;
+  SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+  ReleaseOwnerDrawDC(h, dis.hDC);
+}
+
+int SortedPlace(HWND h, UINT ctlType, ItemList& items, ULONG_PTR data) {
+  HWND parent = NotifyTarget(h);
+  int at = items.Count();
+  if (!parent) return at;
+  for (int i = 0; i < items.Count(); ++i) {
+    COMPAREITEMSTRUCT cis{ctlType, static_cast<UINT>(Id(h)), h, static_cast<UINT>(-1), data,
+                          static_cast<UINT>(i), items.At(i).data, 0};
+    if (static_cast<int>(SendMessage(parent, WM_COMPAREITEM, cis.CtlID, reinterpret_cast<LPARAM>(&cis))) < 0)
+      return i;
+  }
+  return at;
+}
+
+}  // namespace win32::ctl
