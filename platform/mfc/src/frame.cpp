@@ -116,6 +116,14 @@ void CFrameWnd::RecalcLayout(BOOL) {
     ::MoveWindow(pane, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
 }
 
+void CFrameWnd::DockControlBar(CControlBar* pBar, UINT, LPCRECT) {
+  if (!pBar) return;
+  DWORD allowed = pBar->m_dwDockStyle & (m_dwDockStyle ? m_dwDockStyle : CBRS_ALIGN_ANY);
+  DWORD side = (allowed & CBRS_ALIGN_BOTTOM) && !(allowed & CBRS_ALIGN_TOP) ? CBRS_ALIGN_BOTTOM : CBRS_ALIGN_TOP;
+  pBar->SetBarStyle((pBar->GetBarStyle() & ~CBRS_ALIGN_ANY) | side);
+  RecalcLayout();
+}
+
 int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs) {
   Default();
   auto* ctx = lpcs ? static_cast<CCreateContext*>(lpcs->lpCreateParams) : nullptr;

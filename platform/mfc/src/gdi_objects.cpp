@@ -49,6 +49,14 @@ CGdiObject::~CGdiObject() {
   if (m_hObject && !m_bTemporary) ::DeleteObject(m_hObject);
 }
 
+BOOL CGdiObject::Take(HGDIOBJ h) {
+  if (h && m_hObject) {
+    ::DeleteObject(h);
+    return FALSE;
+  }
+  return Attach(h);
+}
+
 BOOL CGdiObject::Attach(HGDIOBJ h) {
   if (!h || m_hObject) return FALSE;
   m_hObject = h;
@@ -86,13 +94,13 @@ CPalette* CPalette::FromHandle(HPALETTE h) { return TempWrapper<CPalette>(h); }
 CRgn* CRgn::FromHandle(HRGN h) { return TempWrapper<CRgn>(h); }
 
 BOOL CBrush::CreatePatternBrush(CBitmap* bitmap) {
-  return bitmap ? Attach(::CreatePatternBrush(*bitmap)) : FALSE;
+  return bitmap ? Take(::CreatePatternBrush(*bitmap)) : FALSE;
 }
 
 BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
                        BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision,
                        BYTE quality, BYTE pitchAndFamily, LPCSTR faceName) {
-  return Attach(::CreateFont(height, width, escapement, orientation, weight, italic, underline, strikeOut, charSet,
+  return Take(::CreateFont(height, width, escapement, orientation, weight, italic, underline, strikeOut, charSet,
                              outPrecision, clipPrecision, quality, pitchAndFamily, faceName));
 }
 
@@ -111,11 +119,11 @@ BOOL CFont::CreatePointFont(int pointSize10, LPCSTR faceName, CDC* dc) {
 }
 
 BOOL CBitmap::LoadBitmap(LPCSTR name) {
-  return Attach(::LoadBitmap(win32::DefaultResourceModule(), name));
+  return Take(::LoadBitmap(win32::DefaultResourceModule(), name));
 }
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
-  return Attach(::CreateCompatibleBitmap(dc ? dc->m_hDC : nullptr, width, height));
+  return Take(::CreateCompatibleBitmap(dc ? dc->m_hDC : nullptr, width, height));
 }
 
 CSize CBitmap::GetBitmapDimension() const {

@@ -3,6 +3,7 @@
 
 #include "mfc/app.h"
 #include "mfc/frame.h"
+#include "mfc/gdi_objects.h"
 #include "mfc/wnd.h"
 
 const CWnd CWnd::wndTop(HWND_TOP);
@@ -143,4 +144,12 @@ HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
 int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {
   if (!lpszCaption) lpszCaption = AfxGetAppName();
   return ::MessageBox(m_hWnd, lpszText, lpszCaption, nType);
+}
+
+void CWnd::SetFont(CFont* pFont, BOOL bRedraw) {
+  ::SendMessage(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(pFont ? pFont->m_hObject : nullptr), bRedraw);
+}
+
+CFont* CWnd::GetFont() const {
+  return CFont::FromHandle(reinterpret_cast<HFONT>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0)));
 }

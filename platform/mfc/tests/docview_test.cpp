@@ -75,6 +75,9 @@ class CNoteFrame : public CFrameWnd {
   int OnCreate(LPCREATESTRUCT cs) {
     if (CFrameWnd::OnCreate(cs) == -1) return -1;
     if (!bar.CreateEx(this) || !bar.LoadToolBar(IDR_NOTES)) return -1;
+    bar.EnableDocking(CBRS_ALIGN_ANY);
+    EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(&bar);
     // The separator widens to hold a combo box.
     bar.SetButtonInfo(1, IDC_TOOL_COMBO, TBBS_SEPARATOR, 100);
     CRect r;
@@ -320,6 +323,16 @@ TEST_F(DocView, TheToolbarTopsTheViewAndHostsAComboBoxAtASeparator) {
   view->GetWindowRect(&viewRect);
   frame->ScreenToClient(&viewRect);
   EXPECT_EQ(viewRect.top, barRect.bottom);
+  bar.EnableDocking(CBRS_ALIGN_BOTTOM);  // a bar that may only sit at the bottom goes there
+  frame->DockControlBar(&bar);
+  CRect bottomRect;
+  bar.GetWindowRect(&bottomRect);
+  view->GetWindowRect(&viewRect);
+  frame->ScreenToClient(&bottomRect);
+  frame->ScreenToClient(&viewRect);
+  EXPECT_EQ(bottomRect.bottom, client.bottom);
+  EXPECT_EQ(viewRect.top, 0);
+  EXPECT_EQ(viewRect.bottom, bottomRect.top);
 
   // The combo box's notification reaches the frame through the bar.
   g_log.clear();

@@ -45,6 +45,10 @@ class CFrameWnd : public CWnd {
   // A new document's first show: the first view becomes active and gets WM_INITIALUPDATE.
   void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
   void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);  // shows or hides, then lays out
+  void EnableDocking(DWORD dwDockStyle) { m_dwDockStyle = dwDockStyle; }  // the edges bars may dock at
+  // Docks the bar at the top edge, or the bottom one when only that is allowed to both; then lays out.
+  void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+  DWORD m_dwDockStyle = 0;
   void SetTitle(LPCSTR lpszTitle) { m_strTitle = lpszTitle; }
   CString GetTitle() const { return m_strTitle; }
 

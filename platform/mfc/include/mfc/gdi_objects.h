@@ -28,6 +28,8 @@ class CGdiObject : public CObject {
   static CGdiObject* FromHandle(HGDIOBJ h);  // the temporary wrapper of any object
 
  protected:
+  // A handle just made for this object: refused (and deleted) when one is held already.
+  BOOL Take(HGDIOBJ h);
   bool m_bTemporary = false;  // a FromHandle wrapper: the handle is not ours
   friend struct GdiTempAccess;
 };
@@ -36,8 +38,8 @@ class CPen : public CGdiObject {
  public:
   CPen() = default;
   CPen(int style, int width, COLORREF color) { CreatePen(style, width, color); }
-  BOOL CreatePen(int style, int width, COLORREF color) { return Attach(::CreatePen(style, width, color)); }
-  BOOL CreatePenIndirect(const LOGPEN* pen) { return Attach(::CreatePenIndirect(pen)); }
+  BOOL CreatePen(int style, int width, COLORREF color) { return Take(::CreatePen(style, width, color)); }
+  BOOL CreatePenIndirect(const LOGPEN* pen) { return Take(::CreatePenIndirect(pen)); }
   operator HPEN() const { return static_cast<HPEN>(m_hObject); }
   static CPen* FromHandle(HPEN h);
 };
@@ -46,8 +48,8 @@ class CBrush : public CGdiObject {
  public:
   CBrush() = default;
   explicit CBrush(COLORREF color) { CreateSolidBrush(color); }
-  BOOL CreateSolidBrush(COLORREF color) { return Attach(::CreateSolidBrush(color)); }
-  BOOL CreateHatchBrush(int index, COLORREF color) { return Attach(::CreateHatchBrush(index, color)); }
+  BOOL CreateSolidBrush(COLORREF color) { return Take(::CreateSolidBrush(color)); }
+  BOOL CreateHatchBrush(int index, COLORREF color) { return Take(::CreateHatchBrush(index, color)); }
   BOOL CreatePatternBrush(class CBitmap* bitmap);
   BOOL CreateSysColorBrush(int index) { return Attach(::GetSysColorBrush(index)) && (m_bTemporary = true); }
   operator HBRUSH() const { return static_cast<HBRUSH>(m_hObject); }
@@ -56,7 +58,7 @@ class CBrush : public CGdiObject {
 
 class CFont : public CGdiObject {
  public:
-  BOOL CreateFontIndirect(const LOGFONT* lf) { return Attach(::CreateFontIndirect(lf)); }
+  BOOL CreateFontIndirect(const LOGFONT* lf) { return Take(::CreateFontIndirect(lf)); }
   BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
                   BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality,
                   BYTE pitchAndFamily, LPCSTR faceName);
@@ -72,9 +74,9 @@ class CBitmap : public CGdiObject {
   BOOL LoadBitmap(UINT id) { return LoadBitmap(MAKEINTRESOURCE(id)); }
   BOOL LoadBitmap(LPCSTR name);  // from the default resource module
   BOOL CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
-    return Attach(::CreateBitmap(width, height, planes, bitsPerPixel, bits));
+    return Take(::CreateBitmap(width, height, planes, bitsPerPixel, bits));
   }
-  BOOL CreateBitmapIndirect(const BITMAP* bm) { return Attach(::CreateBitmapIndirect(bm)); }
+  BOOL CreateBitmapIndirect(const BITMAP* bm) { return Take(::CreateBitmapIndirect(bm)); }
   BOOL CreateCompatibleBitmap(class CDC* dc, int width, int height);
   int GetBitmap(BITMAP* bm) const { return GetObject(sizeof(BITMAP), bm); }
   CSize GetBitmapDimension() const;  // width and height in pixels; 0 x 0 when none
@@ -86,7 +88,7 @@ class CBitmap : public CGdiObject {
 
 class CPalette : public CGdiObject {
  public:
-  BOOL CreatePalette(const LOGPALETTE* pal) { return Attach(::CreatePalette(pal)); }
+  BOOL CreatePalette(const LOGPALETTE* pal) { return Take(::CreatePalette(pal)); }
   UINT GetPaletteEntries(UINT start, UINT count, LPPALETTEENTRY out) const {
     return ::GetPaletteEntries(*this, start, count, out);
   }
@@ -96,16 +98,16 @@ class CPalette : public CGdiObject {
 
 class CRgn : public CGdiObject {
  public:
-  BOOL CreateRectRgn(int l, int t, int r, int b) { return Attach(::CreateRectRgn(l, t, r, b)); }
-  BOOL CreateRectRgnIndirect(LPCRECT r) { return Attach(::CreateRectRgnIndirect(r)); }
-  BOOL CreateEllipticRgn(int l, int t, int r, int b) { return Attach(::CreateEllipticRgn(l, t, r, b)); }
-  BOOL CreateEllipticRgnIndirect(LPCRECT r) { return Attach(::CreateEllipticRgnIndirect(r)); }
+  BOOL CreateRectRgn(int l, int t, int r, int b) { return Take(::CreateRectRgn(l, t, r, b)); }
+  BOOL CreateRectRgnIndirect(LPCRECT r) { return Take(::CreateRectRgnIndirect(r)); }
+  BOOL CreateEllipticRgn(int l, int t, int r, int b) { return Take(::CreateEllipticRgn(l, t, r, b)); }
+  BOOL CreateEllipticRgnIndirect(LPCRECT r) { return Take(::CreateEllipticRgnIndirect(r)); }
   BOOL CreateRoundRectRgn(int l, int t, int r, int b, int w, int h) {
-    return Attach(::CreateRoundRectRgn(l, t, r, b, w, h));
+    return Take(::CreateRoundRectRgn(l, t, r, b, w, h));
   }
-  BOOL CreatePolygonRgn(const POINT* pts, int count, int mode) { return Attach(::CreatePolygonRgn(pts, count, mode)); }
+  BOOL CreatePolygonRgn(const POINT* pts, int count, int mode) { return Take(::CreatePolygonRgn(pts, count, mode)); }
   BOOL CreateFromData(const XFORM* xf, int bytes, const RGNDATA* data) {
-    return Attach(::ExtCreateRegion(xf, static_cast<DWORD>(bytes), data));
+    return Take(::ExtCreateRegion(xf, static_cast<DWORD>(bytes), data));
   }
   // The region kind of the result, ERROR on failure (also when this holds no region).
   int CombineRgn(const CRgn* a, const CRgn* b, int mode);

@@ -63,6 +63,9 @@ class CControlBar : public CWnd {
   CFrameWnd* GetDockingFrame() const;  // the frame the bar sits in
   BOOL IsVisible() const { return ::IsWindowVisible(m_hWnd); }
   CWnd* BarOwner() const;  // the owner window, else the parent: where commands and notifications go
+  // The frame edges the bar may dock at (CBRS_ALIGN_*); bars never float in this layer.
+  void EnableDocking(DWORD dwDockStyle) { m_dwDockStyle = dwDockStyle & CBRS_ALIGN_ANY; }
+  DWORD m_dwDockStyle = 0;
 
   int m_cxLeftBorder = 4, m_cxRightBorder = 4, m_cyTopBorder = 2, m_cyBottomBorder = 2;
   DWORD m_dwStyle = 0;

@@ -13,6 +13,7 @@
 #include "win32/window.h"
 
 class CDataExchange;
+class CFont;
 class CFrameWnd;
 class CMenu;
 struct CCreateContext;
@@ -153,6 +154,8 @@ class CWnd : public CCmdTarget {
   BOOL GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const;
   BOOL SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl);
   HICON SetIcon(HICON hIcon, BOOL bBigIcon);
+  void SetFont(CFont* pFont, BOOL bRedraw = TRUE);  // WM_SETFONT; the font stays the caller's
+  CFont* GetFont() const;                           // WM_GETFONT as a temporary object, or null
   CMenu* GetMenu() const;                  // the menu bar (temporary object), or null
   BOOL SetMenu(CMenu* pMenu);              // the window takes the menu; detach it from pMenu
   CMenu* GetSystemMenu(BOOL bRevert) const;
