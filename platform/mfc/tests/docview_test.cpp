@@ -9,6 +9,7 @@
 #include "mfc/toolbar.h"
 #include "win32/folders.h"
 #include "win32/menu.h"
+#include "win32/process.h"
 
 namespace {
 
@@ -358,6 +359,53 @@ TEST_F(DocView, TheToolbarTopsTheViewAndHostsAComboBoxAtASeparator) {
   bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(mid.x, mid.y));
   bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(mid.x, mid.y));
   EXPECT_TRUE(g_log.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandLine, ArgumentsBecomeTheShellCommandAndFile) {
+  struct Case {
+    std::vector<std::string> args;
+    int command;
+    const char* file;
+    BOOL splash;
+  } cases[] = {
+      {{}, CCommandLineInfo::FileNew, "", TRUE},
+      {{"888"}, CCommandLineInfo::FileOpen, "888", TRUE},
+      {{"/nologo", "abc", "def"}, CCommandLineInfo::FileOpen, "abc", FALSE},
+      {{"-p", "C:\\a.note"}, CCommandLineInfo::FilePrint, "C:\\a.note", TRUE},
+      {{"/Unregserver"}, CCommandLineInfo::AppUnregister, "", TRUE},
+      {{"/"}, CCommandLineInfo::FileOpen, "/", TRUE},  // a lone slash is no flag
+  };
+  for (const Case& c : cases) {
+    win32::SetProcessArguments("notes", c.args);
+    CWinApp app("Notes");
+    CCommandLineInfo info;
+    app.ParseCommandLine(info);
+    EXPECT_EQ(info.m_nShellCommand, c.command) << c.args.size();
+    EXPECT_EQ(std::string(info.m_strFileName), c.file);
+    EXPECT_EQ(info.m_bShowSplash, c.splash);
+  }
+  win32::SetProcessArguments("notes", {"/pt", "C:\\a.note", "Printer", "Driver", "Port"});
+  CWinApp app("Notes");
+  CCommandLineInfo info;
+  app.ParseCommandLine(info);
+  EXPECT_EQ(std::string(info.m_strPrinterName) + info.m_strDriverName + info.m_strPortName, "PrinterDriverPort");
+}
+
+TEST_F(DocView, ShellCommandsOpenANewDocumentOrAFileAndFailForAMissingOne) {
+  CCommandLineInfo nothing;
+  nothing.m_nShellCommand = CCommandLineInfo::FileNothing;
+  EXPECT_TRUE(app.ProcessShellCommand(nothing));
+  CCommandLineInfo fresh;
+  EXPECT_TRUE(app.ProcessShellCommand(fresh));
+  EXPECT_EQ(app.m_pMainWnd, frame);
+  CCommandLineInfo open;
+  open.ParseParam("C:\\absent.note", FALSE, TRUE);
+  mfc::test::AnswerMessageBox(IDOK);
+  EXPECT_FALSE(app.ProcessShellCommand(open));
 }
 
 }  // namespace

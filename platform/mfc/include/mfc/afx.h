@@ -2,6 +2,7 @@
 #pragma once
 
 #include "mfc/app.h"
+#include "mfc/cmdline.h"
 #include "mfc/cmdtarget.h"
 #include "mfc/collections.h"
 #include "mfc/cstring.h"

@@ -9,6 +9,7 @@
 #include "mfc/thread.h"
 #include "win32/window.h"
 
+class CCommandLineInfo;
 class CDocTemplate;
 class CDocument;
 
@@ -48,6 +49,12 @@ class CWinApp : public CWinThread {
   void LoadStdProfileSettings(UINT nMaxMRU = 4);
   virtual void AddToRecentFileList(LPCSTR lpszPathName);  // first in the list, written to the profile
   int GetRecentFileCount() const { return static_cast<int>(m_recentFiles.size()); }
+
+  // The program's arguments after its name, each through rCmdInfo.ParseParam.
+  void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+  // Carries it out: a new document, the file opened (FALSE when it fails), printed (then FALSE: the
+  // program ends), or nothing; registration and DDE are not offered (FALSE).
+  BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
 
   // Standard command handlers for the application's message map.
   afx_msg void OnFileNew();    // a new document of the first template
