@@ -29,6 +29,12 @@ KeptDC& LastPreview() {
 HDC DefaultPrinterDC() { return ::CreateDC("WINSPOOL", "Default Printer", nullptr, nullptr); }
 }  // namespace
 
+namespace mfc::detail {
+void ClosePreview();
+void OpenPreview(HDC job, CWnd* owner);
+HWND PreviewWindow();
+}  // namespace mfc::detail
+
 CPrintInfo::CPrintInfo() = default;
 
 BOOL CView::OnPreparePrinting(CPrintInfo* pInfo) { return DoPreparePrinting(pInfo); }
@@ -112,11 +118,15 @@ void CView::OnFilePrintPreview() {
     if (info.m_hPrinterDC) ::DeleteDC(info.m_hPrinterDC);
     return;
   }
+  // The window showing the earlier preview's pages goes before those pages do.
+  mfc::detail::ClosePreview();
   CDC dc;
   dc.Attach(info.m_hPrinterDC);
   RunPrint(info, dc, "Print Preview");
   LastPreview().Set(dc.Detach());
+  mfc::detail::OpenPreview(LastPreview().dc, this);
 }
 
 HDC mfc::test::LastPrinterDC() { return LastPrint().dc; }
 HDC mfc::test::LastPreviewDC() { return LastPreview().dc; }
+HWND mfc::test::PreviewWindow() { return mfc::detail::PreviewWindow(); }

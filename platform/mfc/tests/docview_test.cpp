@@ -282,6 +282,26 @@ TEST_F(DocView, PrintingDrawsThePagesOnThePrinterUnlessTheDialogIsCancelled) {
   EXPECT_EQ(GetPixel(mem, 35, 15), RGB(255, 255, 255));
   SelectObject(mem, old);
   DeleteDC(mem);
+
+  // The preview draws the same pages without the print dialog and shows them page by page.
+  size_t dialogs = win32::ModalHistory().size();
+  mfc::test::Command(frame, ID_FILE_PRINT_PREVIEW);
+  EXPECT_EQ(win32::ModalHistory().size(), dialogs);
+  const gdi::PrintJob* preview = gdi::PrinterJob(mfc::test::LastPreviewDC());
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->pages.size(), 2u);
+  HWND shown = mfc::test::PreviewWindow();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(IsWindowVisible(shown));
+  UpdateWindow(shown);  // paints the page scaled into the window
+  EXPECT_EQ(win32::WindowText(shown), "Print Preview - Page 1 of 2");
+  SendMessage(shown, WM_KEYDOWN, VK_NEXT, 0);
+  EXPECT_EQ(win32::WindowText(shown), "Print Preview - Page 2 of 2");
+  SendMessage(shown, WM_KEYDOWN, VK_NEXT, 0);  // no page after the last
+  EXPECT_EQ(win32::WindowText(shown), "Print Preview - Page 2 of 2");
+  SendMessage(shown, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(IsWindow(shown));
+  EXPECT_EQ(mfc::test::PreviewWindow(), nullptr);
 }
 
 TEST_F(DocView, TheToolbarTopsTheViewAndHostsAComboBoxAtASeparator) {

@@ -144,7 +144,7 @@ class CView : public CWnd {
   // the default printer's DC into pInfo. FALSE when cancelled or no printer DC is made.
   BOOL DoPreparePrinting(CPrintInfo* pInfo);
   afx_msg void OnFilePrint();         // ID_FILE_PRINT and ID_FILE_PRINT_DIRECT
-  // The pages drawn as for the printer into a preview DC (mfc::test::LastPreviewDC); no preview window is shown.
+  // The pages drawn as for the printer, shown in a preview window (Page Down / Page Up, Esc closes).
   afx_msg void OnFilePrintPreview();
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;  // a view class when none is given; WS_BORDER as a client edge
@@ -224,4 +224,5 @@ namespace mfc::test {
 // (gdi::PrinterJob reads their pages); null before the first.
 HDC LastPrinterDC();
 HDC LastPreviewDC();
+HWND PreviewWindow();  // the open print preview window, or null
 }  // namespace mfc::test
