@@ -46,7 +46,7 @@ class CFrameWnd : public CWnd {
   void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
   void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);  // shows or hides, then lays out
   void EnableDocking(DWORD dwDockStyle) { m_dwDockStyle = dwDockStyle; }  // the edges bars may dock at
-  // Docks the bar at the top edge, or the bottom one when only that is allowed to both; then lays out.
+  // Docks the bar at the top edge, or at the bottom when that is the only edge both allow; then lays out.
   void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
   DWORD m_dwDockStyle = 0;
   void SetTitle(LPCSTR lpszTitle) { m_strTitle = lpszTitle; }
