@@ -96,6 +96,7 @@ namespace win32 {
 void RegisterRawInputLibrary() {
   RegisterBuiltinLibrary("User32.dll",
                          {{"RegisterRawInputDevices", &RegisterRawInputDevices},
+                          {"SetLayeredWindowAttributes", &SetLayeredWindowAttributes},
                           {"GetRegisteredRawInputDevices", &GetRegisteredRawInputDevices},
                           {"GetRawInputData", &GetRawInputData}},
                          true);
