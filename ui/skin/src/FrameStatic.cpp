@@ -46,11 +46,11 @@ void CStaticFrame::SetFrameRect(int left, int top, int right, int bottom) {
 
 void CStaticFrame::SetFrameColor(COLORREF color) { m_frameColor = color; }
 
-void CStaticFrame::DrawFrame(HDC dc) {
+void CStaticFrame::DrawFrame(CDC* dc) {
   if (IsRectEmpty(&m_frameRect)) return;
   // A paint pass outside WM_PAINT would be clipped to an empty update area, so a
   // missing DC is made a client DC: the frame shows when the owner asks for it.
-  TargetDc target(m_hWnd, dc);
+  TargetDc target(m_hWnd, dc ? dc->m_hDC : nullptr);
   if (!target.get()) return;
   HBRUSH brush = CreateSolidBrush(m_frameColor);
   HGDIOBJ oldBrush = SelectObject(target.get(), brush);
@@ -74,8 +74,8 @@ void CStaticFrame::SetBarRects(int outerLeft, int outerTop, int outerRight, int 
   m_innerBar = RECT{innerLeft, innerTop, innerRight, innerBottom};
 }
 
-void CStaticFrame::DrawLevelBar(HDC dc, COLORREF color) {
-  TargetDc target(m_hWnd, dc);
+void CStaticFrame::DrawLevelBar(CDC* dc, COLORREF color) {
+  TargetDc target(m_hWnd, dc ? dc->m_hDC : nullptr);
   if (!target.get()) return;
   RECT outline{0, 0, m_outerBar.right - m_outerBar.left, m_outerBar.bottom - m_outerBar.top};
   RECT fill{0, 0, m_innerBar.right - m_innerBar.left, m_innerBar.bottom - m_innerBar.top};

@@ -30,7 +30,7 @@ bool IsLiveWindow(const CWnd* w) { return w && ::IsWindow(w->m_hWnd); }
 BEGIN_MESSAGE_MAP(CSkOSD, CWnd)
   ON_WM_TIMER()
   ON_WM_PAINT()
-  ON_MESSAGE(WM_ERASEBKGND, &CSkOSD::OnEraseBkgnd)
+  ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 CSkOSD::CSkOSD() : m_logFont{}, m_textColor(RGB(0, 255, 0)), m_backColor(RGB(0, 0, 10)), m_windowRect{} {
@@ -298,13 +298,11 @@ void CSkOSD::OnPaint() {
   EndPaint(m_hWnd, &ps);
 }
 
-LRESULT CSkOSD::OnEraseBkgnd(WPARAM wParam, LPARAM) {
-  if (!m_colorKey) {
+BOOL CSkOSD::OnEraseBkgnd(CDC* dc) {
+  if (!m_colorKey && dc) {
     RECT client;
     GetClientRect(&client);
-    HBRUSH brush = CreateSolidBrush(m_textColor);
-    FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
-    DeleteObject(brush);
+    dc->FillSolidRect(&client, m_textColor);
   }
   return TRUE;
 }

@@ -107,11 +107,11 @@ TEST_F(FrameStaticTest, SelectionFrameIsThreePixelsStartingTwoOutsideTheItem) {
   const COLORREF red = RGB(255, 0, 0);
   Canvas canvas;
   frame_.SetFrameColor(red);
-  frame_.DrawFrame(canvas.dc);
+  frame_.DrawFrame(CDC::FromHandle(canvas.dc));
   EXPECT_EQ(canvas.Count(red), 0) << "an empty frame rectangle draws nothing";
 
   frame_.SetFrameRect(10, 10, 20, 20);
-  frame_.DrawFrame(canvas.dc);
+  frame_.DrawFrame(CDC::FromHandle(canvas.dc));
   // Rings (8,8,22,22), (9,9,21,21) and (10,10,20,20): a 14 x 14 square less the 8 x 8 inside.
   EXPECT_EQ(canvas.Count(red), 14 * 14 - 8 * 8);
   for (int x : {7, 8, 10, 11, 21, 22}) {
@@ -146,7 +146,7 @@ TEST_F(FrameStaticTest, LevelBarOutlineAndFillAtTheOrigin) {
   for (const Case& c : cases) {
     Canvas canvas;
     frame_.SetBarRects(100, 100, 130, 110, c.inner.left, c.inner.top, c.inner.right, c.inner.bottom);
-    frame_.DrawLevelBar(canvas.dc, green);
+    frame_.DrawLevelBar(CDC::FromHandle(canvas.dc), green);
     EXPECT_EQ(canvas.Count(green), c.filled) << c.inner.right;
     EXPECT_EQ(canvas.Count(RGB(0, 0, 0)), 2 * 30 + 2 * 8) << "outline of 30 x 10";
     EXPECT_EQ(GetPixel(canvas.dc, 29, 9), RGB(0, 0, 0));

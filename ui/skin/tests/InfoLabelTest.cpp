@@ -34,13 +34,12 @@ class InfoLabelTest : public sarn::test::HomeTest {
                                  nullptr));
     // A 10 x 5 blue skin piece, stretched over the label.
     std::vector<uint32_t> blue(50, 0x000000FF);
-    background_ = CreateBitmap(10, 5, 1, 32, blue.data());
+    background_.CreateBitmap(10, 5, 1, 32, blue.data());
   }
-  void TearDown() override { DeleteObject(background_); }
 
   static LOGFONT FontOf(const CDspInfoWnd& label) {
     LOGFONT lf{};
-    GetObject(label.GetFontHandle(), sizeof(lf), &lf);
+    label.GetFont()->GetLogFont(&lf);
     return lf;
   }
   // Pixels of the label as it shows: how many are of colour c.
@@ -52,12 +51,12 @@ class InfoLabelTest : public sarn::test::HomeTest {
     return n;
   }
   ClickParent parent_;
-  HBITMAP background_ = nullptr;
+  CBitmap background_;
 };
 
 TEST_F(InfoLabelTest, CreatesADisabledChildWithAFontTwoPixelsLessThanItsHeight) {
   CDspInfoWnd orphan;
-  EXPECT_FALSE(orphan.Create(nullptr, CRect(0, 0, 100, 20), 0, background_, 0, nullptr));
+  EXPECT_FALSE(orphan.Create(nullptr, CRect(0, 0, 100, 20), 0, &background_, 0, nullptr));
   EXPECT_EQ(orphan.m_hWnd, nullptr);
   EXPECT_FALSE(orphan.SetCaption("lost"));
   EXPECT_EQ(orphan.GetCaption(), "");
@@ -65,7 +64,7 @@ TEST_F(InfoLabelTest, CreatesADisabledChildWithAFontTwoPixelsLessThanItsHeight) 
   CDspInfoWnd label;
   label.SetFontFace("");
   EXPECT_EQ(label.GetFontFace(), "System");
-  ASSERT_TRUE(label.Create(&parent_, CRect(10, 10, 110, 30), 0, background_, 0, nullptr));
+  ASSERT_TRUE(label.Create(&parent_, CRect(10, 10, 110, 30), 0, &background_, 0, nullptr));
   EXPECT_EQ(win32::WindowText(label.m_hWnd), "CDspInfoWnd");
   EXPECT_EQ(label.GetStyle() & (WS_CHILD | WS_VISIBLE | WS_DISABLED), static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_DISABLED));
   EXPECT_TRUE(label.GetExStyle() & WS_EX_TOOLWINDOW);
@@ -75,7 +74,7 @@ TEST_F(InfoLabelTest, CreatesADisabledChildWithAFontTwoPixelsLessThanItsHeight) 
 
   CDspInfoWnd other;
   other.SetFontFace("Arial");
-  ASSERT_TRUE(other.Create(&parent_, CRect(10, 40, 110, 80), 0, background_, 0, nullptr));
+  ASSERT_TRUE(other.Create(&parent_, CRect(10, 40, 110, 80), 0, &background_, 0, nullptr));
   EXPECT_STREQ(FontOf(other).lfFaceName, "Arial");
   EXPECT_EQ(FontOf(other).lfHeight, -38);
 }
@@ -84,7 +83,7 @@ TEST_F(InfoLabelTest, CaptionShowsOverTheStretchedBackgroundAndInTheTooltip) {
   CToolTipCtrl tips;
   ASSERT_TRUE(tips.Create(&parent_));
   CDspInfoWnd label;
-  ASSERT_TRUE(label.Create(&parent_, CRect(10, 10, 110, 30), 0, background_, 0, &tips));
+  ASSERT_TRUE(label.Create(&parent_, CRect(10, 10, 110, 30), 0, &background_, 0, &tips));
   label.SetLabelColor(RGB(255, 255, 255));
   ASSERT_TRUE(label.SetCaption("BBC One"));
   EXPECT_EQ(label.GetCaption(), "BBC One");
@@ -98,7 +97,7 @@ TEST_F(InfoLabelTest, CaptionShowsOverTheStretchedBackgroundAndInTheTooltip) {
   CDspInfoWnd bare;
   ASSERT_TRUE(bare.Create(&parent_, CRect(10, 40, 110, 60), 0, nullptr, 0, &tips));
   EXPECT_TRUE(bare.SetCaption("No picture"));
-  EXPECT_EQ(bare.GetComposed(), nullptr) << "nothing is composed without a background";
+  EXPECT_EQ(bare.GetComposed().GetSafeHandle(), nullptr) << "nothing is composed without a background";
   tips.GetText(tip, &bare);
   EXPECT_EQ(tip, "No picture");
 }
@@ -116,7 +115,7 @@ TEST_F(InfoLabelTest, DisabledColourOnlyWhenInUse) {
   };
   for (const Case& c : cases) {
     CDspInfoWnd label;
-    ASSERT_TRUE(label.Create(&parent_, CRect(10, 10, 110, 30), 0, background_, 0, nullptr));
+    ASSERT_TRUE(label.Create(&parent_, CRect(10, 10, 110, 30), 0, &background_, 0, nullptr));
     label.SetLabelColor(RGB(255, 255, 255));
     label.SetDisabledColor(RGB(255, 0, 0), c.use);
     label.SetCaption("Text");
@@ -128,7 +127,7 @@ TEST_F(InfoLabelTest, DisabledColourOnlyWhenInUse) {
 
 TEST_F(InfoLabelTest, LeftButtonReachesTheParentWithLabelCoordinates) {
   CDspInfoWnd label;
-  ASSERT_TRUE(label.Create(&parent_, CRect(10, 10, 110, 30), 0, background_, 0, nullptr));
+  ASSERT_TRUE(label.Create(&parent_, CRect(10, 10, 110, 30), 0, &background_, 0, nullptr));
   label.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 6));
   label.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(4, 6));
   label.PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 6));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mfc/controls.h"
+#include "mfc/dc.h"
 
 #define WM_FRAME_DBLCLK (WM_USER + 2410)       // wParam 0, lParam 0
 #define WM_FRAME_LBUTTONDOWN (WM_USER + 2411)  // lParam y << 16 | x, client coordinates
@@ -18,13 +19,13 @@ class CStaticFrame : public CStatic {
   void SetFrameColor(COLORREF color);
   // A 3-pixel border whose outer edge lies 2 pixels outside the item, drawn with R2_NOTMERGEPEN;
   // nothing for an empty frame rectangle. A null dc draws through a client DC of the control.
-  void DrawFrame(HDC dc);
+  void DrawFrame(CDC* dc);
   // Only the sizes of the two rectangles count: the outline and the filled part.
   void SetBarRects(int outerLeft, int outerTop, int outerRight, int outerBottom, int innerLeft, int innerTop,
                    int innerRight, int innerBottom);
   // A black outline of the outer size at (0, 0) and the inner size, less 1 each side, filled with color.
   // The rest of the bar is left as it is: a caller that shrinks a bar repaints the control first.
-  void DrawLevelBar(HDC dc, COLORREF color);
+  void DrawLevelBar(CDC* dc, COLORREF color);
   // Registers "StaticFrameClass" (double clicks, redraw on resize, icon 128, arrow cursor); FALSE on failure.
   static BOOL RegisterWindowClass();
 

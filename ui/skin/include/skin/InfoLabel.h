@@ -4,8 +4,10 @@
 // enabled state changes; a tooltip, when given, repeats the text.
 #pragma once
 
-#include "gdi/text.h"
 #include "mfc/controls.h"
+#include "mfc/gdi_objects.h"
+
+class CDC;
 
 class CDspInfoWnd : public CWnd {
  public:
@@ -17,7 +19,7 @@ class CDspInfoWnd : public CWnd {
   // Creates the label (tool window "CDspInfoWnd", child, visible, disabled, id 0) with a font two
   // pixels less than its height from the font face; background is not owned and may be null.
   // FALSE without a parent or when the window is not made.
-  BOOL Create(CWnd* parent, const RECT& rect, int unused1, HBITMAP background, int unused2, CToolTipCtrl* tooltip);
+  BOOL Create(CWnd* parent, const RECT& rect, int unused1, CBitmap* background, int unused2, CToolTipCtrl* tooltip);
   BOOL SetCaption(LPCSTR text);  // stores, composes and paints the text; FALSE before creation
   void SetFont(LOGFONT font);    // replaces the font; nothing is redrawn
   void SetFontFace(LPCSTR face);  // a non-empty face for the next Create
@@ -27,8 +29,8 @@ class CDspInfoWnd : public CWnd {
 
   const CString& GetCaption() const { return m_text; }
   const CString& GetFontFace() const { return m_face; }
-  HFONT GetFontHandle() const { return m_font; }
-  HBITMAP GetComposed() const { return m_composed; }  // null before a composition
+  CFont* GetFont() const { return m_font; }
+  const CBitmap& GetComposed() const { return m_composed; }  // empty before a composition
 
   // A left-button press or release on the label is also posted to the parent.
   BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -36,19 +38,19 @@ class CDspInfoWnd : public CWnd {
  protected:
   afx_msg void OnPaint();
   afx_msg void OnEnable(BOOL enable);
-  LRESULT OnEraseBkgnd(WPARAM, LPARAM) { return TRUE; }
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
   DECLARE_MESSAGE_MAP()
 
  private:
   void Compose();
-  void Blit(HDC dc);
+  void Blit(CDC* dc);
 
   COLORREF m_textColor = 0;
   COLORREF m_disabledColor = 0;
   BOOL m_useDisabled = FALSE;
-  HBITMAP m_composed = nullptr;   // owned
-  HBITMAP m_background = nullptr;  // not owned
-  HFONT m_font = nullptr;          // owned
+  CBitmap m_composed;
+  CBitmap* m_background = nullptr;  // not owned
+  CFont* m_font = nullptr;          // owned
   CToolTipCtrl* m_tooltip = nullptr;
   CString m_face = "System";
   CString m_text;

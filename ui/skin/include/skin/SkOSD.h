@@ -7,6 +7,7 @@
 #pragma once
 
 #include "gdi/text.h"
+#include "mfc/dc.h"
 #include "mfc/wnd.h"
 
 class CSkOSD : public CWnd {
@@ -54,7 +55,7 @@ class CSkOSD : public CWnd {
  protected:
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnPaint();
-  LRESULT OnEraseBkgnd(WPARAM wParam, LPARAM lParam);
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
   DECLARE_MESSAGE_MAP()
 
  private:
