@@ -41,8 +41,6 @@ void CSkinObject::SetLabel(LPCSTR text, int alignment) {
 
 void CSkinObject::Layout(float, float, const RECT&, const RECT&) {}
 
-void CSkinObject::ApplyDescriptor(const SkinElementDesc&) {}  // pending K2
-
 void CSkinObject::Show(BOOL show) {
   if (CWnd* w = GetWindow(); w && w->GetSafeHwnd()) w->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }

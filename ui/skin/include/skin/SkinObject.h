@@ -121,6 +121,8 @@ class CSkinObject {
   int GetTextAlign() const { return m_textAlign; }
   BOOL IsEnabled() const { return m_enabled; }
   CNamedBitmap& GetBitmap() { return m_bitmap; }
+  // With a non-zero enable mask: enabled exactly when every mask bit is set in the player state.
+  void UpdateEnable(int playerState);
 
  protected:
   int m_buttonStyle = 0;

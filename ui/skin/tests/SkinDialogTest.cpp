@@ -1,0 +1,268 @@
+#include "skin/SkinDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "SkinDialogFixture.h"
+#include "display/display.h"
+#include "gdi/gdi.h"
+#include "skin/SkinTypedObjects.h"
+#include "win32/accel.h"
+#include "win32/metrics.h"
+
+namespace {
+
+using skintest::PixelOf;
+using skintest::SkinDialogTest;
+
+bool InRegion(CWnd* w, int x, int y) {
+  CRgn rgn;
+  rgn.CreateRectRgn(0, 0, 0, 0);
+  if (GetWindowRgn(w->m_hWnd, rgn) == ERROR) return true;  // no region: the whole window
+  return rgn.PtInRegion(x, y);
+}
+
+TEST_F(SkinDialogTest, ResizeLaysOutTheFieldsByTheirMoveAndZoomTypes) {
+  CSkinDialog* dlg = Open("Panel", 5);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(dlg->GetBaseSize().cx, 30);
+  EXPECT_EQ(dlg->GetBaseSize().cy, 30);
+  struct Case {
+    const char* name;
+    CRect want;  // after growing by 8 x 4 from the skin rectangle 2, 2, 6, 6
+  } cases[] = {
+      {"Stay", {2, 2, 6, 6}},       {"Wider", {2, 2, 14, 6}},      {"Taller", {2, 2, 6, 10}},
+      {"Grows", {2, 2, 14, 10}},    {"Right", {10, 2, 14, 6}},     {"RightTaller", {10, 2, 14, 10}},
+      {"Down", {2, 6, 6, 10}},      {"DownWider", {2, 6, 14, 10}}, {"Corner", {10, 6, 14, 10}},
+      {"Odd", {2, 2, 6, 6}},  // move type 1 with zoom type 1 is not a layout: it stays
+  };
+  CRect at;
+  dlg->GetWindowRect(&at);
+  dlg->SetWindowPos(nullptr, at.left, at.top, 38, 34, SWP_NOZORDER);
+  for (const Case& c : cases) {
+    CSkinObject* o = dlg->GetSkinGroup()->FindObjectByName(c.name);
+    ASSERT_TRUE(o && o->GetWindow()) << c.name;
+    EXPECT_EQ(InParent(o->GetWindow()), c.want) << c.name;
+  }
+  // Layout starts from the skin rectangle each time, not from the last place.
+  dlg->SetWindowPos(nullptr, at.left, at.top, 34, 30, SWP_NOZORDER);
+  EXPECT_EQ(InParent(dlg->GetSkinGroup()->FindObjectByName("Corner")->GetWindow()), CRect(6, 2, 10, 6));
+}
+
+TEST_F(SkinDialogTest, BackgroundStretchesAsThirteenPiecesAndCutsItsCornerColour) {
+  CSkinDialog* dlg = Open("Panel", 5);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(CRect(dlg->GetPiece(0)), CRect(0, 0, 10, 10));
+  EXPECT_EQ(CRect(dlg->GetPiece(6)), CRect(10, 10, 20, 20));
+  EXPECT_EQ(CRect(dlg->GetPiece(12)), CRect(20, 20, 30, 30));
+  CRect at;
+  dlg->GetWindowRect(&at);
+  dlg->SetWindowPos(nullptr, at.left, at.top, 50, 40, SWP_NOZORDER);
+  HBITMAP bg = static_cast<HBITMAP>(dlg->GetCurrentBackground().GetSafeHandle());
+  ASSERT_EQ(skin::BitmapSize(bg).cx, 50);
+  ASSERT_EQ(skin::BitmapSize(bg).cy, 40);
+  struct Pixel {
+    int x, y;
+    char letter;
+  } pixels[] = {
+      {9, 9, 'K'},   {10, 9, 'G'},  {39, 5, 'G'},  {40, 5, 'B'},  {49, 0, 'B'},   // top: corners keep 10 pixels
+      {5, 29, 'R'},  {5, 30, 'B'},  {45, 35, 'Y'}, {25, 35, 'G'},               // bottom row
+      {5, 20, 'R'},  {45, 20, 'R'}, {25, 5, 'G'},                               // edges stretched
+      {10, 10, 'W'}, {39, 29, 'W'}, {25, 20, 'W'},                              // the centre fills the rest
+  };
+  for (const Pixel& p : pixels)
+    EXPECT_EQ(PixelOf(bg, p.x, p.y), skintest::ColorOf(p.letter)) << p.x << "," << p.y;
+  EXPECT_FALSE(InRegion(dlg, 5, 5)) << "the corner's colour is cut from the window";
+  EXPECT_TRUE(InRegion(dlg, 15, 5));
+  EXPECT_TRUE(InRegion(dlg, 45, 35));
+}
+
+TEST_F(SkinDialogTest, MaskRegionShapesTheWindow) {
+  struct Case {
+    std::vector<std::string> mask;
+    std::vector<POINT> in, out;
+  } cases[] = {
+      {{"KWW", "WWW", "WWK"}, {{15, 15}, {25, 5}, {5, 25}}, {{5, 5}, {25, 25}}},
+      {{"KKK", "KKK", "KKK"}, {}, {{5, 5}, {15, 15}, {29, 29}}},
+      {{"WWW", "WWW", "WWW"}, {{0, 0}, {29, 29}}, {}},
+  };
+  for (const Case& c : cases) {
+    WriteBmp("Shaped_Base_Mask.bmp", c.mask, 10, 10);
+    CSkinDialog* dlg = Open("Shaped");
+    ASSERT_TRUE(dlg);
+    for (POINT p : c.in) EXPECT_TRUE(InRegion(dlg, p.x, p.y)) << c.mask[0] << " " << p.x << "," << p.y;
+    for (POINT p : c.out) EXPECT_FALSE(InRegion(dlg, p.x, p.y)) << c.mask[0] << " " << p.x << "," << p.y;
+  }
+  CSkinDialog* second = Open("Shaped");
+  second->SetExtendedShape(true);
+  second->SetSkinGroup(second->GetSkinGroup());
+  EXPECT_FALSE(InRegion(second, 15, 15)) << "the second mask cuts the centre";
+  EXPECT_TRUE(InRegion(second, 5, 5));
+}
+
+TEST_F(SkinDialogTest, FirstApplicationCentresNearTheDesktopBottomLaterOnesKeepX) {
+  win32::SetDesktopSize(1024, 768);
+  CSkinDialog* dlg = Open("Wide");
+  ASSERT_TRUE(dlg);
+  CRect r;
+  dlg->GetWindowRect(&r);
+  EXPECT_EQ(r, CRect(312, 638, 712, 738));
+  dlg->SetSkinGroup(skin_.FindGroup("Tall"));
+  dlg->GetWindowRect(&r);
+  EXPECT_EQ(r, CRect(312, 538, 712, 738)) << "raised to end 30 pixels above the bottom";
+  dlg->MoveWindow(200, 100, 400, 200);
+  dlg->SetSkinGroup(skin_.FindGroup("Wide"));
+  dlg->GetWindowRect(&r);
+  EXPECT_EQ(r, CRect(200, 100, 600, 200)) << "high enough: it stays";
+  win32::SetDesktopSize(1920, 1080);
+}
+
+TEST_F(SkinDialogTest, GripAndTrackingSizesFollowTheZoomMode) {
+  struct Case {
+    int zoom;
+    bool grip, maxIsBase;
+  } cases[] = {{2, false, true}, {5, true, false}};
+  for (const Case& c : cases) {
+    CSkinDialog* dlg = Open("Panel", c.zoom);
+    ASSERT_TRUE(dlg);
+    MINMAXINFO mmi{};
+    mmi.ptMaxTrackSize = POINT{5000, 5000};
+    dlg->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    EXPECT_EQ(mmi.ptMinTrackSize.x, 30) << c.zoom;
+    EXPECT_EQ(mmi.ptMinTrackSize.y, 30) << c.zoom;
+    EXPECT_EQ(mmi.ptMaxTrackSize.x == 30 && mmi.ptMaxTrackSize.y == 30, c.maxIsBase) << c.zoom;
+    CRect r;
+    dlg->GetWindowRect(&r);
+    LRESULT corner = dlg->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(r.right - 2, r.bottom - 2));
+    LRESULT middle = dlg->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(r.left + 12, r.top + 12));
+    EXPECT_EQ(corner == HTBOTTOMRIGHT, c.grip) << c.zoom;
+    EXPECT_NE(middle, HTBOTTOMRIGHT) << c.zoom;
+  }
+}
+
+class KeyDialog : public CSkinDialog {
+ public:
+  using CSkinDialog::CSkinDialog;
+  std::vector<UINT> commands;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    commands.push_back(LOWORD(wParam));
+    return CSkinDialog::OnCommand(wParam, lParam);
+  }
+};
+
+TEST_F(SkinDialogTest, DigitKeysReachTheFrameAndAreNotTranslated) {
+  std::vector<UINT> digits;
+  skin::Frame().processDigitKey = [&digits](UINT vk) { digits.push_back(vk); };
+  KeyDialog* dlg = Open<KeyDialog>("Shaped");
+  ASSERT_TRUE(dlg);
+  ACCEL table[] = {{FVIRTKEY, VK_NUMPAD5, 4005}, {FVIRTKEY, '7', 4007}, {FVIRTKEY, 'A', 4010}};
+  HACCEL accel = CreateAcceleratorTable(table, 3);
+  dlg->SetAccelerators(accel);
+  for (UINT vk : {static_cast<UINT>(VK_NUMPAD5), static_cast<UINT>('7'), static_cast<UINT>('A')})
+    dlg->PostMessage(WM_KEYDOWN, vk, 1);
+  mfc::test::Pump();
+  EXPECT_EQ(digits, (std::vector<UINT>{VK_NUMPAD5, '7'}));
+  EXPECT_EQ(dlg->commands, (std::vector<UINT>{4010})) << "only the letter is an accelerator";
+  DestroyAcceleratorTable(accel);
+}
+
+// A window with an element table, as the panels have.
+class TableDialog : public CSkinDialog {
+ public:
+  using CSkinDialog::CSkinDialog;
+  static const SkinElementDesc kTable[4];
+  int BindElementTable() override { return skin::ApplyElementTable(m_group, kTable, 4); }
+  // Tools for the fields, as buttons register theirs, so the language file can name them.
+  void OnSkinApplied() override {
+    for (const auto& o : m_group->GetObjectList())
+      if (o->GetCommandId() && o->GetWindow()) m_tooltip->AddTool(o->GetWindow(), "from the resource");
+  }
+};
+const SkinElementDesc TableDialog::kTable[4] = {
+    {"stay", 1001, 0x0003, 7, "Stay text", 1, 0, 0, 0, "StaySet", 0.25},
+    {"Nobody", 1002, 0, 0, "", 0, 0, 0, 0, "", 0.5},
+    {"Wider", 1003, 0, 0, "", 0, 0, 0, 0, "", 0.5},
+    {"WIDER", 1004, 0, 0, "", 2, 0, 0, 0, "", 0.5},
+};
+
+TEST_F(SkinDialogTest, ElementTableGivesObjectsTheirRolesAndEnableMasks) {
+  TableDialog* dlg = Open<TableDialog>("Panel", 5);
+  ASSERT_TRUE(dlg);
+  CSkinGroup* g = dlg->GetSkinGroup();
+  CSkinObject* stay = g->FindObjectById(1001);
+  ASSERT_TRUE(stay);
+  EXPECT_EQ(stay->Name(), "stay");
+  EXPECT_EQ(stay->GetCaptionId(), 7);
+  EXPECT_EQ(stay->GetLabel(), "Stay text");
+  EXPECT_EQ(stay->GetTextAlign(), 1);
+  EXPECT_EQ(stay->GetBitmapSetName(), "StaySet");
+  EXPECT_DOUBLE_EQ(stay->GetCornerRatio(), 0.25);
+  EXPECT_EQ(g->FindObjectById(1002), nullptr);
+  EXPECT_EQ(g->FindObjectById(1003), nullptr) << "the later row of the same name wins";
+  ASSERT_TRUE(g->FindObjectById(1004));
+  EXPECT_EQ(g->FindObjectById(1004)->GetTextAlign(), 2);
+  EXPECT_TRUE(dlg->GetDlgItem(1001)) << "the control takes the command id";
+
+  struct Case {
+    int state;
+    bool enabled;
+  } cases[] = {{0x0007, true}, {0x0005, false}, {0x0003, true}, {0x0000, false}};
+  CSkinObject* plain = g->FindObjectByName("Taller");
+  for (const Case& c : cases) {
+    stay->UpdateEnable(c.state);
+    EXPECT_EQ(stay->IsEnabled() != FALSE, c.enabled) << c.state;
+    EXPECT_EQ(stay->GetWindow()->IsWindowEnabled() != FALSE, c.enabled) << c.state;
+    plain->UpdateEnable(c.state);
+    EXPECT_TRUE(plain->IsEnabled()) << "a mask of 0 leaves the object alone";
+  }
+}
+
+TEST_F(SkinDialogTest, TooltipTextsComeFromTheLanguageFile) {
+  home_.Write("Language/English.txt", "Dialog1=Panel\n1001=Channel name\n1004=\n0=zero\nabc=letters\n");
+  skin::Frame().languageFile = [] { return CString("C:\\Language\\English.txt"); };
+  TableDialog* dlg = Open<TableDialog>("Panel", 5);
+  ASSERT_TRUE(dlg);
+  CString tip;
+  dlg->GetToolTip()->GetText(tip, dlg->GetDlgItem(1001));
+  EXPECT_EQ(tip, "Channel name");
+  dlg->GetToolTip()->GetText(tip, dlg->GetDlgItem(1004));
+  EXPECT_EQ(tip, "from the resource") << "an empty value leaves the tip";
+
+  skin::Frame().languageFile = [] { return CString("C:\\Language\\Missing.txt"); };
+  TableDialog* other = Open<TableDialog>("Panel", 5);
+  other->GetToolTip()->GetText(tip, other->GetDlgItem(1001));
+  EXPECT_EQ(tip, "from the resource");
+}
+
+// The picture of a resized panel: the 13-piece background at 60 x 40 with its corner cut.
+// Refresh after a deliberate change with
+//   SARN_UPDATE_PICTURES=1 build/test/bin/skin_tests --gtest_filter='SkinDialogTest.Screenshot*'
+// and look at the picture before committing it.
+TEST_F(SkinDialogTest, ScreenshotOfAResizedPanelMatchesItsPicture) {
+  CSkinDialog* dlg = Open("Panel", 5);
+  ASSERT_TRUE(dlg);
+  CRect at;
+  dlg->GetWindowRect(&at);
+  dlg->SetWindowPos(nullptr, at.left, at.top, 60, 40, SWP_NOZORDER);
+  mfc::test::Pump();
+  gdi::Frame frame;
+  gdi::ComposeWindow(dlg->m_hWnd, &frame);
+  std::string expected = std::string(SARN_FIXTURE_DIR) + "/panel.png";
+  const char* update = std::getenv("SARN_UPDATE_PICTURES");
+  if (update && *update == '1') {
+    ASSERT_TRUE(display::SavePng(frame, expected));
+    GTEST_SKIP() << "picture written to " << expected;
+  }
+  gdi::Frame want;
+  ASSERT_TRUE(display::LoadPng(expected, &want)) << expected;
+  ASSERT_EQ(frame.width, want.width);
+  ASSERT_EQ(frame.height, want.height);
+  int differ = 0;
+  for (size_t i = 0; i < want.pixels.size(); ++i) differ += want.pixels[i] != frame.pixels[i];
+  if (differ) display::SavePng(frame, home_.File("panel-actual.png"));
+  EXPECT_EQ(differ, 0) << "pixels differ; the picture made is in " << home_.File("panel-actual.png");
+}
+
+}  // namespace
