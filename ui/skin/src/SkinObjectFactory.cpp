@@ -10,8 +10,10 @@ CSkinObject* CreateSkinObject(const CSkinObject& entry) {
     case SKIN_BMP: object = std::make_unique<CSkinBmp>(entry); break;
     case SKIN_INFO: object = std::make_unique<CSkinInfo>(entry); break;
     case SKIN_ZOOM: object = std::make_unique<CSkinZoom>(entry); break;
+    case SKIN_BTN: object = std::make_unique<CSkinBtn>(entry); break;
+    case SKIN_SLD: object = std::make_unique<CSkinSld>(entry); break;
+    case SKIN_EDIT: object = std::make_unique<CSkinEdit>(entry); break;
     default:
-      // pending K2: buttons, sliders and edit boxes; until then a plain copy keeps the entry's values.
       object = std::make_unique<CSkinObject>();
       object->CopyEntry(entry);
       break;

@@ -18,9 +18,10 @@
 namespace skintest {
 
 // "Panel": resizable (zoom 5) on a 30 x 30 background with a 10-pixel frame, INFO fields
-// of every move and zoom type. "Shaped": fixed, with two masks. "Wide": 400 x 100.
+// of every move and zoom type. "Shaped": fixed, with two masks. "Wide": 400 x 100,
+// "Tall": 400 x 200. "Keys": a button and a slider.
 inline const char kDialogSkin[] = R"([GROUP]
-GROUP_NUM=4
+GROUP_NUM=5
 [GROUP_0]
 GROUP_NAME=Panel
 GROUP_ZOOM_TYPE=5
@@ -83,6 +84,18 @@ GROUP_NAME=Tall
 GROUP_SIZE=1
 [GROUP_3_BASE]
 BASE_0=Tall_Base_Normal
+[GROUP_4]
+GROUP_NAME=Keys
+GROUP_ZOOM_TYPE=8
+GROUP_SIZE=1
+BTN_SIZE=1
+SLD_SIZE=1
+[GROUP_4_BASE]
+BASE_0=Keys_Base_Normal
+[GROUP_4_BTN]
+BTN_0=Mute[0,0,10,10]
+[GROUP_4_SLD]
+SLD_0=Level[10,0,30,10]
 )";
 
 class SkinDialogTest : public SkinTest {
@@ -100,6 +113,8 @@ class SkinDialogTest : public SkinTest {
     WriteBmp("Shaped_Base_Mask_Second.bmp", {"WWW", "WKW", "WWW"}, 10, 10);
     WriteBmp("Wide_Base_Normal.bmp", {"RGBY"}, 100, 100);
     WriteBmp("Tall_Base_Normal.bmp", {"RGBY", "YBGR"}, 100, 100);
+    WriteBmp("Keys_Base_Normal.bmp", {"RGG"}, 10, 10);
+    WriteBmp("Level.bmp", {"BB"}, 2, 10);  // the slider's thumb
     ASSERT_EQ(skin_.Load(SkinPath(), 0), 1);
   }
   void TearDown() override {

@@ -266,3 +266,36 @@ TEST_F(SkinDialogTest, ScreenshotOfAResizedPanelMatchesItsPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+class KeysDialog : public CSkinDialog {
+ public:
+  using CSkinDialog::CSkinDialog;
+  int BindElementTable() override {
+    static const SkinElementDesc rows[] = {{"Mute", 2001, 0, 0, "", 0, 0, 0, 0, "", 0.5},
+                                           {"Level", 2002, 0, 0, "", 0, 0, 0, 0, "", 0.5}};
+    return skin::ApplyElementTable(m_group, rows, 2);
+  }
+};
+
+TEST_F(SkinDialogTest, ButtonTooltipFromTheLanguageFileAndSliderAccessByCommandId) {
+  home_.Write("Language/English.txt", "2001=Mute the sound\n2002=\n");
+  skin::Frame().languageFile = [] { return CString("C:\\Language\\English.txt"); };
+  KeysDialog* dlg = Open<KeysDialog>("Keys");
+  ASSERT_TRUE(dlg);
+  CWnd* mute = dlg->GetDlgItem(2001);
+  ASSERT_TRUE(mute);
+  CString tip;
+  dlg->GetToolTip()->GetText(tip, mute);
+  EXPECT_EQ(tip, "Mute the sound");
+  EXPECT_EQ(dlg->GetToolTip()->GetToolCount(), 2) << "the button and the slider registered themselves";
+
+  dlg->SetSliderRange(2002, 0, 25, 1);
+  dlg->SetSliderPos(2002, 15);
+  EXPECT_EQ(dlg->GetSliderPos(2002), 15);
+  EXPECT_EQ(dlg->GetSliderPos(2001), 0) << "a button has no slider";
+  dlg->SetSliderPos(9999, 3);  // no such object: nothing happens
+}
+
+}  // namespace

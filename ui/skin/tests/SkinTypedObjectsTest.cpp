@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "SkinFixture.h"
+#include "skin/SkinDialog.h"
 #include "skin/SkinSet.h"
+#include "skin/SliderVariants.h"
 
 namespace {
 
@@ -147,6 +149,176 @@ TEST_F(SkinTypedObjectsTest, BitmapOfASliderMakesNothing) {
   knob->SetLinkedName("Volume");
   EXPECT_EQ(knob->CreateControl(&host_, nullptr, group_), 0);
   EXPECT_EQ(knob->GetBitmap().GetSafeHandle(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A pad of two buttons, a slider and an edit box; a scaled strip; a plain edit group.
+const char kControlSkin[] = R"([GROUP]
+GROUP_NUM=3
+[GROUP_0]
+GROUP_NAME=Pad
+GROUP_SIZE=1
+BTN_SIZE=2
+SLD_SIZE=1
+EDIT_SIZE=1
+BTN_FONT_Height=10
+BTN_FONT_FACE=Tahoma
+[GROUP_0_BASE]
+BASE_0=Pad_Base_Normal
+[GROUP_0_BTN]
+BTN_0=Play[0,0,4,4]
+BTN_1=Stop[4,0,8,4]
+[GROUP_0_SLD]
+SLD_0=Level[0,4,8,8]
+SLD_0_SLDTYPE=2
+[GROUP_0_EDIT]
+EDIT_0=Name[0,8,8,12]
+[GROUP_1]
+GROUP_NAME=Strip
+GROUP_ZOOM_TYPE=9
+GROUP_SIZE=1
+BTN_SIZE=1
+[GROUP_1_BASE]
+BASE_0=Strip_Base_Normal
+[GROUP_1_BTN]
+BTN_0=Wide[10,10,50,30]
+[GROUP_2]
+GROUP_NAME=Form
+GROUP_SIZE=1
+EDIT_SIZE=1
+[GROUP_2_EDIT]
+EDIT_0=Notes[0,0,20,10]
+)";
+
+class SkinControlsTest : public SkinTest {
+ protected:
+  void SetUp() override {
+    SkinTest::SetUp();
+    WriteSkin(kControlSkin);
+    for (auto [file, letter] : {std::pair{"Pad_Base_Normal.bmp", "R"}, {"Pad_Base_MouseDown.bmp", "G"},
+                                {"Pad_Base_MouseOver.bmp", "B"}, {"Pad_Base_Gray.bmp", "Y"}})
+      WriteBmp(file, {std::string(2, letter[0]), std::string(2, letter[0]), std::string(2, letter[0])}, 4, 4);
+    WriteBmp("Strip_Base_Normal.bmp", {"WW", "WW"}, 30, 20);
+    ASSERT_EQ(skin_.Load(SkinPath(), 0), 1);
+    ASSERT_TRUE(host_.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr));
+  }
+  CSkinSet skin_;
+  CWnd host_;
+};
+
+TEST_F(SkinControlsTest, ButtonsCutTheirStateImagesFromTheGroupsFourBackgrounds) {
+  CSkinGroup* pad = skin_.FindGroup("Pad");
+  const SkinElementDesc rows[] = {{"Play", 501, 0, 0, "", 0, 0, 0, 0, "", 0.5},
+                                  {"Stop", 502, 0, 0, "Go", 1, 0, 0, 0, "", 0.5}};
+  for (const auto& r : rows) pad->FindObjectByName(r.name)->ApplyDescriptor(r);
+  pad->CreateControls(&host_, nullptr);
+  auto* play = dynamic_cast<CSkinBtn*>(pad->FindObjectByName("Play"));
+  ASSERT_TRUE(play && play->GetButtonWindow());
+  CSkinButton* b = play->GetButtonWindow();
+  EXPECT_EQ(b->GetDlgCtrlID(), 501);
+  EXPECT_EQ(win32::WindowText(b->m_hWnd), "Play");
+  struct Look {
+    DWORD state;
+    COLORREF color;
+  } looks[] = {{SKIN_STATE_NORMAL, RGB(255, 0, 0)}, {SKIN_STATE_DOWN, RGB(0, 255, 0)},
+               {SKIN_STATE_HOVER, RGB(0, 0, 255)}, {SKIN_STATE_DISABLED, RGB(255, 255, 0)}};
+  for (const Look& l : looks) {
+    CBitmap image;
+    ASSERT_TRUE(b->GetImages().GetStateBitmap(l.state, &image)) << l.state;
+    EXPECT_EQ(skintest::PixelOf(image, 1, 1), l.color) << l.state;
+  }
+  EXPECT_FALSE(b->GetImages().GetStateMask() & SKIN_STATE_TOGGLED) << "no DU object: no toggled image";
+  EXPECT_EQ(play->GetCaptionFont(), nullptr) << "no text and no caption id: no caption font";
+
+  auto* stop = dynamic_cast<CSkinBtn*>(pad->FindObjectByName("Stop"));
+  ASSERT_TRUE(stop->GetCaptionFont());
+  EXPECT_EQ(stop->GetLabel(), "Go");
+  LOGFONT lf{};
+  stop->GetCaptionFont()->GetLogFont(&lf);
+  EXPECT_STREQ(lf.lfFaceName, "Tahoma");
+  stop->SetToggle(TRUE);
+  EXPECT_TRUE(stop->GetToggle());
+}
+
+TEST_F(SkinControlsTest, ButtonWithItsOwnUpFileLoadsEachStateImage) {
+  WriteBmp("PlayU.BMP", {"WWWW"});
+  WriteBmp("PlayD.BMP", {"KK"});
+  auto* play = dynamic_cast<CSkinBtn*>(skin_.FindGroup("Pad")->FindObjectByName("Play"));
+  EXPECT_EQ(play->GetStateImage(2).Name(), "PlayH");
+  EXPECT_EQ(play->GetStateImage(3).BitmapName(), "Pad_Base_Normal_Gray");
+  EXPECT_EQ(play->LoadOwnBitmap(), 0);
+  EXPECT_EQ(skin::BitmapSize(play->GetStateImage(0).GetBitmap()).cx, 4);
+  EXPECT_EQ(skin::BitmapSize(play->GetStateImage(1).GetBitmap()).cx, 2);
+  EXPECT_EQ(play->GetBitmap().GetSafeHandle(), nullptr) << "its own bitmap is not cut then";
+  play->Name("Pause");
+  EXPECT_EQ(play->GetStateImage(0).Name(), "PauseU");
+}
+
+TEST_F(SkinControlsTest, SliderKindFollowsItsTypeAndTheSizingMode) {
+  struct Case {
+    int type, sizing;
+    const char* kind;
+    int mode;
+  } cases[] = {
+      {4, 8, "CSLDWND", 0},       {4, 0, "CSLDWNDEXST", 0}, {0, 7, "CSLDWNDEXST", 0}, {5, 0, "CSLDWNDEXST", 1},
+      {6, 9, "CSLDWND", 2},       {7, 9, "CSLDWND", 3},     {8, 0, "CSLDWNDEX", 0},   {9, 0, "CSLDWNDEX", 1},
+      {10, 0, "CSLDWNDEX", 2},    {11, 0, "CSLDWNDEX", 3},  {12, 0, "CRoundSldWnd", 4}, {13, 0, "CRoundSldWnd", 6},
+      {14, 0, "CRoundSldWnd", 5}, {15, 0, "CRoundSldWnd", 7}, {16, 0, "", 0},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<CSLDWND> s = skin::MakeSlider(c.type, c.sizing, 30, 330);
+    if (!*c.kind) {
+      EXPECT_EQ(s, nullptr) << c.type;
+      continue;
+    }
+    ASSERT_TRUE(s) << c.type;
+    const char* kind = dynamic_cast<CRoundSldWnd*>(s.get())   ? "CRoundSldWnd"
+                       : dynamic_cast<CSLDWNDEXST*>(s.get()) ? "CSLDWNDEXST"
+                       : dynamic_cast<CSLDWNDEX*>(s.get())   ? "CSLDWNDEX"
+                                                             : "CSLDWND";
+    EXPECT_STREQ(kind, c.kind) << c.type << " in mode " << c.sizing;
+    EXPECT_EQ(s->GetType(), c.mode) << c.type;
+  }
+  CSkinGroup* pad = skin_.FindGroup("Pad");
+  pad->FindObjectByName("Level")->SetCommandId(503);
+  pad->CreateControls(&host_, nullptr);
+  CSLDWND* level = pad->FindObjectByName("Level")->GetSliderWindow();
+  ASSERT_TRUE(level && level->GetSafeHwnd());
+  EXPECT_EQ(level->GetCommandId(), 503u);
+}
+
+TEST_F(SkinControlsTest, EditBoxIsSingleLineAfterASliderOfAnotherType) {
+  struct Case {
+    const char* group;
+    const char* name;
+    bool multiLine;
+  } cases[] = {{"Pad", "Name", false}, {"Form", "Notes", true}};
+  for (const Case& c : cases) {
+    CSkinGroup* g = skin_.FindGroup(c.group);
+    g->CreateControls(&host_, nullptr);
+    CSkinObject* edit = g->FindObjectByName(c.name);
+    ASSERT_TRUE(edit->GetEditWindow()) << c.group;
+    EXPECT_EQ((edit->GetEditWindow()->GetStyle() & ES_MULTILINE) != 0, c.multiLine) << c.group;
+    edit->SetLabel("typed", 0);
+    EXPECT_EQ(win32::WindowText(edit->GetEditWindow()->m_hWnd), "typed");
+    edit->SetReadOnly(TRUE);
+    EXPECT_TRUE(edit->GetEditWindow()->GetStyle() & ES_READONLY);
+  }
+}
+
+TEST_F(SkinControlsTest, ScaledModeMovesAndSizesTheButtonByTheWindowsFactors) {
+  CSkinGroup* strip = skin_.FindGroup("Strip");
+  strip->CreateControls(&host_, nullptr);
+  CSkinObject* wide = strip->FindObjectByName("Wide");
+  ASSERT_TRUE(wide->GetWindow());
+  strip->LayoutObjects(1.5f, 2.0f, RECT{0, 0, 90, 80}, RECT{0, 0, 60, 40});
+  CRect r;
+  wide->GetWindow()->GetWindowRect(&r);
+  host_.ScreenToClient(&r);
+  EXPECT_EQ(r, CRect(15, 20, 75, 60));
 }
 
 }  // namespace
