@@ -11,6 +11,7 @@
 #include "skin/SkinTypedObjects.h"
 #include "win32/accel.h"
 #include "win32/metrics.h"
+#include "win32/ui_test.h"
 
 namespace {
 
@@ -139,6 +140,18 @@ TEST_F(SkinDialogTest, GripAndTrackingSizesFollowTheZoomMode) {
     LRESULT middle = dlg->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(r.left + 12, r.top + 12));
     EXPECT_EQ(corner == HTBOTTOMRIGHT, c.grip) << c.zoom;
     EXPECT_NE(middle, HTBOTTOMRIGHT) << c.zoom;
+    // Dragging the grip resizes the resizable window only; its background's corners keep their size.
+    win32::test::Drag(POINT{r.right - 2, r.bottom - 2}, POINT{r.right + 18, r.bottom + 8});
+    mfc::test::Pump();
+    CRect after;
+    dlg->GetWindowRect(&after);
+    EXPECT_EQ(after.Size(), c.grip ? CSize(50, 40) : CSize(30, 30)) << c.zoom;
+    if (c.grip) {
+      HBITMAP bg = static_cast<HBITMAP>(dlg->GetCurrentBackground().GetSafeHandle());
+      EXPECT_EQ(PixelOf(bg, 9, 9), skintest::ColorOf('K'));
+      EXPECT_EQ(PixelOf(bg, 40, 30), skintest::ColorOf('Y'));
+    }
+    dlg->DestroyWindow();
   }
 }
 
