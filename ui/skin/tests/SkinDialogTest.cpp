@@ -249,33 +249,29 @@ TEST_F(SkinDialogTest, TooltipTextsComeFromTheLanguageFile) {
   EXPECT_EQ(tip, "from the resource");
 }
 
-// The picture of a resized panel: the 13-piece background at 60 x 40 with its corner cut.
+// Pictures of skinned windows: a panel resized to 60 x 40 (the 13-piece background with its
+// corner cut, the fields laid out) and a window with a button and a slider at half way.
 // Refresh after a deliberate change with
 //   SARN_UPDATE_PICTURES=1 build/test/bin/skin_tests --gtest_filter='SkinDialogTest.Screenshot*'
-// and look at the picture before committing it.
-TEST_F(SkinDialogTest, ScreenshotOfAResizedPanelMatchesItsPicture) {
-  CSkinDialog* dlg = Open("Panel", 5);
-  ASSERT_TRUE(dlg);
-  CRect at;
-  dlg->GetWindowRect(&at);
-  dlg->SetWindowPos(nullptr, at.left, at.top, 60, 40, SWP_NOZORDER);
-  mfc::test::Pump();
+// and look at the pictures before committing them.
+void CheckPicture(CWnd* dlg, const std::string& name, const std::string& actualDir) {
   gdi::Frame frame;
   gdi::ComposeWindow(dlg->m_hWnd, &frame);
-  std::string expected = std::string(SARN_FIXTURE_DIR) + "/panel.png";
+  std::string expected = std::string(SARN_FIXTURE_DIR) + "/" + name + ".png";
   const char* update = std::getenv("SARN_UPDATE_PICTURES");
   if (update && *update == '1') {
     ASSERT_TRUE(display::SavePng(frame, expected));
-    GTEST_SKIP() << "picture written to " << expected;
+    return;
   }
   gdi::Frame want;
   ASSERT_TRUE(display::LoadPng(expected, &want)) << expected;
-  ASSERT_EQ(frame.width, want.width);
-  ASSERT_EQ(frame.height, want.height);
+  ASSERT_EQ(frame.width, want.width) << name;
+  ASSERT_EQ(frame.height, want.height) << name;
   int differ = 0;
   for (size_t i = 0; i < want.pixels.size(); ++i) differ += want.pixels[i] != frame.pixels[i];
-  if (differ) display::SavePng(frame, home_.File("panel-actual.png"));
-  EXPECT_EQ(differ, 0) << "pixels differ; the picture made is in " << home_.File("panel-actual.png");
+  std::string actual = actualDir + "/" + name + "-actual.png";
+  if (differ) display::SavePng(frame, actual);
+  EXPECT_EQ(differ, 0) << name << ": pixels differ; the picture made is in " << actual;
 }
 
 }  // namespace
@@ -309,6 +305,25 @@ TEST_F(SkinDialogTest, ButtonTooltipFromTheLanguageFileAndSliderAccessByCommandI
   EXPECT_EQ(dlg->GetSliderPos(2002), 15);
   EXPECT_EQ(dlg->GetSliderPos(2001), 0) << "a button has no slider";
   dlg->SetSliderPos(9999, 3);  // no such object: nothing happens
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkinDialogTest, ScreenshotsOfSkinnedWindowsMatchTheirPictures) {
+  CSkinDialog* panel = Open("Panel", 5);
+  ASSERT_TRUE(panel);
+  CRect at;
+  panel->GetWindowRect(&at);
+  panel->SetWindowPos(nullptr, at.left, at.top, 60, 40, SWP_NOZORDER);
+  KeysDialog* keys = Open<KeysDialog>("Keys");
+  ASSERT_TRUE(keys);
+  keys->SetSliderRange(2002, 0, 20, 1);
+  keys->SetSliderPos(2002, 10);
+  mfc::test::Pump();
+  CheckPicture(panel, "panel", home_.Path());
+  CheckPicture(keys, "keys", home_.Path());
 }
 
 }  // namespace
