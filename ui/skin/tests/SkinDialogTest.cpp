@@ -327,3 +327,27 @@ TEST_F(SkinDialogTest, ScreenshotsOfSkinnedWindowsMatchTheirPictures) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SkinDialogTest, DraggingTheBackgroundMovesTheWindowAndTopmostFollowsTheFlag) {
+  CSkinDialog* dlg = Open("Shaped");
+  ASSERT_TRUE(dlg);
+  CRect before;
+  dlg->GetWindowRect(&before);
+  win32::test::Drag(POINT{before.left + 15, before.top + 5}, POINT{before.left + 55, before.top - 15});
+  mfc::test::Pump();
+  CRect after;
+  dlg->GetWindowRect(&after);
+  EXPECT_EQ(after.TopLeft(), CPoint(before.left + 40, before.top - 20));
+  EXPECT_EQ(after.Size(), before.Size());
+
+  dlg->SetTopmost(TRUE);
+  EXPECT_TRUE(dlg->IsTopmost());
+  EXPECT_TRUE(dlg->GetExStyle() & WS_EX_TOPMOST);
+  dlg->SetTopmost(FALSE);
+  EXPECT_FALSE(dlg->GetExStyle() & WS_EX_TOPMOST);
+  EXPECT_TRUE(dlg->IsWindowVisible());
+}
+
+}  // namespace
