@@ -134,6 +134,11 @@ int CSkinDialog::ApplySkin() {
     LoadMasks();
     CRgn& shape = m_extendedShape ? m_maskRegion2 : m_maskRegion1;
     if (shape.GetSafeHandle()) SetRegion(&shape, TRUE);
+  } else {
+    // A group without a mask is rectangular, also after one that had a shape.
+    m_maskRegion1.DeleteObject();
+    m_maskRegion2.DeleteObject();
+    SetWindowRgn(nullptr, TRUE);
   }
   // The static takes the bitmap's size; made at the client area the window has now.
   CRect client;

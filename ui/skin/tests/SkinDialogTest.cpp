@@ -101,6 +101,8 @@ TEST_F(SkinDialogTest, MaskRegionShapesTheWindow) {
   second->SetSkinGroup(second->GetSkinGroup());
   EXPECT_FALSE(InRegion(second, 15, 15)) << "the second mask cuts the centre";
   EXPECT_TRUE(InRegion(second, 5, 5));
+  second->SetSkinGroup(skin_.FindGroup("Wide"));
+  EXPECT_TRUE(InRegion(second, 15, 15)) << "a group without a mask is rectangular";
 }
 
 TEST_F(SkinDialogTest, FirstApplicationCentresNearTheDesktopBottomLaterOnesKeepX) {
