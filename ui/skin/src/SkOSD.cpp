@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "gdi/gdi.h"
+#include "skin/SkOSDTextRegion.h"
 #include "win32/library.h"
 #include "win32/metrics.h"
 
@@ -199,11 +200,19 @@ void CSkOSD::RenderText(const CString& text) {
   SetBkMode(mem, TRANSPARENT);
   ::SetTextColor(mem, m_textColor);
   DrawText(mem, text, text.GetLength(), &client, TextFormat());
+  HRGN rgn = nullptr;
+  if (m_textRegion) {
+    // The renderer keeps its region; the window gets a copy of its own.
+    if (HRGN glyphs = m_textRegion->BuildTextRegion(text, client.right, client.bottom, client, mem, 0, nullptr)) {
+      rgn = CreateRectRgn(0, 0, 0, 0);
+      CombineRgn(rgn, glyphs, nullptr, RGN_COPY);
+    }
+  }
   SelectObject(mem, oldFont);
   SelectObject(mem, oldBmp);
   DeleteDC(mem);
-  // The window keeps exactly the drawn (non-black) pixels.
-  HRGN rgn = gdi::RegionFromColorKey(bmp, RGB(0, 0, 0));
+  // Otherwise the window keeps exactly the drawn (non-black) pixels.
+  if (!rgn) rgn = gdi::RegionFromColorKey(bmp, RGB(0, 0, 0));
   DeleteObject(bmp);
   if (rgn) SetWindowRgn(rgn, TRUE);
 }

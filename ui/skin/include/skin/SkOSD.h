@@ -10,6 +10,8 @@
 #include "mfc/dc.h"
 #include "mfc/wnd.h"
 
+class COsdTextRegion;
+
 class CSkOSD : public CWnd {
  public:
   // Timers of the window. The hide timer has an id of its own: an id equal to the
@@ -41,6 +43,8 @@ class CSkOSD : public CWnd {
   // the layered-window function of "USER32.DLL".
   void ApplyColorKey(BOOL on);
   void SetTextColor(COLORREF color);  // takes effect at the next text
+  // Builds the window region from the renderer's glyphs instead of the rendered bitmap; not owned.
+  void AttachTextRegion(COsdTextRegion* renderer) { m_textRegion = renderer; }
 
   const CString& GetText() const { return m_text; }  // the text last given to a show operation
   UINT_PTR GetHideTimer() const { return m_hideTimer; }      // 0 when none runs
@@ -90,6 +94,7 @@ class CSkOSD : public CWnd {
   int m_margin = 5;
   CString m_text;
   LayeredFn m_pfnLayered = nullptr;
+  COsdTextRegion* m_textRegion = nullptr;  // not owned; the application attaches none
   int m_paintCount = 0;
   UINT_PTR m_followTimer = 0;
   int m_lineCount = 1;
