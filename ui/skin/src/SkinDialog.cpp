@@ -7,6 +7,8 @@
 #include "mfc/file.h"
 #include "win32/accel.h"
 #include "win32/metrics.h"
+#include "win32/strings.h"
+#include "win32/window.h"
 
 SkinElementDesc::SkinElementDesc(LPCSTR n, int id, int mask, int caption, LPCSTR t, int align, int r1, int r2, int r3,
                                  LPCSTR setName, double ratio)
@@ -390,9 +392,14 @@ void CSkinDialog::OnDestroy() {
   for (RECT& p : m_pieces) p = RECT{0, 0, 0, 0};
 }
 
+namespace {
+bool IsEditBox(HWND h) { return h && _stricmp(win32::ClassNameOf(h).c_str(), "Edit") == 0; }
+}  // namespace
+
 BOOL CSkinDialog::PreTranslateMessage(MSG* pMsg) {
   if (m_tooltip && m_tooltip->GetSafeHwnd()) m_tooltip->RelayEvent(pMsg);
-  if (pMsg->message == WM_KEYDOWN) {
+  // Digits typed into an edit box stay there; elsewhere in the window they choose a channel.
+  if (pMsg->message == WM_KEYDOWN && !IsEditBox(pMsg->hwnd)) {
     UINT vk = static_cast<UINT>(std::toupper(static_cast<int>(pMsg->wParam & 0xFF)));
     if ((vk >= '0' && vk <= '9') || (pMsg->wParam >= 0x60 && pMsg->wParam <= 0x69)) {
       if (skin::Frame().processDigitKey) skin::Frame().processDigitKey(static_cast<UINT>(pMsg->wParam));

@@ -18,7 +18,7 @@
 namespace skintest {
 
 // "Panel": resizable (zoom 5) on a 30 x 30 background with a 10-pixel frame, INFO fields
-// of every move and zoom type. "Shaped": fixed, with two masks. "Wide": 400 x 100,
+// of every move and zoom type. "Shaped": fixed, with two masks and an edit box. "Wide": 400 x 100,
 // "Tall": 400 x 200. "Keys": a button and a slider.
 inline const char kDialogSkin[] = R"([GROUP]
 GROUP_NUM=5
@@ -68,12 +68,15 @@ ZOOM_4_LOCATIONTYPE=4
 GROUP_NAME=Shaped
 GROUP_SIZE=1
 INFO_SIZE=1
+EDIT_SIZE=1
 [GROUP_1_BASE]
 BASE_0=Shaped_Base_Normal
 BASE_1=Shaped_Base_Mask
 BASE_2=Shaped_Base_Mask_Second
 [GROUP_1_INFO]
 INFO_0=Field[10,10,20,20]
+[GROUP_1_EDIT]
+EDIT_0=Search[20,0,30,10]
 [GROUP_2]
 GROUP_NAME=Wide
 GROUP_SIZE=1

@@ -162,7 +162,7 @@ class KeyDialog : public CSkinDialog {
   using CSkinDialog::CSkinDialog;
   std::vector<UINT> commands;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
-    commands.push_back(LOWORD(wParam));
+    if (lParam == 0) commands.push_back(LOWORD(wParam));  // menus and accelerators, not controls
     return CSkinDialog::OnCommand(wParam, lParam);
   }
 };
@@ -180,6 +180,11 @@ TEST_F(SkinDialogTest, DigitKeysReachTheFrameAndAreNotTranslated) {
   mfc::test::Pump();
   EXPECT_EQ(digits, (std::vector<UINT>{VK_NUMPAD5, '7'}));
   EXPECT_EQ(dlg->commands, (std::vector<UINT>{4010})) << "only the letter is an accelerator";
+  CWnd* search = dlg->GetSkinGroup()->FindObjectByName("Search")->GetWindow();
+  ASSERT_TRUE(search);
+  search->PostMessage(WM_KEYDOWN, '3', 1);
+  mfc::test::Pump();
+  EXPECT_EQ(digits.size(), 2u) << "a digit typed into an edit box stays there";
   DestroyAcceleratorTable(accel);
 }
 
