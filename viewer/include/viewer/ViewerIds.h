@@ -2,8 +2,6 @@
 // resources/norvue.rc and the code.
 #pragma once
 
-#include "win32/message.h"
-
 #define IDR_NORVUE 128            // document template string, icon, menu and accelerators
 #define IDD_NORVUE_ABOUT 100      // the About box
 #define IDD_GOTO_PAGE 132         // the go-to dialog
@@ -54,11 +52,5 @@
 #define IDS_VIEWER_TITLE 61463    // "Teletext Viewer"
 #define IDS_TTX_FILTER 61464      // ".ttx" file dialog filter
 #define IDS_BMP_FILTER 61465      // picture export filter
-
-#define WM_VIEWER_NOTIFY (WM_USER + 1007)     // viewer to main window: wParam one of VIEWER_NOTIFY_*
-#define WM_VIEWER_SHOW_PAGE (WM_USER + 1008)  // to the viewer's frame: wParam a page number
-#define WM_VIEWER_STOP (WM_USER + 1009)       // to the viewer's frame: stop following the pages
-#define VIEWER_NOTIFY_CLOSED 1                // lParam: the viewer frame's window
-#define VIEWER_NOTIFY_SUBTITLE_IMAGE 9        // lParam: file size of the image in the shared memory
 
 #define NORVUE_TIMER_ID 1

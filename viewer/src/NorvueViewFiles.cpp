@@ -1,0 +1,121 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "mfc/filedlg.h"
+#include "viewer/FindPageDlg.h"
+#include "viewer/GotoPageDlg.h"
+#include "viewer/NorvueView.h"
+#include "viewer/PageFileName.h"
+#include "viewer/TtxFile.h"
+#include "viewer/ViewerIds.h"
+#include "win32/clock.h"
+
+bool CNorvueView::AskPath(BOOL open, UINT filterId, const char* ext, std::string* path) {
+  const std::string filter = norvue::ViewerString(filterId);
+  CFileDialog dlg(open, ext, "temp", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str(), this);
+  if (dlg.DoModal() != IDOK) return false;
+  *path = static_cast<LPCSTR>(dlg.GetPathName());
+  return !path->empty();
+}
+
+bool CNorvueView::SaveTtx(int kind, const char* path) {
+  m_held.Set();
+  Sleep(100);
+  std::vector<norvue::TtxRecord> records;
+  auto fromDisk = [this, &records](int page, int subpage) {
+    norvue::TtxRecord r;
+    r.page = page;
+    r.subpage = subpage;
+    // A page file gone since it was indexed is left out.
+    if (norvue::ReadFileBytes(PagePath(page, subpage).c_str(), r.bytes, CTeletextPage::kStoredBytes) > 0)
+      records.push_back(r);
+  };
+  if (kind == 1) {
+    norvue::TtxRecord r;
+    r.page = m_nPage;
+    r.subpage = m_nSubpage;
+    std::memcpy(r.bytes, m_pPage->m_raw, sizeof r.bytes);
+    records.push_back(r);
+  } else {
+    const int first = kind == 2 ? m_nPage : (m_nPage / 100) * 100;
+    const int last = kind == 2 ? m_nPage : first + 99;
+    for (int page = first; page <= last; ++page) {
+      const int n = m_index.Count(page);
+      for (int i = 0; i < n; ++i) fromDisk(page, m_index.Row(page)[i]);
+    }
+  }
+  const bool ok = norvue::WriteTtxFile(path, kind, records);
+  OnFlash();
+  Sleep(100);
+  return ok;
+}
+
+void CNorvueView::OnSaveSubPage() {
+  std::string path;
+  if (AskPath(FALSE, IDS_TTX_FILTER, "ttx", &path)) SaveTtx(1, path.c_str());
+}
+
+void CNorvueView::OnSavePage() {
+  std::string path;
+  if (AskPath(FALSE, IDS_TTX_FILTER, "ttx", &path)) SaveTtx(2, path.c_str());
+}
+
+void CNorvueView::OnSaveMagazine() {
+  std::string path;
+  if (AskPath(FALSE, IDS_TTX_FILTER, "ttx", &path)) SaveTtx(3, path.c_str());
+}
+
+bool CNorvueView::OpenTtx(const char* path) {
+  norvue::TtxRecord r;
+  int count = 0;
+  if (!norvue::ReadTtxRecord(path, 0, &r, &count)) return false;
+  m_held.Set();
+  Sleep(100);
+  std::memcpy(m_pPage->m_stored, r.bytes, sizeof r.bytes);
+  m_pPage->ClearLinks();
+  m_nStoredIndex = 0;
+  m_storedLoaded.Set();
+  m_bStoredMode = true;
+  m_strTtxPath = path;
+  m_nStoredCount = count;
+  return true;
+}
+
+void CNorvueView::OnFileOpen() {
+  std::string path;
+  if (AskPath(TRUE, IDS_TTX_FILTER, "ttx", &path)) OpenTtx(path.c_str());
+}
+
+void CNorvueView::ReadStoredRecord() {
+  norvue::TtxRecord r;
+  int count = 0;
+  // A file gone meanwhile leaves the record shown.
+  if (!norvue::ReadTtxRecord(m_strTtxPath.c_str(), m_nStoredIndex, &r, &count)) return;
+  std::memcpy(m_pPage->m_stored, r.bytes, sizeof r.bytes);
+  m_storedLoaded.Set();
+}
+
+void CNorvueView::OnSaveAs() {
+  std::string path;
+  if (!AskPath(FALSE, IDS_BMP_FILTER, "bmp", &path)) return;
+  m_strExportPath = path;
+  m_bExportRequested = true;
+}
+
+void CNorvueView::OnGoTo() {
+  CGotoPageDlg dlg(this);
+  dlg.SetPageIndex(m_index, m_nPage, m_nSubpage);
+  if (dlg.DoModal() != IDOK) return;
+  char* end = nullptr;
+  const long page = std::strtol(dlg.m_strPage, &end, 10);
+  if (end == static_cast<LPCSTR>(dlg.m_strPage)) return;
+  const long subpage = std::strtol(dlg.m_strSubpage, &end, 10);
+  if (end == static_cast<LPCSTR>(dlg.m_strSubpage)) return;
+  ShowPage(static_cast<int>(page), static_cast<int>(subpage));
+}
+
+void CNorvueView::OnFind() {
+  CFindPageDlg dlg(this);
+  dlg.SetContext(DataFolder(), m_pPage.get(), &m_nPage, &m_nSubpage, &m_pageChanged);
+  dlg.DoModal();
+}

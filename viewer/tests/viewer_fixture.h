@@ -1,0 +1,58 @@
+// A view of the viewer inside a plain parent window, with the program's
+// resources and the English glyph file in the test's home folder.
+#pragma once
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "mfc/wnd.h"
+#include "page_builder.h"
+#include "viewer/NorvueView.h"
+#include "win32/library.h"
+#include "win32/resource.h"
+#include "win32/scripted.h"
+
+namespace norvue::test {
+
+inline void LoadViewerResources() {
+  HMODULE module = GetModuleHandleA(nullptr);
+  std::string error;
+  win32::LoadResourceScript(module, std::string(SARN_RESOURCE_DIR) + "/norvue.rc", &error);
+  win32::SetDefaultResourceModule(module);
+}
+
+inline std::string ShippedFile(const std::string& rel) {
+  std::ifstream in(std::string(SARN_RESOURCE_DIR) + "/" + rel, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ViewerTest : public sarn::test::HomeTest {
+ protected:
+  void SetUp() override {
+    LoadViewerResources();
+    win32::ClearModalScripts();
+    g_nSubtitlePage = 0;
+    home_.Write("English.b", ShippedFile("home/English.b"));
+  }
+  void TearDown() override {
+    view_.reset();
+    if (parent_.m_hWnd) parent_.DestroyWindow();
+    g_nSubtitlePage = 0;
+  }
+  // Creates the view (client 400 x 300) in a parent window.
+  CNorvueView& MakeView(int width = 400, int height = 300) {
+    parent_.CreateEx(0, AfxRegisterWndClass(0), "Viewer test", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
+                     nullptr);
+    view_ = std::make_unique<CNorvueView>();
+    view_->Create(&parent_, RECT{0, 0, width, height}, 0xE900);
+    return *view_;
+  }
+  std::string Page(const std::string& name, const PageBytes& page) { return WritePage(home_, name, page); }
+
+  CWnd parent_;
+  std::unique_ptr<CNorvueView> view_;
+};
+
+}  // namespace norvue::test
