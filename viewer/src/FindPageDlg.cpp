@@ -41,6 +41,7 @@ void CFindPageDlg::SetContext(const std::string& dataFolder, CTeletextPage* page
 
 void CFindPageDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_FIND_LIST, m_list);
   DDX_Text(pDX, IDC_FIND_TEXT, m_strFind);
 }
 
@@ -49,8 +50,7 @@ void CFindPageDlg::OnFind() { Find(); }
 void CFindPageDlg::Find() {
   UpdateData(TRUE);
   if (m_strFind.IsEmpty() || !m_pPage) return;
-  auto* list = static_cast<CListBox*>(GetDlgItem(IDC_FIND_LIST));
-  if (!list) return;
+  CListBox* list = &m_list;
   list->ResetContent();
   const std::string text = static_cast<LPCSTR>(m_strFind);
   WIN32_FIND_DATAA data;
@@ -68,8 +68,8 @@ void CFindPageDlg::Find() {
 }
 
 void CFindPageDlg::ChooseSelected() {
-  auto* list = static_cast<CListBox*>(GetDlgItem(IDC_FIND_LIST));
-  if (!list || !m_pPage) return;
+  CListBox* list = &m_list;
+  if (!list->m_hWnd || !m_pPage) return;
   const int sel = list->GetCurSel();
   if (sel < 0) return;
   CString entry;

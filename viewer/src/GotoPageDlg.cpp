@@ -22,14 +22,15 @@ void CGotoPageDlg::SetPageIndex(const norvue::CPageIndex& index, int page, int s
 
 void CGotoPageDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_PAGE_COMBO, m_pageCombo);
+  DDX_Control(pDX, IDC_SUBPAGE_COMBO, m_subpageCombo);
   DDX_Text(pDX, IDC_PAGE_COMBO, m_strPage);
   DDX_Text(pDX, IDC_SUBPAGE_COMBO, m_strSubpage);
 }
 
 BOOL CGotoPageDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  auto* pages = static_cast<CComboBox*>(GetDlgItem(IDC_PAGE_COMBO));
-  if (!pages) return TRUE;
+  CComboBox* pages = &m_pageCombo;
   for (int p = norvue::kFirstPage; p <= norvue::kLastPage; ++p)
     if (m_pIndex->Count(p) > 0) pages->AddString(std::to_string(p).c_str());
   if (pages->GetCount() == 0) {
@@ -50,8 +51,7 @@ BOOL CGotoPageDlg::OnInitDialog() {
 }
 
 void CGotoPageDlg::FillSubpages(int page) {
-  auto* subpages = static_cast<CComboBox*>(GetDlgItem(IDC_SUBPAGE_COMBO));
-  if (!subpages) return;
+  CComboBox* subpages = &m_subpageCombo;
   subpages->ResetContent();
   const int n = m_pIndex->Count(page);
   for (int i = 0; i < n; ++i) subpages->AddString(std::to_string(m_pIndex->Row(page)[i]).c_str());
@@ -59,8 +59,7 @@ void CGotoPageDlg::FillSubpages(int page) {
 }
 
 void CGotoPageDlg::OnEditchangePageCombo() {
-  auto* pages = static_cast<CComboBox*>(GetDlgItem(IDC_PAGE_COMBO));
-  if (!pages) return;
+  CComboBox* pages = &m_pageCombo;
   CString typed;
   pages->GetWindowText(typed);
   if (typed.IsEmpty() || pages->FindString(-1, typed) < 0) return;
@@ -70,8 +69,7 @@ void CGotoPageDlg::OnEditchangePageCombo() {
 }
 
 void CGotoPageDlg::OnSelchangePageCombo() {
-  auto* pages = static_cast<CComboBox*>(GetDlgItem(IDC_PAGE_COMBO));
-  if (!pages) return;
+  CComboBox* pages = &m_pageCombo;
   const int sel = pages->GetCurSel();
   if (sel < 0) return;
   CString text;

@@ -19,6 +19,7 @@ class CFindPageDlg : public CDialog {
   void ChooseSelected();                         // the list's selected entry becomes the page
 
   CString m_strFind;
+  CListBox m_list;  // the results
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

@@ -15,6 +15,7 @@ class CGotoPageDlg : public CDialog {
 
   CString m_strPage;     // the page combo's text
   CString m_strSubpage;  // the subpage combo's text
+  CComboBox m_pageCombo, m_subpageCombo;
 
  protected:
   BOOL OnInitDialog() override;
