@@ -64,7 +64,9 @@ BOOL RegisterViewerWindowClass() {
 
 }  // namespace norvue
 
-BEGIN_MESSAGE_MAP(CNorvueView, CWnd)
+IMPLEMENT_DYNCREATE(CNorvueView, CView)
+
+BEGIN_MESSAGE_MAP(CNorvueView, CView)
   ON_WM_CREATE()
   ON_WM_TIMER()
   ON_WM_DESTROY()
@@ -121,8 +123,32 @@ void CNorvueView::LoadCharacterSet(const char* path) {
 }
 
 BOOL CNorvueView::Create(CWnd* parent, const RECT& rect, UINT id) {
-  norvue::RegisterViewerWindowClass();
   return CWnd::Create(norvue::kViewerWindowClass, nullptr, WS_CHILD | WS_VISIBLE, rect, parent, id);
+}
+
+BOOL CNorvueView::PreCreateWindow(CREATESTRUCT& cs) {
+  norvue::RegisterViewerWindowClass();
+  cs.lpszClass = norvue::kViewerWindowClass;
+  return CView::PreCreateWindow(cs);
+}
+
+BOOL CNorvueView::OnPreparePrinting(CPrintInfo* pInfo) {
+  pInfo->SetMaxPage(1);
+  return DoPreparePrinting(pInfo);
+}
+
+void CNorvueView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
+  CView::OnPrepareDC(pDC, pInfo);
+  if (!pDC || !pDC->IsPrinting()) return;
+  int width = pDC->GetDeviceCaps(HORZRES), height = pDC->GetDeviceCaps(VERTRES);
+  if (width <= 0 || height <= 0) width = 4700, height = 6700;
+  pDC->SetMapMode(MM_ANISOTROPIC);
+  pDC->SetWindowExt(kPageWidth, kPageHeight);
+  pDC->SetViewportExt(width, height);
+}
+
+void CNorvueView::OnDraw(CDC* pDC) {
+  if (pDC && pDC->GetSafeHdc()) m_pPage->Draw(pDC->GetSafeHdc(), 0, CTeletextPage::kCells, FALSE);
 }
 
 std::string CNorvueView::DataFolder() const {
@@ -133,7 +159,8 @@ std::string CNorvueView::PagePath(int page, int subpage) const {
   return DataFolder() + norvue::PageFileName(page, subpage);
 }
 
-int CNorvueView::OnCreate(LPCREATESTRUCT) {
+int CNorvueView::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CView::OnCreate(lpcs) == -1) return -1;
   // Without the shared memory the viewer runs on and publishes nothing.
   if (norvue::SubtitleMode()) m_subtitle.Open();
   SetTimer(NORVUE_TIMER_ID, 100);
@@ -142,7 +169,7 @@ int CNorvueView::OnCreate(LPCREATESTRUCT) {
 
 void CNorvueView::OnDestroy() {
   StopUpdates();
-  Default();
+  CView::OnDestroy();
 }
 
 void CNorvueView::StopUpdates() {

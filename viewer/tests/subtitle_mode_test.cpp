@@ -31,7 +31,7 @@ SARN_CHILD(SubtitleViewer) {
   norvue::g_nSubtitlePage = 888;
   CWnd parent;
   parent.CreateEx(0, AfxRegisterWndClass(0), "strip", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr);
-  auto view = std::make_unique<CNorvueView>();
+  auto* view = new CNorvueView;  // deletes itself with its window
   if (!view->Create(&parent, RECT{0, 0, 400, 300}, 0xE900)) return 91;
   if (!view->m_subtitle.View()) return 92;
   view->ShowPage(888, 0);
@@ -39,7 +39,6 @@ SARN_CHILD(SubtitleViewer) {
   if (view->m_nImages != 1) return 93;
   view->StopUpdates();
   if (HWND main = norvue::FindMainWindow()) PostMessage(main, kChildDone, 0, 0);
-  view.reset();
   parent.DestroyWindow();
   return 0;
 }

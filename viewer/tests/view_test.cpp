@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gdi/gdi.h"
+#include "mfc/docview.h"
 #include "mfc/filedlg.h"
 #include "mfc/ui_test.h"
 #include "viewer/TtxFile.h"
@@ -147,6 +148,25 @@ TEST_F(View, SaveAsExportsThePictureAtTheNextTick) {
   EXPECT_EQ(img.width, 420);
   EXPECT_EQ(img.height, 320);
   EXPECT_EQ(img.Pixel(50, 40), 0xFF0000u);  // red background of row 3
+}
+
+TEST_F(View, PrintingDrawsThePageOverThePrintersPage) {
+  CNorvueView& v = MakeView();
+  Page("100_00.dat", PageBytes().Codes(3, 0, {0x01, 0x1D}));
+  v.Tick();
+  v.SendMessage(WM_COMMAND, ID_NORVUE_PRINT, 0);
+  HDC printer = mfc::test::LastPrinterDC();
+  ASSERT_TRUE(printer);
+  const gdi::PrintJob* job = gdi::PrinterJob(printer);
+  ASSERT_TRUE(job);
+  ASSERT_EQ(job->pages.size(), 1u);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, job->pages[0]);
+  // Row 3 of 25 lies at 36..48 of 300 page units.
+  EXPECT_EQ(GetPixel(dc, gdi::kPrinterWidth / 2, gdi::kPrinterHeight * 42 / 300), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, gdi::kPrinterWidth / 2, gdi::kPrinterHeight * 60 / 300), RGB(0, 0, 0));
+  SelectObject(dc, old);
+  DeleteDC(dc);
 }
 
 TEST_F(View, TheGlyphFileFollowsTheTeletextLanguage) {

@@ -37,22 +37,22 @@ class ViewerTest : public sarn::test::HomeTest {
     home_.Write("English.b", ShippedFile("home/English.b"));
   }
   void TearDown() override {
-    view_.reset();
-    if (parent_.m_hWnd) parent_.DestroyWindow();
+    if (parent_.m_hWnd) parent_.DestroyWindow();  // the view goes with its window
+    view_ = nullptr;
     g_nSubtitlePage = 0;
   }
   // Creates the view (client 400 x 300) in a parent window.
   CNorvueView& MakeView(int width = 400, int height = 300) {
     parent_.CreateEx(0, AfxRegisterWndClass(0), "Viewer test", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
                      nullptr);
-    view_ = std::make_unique<CNorvueView>();
+    view_ = new CNorvueView;
     view_->Create(&parent_, RECT{0, 0, width, height}, 0xE900);
     return *view_;
   }
   std::string Page(const std::string& name, const PageBytes& page) { return WritePage(home_, name, page); }
 
   CWnd parent_;
-  std::unique_ptr<CNorvueView> view_;
+  CNorvueView* view_ = nullptr;  // deletes itself with its window
 };
 
 }  // namespace norvue::test

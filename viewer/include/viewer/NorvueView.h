@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "mfc/wnd.h"
+#include "mfc/docview.h"
 #include "viewer/PageIndex.h"
 #include "viewer/SubtitleImage.h"
 #include "viewer/TeletextFont.h"
@@ -62,7 +62,9 @@ class IPageLists {
 
 }  // namespace norvue
 
-class CNorvueView : public CWnd {
+class CNorvueView : public CView {
+  DECLARE_DYNCREATE(CNorvueView)
+
  public:
   static constexpr int kPageWidth = 400;
   static constexpr int kPageHeight = 300;
@@ -71,6 +73,10 @@ class CNorvueView : public CWnd {
   ~CNorvueView() override;
 
   BOOL Create(CWnd* parent, const RECT& rect, UINT id);  // the child window of class "Norvue"
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;        // the class "Norvue"
+  void OnDraw(CDC* pDC) override;                          // the whole page (printing)
+  void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;  // 400 x 300 onto the printer's page
+  BOOL OnPreparePrinting(CPrintInfo* pInfo) override;      // one page
   void SetPageLists(norvue::IPageLists* lists) { m_pLists = lists; }
 
   // Makes page 100..899 / subpage 0..39 current; anything else is refused.

@@ -1,0 +1,5 @@
+#include "viewer/NorvueDoc.h"
+
+IMPLEMENT_DYNCREATE(CNorvueDoc, CDocument)
+
+void CNorvueDoc::Serialize(CArchive&) {}

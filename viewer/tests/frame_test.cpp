@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include "gdi/gdi.h"
+#include "mfc/ui_test.h"
+#include "viewer/NorvueApp.h"
+#include "viewer/NorvueFrame.h"
+#include "viewer/ViewerIds.h"
+#include "viewer/ViewerMessages.h"
+#include "viewer_fixture.h"
+#include "win32/accel.h"
+#include "win32/menu.h"
+#include "win32/input.h"
+#include "win32/metrics.h"
+#include "win32/registry.h"
+
+namespace {
+
+using norvue::test::PageBytes;
+
+class Frame : public norvue::test::ViewerTest {
+ protected:
+  norvue::CMainFrame* MakeFrame() {
+    auto* frame = new norvue::CMainFrame;
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CNorvueView);
+    if (!frame->LoadFrame(IDR_NORVUE, WS_OVERLAPPEDWINDOW, nullptr, &context)) return nullptr;
+    frame_ = frame->m_hWnd;
+    return frame;
+  }
+  void TearDown() override {
+    if (frame_ && IsWindow(frame_)) DestroyWindow(frame_);
+    ViewerTest::TearDown();
+  }
+  static void SetPlacement(const DWORD values[5]) {
+    HKEY k;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Zolta\\Teletext", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                    nullptr);
+    const char* names[5] = {"WndLeft", "WndTop", "WndRight", "WndBottom", "WndMode"};
+    for (int i = 0; i < 5; ++i) RegSetValueExA(k, names[i], 0, REG_DWORD, reinterpret_cast<const BYTE*>(&values[i]), 4);
+    RegCloseKey(k);
+  }
+  HWND frame_ = nullptr;
+};
+
+TEST(NorvueCommandLine, TheFirstArgumentChoosesTheMode) {
+  const struct {
+    std::vector<std::string> args;
+    int page;
+  } cases[] = {
+      {{"C:\\norvue.exe", "888"}, 888}, {{"C:\\norvue.exe"}, 0},         {{"C:\\norvue.exe", "abc"}, 0},
+      {{"C:\\norvue.exe", "/x", "150"}, 150}, {{"C:\\norvue.exe", "12x"}, 0}, {{"C:\\norvue.exe", "0"}, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CNorvueApp::SubtitlePageFromArguments(c.args), c.page) << (c.args.size() > 1 ? c.args[1] : "");
+}
+
+TEST(NorvuePlacement, SavedRectanglesAreCheckedAgainstTheDesktop) {
+  const RECT desktop{0, 0, 1024, 768};
+  const struct {
+    RECT r;
+    bool usable;
+  } cases[] = {
+      {{100, 100, 508, 470}, true},   {{100, -19, 508, 351}, true},  {{100, -20, 508, 350}, false},
+      {{0, 0, 0, 0}, false},          {{500, 100, 400, 470}, false}, {{100, 740, 508, 760}, false},
+      {{1024, 100, 1300, 400}, false}, {{-500, 10, 0, 300}, false},   {{0, 0, 1024, 300}, false},
+      {{0, 0, 1023, 300}, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(norvue::PlacementUsable(c.r, desktop), c.usable) << c.r.left << "," << c.r.top;
+}
+
+TEST(NorvuePlacement, TheStripIsAtLeastTheMinimumTrackingSize) {
+  RECT r = norvue::SubtitleStripRect(RECT{50, 100, 350, 300});
+  EXPECT_EQ(r.left, 50);
+  EXPECT_EQ(r.top, 300 - 390);
+  EXPECT_EQ(r.right, 50 + 408);
+  EXPECT_EQ(r.bottom, 300);
+  r = norvue::SubtitleStripRect(RECT{0, 0, 800, 600});
+  EXPECT_EQ(r.right, 800);
+  EXPECT_EQ(r.top, 0);
+}
+
+TEST_F(Frame, AValidSavedRectangleIsUsedAndClosingSavesIt) {
+  const DWORD saved[5] = {100, static_cast<DWORD>(-19), 520, 380, 0};
+  SetPlacement(saved);
+  norvue::CMainFrame* f = MakeFrame();
+  ASSERT_TRUE(f);
+  CRect r;
+  f->GetWindowRect(&r);
+  EXPECT_EQ(r.left, 100);
+  EXPECT_EQ(r.top, -19);
+  f->MoveWindow(30, 40, 420, 400);
+  DestroyWindow(frame_);
+  norvue::Placement p = norvue::ReadPlacement();
+  EXPECT_EQ(p.left, 30u);
+  EXPECT_EQ(p.top, 40u);
+  EXPECT_EQ(p.right, 450u);
+  EXPECT_EQ(p.bottom, 440u);
+  EXPECT_EQ(p.mode, 0u);
+}
+
+TEST_F(Frame, ABadSavedRectangleCentresAndClosingMinimizedKeepsTheValues) {
+  const DWORD saved[5] = {100, static_cast<DWORD>(-20), 520, 380, 0};
+  SetPlacement(saved);
+  norvue::CMainFrame* f = MakeFrame();
+  ASSERT_TRUE(f);
+  CRect r;
+  f->GetWindowRect(&r);
+  EXPECT_NE(r.top, -20);
+  EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - r.Width()) / 2);
+  f->ShowWindow(SW_MINIMIZE);
+  DestroyWindow(frame_);
+  norvue::Placement p = norvue::ReadPlacement();
+  EXPECT_EQ(p.top, static_cast<DWORD>(-20));
+}
+
+TEST_F(Frame, TypedDigitsMakeAPageNumber) {
+  norvue::CMainFrame* f = MakeFrame();
+  ASSERT_TRUE(f);
+  CNorvueView& v = *f->View();
+  const struct {
+    UINT key;
+    int typed;
+    int page;
+  } keys[] = {
+      {'1', 1, 100},          {'2', 12, 100},  {'3', 123, 123},  {'5', 5, 123},  // 1235 starts again
+      {VK_NUMPAD0 + 4, 54, 123}, {'B', 542, 542}, {'J', 542, 542},  {'9', 9, 542},
+  };
+  v.ShowPage(100, 0);
+  for (const auto& k : keys) {
+    f->TypeDigitKey(k.key);
+    EXPECT_EQ(v.m_nTypedPage, k.typed) << k.key;
+    EXPECT_EQ(v.m_nPage, k.page) << k.key;
+  }
+  EXPECT_EQ(mfc::test::Text(&f->m_wndToolBar, IDC_PAGE_COMBO), "9");
+}
+
+TEST_F(Frame, TheComboBoxesFollowTheViewAndChooseItsPages) {
+  Page("150_00.dat", PageBytes());
+  Page("150_03.dat", PageBytes());
+  Page("200_01.dat", PageBytes());
+  norvue::CMainFrame* f = MakeFrame();
+  ASSERT_TRUE(f);
+  CNorvueView& v = *f->View();
+  v.Tick();
+  EXPECT_EQ(f->m_pageCombo.GetCount(), 3);  // 150, 200 and the current 100
+  f->m_pageCombo.SetCurSel(f->m_pageCombo.FindStringExact(-1, "150"));
+  f->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PAGE_COMBO, CBN_SELENDOK), reinterpret_cast<LPARAM>(f->m_pageCombo.m_hWnd));
+  EXPECT_EQ(v.m_nPage, 150);
+  EXPECT_EQ(v.m_nSubpage, 0);
+  EXPECT_EQ(f->m_subpageCombo.GetCount(), 2);
+  v.Tick();  // the first rescan that finds the page chooses its first subpage
+  f->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PAGE_COMBO, CBN_SELENDOK), reinterpret_cast<LPARAM>(f->m_pageCombo.m_hWnd));
+  f->m_subpageCombo.SetCurSel(1);
+  f->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SUBPAGE_COMBO, CBN_SELENDOK),
+                 reinterpret_cast<LPARAM>(f->m_subpageCombo.m_hWnd));
+  EXPECT_EQ(v.m_nSubpage, 3);
+  v.Tick();
+  EXPECT_EQ(mfc::test::Text(&f->m_wndToolBar, IDC_SUBPAGE_COMBO), "3");
+
+  f->m_pageCombo.SetWindowText("200");
+  f->m_subpageCombo.SetWindowText("1");
+  f->EnterFromCombos();
+  EXPECT_EQ(v.m_nPage, 200);
+  EXPECT_EQ(v.m_nSubpage, 1);
+}
+
+TEST_F(Frame, ShowPageAndStopMessages) {
+  norvue::CMainFrame* f = MakeFrame();
+  ASSERT_TRUE(f);
+  CNorvueView& v = *f->View();
+  const struct {
+    WPARAM page;
+    int shown;
+  } cases[] = {{150, 150}, {950, 150}, {100, 100}, {99, 100}, {899, 899}};
+  for (const auto& c : cases) {
+    f->SendMessage(WM_VIEWER_SHOW_PAGE, c.page, 0);
+    EXPECT_EQ(v.m_nPage, c.shown) << c.page;
+    EXPECT_EQ(v.m_nSubpage, 0);
+  }
+  f->SendMessage(WM_VIEWER_STOP, 0, 0);
+  EXPECT_TRUE(v.m_bStopped);
+  EXPECT_TRUE(IsWindow(frame_));  // the viewer stays open with its page frozen
+}
+
+TEST_F(Frame, FullScreenTogglesTheMenuBarAndPlace) {
+  norvue::CMainFrame* f = MakeFrame();
+  ASSERT_TRUE(f);
+  CRect before;
+  f->GetWindowRect(&before);
+  f->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  EXPECT_TRUE(f->FullScreen());
+  EXPECT_EQ(::GetMenu(frame_), nullptr);
+  EXPECT_FALSE(f->m_wndToolBar.GetStyle() & WS_VISIBLE);
+  CRect full;
+  f->GetWindowRect(&full);
+  EXPECT_EQ(full, CRect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+  EXPECT_TRUE(f->GetExStyle() & WS_EX_TOPMOST);
+  f->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  EXPECT_FALSE(f->FullScreen());
+  EXPECT_NE(::GetMenu(frame_), nullptr);
+  EXPECT_TRUE(f->m_wndToolBar.GetStyle() & WS_VISIBLE);
+  CRect after;
+  f->GetWindowRect(&after);
+  EXPECT_EQ(after, before);
+  EXPECT_FALSE(f->GetExStyle() & WS_EX_TOPMOST);
+
+  MINMAXINFO mmi{};
+  f->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  EXPECT_EQ(mmi.ptMinTrackSize.x, 408);
+  EXPECT_EQ(mmi.ptMinTrackSize.y, 390);
+}
+
+TEST_F(Frame, PageUpRunsNextAndPageDownPrevious) {
+  auto table = win32::FindAcceleratorTable(nullptr, MAKEINTRESOURCE(IDR_NORVUE));
+  ASSERT_TRUE(table);
+  auto command = [&](WORD key) {
+    for (const auto& e : *table)
+      if ((e.fVirt & 0x01) && e.key == key) return e.cmd;
+    return WORD(0);
+  };
+  EXPECT_EQ(command(VK_PRIOR), ID_NEXT_PAGE);
+  EXPECT_EQ(command(VK_NEXT), ID_PREVIOUS_PAGE);
+  EXPECT_EQ(command(VK_HOME), ID_HOLD_PAGE);
+  EXPECT_EQ(command(VK_END), ID_FLASH_PAGE);
+}
+
+LRESULT CALLBACK MainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+
+TEST_F(Frame, TheSubtitleStripSitsOverTheLowerQuarterOfTheMainWindow) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = MainProc;
+  wc.lpszClassName = "SarnoviteClass";
+  RegisterClass(&wc);
+  HWND main = CreateWindowEx(0, "SarnoviteClass", "Sarnovite", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 200, 640, 480,
+                             nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(main);
+  norvue::g_nSubtitlePage = 888;
+  norvue::CMainFrame* f = MakeFrame();
+  ASSERT_TRUE(f);
+  CRect r;
+  f->GetWindowRect(&r);
+  EXPECT_EQ(r, CRect(100, 200, 740, 680));
+  EXPECT_FALSE(f->GetStyle() & WS_CAPTION);
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(f->GetWindowRgn(rgn), ERROR);
+  RECT box;
+  GetRgnBox(rgn, &box);
+  EXPECT_EQ(box.left, 4);
+  EXPECT_EQ(box.top, 480 * 3 / 4);
+  EXPECT_EQ(box.right, 640 - 3);
+  EXPECT_EQ(box.bottom, 480 - 3);
+  DeleteObject(rgn);
+  DestroyWindow(frame_);
+  DestroyWindow(main);
+  UnregisterClass("SarnoviteClass", nullptr);
+}
+
+}  // namespace
