@@ -8,6 +8,7 @@
 #include "viewer/NorvueDoc.h"
 #include "viewer/NorvueFrame.h"
 #include "viewer/ViewerIds.h"
+#include "win32/commctrl.h"
 #include "win32/home.h"
 #include "win32/library.h"
 #include "win32/process.h"
@@ -50,6 +51,7 @@ BOOL CNorvueApp::InitInstance() {
   std::string error;
   // Without resources the viewer has no menu or texts, but still shows pages.
   if (!LoadProgramResources(&error)) std::fprintf(stderr, "norvue: %s\n", error.c_str());
+  InitCommonControls();
   AfxEnableControlContainer();
   Enable3dControls();
   SetRegistryKey("Local AppWizard-Generated Applications");

@@ -225,7 +225,12 @@ TEST_F(Frame, PageUpRunsNextAndPageDownPrevious) {
   EXPECT_EQ(command(VK_END), ID_FLASH_PAGE);
 }
 
-LRESULT CALLBACK MainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+LPARAM g_closedFrom = 0;
+
+LRESULT CALLBACK MainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_VIEWER_NOTIFY && w == VIEWER_NOTIFY_CLOSED) g_closedFrom = l;
+  return DefWindowProc(h, m, w, l);
+}
 
 TEST_F(Frame, TheSubtitleStripSitsOverTheLowerQuarterOfTheMainWindow) {
   WNDCLASS wc{};
@@ -251,7 +256,12 @@ TEST_F(Frame, TheSubtitleStripSitsOverTheLowerQuarterOfTheMainWindow) {
   EXPECT_EQ(box.right, 640 - 3);
   EXPECT_EQ(box.bottom, 480 - 3);
   DeleteObject(rgn);
+  g_closedFrom = 0;
+  HWND strip = frame_;
   DestroyWindow(frame_);
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  EXPECT_EQ(g_closedFrom, reinterpret_cast<LPARAM>(strip));  // posted while the strip closed
   DestroyWindow(main);
   UnregisterClass("SarnoviteClass", nullptr);
 }

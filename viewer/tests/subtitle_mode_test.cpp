@@ -8,9 +8,11 @@
 
 #include "sarn/child_process.h"
 #include "viewer/SubtitleImage.h"
+#include "viewer/ViewerIds.h"
 #include "viewer/ViewerMessages.h"
 #include "viewer_fixture.h"
 #include "win32/handle.h"
+#include "win32/input.h"
 #include "win32/message.h"
 #include "win32/named.h"
 #include "win32/path.h"
@@ -140,6 +142,55 @@ TEST_F(SubtitleMode, WithoutAMainWindowTheImageIsWrittenAndNothingSent) {
   EXPECT_EQ(U32(rowTop) & 0xFFFFFF, 0x100010u);
   v.StopUpdates();
   EXPECT_EQ(v.m_subtitle.View(), nullptr);
+}
+
+// What the main window of this process was sent or posted.
+struct Input {
+  UINT msg;
+  WPARAM w;
+  LPARAM l;
+};
+std::vector<Input>* g_inputs = nullptr;
+
+LRESULT CALLBACK RecordingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (g_inputs && (m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK || m == WM_CONTEXTMENU || m == WM_VIEWER_NOTIFY))
+    g_inputs->push_back({m, w, l});
+  return DefWindowProc(h, m, w, l);
+}
+
+TEST_F(SubtitleMode, ClicksReachTheMainWindowInItsOwnClientCoordinates) {
+  std::vector<Input> inputs;
+  g_inputs = &inputs;
+  WNDCLASS wc{};
+  wc.lpfnWndProc = RecordingProc;
+  wc.lpszClassName = "SarnoviteClass";
+  RegisterClass(&wc);
+  main_ = CreateWindowEx(0, "SarnoviteClass", "Sarnovite", WS_POPUP | WS_VISIBLE, 100, 50, 640, 480, nullptr, nullptr,
+                         nullptr, nullptr);
+  ASSERT_TRUE(main_);
+  norvue::g_nSubtitlePage = 888;
+  CNorvueView& v = MakeView();  // its parent sits at the screen's corner
+  parent_.MoveWindow(130, 300, 400, 300);
+  v.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20));
+  v.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 6));
+  v.SendMessage(WM_COMMAND, ID_FULL_SCREEN, 0);
+  v.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(v.m_hWnd), MAKELPARAM(200, 400));
+  v.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, 20));
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  g_inputs = nullptr;
+  ASSERT_EQ(inputs.size(), 4u);
+  EXPECT_EQ(inputs[0].msg, UINT(WM_LBUTTONDBLCLK));  // sent, so before the posted ones
+  EXPECT_EQ(inputs[0].l, MAKELPARAM(35, 256));
+  EXPECT_EQ(inputs[1].msg, UINT(WM_LBUTTONDBLCLK));
+  EXPECT_EQ(inputs[1].w, 0u);
+  EXPECT_EQ(inputs[1].l, 0);
+  EXPECT_EQ(inputs[2].msg, UINT(WM_LBUTTONDOWN));
+  EXPECT_EQ(inputs[2].w, WPARAM(MK_LBUTTON));
+  EXPECT_EQ(inputs[2].l, MAKELPARAM(40, 270));
+  EXPECT_EQ(inputs[3].msg, UINT(WM_CONTEXTMENU));
+  EXPECT_EQ(inputs[3].w, reinterpret_cast<WPARAM>(main_));
+  EXPECT_EQ(inputs[3].l, MAKELPARAM(200, 400));  // the screen point as received
 }
 
 TEST_F(SubtitleMode, AMainWindowThatHangsCostsTheViewerOnlyTheTimeOut) {

@@ -10,6 +10,7 @@
 #include "mfc/wnd.h"
 #include "page_builder.h"
 #include "viewer/NorvueView.h"
+#include "win32/controls.h"
 #include "win32/library.h"
 #include "win32/resource.h"
 #include "win32/scripted.h"
@@ -33,6 +34,7 @@ class ViewerTest : public sarn::test::HomeTest {
   void SetUp() override {
     LoadViewerResources();
     win32::ClearModalScripts();
+    win32::RegisterControlClasses();  // as the program's frame does with its combo boxes
     g_nSubtitlePage = 0;
     home_.Write("English.b", ShippedFile("home/English.b"));
   }
