@@ -129,7 +129,7 @@ TEST_F(Dialogs, FindListsEveryPageFileHoldingTheText) {
   CNorvueView& v = MakeView();
   Page("100_00.dat", PageBytes().Text(5, 0, "Weather today"));
   Page("200_03.dat", PageBytes().Text(7, 10, "weather"));
-  Page("300_00.dat", PageBytes().Text(24, 0, "x").Text(23, 34, "Weath").Text(23, 39, "e"));
+  Page("300_00.dat", PageBytes().Text(23, 39, "Q").Text(24, 0, "row 24 is always blank"));
   Page("400_00.dat", PageBytes().Text(3, 0, "nothing"));
   Page("999_00.dat", PageBytes().Text(3, 0, "Weather"));
   home_.Write("TeleText/Data/notes.dat", "Weather");
@@ -137,10 +137,11 @@ TEST_F(Dialogs, FindListsEveryPageFileHoldingTheText) {
     const char* text;
     std::vector<std::string> found;
   };
+  const std::string lastCells = "Q" + std::string(40, ' ');
   const Search searches[] = {
       {"Weather", {"100_00"}},
       {"eather", {"100_00", "200_03"}},
-      {"Weathe", {"100_00", "300_00"}},  // the match of 300 ends at the row's last cell
+      {lastCells.c_str(), {"300_00"}},  // the match ends at the page's last cell
       {"-", {"100_00", "200_03", "300_00", "400_00"}},
       {"", {}},
   };
