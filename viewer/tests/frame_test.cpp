@@ -205,6 +205,17 @@ TEST_F(Frame, FullScreenTogglesTheMenuBarAndPlace) {
   EXPECT_EQ(after, before);
   EXPECT_FALSE(f->GetExStyle() & WS_EX_TOPMOST);
 
+  // From the caption: the maximized size, not topmost.
+  f->SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+  EXPECT_TRUE(f->FullScreen());
+  f->GetWindowRect(&full);
+  EXPECT_EQ(full, CRect(0, 0, GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)));
+  EXPECT_FALSE(f->GetExStyle() & WS_EX_TOPMOST);
+  f->SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+  EXPECT_FALSE(f->FullScreen());
+  f->GetWindowRect(&after);
+  EXPECT_EQ(after, before);
+
   MINMAXINFO mmi{};
   f->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
   EXPECT_EQ(mmi.ptMinTrackSize.x, 408);
