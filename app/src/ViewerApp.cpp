@@ -7,6 +7,7 @@
 #include "app/LanguageText.h"
 #include "app/MainFrame.h"
 #include "app/SplashWnd.h"
+#include "skin/SkinDialog.h"
 #include "app/resource.h"
 #include "win32/home.h"
 #include "win32/library.h"
@@ -53,6 +54,8 @@ BOOL CViewerApp::InitInstance() {
 
   auto* frame = new CMainFrame;
   m_pMainWnd = frame;
+  // Skinned windows take their tooltip texts from the language file of the settings.
+  skin::Frame().languageFile = [] { return g_strLanguageFile; };
   CMainFrame::RegisterWindowClass();
   LoadFrameSettings(frame);
   // Start mode 2's receiver probe needs the device manager; ApplyReceiverKinds takes its result.

@@ -14,6 +14,7 @@
 #include "app/ViewerApp.h"
 #include "app/resource.h"
 #include "mfc/ui_test.h"
+#include "skin/SkinDialog.h"
 #include "sarn/child_process.h"
 #include "sarn/temp_home.h"
 #include "win32/handle.h"
@@ -107,6 +108,8 @@ TEST_F(StartupTest, InitInstanceShowsTheFrameAndClosingItSavesTheSettings) {
   EXPECT_NE(wc.hIcon, nullptr);  // icon 128 of the resource script
   EXPECT_EQ(frame->m_nVolume, 37);
   EXPECT_STREQ(g_strLanguageFile, "C:\\Language\\English.txt");
+  ASSERT_TRUE(skin::Frame().languageFile);
+  EXPECT_STREQ(skin::Frame().languageFile(), "C:\\Language\\English.txt");  // skinned windows' tooltips
   EXPECT_EQ(frame->m_nFirstRun, 0);  // the start mode acts once
 
   frame->SetWindowPos(nullptr, 10, 20, 300, 200, SWP_NOZORDER);

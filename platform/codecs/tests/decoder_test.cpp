@@ -314,11 +314,11 @@ TEST_F(DecoderTest, KindFourPictureAdjustmentChangesThePictures) {
 TEST_F(DecoderTest, KindOneStatusPageShowsWhatTheDecoderDid) {
   Graph g;
   IBaseFilter* dec = g.Add(CLSID_DecoderKind1Video, L"Video Decoder");
-  ISpecifyPropertyPages* spec = nullptr;
-  ASSERT_EQ(dec->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&spec)), S_OK);
+  ISpecifyPropertyPages* specify = nullptr;
+  ASSERT_EQ(dec->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&specify)), S_OK);
   CAUUID pages{};
-  ASSERT_EQ(spec->GetPages(&pages), S_OK);
-  spec->Release();
+  ASSERT_EQ(specify->GetPages(&pages), S_OK);
+  specify->Release();
   ASSERT_EQ(pages.cElems, 1u);
   IPropertyPage* page = nullptr;
   ASSERT_EQ(CoCreateInstance(pages.pElems[0], nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
