@@ -10,7 +10,10 @@ namespace {
 // A byte image written big-endian at given offsets; grows as needed.
 class Image {
  public:
-  void U8(size_t at, uint32_t v) { Fit(at + 1)[at] = static_cast<uint8_t>(v); }
+  void U8(size_t at, uint32_t v) {
+    Fit(at + 1);
+    bytes_.at(at) = static_cast<uint8_t>(v);
+  }
   void U16(size_t at, uint32_t v) {
     U8(at, v >> 8);
     U8(at + 1, v);
