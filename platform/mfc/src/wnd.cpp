@@ -69,10 +69,18 @@ CWnd::~CWnd() {
     m_hWnd = nullptr;
     return;
   }
+  const bool ownThread = GetWindowThreadProcessId(h, nullptr) == GetCurrentThreadId();
+  if (m_pfnSuper && reinterpret_cast<WNDPROC>(GetWindowLongPtr(h, GWLP_WNDPROC)) != AfxWndProc && ownThread) {
+    // Another procedure subclassed the window after us (a tooltip relaying its
+    // mouse): it cannot be unhooked, so the window goes while this object still
+    // hands its messages down, and the control sees its own WM_NCDESTROY.
+    ::DestroyWindow(h);
+    if (!m_hWnd) return;
+  }
   if (m_pfnSuper && reinterpret_cast<WNDPROC>(GetWindowLongPtr(h, GWLP_WNDPROC)) == AfxWndProc)
     SetWindowLongPtr(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
   Detach();
-  if (GetWindowThreadProcessId(h, nullptr) == GetCurrentThreadId()) ::DestroyWindow(h);
+  if (ownThread) ::DestroyWindow(h);
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hWnd) {

@@ -104,3 +104,43 @@ TEST_F(ToolTips, ByDefaultAChildControlIsTheTool) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_ncDestroyed = 0;
+LRESULT CALLBACK CountingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_NCDESTROY) ++g_ncDestroyed;
+  return DefWindowProc(h, m, w, l);
+}
+
+// A control subclassed by its object, then by a tooltip relaying its mouse:
+// deleting the object still lets the control's own procedure see the end.
+TEST_F(ToolTips, ObjectGoingUnderARelayingTooltipLetsTheControlSeeItsEnd) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = CountingProc;
+  wc.lpszClassName = "SarnCountingCtl";
+  ASSERT_TRUE(RegisterClass(&wc));
+  HWND parent = CreateWindowEx(0, "SarnCountingCtl", "p", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND child = CreateWindowEx(0, "SarnCountingCtl", "c", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, parent, nullptr,
+                              nullptr, nullptr);
+  g_ncDestroyed = 0;
+  auto* control = new CWnd;
+  ASSERT_TRUE(control->SubclassWindow(child));
+  CToolTipCtrl tips;
+  ASSERT_TRUE(tips.Create(CWnd::FromHandle(parent)));
+  TOOLINFO ti{};
+  ti.cbSize = sizeof ti;
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = parent;
+  ti.uId = reinterpret_cast<UINT_PTR>(child);
+  ti.lpszText = const_cast<LPSTR>("tip");
+  ASSERT_TRUE(::SendMessage(tips.m_hWnd, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
+  delete control;
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_EQ(g_ncDestroyed, 1);
+  tips.DestroyWindow();
+  DestroyWindow(parent);
+  UnregisterClass("SarnCountingCtl", nullptr);
+}
+
+}  // namespace
