@@ -15,6 +15,7 @@
 #include "dshow/control.h"
 #include "dshow/mtype.h"
 #include "dshow/uuids.h"
+#include "sarn/run_command.h"
 
 namespace {
 
@@ -30,16 +31,6 @@ IBaseFilter* Create(REFCLSID clsid) {
   IBaseFilter* f = nullptr;
   EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, reinterpret_cast<void**>(&f)), S_OK);
   return f;
-}
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  return out;
 }
 
 class AnalogRecordingTest : public AnalogTest {
@@ -141,8 +132,8 @@ TEST_F(AnalogRecordingTest, RecordingOfATunedChannelIsAProgramStreamOfItsPicture
   EXPECT_GT(bright, w * h / 10);
   Free_Buf();
 
-  if (!Shell("command -v ffprobe").empty()) {
-    const std::string probe = Shell("ffprobe -v error -show_entries format=format_name:stream=codec_name,width -of "
+  if (sarn::test::HaveTool("ffprobe")) {
+    const std::string probe = sarn::test::RunCommand("ffprobe -v error -show_entries format=format_name:stream=codec_name,width -of "
                                   "default=nw=1 '" + home_.File("analog.mpg") + "' 2>&1");
     EXPECT_NE(probe.find("format_name=mpeg"), std::string::npos) << probe;
     EXPECT_NE(probe.find("codec_name=mpeg2video"), std::string::npos) << probe;

@@ -7,6 +7,7 @@
 #include "drivers/ts_generator.h"
 #include "dvb_fixture.h"
 #include "win32/path.h"
+#include "sarn/run_command.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ TEST_F(RecordingTest, RecordingIsATransportStreamOfTheMultiplex) {
 }
 
 TEST_F(RecordingTest, FfprobeListsTheRecordedPrograms) {
-  if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffprobe is not installed";
+  if (!sarn::test::HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
   const std::string path = Record(0, "live.ts");
   const std::string cmd = "ffprobe -v error -show_entries program=program_id -of csv=p=0 '" + path + "'";
   FILE* p = popen(cmd.c_str(), "r");

@@ -8,20 +8,11 @@
 #include "codecs/dvd_engine.h"
 #include "drivers/dvb_splitter.h"
 #include "dvb_fixture.h"
+#include "sarn/run_command.h"
 
 namespace {
 
 using namespace dvbtest;
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[512];
-  while (fgets(buf, sizeof buf, p)) out += buf;
-  pclose(p);
-  return out;
-}
 
 class DiscGraphTest : public SourceTest {
  protected:
@@ -85,9 +76,9 @@ TEST_F(DiscGraphTest, TheSplittersStreamsRecordOntoTheDisc) {
   EXPECT_GE(size(), 64u * 1024);
   EXPECT_EQ(size() % 2048, 0u);
   EXPECT_EQ(home_.Read("Discs/Writer 1/VIDEO_TS/VIDEO_TS.IFO").substr(0, 12), "DVDVIDEO-VMG");
-  if (!Shell("command -v ffprobe").empty()) {
+  if (sarn::test::HaveTool("ffprobe")) {
     const std::string probe =
-        Shell("ffprobe -v error -show_entries stream=codec_name -of default=nw=1 '" + vob + "' 2>&1");
+        sarn::test::RunCommand("ffprobe -v error -show_entries stream=codec_name -of default=nw=1 '" + vob + "' 2>&1");
     EXPECT_NE(probe.find("codec_name=mpeg2video"), std::string::npos) << probe;
     EXPECT_NE(probe.find("codec_name=mp2"), std::string::npos) << probe;
   }

@@ -7,6 +7,7 @@
 #include "drivers/teletext.h"
 #include "drivers/ts_generator.h"
 #include "drivers/ts_parser.h"
+#include "sarn/run_command.h"
 #include "sarn/temp_home.h"
 #include "win32/atomic_file.h"
 
@@ -236,22 +237,11 @@ TEST(SubtitleStreamTest, CaptionsComeBackAsBitmapsInThePageLayout) {
 }
 
 using TextFileTest = sarn::test::HomeTest;
-
-std::string RunCommand(const std::string& cmd, int* status) {
-  std::string out;
-  FILE* f = popen(cmd.c_str(), "r");
-  if (!f) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  *status = pclose(f);
-  return out;
-}
+using sarn::test::RunCommand;
 
 TEST_F(TextFileTest, FfprobeSeesTeletextAndSubtitleStreams) {
+  if (!sarn::test::HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe not installed";
   int status = 0;
-  RunCommand("command -v ffprobe >/dev/null 2>&1", &status);
-  if (status != 0) GTEST_SKIP() << "ffprobe not installed";
   const std::string path = home_.File("text.ts");
   ASSERT_TRUE(win32::WriteFileAtomic(path, Generate(TextMux())));
   std::string out = RunCommand("ffprobe -v error -show_streams -of compact '" + path + "' 2>&1", &status);

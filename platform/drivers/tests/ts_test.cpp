@@ -8,6 +8,7 @@
 #include "drivers/hardware_config.h"
 #include "drivers/ts_generator.h"
 #include "drivers/ts_parser.h"
+#include "sarn/run_command.h"
 #include "sarn/temp_home.h"
 #include "win32/atomic_file.h"
 
@@ -260,23 +261,8 @@ TEST(TsParserTest, RefusesWhatIsNoTransportStream) {
 }
 
 using TsFileTest = sarn::test::HomeTest;
-
-std::string RunCommand(const std::string& cmd, int* status) {
-  std::string out;
-  FILE* f = popen(cmd.c_str(), "r");
-  if (!f) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  *status = pclose(f);
-  return out;
-}
-
-bool HaveTool(const char* name) {
-  int status = 0;
-  RunCommand(std::string("command -v ") + name + " >/dev/null 2>&1", &status);
-  return status == 0;
-}
+using sarn::test::HaveTool;
+using sarn::test::RunCommand;
 
 TEST_F(TsFileTest, FfprobeListsTheProgramsAndFreeServicesDecodeCleanly) {
   if (!HaveTool("ffprobe") || !HaveTool("ffmpeg")) GTEST_SKIP() << "ffprobe/ffmpeg not installed";

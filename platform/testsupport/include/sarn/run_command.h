@@ -1,0 +1,13 @@
+// Other programs in tests (ffprobe and the like): run through the shell,
+// their standard output read whole.
+#pragma once
+
+#include <string>
+
+namespace sarn::test {
+
+// The command's standard output; its wait status in *status when given.
+std::string RunCommand(const std::string& command, int* status = nullptr);
+bool HaveTool(const char* name);  // the program is found on the PATH
+
+}  // namespace sarn::test

@@ -1,0 +1,27 @@
+#include "sarn/run_command.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace sarn::test {
+
+std::string RunCommand(const std::string& command, int* status) {
+  std::string out;
+  FILE* f = popen(command.c_str(), "r");
+  if (!f) {
+    if (status) *status = -1;
+    return out;
+  }
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  int rc = pclose(f);
+  if (status) *status = rc;
+  return out;
+}
+
+bool HaveTool(const char* name) {
+  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+}  // namespace sarn::test
