@@ -1,7 +1,6 @@
 // Drawing the images of the control layer's image lists.
 #include "gdi/imagelist.h"
 
-#if __has_include("win32/commctrl.h")
 #include "gdi/gdi.h"
 
 namespace {
@@ -74,4 +73,3 @@ BOOL ImageList_Draw(HIMAGELIST list, int i, HDC dc, int x, int y, UINT style) {
     }
   return TRUE;
 }
-#endif

@@ -4,7 +4,6 @@
 #include "gdi/gdi.h"
 #include "win32/window.h"
 
-#if __has_include("win32/controls.h")
 #include "win32/commctrl.h"
 #include "win32/controls.h"
 
@@ -71,9 +70,7 @@ TEST_F(ControlPaint, ButtonsChecksListsAndProgressShowTheirState) {
 }
 
 }  // namespace
-#endif
 
-#if __has_include("win32/commctrl.h")
 #include "gdi/imagelist.h"
 
 namespace {
@@ -112,4 +109,3 @@ TEST(ImageListDraw, MaskColourShowsWhatIsBelow) {
 }
 
 }  // namespace
-#endif

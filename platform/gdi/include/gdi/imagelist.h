@@ -4,7 +4,6 @@
 
 #include "gdi/objects.h"
 
-#if __has_include("win32/commctrl.h")
 #include "win32/commctrl.h"
 
 #define ILD_NORMAL 0x0000
@@ -20,4 +19,3 @@
 // with ILD_TRANSPARENT or a background of CLR_NONE; ILD_MASK draws the mask alone
 // (black where the image is); ILD_BLEND50 mixes the image half with the highlight colour.
 BOOL ImageList_Draw(HIMAGELIST list, int i, HDC dc, int x, int y, UINT style);
-#endif
