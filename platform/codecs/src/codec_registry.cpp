@@ -20,7 +20,7 @@ const VideoProfile kVideo[] = {
     {&CLSID_DecoderKind2H264, L"H.264 Decoder", AV_CODEC_ID_H264, kGrab},
     {&CLSID_DecoderKind3Video, L"Video Decoder", AV_CODEC_ID_MPEG2VIDEO, 0},
     {&CLSID_DecoderKind4Video, L"Video Decoder", AV_CODEC_ID_MPEG2VIDEO, kKsSnapshot},
-    {&CLSID_DecoderKind5Video, L"Video Decoder", AV_CODEC_ID_MPEG2VIDEO, kDisplay | kOption},
+    {&CLSID_DecoderKind5Video, L"Video Decoder", AV_CODEC_ID_MPEG2VIDEO, kDisplay | kOption | kAdjust},
     {&CLSID_DecoderKind5H264, L"H.264 Decoder", AV_CODEC_ID_H264, kDisplay},
 };
 const AudioProfile kAudio[] = {

@@ -161,6 +161,8 @@ STDMETHODIMP VideoDecoder::NonDelegatingQueryInterface(REFIID riid, void** ppv) 
     return GetInterface(static_cast<IDecoderVideoDisplay*>(this), ppv);
   if (riid == IID_IDecoderVideoOption && (profile_.interfaces & kOption))
     return GetInterface(static_cast<IDecoderVideoOption*>(this), ppv);
+  if (riid == IID_IDecoderVideoAdjust && (profile_.interfaces & kAdjust))
+    return GetInterface(static_cast<IDecoderVideoAdjust*>(this), ppv);
   if (riid == IID_IKsPropertySet && (profile_.interfaces & kKsSnapshot))
     return GetInterface(static_cast<IKsPropertySet*>(this), ppv);
   if (riid == IID_ISpecifyPropertyPages && (profile_.interfaces & kPages))
@@ -313,8 +315,7 @@ HRESULT VideoDecoder::DeliverPicture(const AVFrame* f) {
     uint8_t* dst[4] = {rows + pictureRow * (ph - 1), nullptr, nullptr, nullptr};
     int dstStride[4] = {-static_cast<int>(pictureRow), 0, 0, 0};
     sws_scale(toRgb_.get(), f->data, f->linesize, 0, ph, dst, dstStride);
-    if (procAmp_[0] || procAmp_[1] || procAmp_[2] || procAmp_[3])
-      AdjustPicture(rows, static_cast<size_t>(pw) * ph, procAmp_);
+    AdjustPicture(rows, pw, ph, adjust_, AdjustUnit(profile_.interfaces));
     ++settings_.framesDecoded;
   }
   HRESULT ccResult = DeliverCaptions(f, f->best_effort_timestamp);

@@ -12,9 +12,14 @@
 
 namespace codecs {
 
-enum VideoInterfaces : unsigned { kGrab = 1, kDisplay = 2, kOption = 4, kCaptions = 8, kKsSnapshot = 16, kPages = 32 };
+enum VideoInterfaces : unsigned {
+  kGrab = 1, kDisplay = 2, kOption = 4, kCaptions = 8, kKsSnapshot = 16, kPages = 32, kAdjust = 64
+};
 
 class CaptionOutput;
+
+// The picture adjustment a decoder keeps, whichever interface sets it.
+enum AdjustIndex { kBrightness, kContrast, kHue, kSaturation, kSharpness, kAdjustValues };
 
 struct VideoProfile {
   const CLSID* clsid;
@@ -27,6 +32,7 @@ class VideoDecoder final : public NamedTransform,
                            public IDecoderFrameGrab,
                            public IDecoderVideoDisplay,
                            public IDecoderVideoOption,
+                           public IDecoderVideoAdjust,
                            public IKsPropertySet,
                            public ISpecifyPropertyPages {
  public:
@@ -59,6 +65,14 @@ class VideoDecoder final : public NamedTransform,
   CODEC_SLOT_IMPL(13) CODEC_SLOT_IMPL(14) CODEC_SLOT_IMPL(15) CODEC_SLOT_IMPL(16) CODEC_SLOT_IMPL(17)
   CODEC_SLOT_IMPL(18) CODEC_SLOT_IMPL(19) CODEC_SLOT_IMPL(20) CODEC_SLOT_IMPL(21)
   STDMETHODIMP GetCurrentImage(LONG* size, BYTE* dib) override;
+  STDMETHODIMP GetAdjustment(LONG* brightness, LONG* hue, LONG* sharpness, LONG* contrast, LONG* saturation) override;
+  STDMETHODIMP SetAdjustment(LONG brightness, LONG hue, LONG sharpness, LONG contrast, LONG saturation,
+                             LONG mask) override;
+  // IDecoderVideoAdjust
+  STDMETHODIMP GetLevels(LONG* brightness, LONG* contrast, LONG* saturation) override;
+  STDMETHODIMP SetLevels(LONG brightness, LONG contrast, LONG saturation) override;
+  STDMETHODIMP SetPicture(LONG brightness, LONG hue, LONG sharpness, LONG contrast) override;
+  STDMETHODIMP GetPicture(LONG* brightness, LONG* hue, LONG* sharpness, LONG* contrast) override;
   // IDecoderVideoDisplay
   STDMETHODIMP SetDisplayMode(LONG a, LONG b, LONG c) override;
   STDMETHODIMP GetCurrentImage(HGLOBAL* dib) override;
@@ -110,11 +124,18 @@ class VideoDecoder final : public NamedTransform,
   std::mutex grabLock_;
   std::vector<BYTE> dib_;  // header and bottom-up BGRA rows of the last picture
   DecoderSettings settings_;
-  int32_t procAmp_[4] = {};  // brightness, contrast, hue, saturation (grabLock_)
+  // In the decoder kind's own values (grabLock_).
+  int32_t adjust_[kAdjustValues] = {};
 };
 
-// Applies the picture adjustment to 32-bit BGRA pixels.
-void AdjustPicture(uint8_t* bgra, size_t pixels, const int32_t amp[4]);
+// What one step of a decoder kind's adjustment values is worth: the value
+// that doubles contrast or saturation (kind 4: 128, 2: 255, 5: 100); 0 for a
+// decoder without adjustment.
+int AdjustUnit(unsigned interfaces);
+
+// Applies an adjustment (AdjustIndex order, values in that unit) to
+// bottom-up or top-down 32-bit BGRA rows without gaps.
+void AdjustPicture(uint8_t* bgra, int width, int height, const int32_t adjust[kAdjustValues], int unit);
 
 // Makes the kind-1 status page creatable.
 void RegisterDecoderPages();

@@ -1,6 +1,5 @@
 // The video decoders' snapshot and picture-adjustment properties (kind 4) and
 // status page (kind 1).
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -132,7 +131,7 @@ STDMETHODIMP VideoDecoder::Set(REFGUID propSet, DWORD id, LPVOID, DWORD, LPVOID 
     for (int32_t x : v)
       if (x < -128 || x > 127) return E_INVALIDARG;
     std::lock_guard<std::mutex> lock(grabLock_);
-    std::memcpy(procAmp_, v, sizeof v);
+    std::memcpy(adjust_, v, sizeof v);  // brightness, contrast, hue, saturation: the first four
     return S_OK;
   }
   if (dataLength < sizeof(HGLOBAL)) return E_INVALIDARG;
@@ -166,10 +165,11 @@ STDMETHODIMP VideoDecoder::Get(REFGUID propSet, DWORD id, LPVOID, DWORD, LPVOID 
   if (propSet != PROPSETID_DecoderKind4Snapshot) return E_PROP_SET_UNSUPPORTED;
   if (id != kAdjustId) return E_PROP_ID_UNSUPPORTED;  // the snapshot is only ever Set
   if (!propertyData) return E_POINTER;
-  if (dataLength < sizeof procAmp_) return E_INVALIDARG;
+  constexpr DWORD kBytes = 4 * sizeof(int32_t);
+  if (dataLength < kBytes) return E_INVALIDARG;
   std::lock_guard<std::mutex> lock(grabLock_);
-  std::memcpy(propertyData, procAmp_, sizeof procAmp_);
-  if (returned) *returned = sizeof procAmp_;
+  std::memcpy(propertyData, adjust_, kBytes);
+  if (returned) *returned = kBytes;
   return S_OK;
 }
 
@@ -180,23 +180,6 @@ STDMETHODIMP VideoDecoder::QuerySupported(REFGUID propSet, DWORD id, DWORD* type
   if (id != kSnapshotId && id != kAdjustId) return E_PROP_ID_UNSUPPORTED;
   *typeSupport = id == kAdjustId ? KSPROPERTY_SUPPORT_GET | KSPROPERTY_SUPPORT_SET : KSPROPERTY_SUPPORT_SET;
   return S_OK;
-}
-
-void AdjustPicture(uint8_t* bgra, size_t pixels, const int32_t amp[4]) {
-  const double brightness = amp[0], contrast = (amp[1] + 128) / 128.0, saturation = (amp[3] + 128) / 128.0;
-  const double angle = amp[2] / 128.0 * 3.14159265358979;
-  const double cosH = std::cos(angle) * saturation, sinH = std::sin(angle) * saturation;
-  const auto clamp = [](double v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v + 0.5); };
-  for (size_t i = 0; i < pixels; ++i, bgra += 4) {
-    const double b = bgra[0], g = bgra[1], r = bgra[2];
-    const double y = 0.299 * r + 0.587 * g + 0.114 * b, u = b - y, v = r - y;
-    const double y2 = (y - 128) * contrast + 128 + brightness;
-    const double u2 = u * cosH - v * sinH, v2 = u * sinH + v * cosH;  // hue turns the colour, saturation scales it
-    const double r2 = y2 + v2, b2 = y2 + u2;
-    bgra[0] = clamp(b2);
-    bgra[1] = clamp((y2 - 0.299 * r2 - 0.114 * b2) / 0.587);
-    bgra[2] = clamp(r2);
-  }
 }
 
 STDMETHODIMP VideoDecoder::GetPages(CAUUID* pages) {

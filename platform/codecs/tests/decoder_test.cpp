@@ -311,6 +311,201 @@ TEST_F(DecoderTest, KindFourPictureAdjustmentChangesThePictures) {
   props->Release();
 }
 
+template <class I>
+I* Query(IBaseFilter* f, REFIID iid) {
+  I* i = nullptr;
+  EXPECT_EQ(f->QueryInterface(iid, reinterpret_cast<void**>(&i)), S_OK);
+  return i;
+}
+
+double Luma(const fixture::Rgb& p) { return 0.299 * p.r + 0.587 * p.g + 0.114 * p.b; }
+
+TEST_F(DecoderTest, PictureAdjustmentOfEachKindReadsBackAndChangesThePictures) {
+  enum Effect { kBrighter, kDarker, kGrey, kFlat, kSofter, kSharper };
+  struct Case {
+    const char* what;
+    const CLSID* clsid;
+    void (*apply)(IBaseFilter*);  // sets through the kind's interface and reads back
+    Effect effect;
+  };
+  const Case cases[] = {
+      {"kind 2, all five", &CLSID_DecoderKind2Video,
+       [](IBaseFilter* f) {
+         auto* a = Query<IDecoderFrameGrab>(f, IID_IDecoderFrameGrab);
+         ASSERT_NE(a, nullptr);
+         ASSERT_EQ(a->SetAdjustment(200, 0, 0, 0, 0, 31), S_OK);
+         LONG v[5] = {-1, -1, -1, -1, -1};
+         ASSERT_EQ(a->GetAdjustment(&v[0], &v[1], &v[2], &v[3], &v[4]), S_OK);
+         EXPECT_EQ(v[0], 200);
+         EXPECT_EQ(v[1] | v[2] | v[3] | v[4], 0);
+         a->Release();
+       },
+       kBrighter},
+      {"kind 2, masked values only", &CLSID_DecoderKind2Video,
+       [](IBaseFilter* f) {
+         auto* a = Query<IDecoderFrameGrab>(f, IID_IDecoderFrameGrab);
+         ASSERT_NE(a, nullptr);
+         ASSERT_EQ(a->SetAdjustment(0, 0, 0, 0, -255, 16), S_OK);
+         ASSERT_EQ(a->SetAdjustment(-999, 7, 7, 7, 999, 8 | 4 | 2), S_OK) << "unmasked values are not looked at";
+         ASSERT_EQ(a->SetAdjustment(0, 0, 0, 0, 0, 2 | 4 | 8), S_OK);
+         LONG v[5] = {};
+         ASSERT_EQ(a->GetAdjustment(&v[0], &v[1], &v[2], &v[3], &v[4]), S_OK);
+         EXPECT_EQ(v[0], 0);
+         EXPECT_EQ(v[4], -255);
+         a->Release();
+       },
+       kGrey},
+      {"kind 2, sharpness down", &CLSID_DecoderKind2Video,
+       [](IBaseFilter* f) {
+         auto* a = Query<IDecoderFrameGrab>(f, IID_IDecoderFrameGrab);
+         ASSERT_NE(a, nullptr);
+         ASSERT_EQ(a->SetAdjustment(0, 0, -255, 0, 0, 4), S_OK);
+         a->Release();
+       },
+       kSofter},
+      {"kind 5, levels", &CLSID_DecoderKind5Video,
+       [](IBaseFilter* f) {
+         auto* a = Query<IDecoderVideoAdjust>(f, IID_IDecoderVideoAdjust);
+         ASSERT_NE(a, nullptr);
+         LONG b = -1, h = -1, sh = -1, c = -1, s = -1;
+         ASSERT_EQ(a->GetPicture(&b, &h, &sh, &c), S_OK);
+         EXPECT_EQ(c, 255) << "the untouched contrast of the second view";
+         ASSERT_EQ(a->SetLevels(80, 0, 0), S_OK);
+         ASSERT_EQ(a->GetLevels(&b, &c, &s), S_OK);
+         EXPECT_EQ(b, 80);
+         ASSERT_EQ(a->GetPicture(&b, &h, &sh, &c), S_OK);
+         EXPECT_EQ(b, 80) << "both views share the brightness";
+         EXPECT_EQ(c, 255);
+         a->Release();
+       },
+       kBrighter},
+      {"kind 5, picture", &CLSID_DecoderKind5Video,
+       [](IBaseFilter* f) {
+         auto* a = Query<IDecoderVideoAdjust>(f, IID_IDecoderVideoAdjust);
+         ASSERT_NE(a, nullptr);
+         ASSERT_EQ(a->SetPicture(-80, 0, 0, 255), S_OK);
+         LONG b = 0, h = -1, sh = -1, c = 0, s = -1;
+         ASSERT_EQ(a->GetPicture(&b, &h, &sh, &c), S_OK);
+         EXPECT_EQ(b, -80);
+         EXPECT_EQ(c, 255);
+         ASSERT_EQ(a->GetLevels(&b, &c, &s), S_OK);
+         EXPECT_EQ(c, 0);
+         a->Release();
+       },
+       kDarker},
+      {"kind 5, lowest contrast", &CLSID_DecoderKind5Video,
+       [](IBaseFilter* f) {
+         auto* a = Query<IDecoderVideoAdjust>(f, IID_IDecoderVideoAdjust);
+         ASSERT_NE(a, nullptr);
+         ASSERT_EQ(a->SetPicture(0, 0, 0, 155), S_OK);
+         LONG b = 0, c = 0, s = 0;
+         ASSERT_EQ(a->GetLevels(&b, &c, &s), S_OK);
+         EXPECT_EQ(c, -100);
+         a->Release();
+       },
+       kFlat},
+      {"kind 5, sharpness up", &CLSID_DecoderKind5Video,
+       [](IBaseFilter* f) {
+         auto* a = Query<IDecoderVideoAdjust>(f, IID_IDecoderVideoAdjust);
+         ASSERT_NE(a, nullptr);
+         ASSERT_EQ(a->SetPicture(0, 0, 100, 255), S_OK);
+         a->Release();
+       },
+       kSharper},
+      {"kind 4", &CLSID_DecoderKind4Video,
+       [](IBaseFilter* f) {
+         auto* a = Query<IKsPropertySet>(f, IID_IKsPropertySet);
+         ASSERT_NE(a, nullptr);
+         int32_t v[4] = {-100, 0, 0, 0};
+         ASSERT_EQ(a->Set(PROPSETID_DecoderKind4Snapshot, 3, nullptr, 0, v, sizeof v), S_OK);
+         a->Release();
+       },
+       kDarker},
+  };
+  // The plain picture: a red half and a blue half with a sharp edge between.
+  const double plainStep = std::abs(kLeft.r - kRight.r);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Graph g;
+    IBaseFilter* dec = g.Add(*c.clsid, L"Video Decoder");
+    ASSERT_NE(dec, nullptr);
+    c.apply(dec);
+    KeepSink* sink = nullptr;
+    Play(g, dec, &sink);
+    const auto frames = sink->Received();
+    ASSERT_FALSE(frames.empty());
+    const BYTE* rows = frames.back().data();
+    const fixture::Rgb left = PixelOf(rows, kW, kH, kW / 4, kH / 2), right = PixelOf(rows, kW, kH, 3 * kW / 4, kH / 2);
+    const double step = std::abs(PixelOf(rows, kW, kH, kW / 2 - 1, kH / 2).r - PixelOf(rows, kW, kH, kW / 2, kH / 2).r);
+    switch (c.effect) {
+      case kBrighter:
+        EXPECT_GT(Luma(left), Luma(kLeft) + 40);
+        EXPECT_GT(Luma(right), Luma(kRight) + 40);
+        break;
+      case kDarker:
+        EXPECT_LT(Luma(left), Luma(kLeft) - 40);
+        EXPECT_LT(Luma(right), Luma(kRight) - 40);
+        break;
+      case kGrey:
+        for (const fixture::Rgb& p : {left, right}) {
+          EXPECT_NEAR(p.r, p.g, 6);
+          EXPECT_NEAR(p.g, p.b, 6);
+        }
+        break;
+      case kFlat:  // the colours stay, the lightness is the middle one
+        EXPECT_NEAR(Luma(left), 128, 8);
+        EXPECT_NEAR(Luma(right), 128, 8);
+        break;
+      case kSofter:
+        EXPECT_LT(step, plainStep * 0.6);
+        ExpectTestPicture(rows, kW, kH, "away from the edge");
+        break;
+      case kSharper:
+        EXPECT_GT(step, plainStep * 1.2);
+        break;
+    }
+  }
+}
+
+TEST_F(DecoderTest, PictureAdjustmentRefusesValuesOutOfRange) {
+  Graph g;
+  IBaseFilter* two = g.Add(CLSID_DecoderKind2H264, L"H.264 Decoder");
+  IBaseFilter* five = g.Add(CLSID_DecoderKind5Video, L"Video Decoder");
+  auto* grab = Query<IDecoderFrameGrab>(two, IID_IDecoderFrameGrab);
+  auto* adjust = Query<IDecoderVideoAdjust>(five, IID_IDecoderVideoAdjust);
+  ASSERT_TRUE(grab && adjust);
+  ASSERT_EQ(grab->SetAdjustment(10, 20, 30, 40, 50, 31), S_OK);
+  ASSERT_EQ(adjust->SetPicture(10, 20, 30, 300), S_OK);
+  ASSERT_EQ(adjust->SetLevels(10, 45, 60), S_OK);
+  struct Refusal {
+    const char* what;
+    HRESULT (*call)(IDecoderFrameGrab*, IDecoderVideoAdjust*);
+  };
+  const Refusal refusals[] = {
+      {"kind 2 brightness 256", [](IDecoderFrameGrab* g, IDecoderVideoAdjust*) { return g->SetAdjustment(256, 0, 0, 0, 0, 31); }},
+      {"kind 2 saturation -256", [](IDecoderFrameGrab* g, IDecoderVideoAdjust*) { return g->SetAdjustment(0, 0, 0, 0, -256, 16); }},
+      {"kind 2 unknown mask bit", [](IDecoderFrameGrab* g, IDecoderVideoAdjust*) { return g->SetAdjustment(0, 0, 0, 0, 0, 32); }},
+      {"kind 5 brightness 101", [](IDecoderFrameGrab*, IDecoderVideoAdjust* a) { return a->SetLevels(101, 0, 0); }},
+      {"kind 5 saturation -101", [](IDecoderFrameGrab*, IDecoderVideoAdjust* a) { return a->SetLevels(0, 0, -101); }},
+      {"kind 5 hue -101", [](IDecoderFrameGrab*, IDecoderVideoAdjust* a) { return a->SetPicture(0, -101, 0, 255); }},
+      {"kind 5 contrast 154", [](IDecoderFrameGrab*, IDecoderVideoAdjust* a) { return a->SetPicture(0, 0, 0, 154); }},
+      {"kind 5 contrast 356", [](IDecoderFrameGrab*, IDecoderVideoAdjust* a) { return a->SetPicture(0, 0, 0, 356); }},
+      {"kind 5 contrast 0 in the second view", [](IDecoderFrameGrab*, IDecoderVideoAdjust* a) { return a->SetPicture(0, 0, 0, 0); }},
+  };
+  for (const auto& r : refusals) EXPECT_EQ(r.call(grab, adjust), E_INVALIDARG) << r.what;
+  LONG v[5] = {};
+  ASSERT_EQ(grab->GetAdjustment(&v[0], &v[1], &v[2], &v[3], &v[4]), S_OK);
+  EXPECT_EQ(std::vector<LONG>(v, v + 5), (std::vector<LONG>{10, 20, 30, 40, 50})) << "nothing changed";
+  ASSERT_EQ(adjust->GetPicture(&v[0], &v[1], &v[2], &v[3]), S_OK);
+  EXPECT_EQ(std::vector<LONG>(v, v + 4), (std::vector<LONG>{10, 20, 30, 300}));
+  ASSERT_EQ(adjust->GetLevels(&v[0], &v[1], &v[2]), S_OK);
+  EXPECT_EQ(std::vector<LONG>(v, v + 3), (std::vector<LONG>{10, 45, 60}));
+  EXPECT_EQ(grab->GetAdjustment(&v[0], nullptr, &v[2], &v[3], &v[4]), E_POINTER);
+  EXPECT_EQ(adjust->GetLevels(&v[0], &v[1], nullptr), E_POINTER);
+  grab->Release();
+  adjust->Release();
+}
+
 TEST_F(DecoderTest, KindOneStatusPageShowsWhatTheDecoderDid) {
   Graph g;
   IBaseFilter* dec = g.Add(CLSID_DecoderKind1Video, L"Video Decoder");
@@ -377,6 +572,9 @@ TEST_F(DecoderTest, InterfacesFollowTheDecoderKind) {
       {&CLSID_DecoderKind1Video, &IID_IDecoderFrameGrab, false},
       {&CLSID_DecoderKind5Video, &IID_IDecoderFrameGrab, false},
       {&CLSID_DecoderKind5Video, &IID_IDecoderVideoDisplay, true},
+      {&CLSID_DecoderKind5Video, &IID_IDecoderVideoAdjust, true},
+      {&CLSID_DecoderKind5H264, &IID_IDecoderVideoAdjust, false},
+      {&CLSID_DecoderKind4Video, &IID_IDecoderVideoAdjust, false},
       {&CLSID_DecoderKind3Video, &IID_IDecoderVideoOption, false},
       {&CLSID_DecoderKind4Video, &IID_IKsPropertySet, true},
       {&CLSID_DecoderKind2Video, &IID_IKsPropertySet, false},

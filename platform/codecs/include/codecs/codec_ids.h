@@ -39,6 +39,7 @@ DEFINE_GUID(IID_IDecoderFrameGrab, 0x509C4001, 0x13C5, 0x11D5, 0x8F, 0x2A, 0x00,
 DEFINE_GUID(IID_IDecoderVideoDisplay, 0xD8E60C96, 0x4DD5, 0x4DB6, 0xBB, 0x87, 0xFA, 0x52, 0x98, 0x56, 0x91, 0x34);
 DEFINE_GUID(IID_IDecoderAudioOutput, 0xAB77522D, 0xF3AE, 0x4BD7, 0xBF, 0x5C, 0xCC, 0x4B, 0x8D, 0x29, 0xFB, 0x09);
 DEFINE_GUID(IID_IDecoderVideoOption, 0xE1893DE6, 0x9DD0, 0x4B6E, 0xB9, 0xEC, 0x84, 0xA9, 0x17, 0x0C, 0x87, 0x77);
+DEFINE_GUID(IID_IDecoderVideoAdjust, 0xD27AFE1D, 0x1875, 0x4402, 0x86, 0xA9, 0x07, 0xCB, 0xF6, 0x8D, 0x83, 0x59);
 // Property set of the kind-4 video decoder's snapshot (IKsPropertySet, id 4,
 // Set with a pointer-sized output that gets a global memory handle holding a
 // BMP file of the current picture; the caller frees it).
@@ -70,15 +71,39 @@ struct IDecoderAudioSettings : public IUnknown {
   STDMETHOD(SetChannelMode)(LONG channels) PURE;  // 16
 };
 
-// Kind-2 video and H.264 decoders: the current picture as a packed DIB
-// (40-byte header, 32-bit bottom-up rows). With a null dib *size gets the
-// bytes needed; else *size is the buffer's size. VFW_E_WRONG_STATE before the
-// first picture, E_OUTOFMEMORY for a buffer that is too small.
+// Kind-2 video and H.264 decoders.
+// Picture adjustment (slots 12, 14): brightness, hue, sharpness, contrast,
+// saturation, each -255..255 (0 leaves the picture as it is). Slot 14 sets
+// the values whose bit (1 << position) is in the mask; E_INVALIDARG for a set
+// value out of range or an unknown mask bit, nothing changed then.
+// Slot 17: the current picture as a packed DIB (40-byte header, 32-bit
+// bottom-up rows). With a null dib *size gets the bytes needed; else *size is
+// the buffer's size. VFW_E_WRONG_STATE before the first picture,
+// E_OUTOFMEMORY for a buffer that is too small.
 struct IDecoderFrameGrab : public IUnknown {
   CODEC_SLOT(3); CODEC_SLOT(4); CODEC_SLOT(5); CODEC_SLOT(6); CODEC_SLOT(7);
-  CODEC_SLOT(8); CODEC_SLOT(9); CODEC_SLOT(10); CODEC_SLOT(11); CODEC_SLOT(12);
-  CODEC_SLOT(13); CODEC_SLOT(14); CODEC_SLOT(15); CODEC_SLOT(16);
+  CODEC_SLOT(8); CODEC_SLOT(9); CODEC_SLOT(10); CODEC_SLOT(11);
+  STDMETHOD(GetAdjustment)(LONG* brightness, LONG* hue, LONG* sharpness, LONG* contrast,
+                           LONG* saturation) PURE;  // 12
+  CODEC_SLOT(13);
+  STDMETHOD(SetAdjustment)(LONG brightness, LONG hue, LONG sharpness, LONG contrast, LONG saturation,
+                           LONG mask) PURE;  // 14
+  CODEC_SLOT(15); CODEC_SLOT(16);
   STDMETHOD(GetCurrentImage)(LONG* size, BYTE* dib) PURE;  // 17
+};
+
+// Kind-5 video decoder's picture adjustment, two views of one state.
+// Slots 3, 4: brightness, contrast, saturation, each -100..100. Slots 11, 12:
+// brightness, hue, sharpness -100..100 and contrast 155..355 (the first
+// view's contrast plus 255). 0 (contrast 255 in the second) leaves the picture
+// as it is; E_INVALIDARG for a value out of range (nothing changed), E_POINTER
+// for a null output.
+struct IDecoderVideoAdjust : public IUnknown {
+  STDMETHOD(GetLevels)(LONG* brightness, LONG* contrast, LONG* saturation) PURE;  // 3
+  STDMETHOD(SetLevels)(LONG brightness, LONG contrast, LONG saturation) PURE;     // 4
+  CODEC_SLOT(5); CODEC_SLOT(6); CODEC_SLOT(7); CODEC_SLOT(8); CODEC_SLOT(9); CODEC_SLOT(10);
+  STDMETHOD(SetPicture)(LONG brightness, LONG hue, LONG sharpness, LONG contrast) PURE;      // 11
+  STDMETHOD(GetPicture)(LONG* brightness, LONG* hue, LONG* sharpness, LONG* contrast) PURE;  // 12
 };
 
 // Kind-5 video decoder: display mode (slot 16, stored) and the current picture
