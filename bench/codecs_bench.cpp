@@ -1,5 +1,6 @@
 // Standard-definition pictures per second through the MPEG-2 video encoder and
-// through the MPEG-2 video decoder of the decoder sets.
+// through the MPEG-2 video decoder of the decoder sets, plain and with every
+// picture adjustment on.
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
@@ -143,7 +144,7 @@ std::vector<Bytes> RawPictures() {
 
 // Runs source -> filter -> sink to the end; the sink's samples when kept.
 std::vector<Bytes> Pass(const CMediaType& type, std::vector<Bytes> samples, REFCLSID filter, LPCWSTR in, LPCWSTR out,
-                        bool keep) {
+                        bool keep, void (*prepare)(IBaseFilter*) = nullptr) {
   IGraphBuilder* graph = nullptr;
   CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, reinterpret_cast<void**>(&graph));
   IMediaControl* control = nullptr;
@@ -156,6 +157,7 @@ std::vector<Bytes> Pass(const CMediaType& type, std::vector<Bytes> samples, REFC
   sink->NonDelegatingAddRef();
   IBaseFilter* f = nullptr;
   CoCreateInstance(filter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, reinterpret_cast<void**>(&f));
+  if (prepare) prepare(f);
   graph->AddFilter(source, L"Source");
   graph->AddFilter(f, L"Filter");
   graph->AddFilter(sink, L"Sink");
@@ -199,5 +201,22 @@ void BM_DecodeMpeg2(benchmark::State& state) {
   CoUninitialize();
 }
 BENCHMARK(BM_DecodeMpeg2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DecodeMpeg2Adjusted(benchmark::State& state) {
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  codecs::RegisterCodecClasses();
+  const auto coded = Pass(Yuy2(), RawPictures(), CLSID_ClVideoEnc, L"Video In", L"Video Out", true);
+  const auto adjust = [](IBaseFilter* f) {
+    IDecoderVideoAdjust* a = nullptr;
+    if (FAILED(f->QueryInterface(IID_IDecoderVideoAdjust, reinterpret_cast<void**>(&a)))) return;
+    a->SetLevels(20, 10, -30);
+    a->SetPicture(20, 15, 40, 265);
+    a->Release();
+  };
+  for (auto _ : state) Pass(Mpeg2(), coded, CLSID_DecoderKind5Video, L"Video In", L"Video Out", false, adjust);
+  state.SetItemsProcessed(state.iterations() * kPictures);
+  CoUninitialize();
+}
+BENCHMARK(BM_DecodeMpeg2Adjusted)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
