@@ -155,6 +155,8 @@ TEST_F(SourceGraphTest, PausedPartCatchesUpThenLiveReturns) {
   control_->Stop();
   tsc_->GetState(&state);
   EXPECT_EQ(state, 0);
+  // A read under way when the graph stopped lands before the mark, not after it.
+  ASSERT_TRUE(WaitUntil([&] { return sink_->Idle(); }));
   const size_t before = sink_->Received();
   ASSERT_EQ(control_->Run(), S_OK);
   WaitReceived(before + 16 * kChunk);
