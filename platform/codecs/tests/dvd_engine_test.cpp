@@ -15,6 +15,7 @@
 #include "win32/home.h"
 #include "win32/library.h"
 #include "win32/registry.h"
+#include "sarn/run_command.h"
 
 using namespace codectest;
 
@@ -33,17 +34,7 @@ const char kWriters[] =
     "[Disc Writer 5]\nName=Sarno CD\nDisc=CD-R\n"
     "[Disc Writer 6]\nName=Sarno Small\nDisc=DVD+RW\nCapacity=340KB\n";
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[512];
-  while (fgets(buf, sizeof buf, p)) out += buf;
-  pclose(p);
-  return out;
-}
-
-bool HaveFfprobe() { return !Shell("command -v ffprobe").empty(); }
+bool HaveFfprobe() { return sarn::test::HaveTool("ffprobe"); }
 
 uint32_t Be32(const std::string& b, size_t at) {
   return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24 | static_cast<uint8_t>(b[at + 1]) << 16 |
@@ -143,7 +134,7 @@ class DvdEngineTest : public sarn::test::HomeTest {
     EXPECT_EQ(Be32(ifo, cell + 20), vob.size() / 2048 - 1) << "the cell ends at the VOB's last sector";
     EXPECT_EQ(Be16(ifo, 0x202), 1u) << "one audio stream";
     if (!HaveFfprobe()) return;
-    const std::string probe = Shell("ffprobe -v error -show_entries format=format_name:stream=codec_name,width -of "
+    const std::string probe = sarn::test::RunCommand("ffprobe -v error -show_entries format=format_name:stream=codec_name,width -of "
                                   "default=nw=1 '" + Image(writer, std::string(base) + "1.VOB") + "' 2>&1");
     EXPECT_NE(probe.find("format_name=mpeg"), std::string::npos) << probe;
     EXPECT_NE(probe.find("codec_name=mpeg2video"), std::string::npos) << probe;

@@ -11,6 +11,7 @@
 #include "codecs/kxdec.h"
 #include "sarn/temp_home.h"
 #include "win32/registry.h"
+#include "sarn/run_command.h"
 
 using namespace codectest;
 
@@ -53,20 +54,10 @@ std::vector<Sample> AudioSamples() {
   return out;
 }
 
-std::string Run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[512];
-  while (fgets(buf, sizeof buf, p)) out += buf;
-  pclose(p);
-  return out;
-}
-
-bool HaveFfprobe() { return !Run("command -v ffprobe").empty(); }
+bool HaveFfprobe() { return sarn::test::HaveTool("ffprobe"); }
 
 std::string Probe(const std::string& file) {
-  return Run("ffprobe -v error -show_entries format=format_name:stream=codec_name,width,height,sample_rate -of "
+  return sarn::test::RunCommand("ffprobe -v error -show_entries format=format_name:stream=codec_name,width,height,sample_rate -of "
              "default=nw=1 '" + file + "' 2>&1");
 }
 

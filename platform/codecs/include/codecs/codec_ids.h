@@ -199,17 +199,7 @@ struct IClMuxConfig : public IUnknown {
 };
 
 // The writers' file-name interface: the capture header's once it is there.
-#if __has_include("dshow/capture.h")
 #include "dshow/capture.h"
-#else
-DEFINE_GUID(IID_IFileSinkFilter, 0xA2104830, 0x7C70, 0x11CF, 0x8B, 0xCE, 0x00, 0xAA, 0x00, 0xA3, 0xF1, 0xA6);
-// A writer's target file (Windows path); the media type is ignored.
-struct IFileSinkFilter : public IUnknown {
-  STDMETHOD(SetFileName)(LPCOLESTR fileName, const AM_MEDIA_TYPE* mt) PURE;
-  // The name in task memory (the caller frees it); E_FAIL before SetFileName.
-  STDMETHOD(GetCurFile)(LPOLESTR* fileName, AM_MEDIA_TYPE* mt) PURE;
-};
-#endif
 
 #define CODEC_SLOT_IMPL(n) \
   STDMETHODIMP Slot##n() override { return E_NOTIMPL; }
