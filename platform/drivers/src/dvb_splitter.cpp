@@ -285,6 +285,7 @@ STDMETHODIMP DvbSplitter::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (riid == IID_ISplitterInfo) return GetInterface(static_cast<ISplitterInfo*>(this), ppv);
   if (riid == IID_ISplitterSubtitle) return GetInterface(static_cast<ISplitterSubtitle*>(this), ppv);
   if (riid == IID_ISplitterRate) return GetInterface(static_cast<ISplitterRate*>(this), ppv);
+  if (riid == IID_ITsStreamMode) return GetInterface(static_cast<ITsStreamMode*>(this), ppv);
   return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
 }
 
@@ -532,16 +533,17 @@ HRESULT DvbSplitter::FinishPes(int pid) {
   if (data[7] & 0x80) {
     const int64_t pts = PesTimestamp(data.data() + 9);
     if (firstPts_ < 0) firstPts_ = pts;
-    const int speed = std::max(1, speed_.load());
+    const bool recording = recording_.load();
+    const int speed = recording ? 1 : std::max(1, speed_.load());
     int64_t delta = pts - firstPts_;
     if (delta < 0) delta += int64_t{1} << 33;
-    start = delta * 1000 / 9 / speed + int64_t{timingMs_.load()} * 10000;
+    start = delta * 1000 / 9 / speed + (recording ? 0 : int64_t{timingMs_.load()} * 10000);
     time = &start;
   }
   if (pes == &videoPes_) {
     NoteVideo(es, size);
     bytesVideo_ += static_cast<int64_t>(size);
-    if (!videoOn_) return S_OK;
+    if (!videoOn_ && !recording_) return S_OK;
     bool sync = false;
     for (size_t i = 0; i + 4 <= size && !sync; ++i) {
       if (es[i] || es[i + 1] || es[i + 2] != 1) continue;
@@ -648,6 +650,12 @@ void DvbSplitter::Flush() {
 
 STDMETHODIMP DvbSplitter::EnableVideo(int on) {
   videoOn_ = on != 0;
+  return S_OK;
+}
+
+STDMETHODIMP DvbSplitter::SetStreamMode(LONG mode) {
+  if (mode != 0 && mode != 1) return E_INVALIDARG;
+  recording_ = mode == 1;
   return S_OK;
 }
 

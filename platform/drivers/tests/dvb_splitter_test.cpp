@@ -160,6 +160,14 @@ TEST_F(SplitterTest, DemultiplexesVideoAndAudioOfTheService) {
   AdvanceUntil([&] { return false; }, 500, 20, [&] { return video->Size() + audio->Size(); });
   EXPECT_EQ(video->Size(), videoBefore);
   EXPECT_GT(audio->Size(), audioBefore);
+
+  // Recording mode: the recorder gets all of the service, video switch or not.
+  auto* mode = Query<ITsStreamMode>(splitter_, IID_ITsStreamMode);
+  EXPECT_EQ(mode->SetStreamMode(2), E_INVALIDARG);
+  ASSERT_EQ(mode->SetStreamMode(1), S_OK);
+  mode->Release();
+  AdvanceUntil([&] { return video->Size() > videoBefore; }, 1000, 20, [&] { return video->Size() + audio->Size(); });
+  EXPECT_GT(video->Size(), videoBefore);
 }
 
 TEST_F(SplitterTest, H264PictureSizeAndAc3AudioFromTheStream) {

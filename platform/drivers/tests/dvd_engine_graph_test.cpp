@@ -42,6 +42,11 @@ TEST_F(DiscGraphTest, TheSplittersStreamsRecordOntoTheDisc) {
   ASSERT_EQ(graph->AddFilter(filter_, L"DVB Source"), S_OK);
   ASSERT_EQ(graph->AddFilter(ts, L"DVB TS Filter"), S_OK);
   ASSERT_EQ(graph->AddFilter(mux, L"Ulead Muxer Filter"), S_OK);
+  // As the recorder sets it up: the splitter in recording mode.
+  auto* mode = Query<ITsStreamMode>(ts, IID_ITsStreamMode);
+  ASSERT_NE(mode, nullptr);
+  ASSERT_EQ(mode->SetStreamMode(1), S_OK);
+  mode->Release();
   ASSERT_TRUE(Tune(474000, 8, 0, 0, 0));
   ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0x1001, 0, 0, 0), S_OK);
   const struct {

@@ -84,7 +84,8 @@ class DvbSplitter final : public CBaseFilter,
                           public ISplitterVideo,
                           public ISplitterInfo,
                           public ISplitterSubtitle,
-                          public ISplitterRate {
+                          public ISplitterRate,
+                          public ITsStreamMode {
  public:
   explicit DvbSplitter(LPUNKNOWN outer);
   ~DvbSplitter() override;
@@ -98,6 +99,8 @@ class DvbSplitter final : public CBaseFilter,
   STDMETHODIMP EnableVideo(int on) override;
   // ISplitterInfo
   STDMETHODIMP SetStreamValue(LONG value) override;
+  // ITsStreamMode
+  STDMETHODIMP SetStreamMode(LONG mode) override;
   LONG StreamValue() const { return streamValue_.load(); }  // the last value of slot 3
   STDMETHODIMP GetVideoInfo(int* width, int* height, int* aspect) override;
   STDMETHODIMP GetAudioInfo(BYTE* info) override;
@@ -165,6 +168,7 @@ class DvbSplitter final : public CBaseFilter,
   std::atomic<int> speed_{0};
   std::atomic<int> timingMs_{0};
   std::atomic<LONG> streamValue_{0};
+  std::atomic<bool> recording_{false};  // stream mode 1
   SubtitleCallback callback_ = nullptr;
 };
 

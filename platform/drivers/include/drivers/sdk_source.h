@@ -41,6 +41,7 @@ DEFINE_GUID(IID_ISplitterVideo, 0xA33C1CE9, 0x6C91, 0x432B, 0x98, 0x1D, 0x0B, 0x
 DEFINE_GUID(IID_ISplitterInfo, 0x361C97FF, 0xD4D8, 0x4F7D, 0x80, 0x67, 0x8B, 0x98, 0x27, 0xAC, 0xCF, 0xF0);
 DEFINE_GUID(IID_ISplitterSubtitle, 0xF11E3E82, 0xEFCB, 0x4CBA, 0x96, 0xE9, 0xA7, 0x53, 0xE9, 0xB0, 0x5F, 0xAF);
 DEFINE_GUID(IID_ISplitterRate, 0xAC261821, 0xD027, 0x4A58, 0xA7, 0x6D, 0x69, 0xA4, 0xE7, 0x0E, 0xD9, 0xD7);
+DEFINE_GUID(IID_ITsStreamMode, 0xB8298F95, 0x63D8, 0x4EB5, 0x95, 0x21, 0x1D, 0x98, 0x8B, 0x1C, 0xBE, 0xBA);
 
 // "DVB TS Dump" interface.
 DEFINE_GUID(IID_IDvbDumpControl, 0xD966B9BA, 0x9AB0, 0x4C24, 0x90, 0x64, 0x08, 0x61, 0x0D, 0x68, 0xA9, 0x7C);
@@ -407,6 +408,13 @@ struct ISplitterSubtitle : public IUnknown {
 struct ISplitterRate : public IUnknown {
   STDMETHOD(SetSpeed)(int factor) PURE;  // 3: 1 normal, 2, 4, 8, 16
   STDMETHOD_(int, GetRate)() PURE;       // 4: the speed set, 0 before any
+};
+
+// Splitter as "DVB TS Filter" of a disc recorder's graph: 0 plays (the
+// default), 1 records — every sample of the service goes on with the stream's
+// own times, whatever the video switch, the trick-play speed or the timing value.
+struct ITsStreamMode : public IUnknown {
+  STDMETHOD(SetStreamMode)(LONG mode) PURE;  // 3: E_INVALIDARG for other modes
 };
 
 // "DVB TS Dump" / "DVB Dump".
