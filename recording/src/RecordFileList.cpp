@@ -9,32 +9,11 @@ CRecordFileList::CRecordFileList() = default;
 CRecordFileList::~CRecordFileList() = default;
 
 int CRecordFileList::LoadOrSave(LPCSTR path, BOOL save) {
-  if (!path || !*path) return 0;
-  if (save) return recording::SaveListFile(path, [this](CIniFile& profile) { return Serialize(profile); }) ? 1 : 0;
-  CIniFile profile(path, 1);
-  if (recording::ReadListCount(profile, "FILE_NUM", kMaxEntries) == -1) return 0;
-  Serialize(profile);
-  return 1;
+  return recording::LoadOrSaveList(this, path, save, "FILE_NUM", kMaxEntries);
 }
 
 BOOL CRecordFileList::Serialize(CIniFile& profile) {
-  CString section;
-  if (profile.IsReadMode()) {
-    int n = recording::ReadListCount(profile, "FILE_NUM", kMaxEntries);
-    for (int i = 0; i < n; ++i) {
-      auto entry = std::make_unique<CRecordFile>();
-      section.Format("File_%d", i);
-      entry->Serialize(profile, section);
-      m_entries.push_back(std::move(entry));
-    }
-    return TRUE;
-  }
-  BOOL ok = profile.WriteInt("FILE_NUM", "Number", GetCount());
-  for (int i = 0; ok && i < GetCount(); ++i) {
-    section.Format("File_%d", i);
-    ok = m_entries[static_cast<size_t>(i)]->Serialize(profile, section);
-  }
-  return ok;
+  return recording::SerializeEntries(profile, "FILE_NUM", "File_%d", kMaxEntries, &m_entries);
 }
 
 int CRecordFileList::Add(CRecordFile* entry) {

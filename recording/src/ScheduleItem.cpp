@@ -56,32 +56,11 @@ CScheduleList::CScheduleList() = default;
 CScheduleList::~CScheduleList() = default;
 
 int CScheduleList::LoadOrSave(LPCSTR path, BOOL save) {
-  if (!path || !*path) return 0;
-  if (save) return recording::SaveListFile(path, [this](CIniFile& profile) { return Serialize(profile); }) ? 1 : 0;
-  CIniFile profile(path, 1);
-  if (recording::ReadListCount(profile, "RECORD_NUM", kMaxItems) == -1) return 0;
-  Serialize(profile);
-  return 1;
+  return recording::LoadOrSaveList(this, path, save, "RECORD_NUM", kMaxItems);
 }
 
 BOOL CScheduleList::Serialize(CIniFile& profile) {
-  CString section;
-  if (profile.IsReadMode()) {
-    int n = recording::ReadListCount(profile, "RECORD_NUM", kMaxItems);
-    for (int i = 0; i < n; ++i) {
-      auto item = std::make_unique<CScheduleItem>();
-      section.Format("Record_%d", i);
-      item->Serialize(profile, section);
-      m_items.push_back(std::move(item));
-    }
-    return TRUE;
-  }
-  BOOL ok = profile.WriteInt("RECORD_NUM", "Number", GetCount());
-  for (int i = 0; ok && i < GetCount(); ++i) {
-    section.Format("Record_%d", i);
-    ok = m_items[static_cast<size_t>(i)]->Serialize(profile, section);
-  }
-  return ok;
+  return recording::SerializeEntries(profile, "RECORD_NUM", "Record_%d", kMaxItems, &m_items);
 }
 
 int CScheduleList::Add(CScheduleItem* item) {
