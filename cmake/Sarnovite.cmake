@@ -42,3 +42,30 @@ function(sarn_tests name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
 endfunction()
+
+# sarn_filter_server(MODULE CORE core TESTS tests [DEPS...] [TEST_DEPS...]
+# [LOADS other modules...]): a stream filter's server. The folder's src/*.cpp
+# but server.cpp make the static library CORE (its tests use the classes
+# directly); src/server.cpp over it makes the module MODULE with its exports.
+# The tests program finds MODULE and each of LOADS at SARN_<NAME>_MODULE.
+function(sarn_filter_server module)
+  cmake_parse_arguments(ARG "" "CORE;TESTS" "DEPS;TEST_DEPS;LOADS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/server\\.cpp$")
+  sarn_library(${ARG_CORE} SOURCES ${sources} DEPS ${ARG_DEPS})
+  target_compile_options(${ARG_CORE} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
+
+  add_library(${module} SHARED ${CMAKE_CURRENT_SOURCE_DIR}/src/server.cpp)
+  target_link_libraries(${module} PRIVATE ${ARG_CORE})
+  target_compile_options(${module} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
+
+  sarn_tests(${ARG_TESTS} DEPS ${ARG_CORE} ${ARG_TEST_DEPS})
+  if(TARGET ${ARG_TESTS})
+    set_target_properties(${ARG_TESTS} PROPERTIES ENABLE_EXPORTS ON)
+    foreach(loaded ${module} ${ARG_LOADS})
+      string(TOUPPER ${loaded} upper)
+      add_dependencies(${ARG_TESTS} ${loaded})
+      target_compile_definitions(${ARG_TESTS} PRIVATE SARN_${upper}_MODULE="$<TARGET_FILE:${loaded}>")
+    endforeach()
+  endif()
+endfunction()

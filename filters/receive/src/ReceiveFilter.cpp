@@ -3,56 +3,10 @@
 #include <new>
 
 #include "dshow/cprop.h"
+#include "filters/GraphUtil.h"
 #include "win32/debug.h"
 
-namespace {
-
-template <class T>
-struct Ref {
-  T* p = nullptr;
-  ~Ref() {
-    if (p) p->Release();
-  }
-  void** out() { return reinterpret_cast<void**>(&p); }
-};
-
-// Disconnects every connected pin of every filter in the graph.
-void DisconnectAll(IFilterGraph* graph) {
-  Ref<IEnumFilters> filters;
-  if (FAILED(graph->EnumFilters(&filters.p))) return;
-  IBaseFilter* f = nullptr;
-  while (filters.p->Next(1, &f, nullptr) == S_OK) {
-    Ref<IEnumPins> pins;
-    if (SUCCEEDED(f->EnumPins(&pins.p))) {
-      IPin* pin = nullptr;
-      while (pins.p->Next(1, &pin, nullptr) == S_OK) {
-        IPin* peer = nullptr;
-        if (SUCCEEDED(pin->ConnectedTo(&peer)) && peer) {
-          graph->Disconnect(peer);
-          graph->Disconnect(pin);
-          peer->Release();
-        }
-        pin->Release();
-      }
-    }
-    f->Release();
-  }
-}
-
-// The n-th output pin of a filter in enumeration order (referenced), or null.
-IPin* NthOutputPin(IBaseFilter* f, int n) {
-  Ref<IEnumPins> pins;
-  if (FAILED(f->EnumPins(&pins.p))) return nullptr;
-  IPin* pin = nullptr;
-  while (pins.p->Next(1, &pin, nullptr) == S_OK) {
-    PIN_DIRECTION dir;
-    if (SUCCEEDED(pin->QueryDirection(&dir)) && dir == PINDIR_OUTPUT && n-- == 0) return pin;
-    pin->Release();
-  }
-  return nullptr;
-}
-
-}  // namespace
+using filters::Ref;
 
 CReceiveFilter::CReceiveFilter(LPUNKNOWN outer, HRESULT* phr)
     : CAsyncReader("DVB Receive Filter", outer, &stream_, phr, CLSID_ReceiveFilter),
@@ -124,7 +78,7 @@ STDMETHODIMP CReceiveFilter::StopAndDisconnect() {
   if (m_pGraph) {
     Ref<IMediaControl> control;
     if (SUCCEEDED(m_pGraph->QueryInterface(IID_IMediaControl, control.out()))) control.p->Stop();
-    DisconnectAll(m_pGraph);
+    filters::DisconnectAll(m_pGraph);
   }
   stream_.ResetRing();
   return S_OK;
@@ -157,13 +111,7 @@ STDMETHODIMP CReceiveFilter::Seek(LONGLONG position) {
   if (!stream_.MoveTo(position)) return E_FAIL;
   if (!builder.p) return S_OK;
   HRESULT hr = builder.p->Render(&output_);
-  Ref<IBaseFilter> vmr, decoder;
-  if (SUCCEEDED(builder.p->FindFilterByName(L"VMR9", &vmr.p)) &&
-      SUCCEEDED(builder.p->FindFilterByName(L"Video Decoder", &decoder.p))) {
-    Ref<IPin> second;
-    second.p = NthOutputPin(decoder.p, 1);
-    if (second.p) builder.p->Render(second.p);
-  }
+  filters::RenderDecoderSecondOutput(builder.p);
   if (control.p) control.p->Run();
   return FAILED(hr) ? hr : S_OK;
 }

@@ -3,59 +3,13 @@
 #include <cstring>
 #include <string>
 
+#include "filters/GraphUtil.h"
 #include "timeshift/TimeShiftFilter.h"
 #include "win32/clock.h"
 #include "win32/debug.h"
 #include "win32/drive.h"
 
-namespace {
-
-template <class T>
-struct Ref {
-  T* p = nullptr;
-  ~Ref() {
-    if (p) p->Release();
-  }
-  void** out() { return reinterpret_cast<void**>(&p); }
-};
-
-// Disconnects every connected pin of every filter in the graph.
-void DisconnectAll(IFilterGraph* graph) {
-  Ref<IEnumFilters> filters;
-  if (FAILED(graph->EnumFilters(&filters.p))) return;
-  IBaseFilter* f = nullptr;
-  while (filters.p->Next(1, &f, nullptr) == S_OK) {
-    Ref<IEnumPins> pins;
-    if (SUCCEEDED(f->EnumPins(&pins.p))) {
-      IPin* pin = nullptr;
-      while (pins.p->Next(1, &pin, nullptr) == S_OK) {
-        IPin* peer = nullptr;
-        if (SUCCEEDED(pin->ConnectedTo(&peer)) && peer) {
-          graph->Disconnect(peer);
-          graph->Disconnect(pin);
-          peer->Release();
-        }
-        pin->Release();
-      }
-    }
-    f->Release();
-  }
-}
-
-// The n-th output pin of a filter in enumeration order (referenced), or null.
-IPin* OutputPin(IBaseFilter* f, int n) {
-  Ref<IEnumPins> pins;
-  if (FAILED(f->EnumPins(&pins.p))) return nullptr;
-  IPin* pin = nullptr;
-  while (pins.p->Next(1, &pin, nullptr) == S_OK) {
-    PIN_DIRECTION dir;
-    if (SUCCEEDED(pin->QueryDirection(&dir)) && dir == PINDIR_OUTPUT && n-- == 0) return pin;
-    pin->Release();
-  }
-  return nullptr;
-}
-
-}  // namespace
+using filters::Ref;
 
 STDMETHODIMP CTimeShiftFilter::SetBasePath(const char* path) {
   if (!path) return E_POINTER;
@@ -91,13 +45,7 @@ HRESULT CTimeShiftFilter::Render(IGraphBuilder* graph, IPin* pin) {
 }
 
 void CTimeShiftFilter::ReRenderDecoder(IGraphBuilder* graph) {
-  Ref<IBaseFilter> vmr, decoder;
-  if (FAILED(graph->FindFilterByName(L"VMR9", &vmr.p)) || FAILED(graph->FindFilterByName(L"Video Decoder", &decoder.p)))
-    return;
-  if (!reconnectDecoder_) return;
-  Ref<IPin> second;
-  second.p = OutputPin(decoder.p, 1);
-  if (second.p) graph->Render(second.p);
+  if (reconnectDecoder_) filters::RenderDecoderSecondOutput(graph);
 }
 
 STDMETHODIMP CTimeShiftFilter::Seek(LONGLONG position) {
@@ -125,7 +73,7 @@ STDMETHODIMP CTimeShiftFilter::Seek(LONGLONG position) {
   HRESULT hr = stream_.MoveReadTo(static_cast<uint64_t>(position)) ? S_OK : E_FAIL;
   if (IPin* source = input_->GetConnected()) {
     source->AddRef();
-    DisconnectAll(builder.p);
+    filters::DisconnectAll(builder.p);
     HRESULT rhr = Render(builder.p, source);
     if (SUCCEEDED(hr) && FAILED(rhr)) hr = rhr;
     ReRenderDecoder(builder.p);

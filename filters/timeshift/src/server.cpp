@@ -1,6 +1,5 @@
 // The kxts server module: "DVB Time-Shift" and its four exports.
-#include "com/server.h"
-#include "dshow/setup.h"
+#include "dshow/dllsetup.h"
 #include "timeshift/TimeShiftFilter.h"
 
 namespace {
@@ -12,23 +11,11 @@ const REGFILTERPINS kPins[] = {
 };
 const AMOVIESETUP_FILTER kSetup = {&CLSID_TimeShiftFilter, L"DVB Time-Shift", 0x00100050, 2, kPins};
 
-const CFactoryTemplate kTemplates[] = {
-    {L"DVB Time-Shift", &CLSID_TimeShiftFilter, CTimeShiftFilter::CreateInstance, nullptr, &kSetup},
-};
-constexpr int kTemplateCount = sizeof kTemplates / sizeof kTemplates[0];
-
-HRESULT Register(bool reg) {
-  HRESULT hr = com::RegisterServerClasses(kTemplates, kTemplateCount, reg ? com::ModulePath(kTemplates) : "", reg);
-  if (FAILED(hr) && reg) return hr;
-  HRESULT fr = dshow::RegisterFilter(kSetup, reg);
-  return FAILED(hr) ? hr : fr;
-}
-
 }  // namespace
 
-SARN_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
-  return com::ServerGetClassObject(kTemplates, kTemplateCount, clsid, riid, ppv);
-}
-SARN_EXPORT HRESULT DllCanUnloadNow() { return com::ServerCanUnloadNow(); }
-SARN_EXPORT HRESULT DllRegisterServer() { return Register(true); }
-SARN_EXPORT HRESULT DllUnregisterServer() { return Register(false); }
+CFactoryTemplate g_Templates[] = {
+    {L"DVB Time-Shift", &CLSID_TimeShiftFilter, CTimeShiftFilter::CreateInstance, nullptr, &kSetup},
+};
+int g_cTemplates = sizeof g_Templates / sizeof g_Templates[0];
+
+SARN_DSHOW_SERVER_EXPORTS()
