@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "mpeg/start_code.h"
-#include "stream_builder.h"
+#include "filtertest/stream_builder.h"
 
 using mpeg::BackwardScanner;
 using mpeg::Piece;
 using mpeg::ScanResult;
-using mpegtest::StreamBuilder;
+using filtertest::StreamBuilder;
 
 TEST(StartCode, FindsCodesButNotInTheLastSixBytes) {
   StreamBuilder b;

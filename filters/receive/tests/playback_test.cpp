@@ -3,13 +3,14 @@
 #include <fstream>
 
 #include "com/objbase.h"
+#include "filtertest/wait_until.h"
 #include "receive/ReceiveFilter.h"
 #include "receive_sink.h"
 #include "sarn/temp_home.h"
 
 namespace {
 
-using rcvtest::WaitUntil;
+using filtertest::WaitUntil;
 
 std::vector<uint8_t> Pattern(size_t n) {
   std::vector<uint8_t> v(n);

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../../timeshift/tests/clock_pump.h"
+#include "filtertest/clock_pump.h"
 #include "drivers/ts_generator.h"
 #include "receive/ReceiveFilter.h"
 #include "sarn/temp_home.h"
@@ -288,7 +288,7 @@ class RecordTest : public sarn::test::HomeTest {
     return Bytes(std::istreambuf_iterator<char>(in), {});
   }
 
-  tstest::ClockPump pump_{1};
+  filtertest::ClockPump pump_{1};
   CReceiveFilter* rcv_ = nullptr;
   IReceiveRecord* record_ = nullptr;
   IReceiveSettings* settings_ = nullptr;

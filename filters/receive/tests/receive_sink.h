@@ -4,51 +4,22 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "dshow/amfilter.h"
 #include "dshow/uuids.h"
+#include "filtertest/reader_pin.h"
 #include "win32/clock.h"
 
 namespace rcvtest {
 
 DEFINE_GUID(CLSID_ReceiveSink, 0x7A3C0003, 0x2222, 0x4B4B, 0x90, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02);
 
-// Waits in real time (up to 60 s) until done() holds; answers done().
-inline bool WaitUntil(const std::function<bool()>& done) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return done();
-}
-
 class CReceiveSink final : public CBaseFilter {
  public:
-  class Pin final : public CBasePin {
-   public:
-    explicit Pin(CReceiveSink* f) : CBasePin("Input", f, &f->lock_, nullptr, L"Input", PINDIR_INPUT), f_(f) {}
-    HRESULT CheckMediaType(const CMediaType* mt) override { return *mt->Type() == MEDIATYPE_Stream ? S_OK : S_FALSE; }
-    HRESULT CheckConnect(IPin* pin) override {
-      HRESULT hr = CBasePin::CheckConnect(pin);
-      if (FAILED(hr)) return hr;
-      return pin->QueryInterface(IID_IAsyncReader, reinterpret_cast<void**>(&f_->reader_));
-    }
-    HRESULT BreakConnect() override {
-      if (f_->reader_) f_->reader_->Release();
-      f_->reader_ = nullptr;
-      return S_OK;
-    }
-    STDMETHODIMP BeginFlush() override { return S_OK; }
-    STDMETHODIMP EndFlush() override { return S_OK; }
-
-   private:
-    CReceiveSink* f_;
-  };
-
-  explicit CReceiveSink(LONG chunk) : CBaseFilter("Receive sink", nullptr, &lock_, CLSID_ReceiveSink), chunk_(chunk), pin_(this) {}
+  explicit CReceiveSink(LONG chunk) : CBaseFilter("Receive sink", nullptr, &lock_, CLSID_ReceiveSink), chunk_(chunk), pin_(this, &lock_, &reader_) {}
   ~CReceiveSink() override { Halt(); }
   int GetPinCount() override { return 1; }
   CBasePin* GetPin(int n) override { return n == 0 ? &pin_ : nullptr; }
@@ -120,7 +91,7 @@ class CReceiveSink final : public CBaseFilter {
 
   CCritSec lock_;
   LONG chunk_;
-  Pin pin_;
+  filtertest::ReaderInputPin pin_;
   IAsyncReader* reader_ = nullptr;
   std::atomic<bool> halt_{false}, ended_{false};
   std::atomic<HRESULT> last_{S_OK};

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "../../timeshift/tests/clock_pump.h"
+#include "filtertest/clock_pump.h"
 #include "com/objbase.h"
 #include "receive/ReceiveFilter.h"
 #include "receive_sink.h"
@@ -46,7 +46,7 @@ class RingTest : public ::testing::Test {
     return true;
   }
 
-  tstest::ClockPump pump_{1};
+  filtertest::ClockPump pump_{1};
   CReceiveFilter* rcv_ = nullptr;
   IReceiveSettings* settings_ = nullptr;
   BYTE* ring_ = nullptr;

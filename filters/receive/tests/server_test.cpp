@@ -1,40 +1,19 @@
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "com/objbase.h"
 #include "com/proppage.h"
 #include "dshow/setup.h"
 #include "dshow/strmif.h"
+#include "filtertest/server_module.h"
 #include "receive/ReceiveInterfaces.h"
-#include "sarn/temp_home.h"
-#include "win32/registry.h"
 
 namespace {
 
-// The module stays mapped after its last unload, as the media-graph library it links needs.
-HRESULT CallExport(const char* name) {
-  void* h = dlopen(SARN_KXRCV_MODULE, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (!h) return E_FAIL;
-  auto fn = reinterpret_cast<HRESULT (*)()>(dlsym(h, name));
-  HRESULT hr = fn ? fn() : E_FAIL;
-  dlclose(h);
-  return hr;
-}
-
-class KxRcvServerTest : public sarn::test::HomeTest {
- protected:
-  void SetUp() override {
-    win32::ReloadRegistry();
-    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  }
-  void TearDown() override {
-    CoFreeUnusedLibraries();
-    CoUninitialize();
-  }
-};
+using filtertest::CallExport;
+using KxRcvServerTest = filtertest::ServerTest;
 
 TEST_F(KxRcvServerTest, RegistersTheFilterWithItsPinAndUnregisters) {
-  ASSERT_EQ(CallExport("DllRegisterServer"), S_OK);
+  ASSERT_EQ(CallExport(SARN_KXRCV_MODULE, "DllRegisterServer"), S_OK);
   std::wstring name;
   ASSERT_TRUE(dshow::RegisteredFilterName(CLSID_ReceiveFilter, &name));
   EXPECT_EQ(name, L"DVB Receive Filter");
@@ -51,7 +30,7 @@ TEST_F(KxRcvServerTest, RegistersTheFilterWithItsPinAndUnregisters) {
     EXPECT_EQ(f.pins[0].types[0].minor, GUID_NULL);
   }
   EXPECT_TRUE(found);
-  ASSERT_EQ(CallExport("DllUnregisterServer"), S_OK);
+  ASSERT_EQ(CallExport(SARN_KXRCV_MODULE, "DllUnregisterServer"), S_OK);
   EXPECT_FALSE(dshow::RegisteredFilterName(CLSID_ReceiveFilter, &name));
   IBaseFilter* f = nullptr;
   EXPECT_EQ(CoCreateInstance(CLSID_ReceiveFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
@@ -60,7 +39,7 @@ TEST_F(KxRcvServerTest, RegistersTheFilterWithItsPinAndUnregisters) {
 }
 
 TEST_F(KxRcvServerTest, CreatedByClassIdWithItsInterfacesPinAndPage) {
-  ASSERT_EQ(CallExport("DllRegisterServer"), S_OK);
+  ASSERT_EQ(CallExport(SARN_KXRCV_MODULE, "DllRegisterServer"), S_OK);
   IBaseFilter* filter = nullptr;
   ASSERT_EQ(CoCreateInstance(CLSID_ReceiveFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                              reinterpret_cast<void**>(&filter)),

@@ -4,58 +4,29 @@
 #include <map>
 #include <random>
 
+#include "filtertest/gop_recording.h"
 #include "receive/ReceiveStream.h"
 #include "sarn/temp_home.h"
 
 namespace {
 
-// A program-stream-like recording: groups of an I-, a P- and a B-picture, each
-// behind a pack header; I-frame k carries k in its first two data bytes. It
-// ends with more than a block of a long P-picture, so every I-frame lies in a
-// whole block.
-struct Recording {
-  std::vector<uint8_t> bytes;
-  std::vector<std::vector<uint8_t>> iframes;  // picture start up to the next pack header
+using filtertest::FrameNumber;
+using Recording = filtertest::GopRecording;
 
-  void Code(uint8_t s) { bytes.insert(bytes.end(), {0x00, 0x00, 0x01, s}); }
-  void Pack() {
-    Code(0xBA);
-    bytes.insert(bytes.end(), 10, 0x44);
-  }
-  size_t Picture(int type, size_t n, int k) {
-    size_t at = bytes.size();
-    Code(0x00);
-    bytes.insert(bytes.end(), {0x12, static_cast<uint8_t>(type << 3), 0xFF, 0xF8});
-    bytes.push_back(static_cast<uint8_t>(0x40 | (k & 0x3F)));
-    bytes.push_back(static_cast<uint8_t>(0x40 | ((k >> 6) & 0x3F)));
-    for (size_t i = 0; i < n; ++i) bytes.push_back(static_cast<uint8_t>(0x40 | ((k * 7 + i) & 0x3F)));
-    return at;
-  }
-  void Group(int k, size_t iSize) {
-    Pack();
-    size_t at = Picture(1, iSize, k);
-    iframes.emplace_back(bytes.begin() + at, bytes.end());
-    Pack();
-    Picture(2, 20000, k);
-    Pack();
-    Picture(3, 15000, k);
-  }
-  void Tail() {
-    Pack();
-    Picture(2, 0x90000, 999);
-    Pack();
-  }
-};
+// Groups that end with more than a block of a long P-picture, so every I-frame
+// lies in a whole block.
+void Tail(Recording& r) {
+  r.Pack();
+  r.Picture(2, 0x90000, 999);
+  r.Pack();
+}
 
 Recording Groups(int n) {
   Recording r;
-  for (int k = 0; k < n; ++k) r.Group(k, 30000 + 97 * (k % 13));
-  r.Tail();
+  r.Groups(n);
+  Tail(r);
   return r;
 }
-
-// The I-frame number of a piece that starts with its picture header.
-int FrameNumber(const uint8_t* p) { return (p[8] & 0x3F) | ((p[9] & 0x3F) << 6); }
 
 class TrickPlayTest : public sarn::test::HomeTest {
  protected:
@@ -144,7 +115,7 @@ TEST_F(TrickPlayTest, AnIFrameLongerThanABlockIsLeftBehind) {
   for (int k = 0; k < 10; ++k) rec.Group(k, 30000);
   rec.Group(10, 0xB0000);  // 704 KiB: never whole in one block
   for (int k = 11; k < 20; ++k) rec.Group(k, 30000);
-  rec.Tail();
+  Tail(rec);
   Load(rec.bytes);
   ASSERT_EQ(stream_.StartTrick(CReceiveTrickPlay::kForward), S_OK);
   auto out = ReadToEnd(0x10000, 2000);

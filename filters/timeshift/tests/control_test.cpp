@@ -3,7 +3,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "clock_pump.h"
+#include "filtertest/clock_pump.h"
+#include "filtertest/wait_until.h"
 #include "sarn/temp_home.h"
 #include "timeshift/TimeShiftFilter.h"
 #include "win32/drive.h"
@@ -99,7 +100,7 @@ class StreamStateTest : public sarn::test::HomeTest {
     stream_.SetSource(std::make_shared<CUpstreamReader>(&reader_));
     ASSERT_TRUE(stream_.StartTimeShift());
   }
-  tstest::ClockPump pump_{1};
+  filtertest::ClockPump pump_{1};
   EndlessReader reader_;
   CTimeShiftStream stream_{1 << 20};
 };
@@ -113,13 +114,13 @@ TEST_F(StreamStateTest, WriterNeverOverwritesUnreadData) {
   // The last block goes in while the unread part is still within C - 512 KiB.
   const uint64_t block = CTimeShiftStream::kWriterBlock;
   const uint64_t stalled = ((capacity - 0x80000) / block + 1) * block;
-  ASSERT_TRUE(tstest::WaitUntil([&] { return stream_.Written() >= stalled; }));
+  ASSERT_TRUE(filtertest::WaitUntil([&] { return stream_.Written() >= stalled; }));
   uint64_t wait = win32::ClockMs() + 500;
-  ASSERT_TRUE(tstest::WaitUntil([&] { return win32::ClockMs() >= wait; }));
+  ASSERT_TRUE(filtertest::WaitUntil([&] { return win32::ClockMs() >= wait; }));
   EXPECT_EQ(stream_.Written(), stalled) << "the writer kept off the unread bytes";
   EXPECT_LE(stream_.Written() - stream_.ReadTotal(), capacity - 0x80000 + CTimeShiftStream::kWriterBlock);
   stream_.SetPushMode(kPushNone);
-  ASSERT_TRUE(tstest::WaitUntil([&] { return stream_.Written() > stalled + (1 << 20); }));
+  ASSERT_TRUE(filtertest::WaitUntil([&] { return stream_.Written() > stalled + (1 << 20); }));
   EXPECT_GE(stream_.ReadTotal(), stalled - (capacity - CTimeShiftStream::kMargin));
   EXPECT_LE(stream_.Written() - stream_.ReadTotal(), capacity - 0x80000 + CTimeShiftStream::kWriterBlock);
 }
@@ -139,7 +140,7 @@ TEST_F(StreamStateTest, StarvedReadReportsNothingRead) {
 
 TEST_F(StreamStateTest, CapacityChangeWaitsWhileTheRingHasWrapped) {
   Start(2 << 20);
-  ASSERT_TRUE(tstest::WaitUntil([&] { return stream_.FileSet().Wrapped(); }));
+  ASSERT_TRUE(filtertest::WaitUntil([&] { return stream_.FileSet().Wrapped(); }));
   EXPECT_FALSE(stream_.SetCapacity(8 << 20)) << "deferred";
   EXPECT_EQ(stream_.Capacity(), 2u << 20);
   stream_.EndTimeShift();
@@ -150,7 +151,7 @@ TEST_F(StreamStateTest, CapacityChangeWaitsWhileTheRingHasWrapped) {
 
 TEST_F(StreamStateTest, EndJoinsTheWriterAndDeletesTheFiles) {
   Start(2 << 20);
-  ASSERT_TRUE(tstest::WaitUntil([&] { return stream_.Written() > 0; }));
+  ASSERT_TRUE(filtertest::WaitUntil([&] { return stream_.Written() > 0; }));
   auto files = stream_.FileSet().Files();
   ASSERT_FALSE(files.empty());
   EXPECT_TRUE(stream_.EndTimeShift());

@@ -2,14 +2,15 @@
 
 #include <filesystem>
 
-#include "clock_pump.h"
 #include "com/objbase.h"
+#include "filtertest/clock_pump.h"
+#include "filtertest/wait_until.h"
 #include "live_filters.h"
 #include "sarn/temp_home.h"
 #include "timeshift/TimeShiftFilter.h"
 
 namespace fs = std::filesystem;
-using tstest::WaitUntil;
+using filtertest::WaitUntil;
 
 namespace {
 
@@ -82,7 +83,7 @@ class LiveGraphTest : public sarn::test::HomeTest {
     ASSERT_TRUE(WaitUntil([&] { return win32::ClockMs() >= end; }));
   }
 
-  tstest::ClockPump pump_{2};  // the writer and the sink
+  filtertest::ClockPump pump_{2};  // the writer and the sink
   IGraphBuilder* graph_ = nullptr;
   IMediaControl* control_ = nullptr;
   tstest::CLiveSource* source_ = nullptr;

@@ -5,12 +5,12 @@
 
 #include <atomic>
 #include <cstring>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "dshow/amfilter.h"
+#include "filtertest/reader_pin.h"
 #include "win32/clock.h"
 
 namespace tstest {
@@ -110,29 +110,8 @@ class CLiveSource final : public CBaseFilter {
 // (queued) through Request and WaitForNext; keeps them.
 class CPullSink final : public CBaseFilter {
  public:
-  class Pin final : public CBasePin {
-   public:
-    explicit Pin(CPullSink* f) : CBasePin("Input", f, &f->lock_, nullptr, L"Input", PINDIR_INPUT), f_(f) {}
-    HRESULT CheckMediaType(const CMediaType* mt) override { return *mt->Type() == MEDIATYPE_Stream ? S_OK : S_FALSE; }
-    HRESULT CheckConnect(IPin* pin) override {
-      HRESULT hr = CBasePin::CheckConnect(pin);
-      if (FAILED(hr)) return hr;
-      return pin->QueryInterface(IID_IAsyncReader, reinterpret_cast<void**>(&f_->reader_));
-    }
-    HRESULT BreakConnect() override {
-      if (f_->reader_) f_->reader_->Release();
-      f_->reader_ = nullptr;
-      return S_OK;
-    }
-    STDMETHODIMP BeginFlush() override { return S_OK; }
-    STDMETHODIMP EndFlush() override { return S_OK; }
-
-   private:
-    CPullSink* f_;
-  };
-
   explicit CPullSink(LONG chunk, bool queued = false)
-      : CBaseFilter("Pull sink", nullptr, &lock_, CLSID_PullSink), chunk_(chunk), queued_(queued), pin_(this) {}
+      : CBaseFilter("Pull sink", nullptr, &lock_, CLSID_PullSink), chunk_(chunk), queued_(queued), pin_(this, &lock_, &reader_) {}
   ~CPullSink() override { Halt(); }
   int GetPinCount() override { return 1; }
   CBasePin* GetPin(int n) override { return n == 0 ? &pin_ : nullptr; }
@@ -245,7 +224,7 @@ class CPullSink final : public CBaseFilter {
   CCritSec lock_;
   LONG chunk_;
   bool queued_;
-  Pin pin_;
+  filtertest::ReaderInputPin pin_;
   IAsyncReader* reader_ = nullptr;
   std::atomic<bool> running_{false}, halt_{false}, reading_{false};
   std::thread thread_;

@@ -1,33 +1,16 @@
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "com/objbase.h"
-#include "sarn/temp_home.h"
+#include "filtertest/server_module.h"
 #include "timeshift/ReceiveRingFeed.h"
-#include "win32/registry.h"
 
 namespace {
 
 HRESULT RegisterReceiveServer(bool reg) {
-  void* h = dlopen(SARN_KXRCV_MODULE, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (!h) return E_FAIL;
-  auto fn = reinterpret_cast<HRESULT (*)()>(dlsym(h, reg ? "DllRegisterServer" : "DllUnregisterServer"));
-  HRESULT hr = fn ? fn() : E_FAIL;
-  dlclose(h);
-  return hr;
+  return filtertest::CallExport(SARN_KXRCV_MODULE, reg ? "DllRegisterServer" : "DllUnregisterServer");
 }
 
-class ReceiveFeedTest : public sarn::test::HomeTest {
- protected:
-  void SetUp() override {
-    win32::ReloadRegistry();
-    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  }
-  void TearDown() override {
-    CoFreeUnusedLibraries();
-    CoUninitialize();
-  }
-};
+using ReceiveFeedTest = filtertest::ServerTest;
 
 // The disc recorders' private receive filter comes from the kxRcv server by
 // class id, and what goes into its ring comes out of its pin "Output".

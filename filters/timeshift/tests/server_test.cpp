@@ -1,28 +1,17 @@
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "com/objbase.h"
 #include "dshow/setup.h"
 #include "dshow/strmif.h"
-#include "sarn/temp_home.h"
+#include "filtertest/server_module.h"
 #include "timeshift/TimeShiftControl.h"
-#include "win32/registry.h"
 
 namespace {
 
+using filtertest::CallExport;
+
 // {B8298F95-63D8-4EB5-9521-1D988B1CBEBA}: an interface the filter does not implement.
 DEFINE_GUID(IID_ITsStreamModeProbe, 0xB8298F95, 0x63D8, 0x4EB5, 0x95, 0x21, 0x1D, 0x98, 0x8B, 0x1C, 0xBE, 0xBA);
-
-// The module stays mapped after its last unload: the media-graph library it
-// links keeps its class table for the life of the mapping.
-HRESULT CallExport(const char* name) {
-  void* h = dlopen(SARN_KXTS_MODULE, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (!h) return E_FAIL;
-  auto fn = reinterpret_cast<HRESULT (*)()>(dlsym(h, name));
-  HRESULT hr = fn ? fn() : E_FAIL;
-  dlclose(h);
-  return hr;
-}
 
 std::wstring PinName(IPin* pin) {
   PIN_INFO info{};
@@ -31,20 +20,10 @@ std::wstring PinName(IPin* pin) {
   return info.achName;
 }
 
-class KxtsServerTest : public sarn::test::HomeTest {
- protected:
-  void SetUp() override {
-    win32::ReloadRegistry();
-    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  }
-  void TearDown() override {
-    CoFreeUnusedLibraries();
-    CoUninitialize();
-  }
-};
+using KxtsServerTest = filtertest::ServerTest;
 
 TEST_F(KxtsServerTest, RegistersTheFilterWithItsPinsAndUnregisters) {
-  ASSERT_EQ(CallExport("DllRegisterServer"), S_OK);
+  ASSERT_EQ(CallExport(SARN_KXTS_MODULE, "DllRegisterServer"), S_OK);
   std::wstring name;
   ASSERT_TRUE(dshow::RegisteredFilterName(CLSID_TimeShiftFilter, &name));
   EXPECT_EQ(name, L"DVB Time-Shift");
@@ -65,7 +44,7 @@ TEST_F(KxtsServerTest, RegistersTheFilterWithItsPinsAndUnregisters) {
     }
   }
   EXPECT_TRUE(found);
-  ASSERT_EQ(CallExport("DllUnregisterServer"), S_OK);
+  ASSERT_EQ(CallExport(SARN_KXTS_MODULE, "DllUnregisterServer"), S_OK);
   EXPECT_FALSE(dshow::RegisteredFilterName(CLSID_TimeShiftFilter, &name));
   IBaseFilter* f = nullptr;
   EXPECT_EQ(CoCreateInstance(CLSID_TimeShiftFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
@@ -74,7 +53,7 @@ TEST_F(KxtsServerTest, RegistersTheFilterWithItsPinsAndUnregisters) {
 }
 
 TEST_F(KxtsServerTest, CreatedByClassIdWithItsInterfacesAndPins) {
-  ASSERT_EQ(CallExport("DllRegisterServer"), S_OK);
+  ASSERT_EQ(CallExport(SARN_KXTS_MODULE, "DllRegisterServer"), S_OK);
   IBaseFilter* filter = nullptr;
   ASSERT_EQ(CoCreateInstance(CLSID_TimeShiftFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                              reinterpret_cast<void**>(&filter)),

@@ -3,16 +3,17 @@
 #include <fstream>
 #include <sstream>
 
-#include "clock_pump.h"
 #include "com/objbase.h"
 #include "drivers/dvb_source.h"
 #include "drivers/hardware_config.h"
+#include "filtertest/clock_pump.h"
+#include "filtertest/wait_until.h"
 #include "live_filters.h"
 #include "sarn/temp_home.h"
 #include "timeshift/TimeShiftFilter.h"
 #include "win32/home.h"
 
-using tstest::WaitUntil;
+using filtertest::WaitUntil;
 
 namespace {
 
@@ -96,7 +97,7 @@ class SourceGraphTest : public sarn::test::HomeTest {
   void WaitReceived(size_t n) { ASSERT_TRUE(WaitUntil([&] { return sink_->Received() >= n; })) << sink_->Received(); }
   double BytesPerMs() const { return stream_->bytesPerSecond / 1000.0; }
 
-  tstest::ClockPump pump_{2};  // the writer and the sink
+  filtertest::ClockPump pump_{2};  // the writer and the sink
   IGraphBuilder* graph_ = nullptr;
   IMediaControl* control_ = nullptr;
   IBaseFilter* source_ = nullptr;

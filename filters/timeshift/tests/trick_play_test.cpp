@@ -4,42 +4,18 @@
 #include <cstring>
 #include <map>
 
-#include "clock_pump.h"
+#include "filtertest/clock_pump.h"
+#include "filtertest/gop_recording.h"
+#include "filtertest/wait_until.h"
 #include "sarn/temp_home.h"
 #include "timeshift/TimeShiftStream.h"
 
 namespace {
 
-// A program-stream-like fixture: groups of an I-, a P- and a B-picture, each
-// behind a pack header; I-frame k carries k in its first two data bytes.
-struct Fixture {
-  std::vector<uint8_t> bytes;
-  std::vector<std::vector<uint8_t>> iframes;  // picture start up to the next pack header
-
-  void Code(uint8_t s) { bytes.insert(bytes.end(), {0x00, 0x00, 0x01, s}); }
-  void Pack() {
-    Code(0xBA);
-    bytes.insert(bytes.end(), 10, 0x44);
-  }
-  size_t Picture(int type, size_t n, int k) {
-    size_t at = bytes.size();
-    Code(0x00);
-    bytes.insert(bytes.end(), {0x12, static_cast<uint8_t>(type << 3), 0xFF, 0xF8});
-    bytes.push_back(static_cast<uint8_t>(0x40 | (k & 0x3F)));
-    bytes.push_back(static_cast<uint8_t>(0x40 | ((k >> 6) & 0x3F)));
-    for (size_t i = 0; i < n; ++i) bytes.push_back(static_cast<uint8_t>(0x40 | ((k * 7 + i) & 0x3F)));
-    return at;
-  }
+// Groups of a GOP recording, closed by a pack header.
+struct Fixture : filtertest::GopRecording {
   explicit Fixture(int groups) {
-    for (int k = 0; k < groups; ++k) {
-      Pack();
-      size_t at = Picture(1, 30000 + 97 * (k % 13), k);
-      iframes.emplace_back(bytes.begin() + at, bytes.end());
-      Pack();
-      Picture(2, 20000, k);
-      Pack();
-      Picture(3, 15000, k);
-    }
+    Groups(groups);
     Pack();
   }
 };
@@ -92,7 +68,7 @@ class TrickPlayTest : public sarn::test::HomeTest {
     stream_.SetSource(std::make_shared<CUpstreamReader>(&reader_));
     ASSERT_TRUE(stream_.StartTimeShift());
     uint64_t whole = fixture_.bytes.size() / CTimeShiftStream::kWriterBlock * CTimeShiftStream::kWriterBlock;
-    ASSERT_TRUE(tstest::WaitUntil([&] { return stream_.Written() == whole; }));
+    ASSERT_TRUE(filtertest::WaitUntil([&] { return stream_.Written() == whole; }));
   }
 
   // Reads while the push lasts; a read after which the push has ended may
@@ -120,7 +96,7 @@ class TrickPlayTest : public sarn::test::HomeTest {
   std::vector<int> Frames(const std::vector<uint8_t>& out) {
     std::vector<int> frames;
     for (const auto& p : Pieces(out)) {
-      int k = (p[8] & 0x3F) | ((p[9] & 0x3F) << 6);
+      int k = filtertest::FrameNumber(p.data());
       EXPECT_TRUE(k < static_cast<int>(fixture_.iframes.size()) && p == fixture_.iframes[k])
           << "piece " << frames.size() << " is not I-frame " << k;
       frames.push_back(k);
@@ -128,7 +104,7 @@ class TrickPlayTest : public sarn::test::HomeTest {
     return frames;
   }
 
-  tstest::ClockPump pump_{1};
+  filtertest::ClockPump pump_{1};
   Fixture fixture_{90};
   VectorReader reader_{fixture_.bytes};
   CTimeShiftStream stream_{1 << 20};

@@ -6,7 +6,8 @@
 #include <csignal>
 #include <cstring>
 
-#include "clock_pump.h"
+#include "filtertest/clock_pump.h"
+#include "filtertest/wait_until.h"
 #include "sarn/child_process.h"
 #include "sarn/temp_home.h"
 #include "timeshift/TimeShiftStream.h"
@@ -54,15 +55,15 @@ SARN_CHILD(RingOnAFullDisk) {
   ring.DeleteFiles();
 
   // The writer counts only stored bytes, keeps trying, and still ends at once.
-  tstest::ClockPump pump(1);
+  filtertest::ClockPump pump(1);
   OpenReader reader;
   CTimeShiftStream stream(1 << 20);
   stream.SetCapacity(4 << 20);
   stream.SetSource(std::make_shared<CUpstreamReader>(&reader));
   if (!stream.StartTimeShift()) return 7;
-  if (!tstest::WaitUntil([&] { return stream.Written() == kFileLimit; })) return 8;
+  if (!filtertest::WaitUntil([&] { return stream.Written() == kFileLimit; })) return 8;
   uint64_t wait = win32::ClockMs() + 200;
-  tstest::WaitUntil([&] { return win32::ClockMs() >= wait; });
+  filtertest::WaitUntil([&] { return win32::ClockMs() >= wait; });
   if (stream.Written() != kFileLimit || stream.FileSet().WriteOffset() != kFileLimit) return 9;
   if (!stream.EndTimeShift()) return 10;
   return 0;

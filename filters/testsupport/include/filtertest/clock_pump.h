@@ -5,12 +5,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <thread>
 
 #include "win32/clock.h"
 
-namespace tstest {
+namespace filtertest {
 
 class ClockPump {
  public:
@@ -43,11 +42,4 @@ class ClockPump {
   std::thread thread_;
 };
 
-// Waits in real time (up to 60 s) until done() holds; answers done().
-inline bool WaitUntil(const std::function<bool()>& done) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return done();
-}
-
-}  // namespace tstest
+}  // namespace filtertest

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace mpegtest {
+namespace filtertest {
 
 class StreamBuilder {
  public:
@@ -38,4 +38,4 @@ class StreamBuilder {
   size_t Size() const { return bytes.size(); }
 };
 
-}  // namespace mpegtest
+}  // namespace filtertest
