@@ -3,10 +3,10 @@
 #include <fstream>
 
 #include "com/objbase.h"
+#include "filtertest/graph_test.h"
 #include "filtertest/wait_until.h"
 #include "receive/ReceiveFilter.h"
 #include "receive_sink.h"
-#include "sarn/temp_home.h"
 
 namespace {
 
@@ -23,35 +23,21 @@ std::vector<uint8_t> Pattern(size_t n) {
 }
 
 // "DVB Receive Filter" -> a pulling sink, in a real graph.
-class PlaybackTest : public sarn::test::HomeTest {
+class PlaybackTest : public filtertest::GraphTest {
  protected:
   void SetUp() override {
-    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                               reinterpret_cast<void**>(&graph_)),
-              S_OK);
-    graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control_));
+    GraphTest::SetUp();
+    if (HasFatalFailure()) return;
     HRESULT hr = S_OK;
     rcv_ = new CReceiveFilter(nullptr, &hr);
     sink_ = new rcvtest::CReceiveSink(0x10000);
-    rcv_->NonDelegatingAddRef();
-    sink_->NonDelegatingAddRef();
     rcv_->NonDelegatingQueryInterface(IID_IReceiveControl, reinterpret_cast<void**>(&rc_));
-    ASSERT_EQ(graph_->AddFilter(rcv_, L"DVB Receive Filter"), S_OK);
-    ASSERT_EQ(graph_->AddFilter(sink_, L"Sink"), S_OK);
+    ASSERT_EQ(Add(rcv_, L"DVB Receive Filter"), S_OK);
+    ASSERT_EQ(Add(sink_, L"Sink"), S_OK);
   }
   void TearDown() override {
-    if (control_) control_->Stop();
-    if (graph_) {
-      graph_->RemoveFilter(sink_);
-      graph_->RemoveFilter(rcv_);
-    }
     if (rc_) rc_->Release();
-    if (control_) control_->Release();
-    if (graph_) graph_->Release();
-    sink_->NonDelegatingRelease();
-    rcv_->NonDelegatingRelease();
-    CoUninitialize();
+    GraphTest::TearDown();
   }
   // A recording of n bytes at C:\rec.mpg.
   std::vector<uint8_t> Record(size_t n) {
@@ -66,8 +52,6 @@ class PlaybackTest : public sarn::test::HomeTest {
     return e;
   }
 
-  IGraphBuilder* graph_ = nullptr;
-  IMediaControl* control_ = nullptr;
   CReceiveFilter* rcv_ = nullptr;
   rcvtest::CReceiveSink* sink_ = nullptr;
   IReceiveControl* rc_ = nullptr;

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "filtertest/clock_pump.h"
 #include "com/objbase.h"
+#include "filtertest/clock_pump.h"
+#include "filtertest/graph_test.h"
 #include "receive/ReceiveFilter.h"
 #include "receive_sink.h"
 
@@ -125,32 +126,21 @@ class CSplitterProbe final : public CBaseFilter, public ISplitterStreamInfo {
   CCritSec lock_;
 };
 
-TEST(ReceiveGraphTest, NotifySplitterReachesTheSplitterByName) {
-  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  IGraphBuilder* graph = nullptr;
-  ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                             reinterpret_cast<void**>(&graph)),
-            S_OK);
+using ReceiveGraphTest = filtertest::GraphTest;
+
+TEST_F(ReceiveGraphTest, NotifySplitterReachesTheSplitterByName) {
   HRESULT hr = S_OK;
   auto* rcv = new CReceiveFilter(nullptr, &hr);
   auto* probe = new CSplitterProbe;
-  rcv->NonDelegatingAddRef();
-  probe->NonDelegatingAddRef();
   IReceiveSettings* settings = nullptr;
   rcv->NonDelegatingQueryInterface(IID_IReceiveSettings, reinterpret_cast<void**>(&settings));
   EXPECT_EQ(settings->NotifySplitter(5), E_FAIL) << "not in a graph";
-  ASSERT_EQ(graph->AddFilter(rcv, L"DVB Receive Filter"), S_OK);
+  ASSERT_EQ(Add(rcv, L"DVB Receive Filter"), S_OK);
   EXPECT_EQ(settings->NotifySplitter(5), E_FAIL) << "no splitter";
-  ASSERT_EQ(graph->AddFilter(probe, L"DVB TS Splitter"), S_OK);
+  ASSERT_EQ(Add(probe, L"DVB TS Splitter"), S_OK);
   EXPECT_EQ(settings->NotifySplitter(7), S_OK);
   EXPECT_EQ(probe->value_, 7);
-  graph->RemoveFilter(probe);
-  graph->RemoveFilter(rcv);
   settings->Release();
-  graph->Release();
-  probe->NonDelegatingRelease();
-  rcv->NonDelegatingRelease();
-  CoUninitialize();
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include "com/objbase.h"
 #include "filtertest/clock_pump.h"
+#include "filtertest/graph_test.h"
 #include "filtertest/wait_until.h"
 #include "live_filters.h"
-#include "sarn/temp_home.h"
 #include "timeshift/TimeShiftFilter.h"
 
 namespace fs = std::filesystem;
@@ -33,41 +33,25 @@ size_t RingFiles(const std::string& dir) {
 }
 
 // "Stream 1" of a live source -> "DVB Time-Shift" -> a pulling sink, on the virtual clock.
-class LiveGraphTest : public sarn::test::HomeTest {
+class LiveGraphTest : public filtertest::GraphTest {
  protected:
   void SetUp() override {
-    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                               reinterpret_cast<void**>(&graph_)),
-              S_OK);
-    graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control_));
+    GraphTest::SetUp();
+    if (HasFatalFailure()) return;
     source_ = new tstest::CLiveSource(kRate);
     ts_ = new CTimeShiftFilter(nullptr, 1 << 20);  // 1 MiB files: the ring spans several
     sink_ = new tstest::CPullSink(kChunk, Queued());
-    for (CBaseFilter* f : {static_cast<CBaseFilter*>(source_), static_cast<CBaseFilter*>(ts_),
-                           static_cast<CBaseFilter*>(sink_)})
-      f->NonDelegatingAddRef();
     ts_->NonDelegatingQueryInterface(IID_ITimeShiftControl, reinterpret_cast<void**>(&tsc_));
     ASSERT_EQ(tsc_->SetBufferSize(4 << 20), S_OK);
-    ASSERT_EQ(graph_->AddFilter(source_, L"DVB Source"), S_OK);
-    ASSERT_EQ(graph_->AddFilter(ts_, L"DVB Time-Shift"), S_OK);
-    ASSERT_EQ(graph_->AddFilter(sink_, L"Sink"), S_OK);
+    ASSERT_EQ(Add(source_, L"DVB Source"), S_OK);
+    ASSERT_EQ(Add(ts_, L"DVB Time-Shift"), S_OK);
+    ASSERT_EQ(Add(sink_, L"Sink"), S_OK);
     ASSERT_EQ(graph_->ConnectDirect(source_->OutPin(), ts_->GetPin(0), nullptr), S_OK);
     ASSERT_EQ(graph_->ConnectDirect(ts_->GetPin(1), sink_->InPin(), nullptr), S_OK);
   }
   void TearDown() override {
-    if (control_) control_->Stop();
-    for (IFilterGraph* g : {static_cast<IFilterGraph*>(graph_)})
-      for (CBaseFilter* f : {static_cast<CBaseFilter*>(source_), static_cast<CBaseFilter*>(ts_),
-                             static_cast<CBaseFilter*>(sink_)})
-        if (g) g->RemoveFilter(f);
     if (tsc_) tsc_->Release();
-    if (control_) control_->Release();
-    if (graph_) graph_->Release();
-    for (CBaseFilter* f : {static_cast<CBaseFilter*>(source_), static_cast<CBaseFilter*>(ts_),
-                           static_cast<CBaseFilter*>(sink_)})
-      if (f) f->NonDelegatingRelease();
-    CoUninitialize();
+    GraphTest::TearDown();
   }
   virtual bool Queued() const { return false; }
   LONG State() {
@@ -84,8 +68,6 @@ class LiveGraphTest : public sarn::test::HomeTest {
   }
 
   filtertest::ClockPump pump_{2};  // the writer and the sink
-  IGraphBuilder* graph_ = nullptr;
-  IMediaControl* control_ = nullptr;
   tstest::CLiveSource* source_ = nullptr;
   CTimeShiftFilter* ts_ = nullptr;
   tstest::CPullSink* sink_ = nullptr;

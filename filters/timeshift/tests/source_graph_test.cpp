@@ -7,9 +7,9 @@
 #include "drivers/dvb_source.h"
 #include "drivers/hardware_config.h"
 #include "filtertest/clock_pump.h"
+#include "filtertest/graph_test.h"
 #include "filtertest/wait_until.h"
 #include "live_filters.h"
-#include "sarn/temp_home.h"
 #include "timeshift/TimeShiftFilter.h"
 #include "win32/home.h"
 
@@ -22,7 +22,7 @@ constexpr int kTerrestrial = 40;  // network kind of the default air's terrestri
 
 // "DVB Source" tuned on the default air -> "DVB Time-Shift" -> a pulling sink,
 // on the virtual clock.
-class SourceGraphTest : public sarn::test::HomeTest {
+class SourceGraphTest : public filtertest::GraphTest {
  protected:
   void SetUp() override {
     std::ifstream in(win32::ResourceFolder() + "/home/hardware.ini");
@@ -31,11 +31,8 @@ class SourceGraphTest : public sarn::test::HomeTest {
     home_.Write("hardware.ini", text.str());
     drivers::ConfigError err;
     ASSERT_TRUE(drivers::ReloadInstalledHardware(&err)) << err.Text();
-    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                               reinterpret_cast<void**>(&graph_)),
-              S_OK);
-    graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control_));
+    GraphTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(CoCreateInstance(CLSID_DvbSource, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                reinterpret_cast<void**>(&source_)),
               S_OK);
@@ -54,13 +51,11 @@ class SourceGraphTest : public sarn::test::HomeTest {
 
     ts_ = new CTimeShiftFilter(nullptr, 1 << 20);
     sink_ = new tstest::CPullSink(kChunk);
-    ts_->NonDelegatingAddRef();
-    sink_->NonDelegatingAddRef();
     ts_->NonDelegatingQueryInterface(IID_ITimeShiftControl, reinterpret_cast<void**>(&tsc_));
     ASSERT_EQ(tsc_->SetBufferSize(64 << 20), S_OK);
-    ASSERT_EQ(graph_->AddFilter(source_, L"DVB Source"), S_OK);
-    ASSERT_EQ(graph_->AddFilter(ts_, L"DVB Time-Shift"), S_OK);
-    ASSERT_EQ(graph_->AddFilter(sink_, L"Sink"), S_OK);
+    ASSERT_EQ(Add(source_, L"DVB Source"), S_OK);
+    ASSERT_EQ(Add(ts_, L"DVB Time-Shift"), S_OK);
+    ASSERT_EQ(Add(sink_, L"Sink"), S_OK);
     IPin* out = nullptr;
     ASSERT_EQ(source_->FindPin(L"Stream 1", &out), S_OK);
     ASSERT_EQ(graph_->ConnectDirect(out, ts_->GetPin(0), nullptr), S_OK) << "Stream In takes Stream 1";
@@ -68,20 +63,10 @@ class SourceGraphTest : public sarn::test::HomeTest {
     ASSERT_EQ(graph_->ConnectDirect(ts_->GetPin(1), sink_->InPin(), nullptr), S_OK);
   }
   void TearDown() override {
-    if (control_) control_->Stop();
-    if (graph_) {
-      graph_->RemoveFilter(sink_);
-      graph_->RemoveFilter(ts_);
-      graph_->RemoveFilter(source_);
-    }
     if (tsc_) tsc_->Release();
     if (tuner_) tuner_->Release();
-    if (control_) control_->Release();
-    if (graph_) graph_->Release();
-    if (sink_) sink_->NonDelegatingRelease();
-    if (ts_) ts_->NonDelegatingRelease();
     if (source_) source_->Release();
-    CoUninitialize();
+    GraphTest::TearDown();
   }
   // At least the first n bytes the tuned multiplex airs, looped as a live tuner gives it.
   std::string Aired(size_t n) {
@@ -98,8 +83,6 @@ class SourceGraphTest : public sarn::test::HomeTest {
   double BytesPerMs() const { return stream_->bytesPerSecond / 1000.0; }
 
   filtertest::ClockPump pump_{2};  // the writer and the sink
-  IGraphBuilder* graph_ = nullptr;
-  IMediaControl* control_ = nullptr;
   IBaseFilter* source_ = nullptr;
   IDvbSourceControl* tuner_ = nullptr;
   std::shared_ptr<const drivers::TunedStream> stream_;
