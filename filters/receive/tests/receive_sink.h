@@ -19,7 +19,8 @@ DEFINE_GUID(CLSID_ReceiveSink, 0x7A3C0003, 0x2222, 0x4B4B, 0x90, 0x00, 0x00, 0x0
 
 class CReceiveSink final : public CBaseFilter {
  public:
-  explicit CReceiveSink(LONG chunk) : CBaseFilter("Receive sink", nullptr, &lock_, CLSID_ReceiveSink), chunk_(chunk), pin_(this, &lock_, &reader_) {}
+  explicit CReceiveSink(LONG chunk)
+      : CBaseFilter("Receive sink", nullptr, &lock_, CLSID_ReceiveSink), chunk_(chunk), pin_(this, &lock_, &reader_) {}
   ~CReceiveSink() override { Halt(); }
   int GetPinCount() override { return 1; }
   CBasePin* GetPin(int n) override { return n == 0 ? &pin_ : nullptr; }

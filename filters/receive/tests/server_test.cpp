@@ -13,29 +13,8 @@ using filtertest::CallExport;
 using KxRcvServerTest = filtertest::ServerTest;
 
 TEST_F(KxRcvServerTest, RegistersTheFilterWithItsPinAndUnregisters) {
-  ASSERT_EQ(CallExport(SARN_KXRCV_MODULE, "DllRegisterServer"), S_OK);
-  std::wstring name;
-  ASSERT_TRUE(dshow::RegisteredFilterName(CLSID_ReceiveFilter, &name));
-  EXPECT_EQ(name, L"DVB Receive Filter");
-  bool found = false;
-  for (const auto& f : dshow::RegisteredFilters()) {
-    if (f.clsid != CLSID_ReceiveFilter) continue;
-    found = true;
-    EXPECT_EQ(f.merit, 0x00100050u);
-    ASSERT_EQ(f.pins.size(), 1u);
-    EXPECT_EQ(f.pins[0].name, L"Output");
-    EXPECT_TRUE(f.pins[0].output);
-    ASSERT_EQ(f.pins[0].types.size(), 1u);
-    EXPECT_EQ(f.pins[0].types[0].major, MEDIATYPE_Stream);
-    EXPECT_EQ(f.pins[0].types[0].minor, GUID_NULL);
-  }
-  EXPECT_TRUE(found);
-  ASSERT_EQ(CallExport(SARN_KXRCV_MODULE, "DllUnregisterServer"), S_OK);
-  EXPECT_FALSE(dshow::RegisteredFilterName(CLSID_ReceiveFilter, &name));
-  IBaseFilter* f = nullptr;
-  EXPECT_EQ(CoCreateInstance(CLSID_ReceiveFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                             reinterpret_cast<void**>(&f)),
-            REGDB_E_CLASSNOTREG);
+  filtertest::ExpectRegistersAndUnregisters(SARN_KXRCV_MODULE, CLSID_ReceiveFilter, L"DVB Receive Filter",
+                                            0x00100050, {{L"Output", true}});
 }
 
 TEST_F(KxRcvServerTest, CreatedByClassIdWithItsInterfacesPinAndPage) {

@@ -111,7 +111,10 @@ class CLiveSource final : public CBaseFilter {
 class CPullSink final : public CBaseFilter {
  public:
   explicit CPullSink(LONG chunk, bool queued = false)
-      : CBaseFilter("Pull sink", nullptr, &lock_, CLSID_PullSink), chunk_(chunk), queued_(queued), pin_(this, &lock_, &reader_) {}
+      : CBaseFilter("Pull sink", nullptr, &lock_, CLSID_PullSink),
+        chunk_(chunk),
+        queued_(queued),
+        pin_(this, &lock_, &reader_) {}
   ~CPullSink() override { Halt(); }
   int GetPinCount() override { return 1; }
   CBasePin* GetPin(int n) override { return n == 0 ? &pin_ : nullptr; }

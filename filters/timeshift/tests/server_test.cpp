@@ -23,33 +23,8 @@ std::wstring PinName(IPin* pin) {
 using KxtsServerTest = filtertest::ServerTest;
 
 TEST_F(KxtsServerTest, RegistersTheFilterWithItsPinsAndUnregisters) {
-  ASSERT_EQ(CallExport(SARN_KXTS_MODULE, "DllRegisterServer"), S_OK);
-  std::wstring name;
-  ASSERT_TRUE(dshow::RegisteredFilterName(CLSID_TimeShiftFilter, &name));
-  EXPECT_EQ(name, L"DVB Time-Shift");
-  bool found = false;
-  for (const auto& f : dshow::RegisteredFilters()) {
-    if (f.clsid != CLSID_TimeShiftFilter) continue;
-    found = true;
-    EXPECT_EQ(f.merit, 0x00100050u);
-    ASSERT_EQ(f.pins.size(), 2u);
-    EXPECT_EQ(f.pins[0].name, L"Stream In");
-    EXPECT_FALSE(f.pins[0].output);
-    EXPECT_EQ(f.pins[1].name, L"Stream Out");
-    EXPECT_TRUE(f.pins[1].output);
-    for (const auto& pin : f.pins) {
-      ASSERT_EQ(pin.types.size(), 1u);
-      EXPECT_EQ(pin.types[0].major, MEDIATYPE_Stream);
-      EXPECT_EQ(pin.types[0].minor, GUID_NULL);
-    }
-  }
-  EXPECT_TRUE(found);
-  ASSERT_EQ(CallExport(SARN_KXTS_MODULE, "DllUnregisterServer"), S_OK);
-  EXPECT_FALSE(dshow::RegisteredFilterName(CLSID_TimeShiftFilter, &name));
-  IBaseFilter* f = nullptr;
-  EXPECT_EQ(CoCreateInstance(CLSID_TimeShiftFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                             reinterpret_cast<void**>(&f)),
-            REGDB_E_CLASSNOTREG);
+  filtertest::ExpectRegistersAndUnregisters(SARN_KXTS_MODULE, CLSID_TimeShiftFilter, L"DVB Time-Shift", 0x00100050,
+                                            {{L"Stream In", false}, {L"Stream Out", true}});
 }
 
 TEST_F(KxtsServerTest, CreatedByClassIdWithItsInterfacesAndPins) {
