@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "filtertest/clock_pump.h"
+#include "filtertest/sync_reader.h"
 #include "filtertest/wait_until.h"
 #include "sarn/temp_home.h"
 #include "timeshift/TimeShiftFilter.h"
@@ -68,27 +69,13 @@ TEST(TimeShiftControlSize, BufferSizeIsCapacityLessTheMargin) {
 }
 
 // An upstream that always has data: the writer fills the ring as fast as it can.
-class EndlessReader final : public IAsyncReader {
+class EndlessReader final : public filtertest::SyncReader {
  public:
-  STDMETHODIMP QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++ref; }
-  STDMETHODIMP_(ULONG) Release() override { return --ref; }
-  STDMETHODIMP RequestAllocator(IMemAllocator*, ALLOCATOR_PROPERTIES*, IMemAllocator**) override { return E_NOTIMPL; }
-  STDMETHODIMP Request(IMediaSample*, DWORD_PTR) override { return E_NOTIMPL; }
-  STDMETHODIMP WaitForNext(DWORD, IMediaSample**, DWORD_PTR*) override { return E_NOTIMPL; }
-  STDMETHODIMP SyncReadAligned(IMediaSample*) override { return E_NOTIMPL; }
   STDMETHODIMP SyncRead(LONGLONG, LONG length, BYTE* buffer) override {
     if (!open) return S_FALSE;
     for (LONG i = 0; i < length; ++i) buffer[i] = static_cast<BYTE>(next++ * 31);
     return S_OK;
   }
-  STDMETHODIMP Length(LONGLONG* total, LONGLONG* available) override {
-    *total = *available = 1LL << 40;
-    return S_OK;
-  }
-  STDMETHODIMP BeginFlush() override { return S_OK; }
-  STDMETHODIMP EndFlush() override { return S_OK; }
-  std::atomic<ULONG> ref{0};
   std::atomic<bool> open{true};
   uint64_t next = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "filtertest/clock_pump.h"
 #include "filtertest/gop_recording.h"
+#include "filtertest/sync_reader.h"
 #include "filtertest/wait_until.h"
 #include "sarn/temp_home.h"
 #include "timeshift/TimeShiftStream.h"
@@ -21,16 +22,9 @@ struct Fixture : filtertest::GopRecording {
 };
 
 // An upstream reader over a byte vector: the next bytes, S_FALSE at the end.
-class VectorReader final : public IAsyncReader {
+class VectorReader final : public filtertest::SyncReader {
  public:
   explicit VectorReader(const std::vector<uint8_t>& data) : data_(data) {}
-  STDMETHODIMP QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++ref_; }
-  STDMETHODIMP_(ULONG) Release() override { return --ref_; }
-  STDMETHODIMP RequestAllocator(IMemAllocator*, ALLOCATOR_PROPERTIES*, IMemAllocator**) override { return E_NOTIMPL; }
-  STDMETHODIMP Request(IMediaSample*, DWORD_PTR) override { return E_NOTIMPL; }
-  STDMETHODIMP WaitForNext(DWORD, IMediaSample**, DWORD_PTR*) override { return E_NOTIMPL; }
-  STDMETHODIMP SyncReadAligned(IMediaSample*) override { return E_NOTIMPL; }
   STDMETHODIMP SyncRead(LONGLONG, LONG length, BYTE* buffer) override {
     if (pos_ + length > data_.size()) return S_FALSE;
     std::memcpy(buffer, data_.data() + pos_, length);
@@ -41,9 +35,6 @@ class VectorReader final : public IAsyncReader {
     *total = *available = static_cast<LONGLONG>(data_.size());
     return S_OK;
   }
-  STDMETHODIMP BeginFlush() override { return S_OK; }
-  STDMETHODIMP EndFlush() override { return S_OK; }
-  std::atomic<ULONG> ref_{0};
 
  private:
   const std::vector<uint8_t>& data_;

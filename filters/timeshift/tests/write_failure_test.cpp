@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "filtertest/clock_pump.h"
+#include "filtertest/sync_reader.h"
 #include "filtertest/wait_until.h"
 #include "sarn/child_process.h"
 #include "sarn/temp_home.h"
@@ -17,25 +18,12 @@ namespace {
 
 constexpr rlim_t kFileLimit = 100000;  // bytes any file of the child may hold
 
-class OpenReader final : public IAsyncReader {
+class OpenReader final : public filtertest::SyncReader {
  public:
-  STDMETHODIMP QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  STDMETHODIMP_(ULONG) AddRef() override { return 1; }
-  STDMETHODIMP_(ULONG) Release() override { return 1; }
-  STDMETHODIMP RequestAllocator(IMemAllocator*, ALLOCATOR_PROPERTIES*, IMemAllocator**) override { return E_NOTIMPL; }
-  STDMETHODIMP Request(IMediaSample*, DWORD_PTR) override { return E_NOTIMPL; }
-  STDMETHODIMP WaitForNext(DWORD, IMediaSample**, DWORD_PTR*) override { return E_NOTIMPL; }
-  STDMETHODIMP SyncReadAligned(IMediaSample*) override { return E_NOTIMPL; }
   STDMETHODIMP SyncRead(LONGLONG, LONG length, BYTE* buffer) override {
     std::memset(buffer, 0x5A, length);
     return S_OK;
   }
-  STDMETHODIMP Length(LONGLONG* total, LONGLONG* available) override {
-    *total = *available = 1LL << 40;
-    return S_OK;
-  }
-  STDMETHODIMP BeginFlush() override { return S_OK; }
-  STDMETHODIMP EndFlush() override { return S_OK; }
 };
 
 SARN_CHILD(RingOnAFullDisk) {
