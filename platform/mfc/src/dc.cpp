@@ -41,8 +41,7 @@ CDC* CDC::FromHandle(HDC h) {
   auto it = t_temp.map.find(h);
   if (it == t_temp.map.end()) {
     auto dc = std::make_unique<CDC>();
-    dc->m_hDC = dc->m_hAttribDC = h;
-    dc->m_bTemporary = true;
+    dc->Borrow(h);
     it = t_temp.map.emplace(h, std::move(dc)).first;
   }
   return it->second.get();
@@ -73,6 +72,10 @@ BOOL CDC::DeleteDC() {
   m_hDC = m_hAttribDC = nullptr;
   m_bTemporary = false;
   return ok;
+}
+
+void CDC::Borrow(HDC h) {
+  if (Attach(h)) m_bTemporary = true;
 }
 
 CWnd* CDC::GetWindow() const { return CWnd::FromHandle(::WindowFromDC(m_hDC)); }
@@ -207,10 +210,7 @@ int CDC::StartDoc(LPCSTR docName) {
 }
 
 CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr) {
-  if (HDC h = ::BeginPaint(m_hWnd, &m_ps)) {
-    Attach(h);
-    m_bTemporary = true;
-  }
+  Borrow(::BeginPaint(m_hWnd, &m_ps));
 }
 
 CPaintDC::~CPaintDC() {
@@ -219,10 +219,7 @@ CPaintDC::~CPaintDC() {
 }
 
 CClientDC::CClientDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr) {
-  if (HDC h = ::GetDC(m_hWnd)) {
-    Attach(h);
-    m_bTemporary = true;
-  }
+  Borrow(::GetDC(m_hWnd));
 }
 
 CClientDC::~CClientDC() {
@@ -231,10 +228,7 @@ CClientDC::~CClientDC() {
 }
 
 CWindowDC::CWindowDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr) {
-  if (HDC h = ::GetWindowDC(m_hWnd)) {
-    Attach(h);
-    m_bTemporary = true;
-  }
+  Borrow(::GetWindowDC(m_hWnd));
 }
 
 CWindowDC::~CWindowDC() {

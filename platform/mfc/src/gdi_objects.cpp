@@ -78,12 +78,13 @@ BOOL CGdiObject::DeleteObject() {
   return ok;
 }
 
-BOOL CGdiObject::CreateStockObject(int index) {
-  if (m_hObject) return FALSE;
-  m_hObject = ::GetStockObject(index);
-  m_bTemporary = m_hObject != nullptr;
-  return m_hObject != nullptr;
+BOOL CGdiObject::Share(HGDIOBJ h) {
+  if (!Attach(h)) return FALSE;
+  m_bTemporary = true;
+  return TRUE;
 }
+
+BOOL CGdiObject::CreateStockObject(int index) { return Share(::GetStockObject(index)); }
 
 CGdiObject* CGdiObject::FromHandle(HGDIOBJ h) { return TempWrapper<CGdiObject>(h); }
 CPen* CPen::FromHandle(HPEN h) { return TempWrapper<CPen>(h); }

@@ -156,6 +156,7 @@ class CDC : public CObject {
 
  protected:
   bool m_bTemporary = false;  // attached by FromHandle or by a window DC class
+  void Borrow(HDC h);         // holds a DC that goes back to its window, never deleted here
   template <class W, class H>
   W* SelectTyped(H h);
 };

@@ -30,6 +30,8 @@ class CGdiObject : public CObject {
  protected:
   // A handle just made for this object: refused (and deleted) when one is held already.
   BOOL Take(HGDIOBJ h);
+  // A handle the system keeps (stock objects, system-colour brushes): held, never deleted.
+  BOOL Share(HGDIOBJ h);
   bool m_bTemporary = false;  // a FromHandle wrapper: the handle is not ours
   friend struct GdiTempAccess;
 };
@@ -51,7 +53,7 @@ class CBrush : public CGdiObject {
   BOOL CreateSolidBrush(COLORREF color) { return Take(::CreateSolidBrush(color)); }
   BOOL CreateHatchBrush(int index, COLORREF color) { return Take(::CreateHatchBrush(index, color)); }
   BOOL CreatePatternBrush(class CBitmap* bitmap);
-  BOOL CreateSysColorBrush(int index) { return Attach(::GetSysColorBrush(index)) && (m_bTemporary = true); }
+  BOOL CreateSysColorBrush(int index) { return Share(::GetSysColorBrush(index)); }
   operator HBRUSH() const { return static_cast<HBRUSH>(m_hObject); }
   static CBrush* FromHandle(HBRUSH h);
 };
