@@ -55,6 +55,16 @@ FrameWindowState CMainFrame::QueryWindowState() const {
   return state;
 }
 
+void CMainFrame::BuildSetupSheet() {
+  // pending setup commands
+}
+
+void CMainFrame::OnChannelScan() {
+  // pending setup commands
+}
+
+void CMainFrame::OpenChannelScan() { OnChannelScan(); }
+
 void CMainFrame::OnClose() {
   SaveSettings();
   CFrameWnd::OnClose();

@@ -7,6 +7,7 @@
 #include "app/LanguageText.h"
 #include "app/MainFrame.h"
 #include "app/SplashWnd.h"
+#include "devices/DeviceManager.h"
 #include "skin/SkinDialog.h"
 #include "app/resource.h"
 #include "win32/home.h"
@@ -58,7 +59,7 @@ BOOL CViewerApp::InitInstance() {
   skin::Frame().languageFile = [] { return g_strLanguageFile; };
   CMainFrame::RegisterWindowClass();
   LoadFrameSettings(frame);
-  // Start mode 2's receiver probe needs the device manager; ApplyReceiverKinds takes its result.
+  if (frame->m_nFirstRun == 2) ProbeReceivers();
 
   if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
     // A frame that was destroyed has left m_pMainWnd; one that never got
@@ -72,8 +73,10 @@ BOOL CViewerApp::InitInstance() {
     frame->ShowWindow(SW_SHOW);
     frame->UpdateWindow();
     if (frame->m_nFirstRun == 1) {
-      // The channel scan and the setup sheet open here once they exist.
-      ChooseFirstRunPage(frame->m_dwDeviceTypeWord);
+      if (ChooseFirstRunPage(frame->m_dwDeviceTypeWord) == FirstRunPage::kChannelScan)
+        frame->OpenChannelScan();
+      else
+        frame->BuildSetupSheet();
       frame->m_nFirstRun = 0;
     }
   }
@@ -121,6 +124,15 @@ int CViewerApp::ExitInstance() {
     m_hSingleInstanceMutex = nullptr;
   }
   return CWinApp::ExitInstance();
+}
+
+void CViewerApp::ProbeReceivers() {
+  CDeviceManager probe;
+  probe.DiscoverDevices();
+  DWORD typeWord = probe.GetAllDeviceTypes();
+  int tunerCount = probe.CountTunerRecords();
+  probe.ReleaseDevices();
+  ApplyReceiverKinds(typeWord, tunerCount);
 }
 
 void CViewerApp::ApplyReceiverKinds(DWORD typeWord, int tunerCount) {

@@ -19,6 +19,10 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;  // the frame is of class "SarnoviteClass"
   void PostNcDestroy() override;  // stops being the main window, then deletes the frame
 
+  void BuildSetupSheet();  // runs the Configuration sheet modally
+  void OnChannelScan();    // runs the Channel Scan sheet modally
+  void OpenChannelScan();  // the first run's way into the Channel Scan sheet
+
   DWORD m_dwDeviceTypeWord = 0;  // OR of the receivers' type bits; set once devices are opened
 
  protected:

@@ -46,6 +46,9 @@ class CViewerApp : public CWinApp {
   // Loads resources/quorvane.rc as the program's resources; false (with *error) when it cannot be read.
   static bool LoadProgramResources(std::string* error);
 
+  // Start mode 2: a short-lived device manager reads the receivers' types and
+  // tuner count, then lets them go; ApplyReceiverKinds takes the result.
+  static void ProbeReceivers();
   // Stores the tuner count of the start-mode 2 probe and, for exactly one
   // tuner record with type bits, sets the first matching receiver-kind flag.
   static void ApplyReceiverKinds(DWORD typeWord, int tunerCount);
