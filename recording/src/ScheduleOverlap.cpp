@@ -30,7 +30,7 @@ bool Conflicts(const CScheduleItem& o, int mode, CTime b, CTime e, int mask) {
   CTime last = x;
   if (o.LoopRange() == CScheduleItem::kCount) {
     if (om == CScheduleItem::kDaily) last = AddLocalDays(x, o.LoopTimes());
-    if (om == CScheduleItem::kWeekly) last = AddLocalDays(x, 7 * o.LoopTimes());
+    if (om == CScheduleItem::kWeekly) last = AddLocalDays(x, 7LL * o.LoopTimes());
   }
   CTime lastBack = om == CScheduleItem::kWeekly ? GetPrevWeekdayTime(last, o.Weekly()) : last;
   auto secs = [](CTime p, CTime q) { return (p - q).GetTotalSeconds(); };

@@ -1,5 +1,6 @@
 #include "recording/ScheduleTime.h"
 
+#include <climits>
 #include <ctime>
 
 #include "recording/ScheduleItem.h"
@@ -7,6 +8,8 @@
 namespace {
 
 constexpr int kDay = 86400;
+// Far beyond any schedule; keeps the calendar arithmetic of damaged counts in range.
+constexpr long long kMaxDays = 1 << 20;
 
 std::tm LocalTm(CTime t) {
   std::tm tm{};
@@ -26,10 +29,10 @@ long DaysFromCivil(int y, int m, int d) {
 
 }  // namespace
 
-CTime AddLocalDays(CTime t, int days) {
+CTime AddLocalDays(CTime t, long long days) {
   if (days == 0) return t;
   std::tm tm = LocalTm(t);
-  tm.tm_mday += days;
+  tm.tm_mday += static_cast<int>(days < -kMaxDays ? -kMaxDays : days > kMaxDays ? kMaxDays : days);
   tm.tm_isdst = -1;
   return CTime(std::mktime(&tm));
 }
@@ -61,34 +64,53 @@ CTime GetPrevWeekdayTime(CTime t, int mask) {
   return t;
 }
 
+namespace {
+
+// One repetition used; TRUE when none is left.
+bool CountDown(CScheduleItem& item) {
+  int left = item.LoopTimes();
+  return item.LoopTimes(left > INT_MIN ? left - 1 : left) <= 0;
+}
+
+}  // namespace
+
 BOOL AdvanceScheduleItem(CScheduleItem& item, CTime now) {
-  CTime start = item.GetStartTime();
-  if (start >= now) return TRUE;
+  // Every later start is counted in calendar days from this one, so the time
+  // of day survives a daylight-saving change, even one that skips it once.
+  const CTime origin = item.GetStartTime();
+  if (origin >= now) return TRUE;
   switch (item.RecordMode()) {
     case CScheduleItem::kOnce:
       return FALSE;
     case CScheduleItem::kDaily: {
-      // Whole calendar days, so the time of day survives a daylight-saving change.
-      time_t behind = (now - start).GetTotalSeconds() / kDay;
-      if (behind > 1) start = AddLocalDays(start, static_cast<int>(behind - 1));
-      while (start < now) start = AddLocalDays(start, 1);
-      if (item.LoopRange() == CScheduleItem::kCount && item.LoopTimes(item.LoopTimes() - 1) <= 0) return FALSE;
+      long long days = (now - origin).GetTotalSeconds() / kDay;
+      days = days > 1 ? days - 1 : 0;
+      CTime start = AddLocalDays(origin, days);
+      while (start < now) start = AddLocalDays(origin, ++days);
+      if (item.LoopRange() == CScheduleItem::kCount && CountDown(item)) return FALSE;
       if (item.LoopRange() == CScheduleItem::kUntilDate && item.GetEndTime() < start) return FALSE;
       item.SetStartTime(start);
       return TRUE;
     }
     case CScheduleItem::kWeekly: {
-      if ((item.Weekly() & 0x7F) == 0) return FALSE;  // a mask without days never comes round
+      const int mask = item.Weekly() & 0x7F;
+      if (mask == 0) return FALSE;  // a mask without days never comes round
+      const int w0 = LocalWeekday(origin);
+      CTime start = origin;
+      long long days = 0;
       while (start < now) {
-        CTime next = GetNextWeekdayTime(AddLocalDays(start, 1), item.Weekly());
+        long long next = days + 1;
+        while (!((mask >> ((w0 + next) % 7)) & 1)) ++next;
         if (item.LoopRange() == CScheduleItem::kCount) {
           // One week is used up each time the walk reaches or passes the series' first weekday.
-          int w = LocalWeekday(start) + 1 - item.StartWeekDay();
-          if (w < 0) w += 7;
-          if (w + LocalDaysBetween(start, next) >= 7 && item.LoopTimes(item.LoopTimes() - 1) <= 0) return FALSE;
+          // Taken modulo 7, so a damaged StartWeekDay still counts once a week.
+          long long w = ((w0 + days + 1 - item.StartWeekDay()) % 7 + 7) % 7;
+          if (w + (next - days) >= 7 && CountDown(item)) return FALSE;
         }
-        if (item.LoopRange() == CScheduleItem::kUntilDate && item.GetEndTime() < next) return FALSE;
-        start = next;
+        CTime nextStart = AddLocalDays(origin, next);
+        if (item.LoopRange() == CScheduleItem::kUntilDate && item.GetEndTime() < nextStart) return FALSE;
+        start = nextStart;
+        days = next;
       }
       item.SetStartTime(start);
       return TRUE;

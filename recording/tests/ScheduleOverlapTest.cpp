@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "recording/ScheduleItem.h"
 #include "recording/ScheduleTime.h"
 #include "win32/clock.h"
@@ -82,6 +84,8 @@ TEST_F(ScheduleOverlapTest, RowsAndTolerances) {
       {"weekly/weekly sharing, until before", 2, wb, we, MON | WED, {2, WED, 2, 0, J(5, 20, 30), J(5, 21, 30)}, 1},
       {"weekly/daily counted", 2, wb, we, MON | WED, {1, 0, 1, 9, J(3, 20, 30), J(3, 21, 30)}, 0},
       {"daily windows apart", 1, db, de, 0, {1, 0, 0, 0, J(9, 6, 0), J(9, 7, 0)}, 1},
+      {"once/weekly with a damaged huge count", 0, b, e, 0, {2, MON, 1, INT_MAX, J(3, 20, 30), J(3, 21, 30)}, 0},
+      {"once/daily with a damaged negative count", 0, b, e, 0, {1, 0, 1, INT_MIN, J(3, 20, 30), J(3, 21, 30)}, 1},
       {"other of an unknown mode", 0, b, e, 0, {5, 0, 0, 0, J(10, 20, 0), J(10, 21, 0)}, 1},
   };
   for (const Case& c : cases) {

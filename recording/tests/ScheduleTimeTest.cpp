@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <optional>
 
 #include "recording/ScheduleItem.h"
@@ -86,6 +87,14 @@ TEST_F(ScheduleTimeTest, NextStartOfPassedItems) {
        L(2024, 11, 2, 20, 1), std::nullopt, 0},
       {"weekly three weeks missed", 2, TUE, 1, 5, 3, L(2024, 3, 5, 20, 0), sat, L(2024, 3, 25, 9, 0),
        L(2024, 3, 26, 20, 0), 2},
+      {"daily at an hour the spring change skips once", 1, 0, 0, 0, 7, L(2024, 3, 30, 2, 30), sat,
+       L(2024, 4, 1, 0, 0), L(2024, 4, 1, 2, 30), 0},
+      {"weekly at an hour the spring change skips once", 2, SUN | MON, 0, 0, 1, L(2024, 3, 24, 2, 30), sat,
+       L(2024, 3, 31, 12, 0), L(2024, 4, 1, 2, 30), 0},
+      {"daily with a damaged count", 1, 0, 1, INT_MIN, 7, sat, sat, sat + CTimeSpan(1), std::nullopt, 0},
+      {"weekly with a damaged first weekday", 2, MON, 1, 1, 40, L(2024, 3, 25, 20, 0), sat, L(2024, 3, 25, 20, 1),
+       std::nullopt, 0},
+      {"weekly with a damaged count", 2, SAT, 1, INT_MIN, 7, sat, sat, sat + CTimeSpan(1), std::nullopt, 0},
       {"weekly without days", 2, 0, 0, 0, 7, sat, sat, sat + CTimeSpan(1), std::nullopt, 0},
       {"start still ahead", 1, 0, 1, 4, 7, sat, sat, sat - CTimeSpan(1), sat, 4},
       {"unknown mode stays", 9, 0, 1, 4, 7, sat, sat, sat + CTimeSpan(1), sat, 4},

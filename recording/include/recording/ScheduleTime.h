@@ -8,7 +8,7 @@
 class CScheduleItem;
 class CScheduleList;
 
-CTime AddLocalDays(CTime t, int days);   // The same local time of day, days calendar days later.
+CTime AddLocalDays(CTime t, long long days);  // The same local time of day, days calendar days later.
 int LocalWeekday(CTime t);               // 0 Sunday .. 6 Saturday.
 int LocalTimeOfDay(CTime t);             // Seconds since local midnight.
 int LocalDaysBetween(CTime from, CTime to);  // Calendar days from from's date to to's date.
