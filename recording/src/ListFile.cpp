@@ -21,6 +21,14 @@ BOOL SaveListFile(LPCSTR path, const std::function<BOOL(CIniFile&)>& write) {
   return ok;
 }
 
+BOOL WriteText(const CIniFile& profile, LPCSTR section, LPCSTR key, const CString& value) {
+  const int n = value.GetLength();
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  bool alters = n > 0 && (blank(value[0]) || blank(value[n - 1]) ||
+                          (n >= 2 && (value[0] == '"' || value[0] == '\'') && value[n - 1] == value[0]));
+  return profile.WriteString(section, key, alters ? "\"" + value + "\"" : value);
+}
+
 int ReadListCount(const CIniFile& profile, LPCSTR section, int max) {
   int n = 0;
   profile.GetInt(section, "Number", n);

@@ -14,6 +14,11 @@ namespace recording {
 // reports a failed write or the rename fails.
 BOOL SaveListFile(LPCSTR path, const std::function<BOOL(CIniFile&)>& write);
 
+// Writes a text value so that it reads back unchanged: the profile reader
+// trims blanks at both ends and drops one pair of enclosing quotes, so a
+// value that either would change is written inside one more pair.
+BOOL WriteText(const CIniFile& profile, LPCSTR section, LPCSTR key, const CString& value);
+
 // Reads the entry count of a list file: -1 stays -1 (a failed load), other
 // negative counts read as 0 and counts above max as max.
 int ReadListCount(const CIniFile& profile, LPCSTR section, int max);

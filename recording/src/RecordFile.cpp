@@ -1,6 +1,7 @@
 #include "recording/RecordFile.h"
 
 #include "mfc/file.h"
+#include "ListFile.h"
 #include "skin/IniFile.h"
 
 CRecordFile::CRecordFile() = default;
@@ -50,8 +51,8 @@ BOOL CRecordFile::Serialize(CIniFile& profile, LPCSTR section) {
   }
   DetectFileType();
   m_createTime = GetCreateTime();
-  BOOL ok = profile.WriteString(section, "FileName", m_fileName);
-  ok &= profile.WriteString(section, "FilePath", m_filePath);
+  BOOL ok = recording::WriteText(profile, section, "FileName", m_fileName);
+  ok &= recording::WriteText(profile, section, "FilePath", m_filePath);
   ok &= profile.WriteInt(section, "FileLength", m_fileLength);
   ok &= profile.WriteString(section, "FileType", m_fileType);
   ok &= profile.WriteUInt(section, "CreateTime", static_cast<UINT>(m_createTime.GetTime()));

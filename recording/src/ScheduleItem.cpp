@@ -42,8 +42,8 @@ BOOL CScheduleItem::Serialize(CIniFile& profile, LPCSTR section) {
     for (const Number& n : numbers) profile.GetInt(section, n.key, *n.field);
     return TRUE;
   }
-  BOOL ok = profile.WriteString(section, "ChannelName", m_channelName);
-  ok &= profile.WriteString(section, "ProgarmName", m_programName);
+  BOOL ok = recording::WriteText(profile, section, "ChannelName", m_channelName);
+  ok &= recording::WriteText(profile, section, "ProgarmName", m_programName);
   ok &= profile.WriteUInt(section, "StartTime", static_cast<UINT>(m_startTime.GetTime()));
   ok &= profile.WriteUInt(section, "EndTime", static_cast<UINT>(m_endTime.GetTime()));
   for (const Number& n : numbers)

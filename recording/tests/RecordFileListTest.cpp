@@ -65,6 +65,23 @@ TEST_F(RecordFileListTest, RoundTripKeepsEveryField) {
       << home_.Read("Record.rcd");
 }
 
+TEST_F(RecordFileListTest, TextsReadBackUnchanged) {
+  // Values the profile reader would otherwise trim or unquote.
+  const char* texts[] = {" Show", "Show ", "\tTab", "\"Quoted\"", "'Single'", "\"", "\"half", "a \"b\" c", "x"};
+  CRecordFileList list;
+  int i = 0;
+  for (const char* t : texts) list.Add(Entry(t, (std::string("C:\\") + std::to_string(i++) + t).c_str()));
+  ASSERT_EQ(list.LoadOrSave("C:\\play.rfl", TRUE), 1);
+  CRecordFileList back;
+  ASSERT_EQ(back.LoadOrSave("C:\\play.rfl", FALSE), 1);
+  ASSERT_EQ(back.GetCount(), list.GetCount());
+  for (int k = 0; k < list.GetCount(); ++k) {
+    EXPECT_EQ(back.GetAt(k)->GetFileName(), list.GetAt(k)->GetFileName());
+    EXPECT_EQ(back.GetAt(k)->GetFilePath(), list.GetAt(k)->GetFilePath());
+  }
+  EXPECT_NE(home_.Read("play.rfl").find("FileName=x\r\n"), std::string::npos);
+}
+
 TEST_F(RecordFileListTest, EmptyListAndLoadRules) {
   CRecordFileList list;
   ASSERT_EQ(list.LoadOrSave("C:\\RecordFile.rcd", TRUE), 1);

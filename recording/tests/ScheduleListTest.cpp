@@ -29,14 +29,18 @@ TEST_F(ScheduleListTest, RoundTripKeepsEveryField) {
   auto* b = new CScheduleItem;
   b->ChannelName("No channel");
   b->ProgramName(std::string(400, 'p').c_str());
+  auto* c = new CScheduleItem;  // texts the profile reader would trim or unquote
+  c->ChannelName(" Sky One ");
+  c->ProgramName("\"Friends\"");
   ASSERT_EQ(list.Add(a), 1);
   ASSERT_EQ(list.Add(b), 1);
+  ASSERT_EQ(list.Add(c), 1);
   ASSERT_EQ(list.LoadOrSave("C:\\Schedule.sch", TRUE), 1);
 
   CScheduleList back;
   ASSERT_EQ(back.LoadOrSave("C:\\Schedule.sch", FALSE), 1);
-  ASSERT_EQ(back.GetCount(), 2);
-  for (int i = 0; i < 2; ++i) {
+  ASSERT_EQ(back.GetCount(), 3);
+  for (int i = 0; i < 3; ++i) {
     CScheduleItem* x = list.GetAt(i);
     CScheduleItem* y = back.GetAt(i);
     EXPECT_EQ(y->ChannelName(), x->ChannelName());
@@ -54,7 +58,7 @@ TEST_F(ScheduleListTest, RoundTripKeepsEveryField) {
     EXPECT_EQ(y->Polarization(), x->Polarization());
   }
   EXPECT_EQ(home_.Read("Schedule.sch").rfind(
-                "[RECORD_NUM]\r\nNumber=2\r\n[Record_0]\r\nChannelName=Das Erste HD\r\nProgarmName=Tagesschau\r\n"
+                "[RECORD_NUM]\r\nNumber=3\r\n[Record_0]\r\nChannelName=Das Erste HD\r\nProgarmName=Tagesschau\r\n"
                 "StartTime=3000000000\r\nEndTime=4294967295\r\nRecordMode=2\r\nWeekly=65\r\nLoopRange=1\r\n"
                 "LoopTimes=-3\r\nStartWeekDay=7\r\nFrequency=4294967295\r\nSymbolRate=27500\r\nAPID=8191\r\n"
                 "Polarization=-2\r\n[Record_1]\r\n",
