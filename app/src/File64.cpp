@@ -31,6 +31,11 @@ CFile64::~CFile64() {
 
 BOOL CFile64::Open(LPCSTR name, DWORD access, DWORD share, DWORD creation, CFileException* error,
                    LPSECURITY_ATTRIBUTES security, DWORD flags, HANDLE templateFile) {
+  // A second Open replaces the first file instead of leaking its handle.
+  if (m_hFile != INVALID_HANDLE_VALUE && m_bCloseOnDelete) CloseHandle(m_hFile);
+  m_hFile = INVALID_HANDLE_VALUE;
+  m_bCloseOnDelete = FALSE;
+  m_strFileName.Empty();
   HANDLE h = CreateFileA(name, access, share, security, creation, flags, templateFile);
   if (h == INVALID_HANDLE_VALUE) {
     if (error) {

@@ -7,6 +7,7 @@
 
 #include "sarn/temp_home.h"
 #include "win32/file.h"
+#include "win32/handle.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ TEST_F(File64Test, RuntimeClassIsNamedAndDerivesFromCObject) {
   EXPECT_STREQ(f.GetRuntimeClass()->m_lpszClassName, "CFile64");
   EXPECT_TRUE(f.IsKindOf(RUNTIME_CLASS(CObject)));
   EXPECT_EQ(f.GetRuntimeClass()->m_pfnCreateObject, nullptr);
+  EXPECT_EQ(f.GetRuntimeClass()->m_wSchema, 0xFFFFu);
+  EXPECT_EQ(f.GetRuntimeClass()->m_pBaseClass, RUNTIME_CLASS(CObject));
 }
 
 TEST_F(File64Test, PositionsPastFourGiB) {
@@ -95,10 +98,24 @@ TEST_F(File64Test, FailedOpenReportsAndLeavesNothingToClose) {
     EXPECT_FALSE(f.Open("C:\\missing.mpg", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, &e));
     EXPECT_EQ(f.m_hFile, INVALID_HANDLE_VALUE);
     EXPECT_FALSE(f.m_bCloseOnDelete);
+    SetLastError(12345);  // a CloseHandle on the way out would overwrite it
   }
+  EXPECT_EQ(GetLastError(), 12345u);
   EXPECT_EQ(e.m_cause, CFileException::fileNotFound);
   EXPECT_EQ(e.m_lOsError, ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(e.m_strFileName, "C:\\missing.mpg");
+}
+
+TEST_F(File64Test, SecondOpenReplacesTheFirstFile) {
+  home_.Write("a.bin", "aaaa");
+  home_.Write("b.bin", "bb");
+  CFile64 f;
+  ASSERT_TRUE(f.Open("C:\\a.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING));
+  const size_t handles = win32::OpenHandleCount();
+  ASSERT_TRUE(f.Open("C:\\b.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING));
+  EXPECT_EQ(win32::OpenHandleCount(), handles);
+  EXPECT_EQ(f.GetLength(), 2u);
+  EXPECT_EQ(f.m_strFileName, "C:\\b.bin");
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ class CFile64 : public CObject {
   CFile64();  // Closed.
   ~CFile64() override;  // Closes an owned open handle; a closed one calls nothing.
 
-  // CreateFileA with these arguments; FALSE with *error (OS code, cause, name) on failure.
+  // CreateFileA with these arguments (an open file is closed first); FALSE with
+  // *error (OS code, cause, name) on failure.
   BOOL Open(LPCSTR name, DWORD access, DWORD share, DWORD creation, CFileException* error = nullptr,
             LPSECURITY_ATTRIBUTES security = nullptr, DWORD flags = 0, HANDLE templateFile = nullptr);
   void Close();                          // Resets the members; throws when CloseHandle fails.
