@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <functional>
 #include <string>
 
@@ -73,6 +76,22 @@ TEST_F(StreamAnalysisTest, PlayingTimeFromFirstAndLastTimeStamps) {
        11},
   };
   for (const Case& c : cases) EXPECT_EQ(PlayingTime(c.make().Bytes()), c.seconds) << c.what;
+}
+
+TEST_F(StreamAnalysisTest, PlayingTimeOfAFilePastFourGiB) {
+  // Sparse: a header at the start and one just past 4 GiB, inside the second
+  // chunk from the end; the last chunk holds none.
+  const uint64_t size = (4ull << 30) + kChunk / 2 + kChunk;
+  const std::string head = ProgramStream().Pack().Pes(0xC0, 10 * kSecond).Bytes();
+  const std::string tail = ProgramStream().Pes(0xC0, 10 * kSecond + 3 * 3600 * kSecond).Bytes();
+  home_.Write("long.mpg", head);
+  int fd = ::open(home_.File("long.mpg").c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::pwrite(fd, tail.data(), tail.size(), static_cast<off_t>((4ull << 30) + 100)),
+            static_cast<ssize_t>(tail.size()));
+  EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+  ::close(fd);
+  EXPECT_EQ(CRecordFile().GetPlayingTime("C:\\long.mpg"), 3 * 3600);
 }
 
 TEST_F(StreamAnalysisTest, PlayingTimeFailures) {
