@@ -236,7 +236,11 @@ int CProgramList::LoadFromFile(LPCTSTR path, BOOL append, int kind) {
   const char* header = ProgramListHeader(kind);
   if (kind != kListFMScan && std::memcmp(data.data(), header, kListHeaderSize) != 0) return 0;
   uint32_t n = ReadU32(data, kListHeaderSize);
-  if (n < 1) return 0;
+  if (n < 1) {
+    // A whole file of the kind that holds no record: the list it replaces is empty.
+    if (!append) Clear();
+    return 0;
+  }
   size_t body = data.size() - kListHeaderSize - kCountSize;
   if (body / kProgramRecordSize < n) return 0;  // cut short: refuse rather than take part of it
 

@@ -113,7 +113,6 @@ TEST_F(ProgramListTest, RefusesBrokenFilesAndKeepsTheList) {
       {"empty file", ""},
       {"header cut", header.substr(0, 20)},
       {"no count", header},
-      {"count zero", header + U32(0)},
       {"another kind's header", "KXPGLIST VERSION3.0  DTT" + U32(1) + rec},
       {"header in lower case", "kxpglist version3.0  dct" + U32(1) + rec},
       {"record cut", header + U32(1) + rec.substr(0, 500)},
@@ -130,6 +129,13 @@ TEST_F(ProgramListTest, RefusesBrokenFilesAndKeepsTheList) {
   }
   EXPECT_EQ(file.LoadFromFile("C:\\List\\Missing.lst", FALSE, kListCable), 0);
   EXPECT_EQ(file.LoadFromFile("C:\\List\\Cable.lst", FALSE, 3), 0);  // not a list kind
+
+  // A whole file that holds no record empties the list it replaces, and adds nothing to one it extends.
+  home_.Write("List/Cable.lst", header + U32(0));
+  EXPECT_EQ(file.LoadFromFile("C:\\List\\Cable.lst", TRUE, kListCable), 0);
+  EXPECT_EQ(Count(file.head), 1);
+  EXPECT_EQ(file.LoadFromFile("C:\\List\\Cable.lst", FALSE, kListCable), 0);
+  EXPECT_EQ(file.head, nullptr);
   list_ = file.head;
   file.head = nullptr;
 }

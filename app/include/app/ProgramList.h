@@ -55,7 +55,8 @@ class CProgramList {
   // or another node already has the record's number.
   BOOL UpdateRecord(int oldNumber, const ProgramRecord* record);
   // Records added from a list file of kind (duplicates dropped); 0 when the
-  // file is missing, short, of another kind or empty; the list is then untouched.
+  // file is missing, short or of another kind (the list untouched) or holds
+  // no record (the list cleared unless appending).
   int LoadFromFile(LPCTSTR path, BOOL append, int kind);
   // The transponder blocks of a satellite file, or null (list untouched) when
   // the file is missing, short or has another header. Leaves head null.
