@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "app/AppGlobals.h"
@@ -185,9 +186,11 @@ TEST_F(ViewerAppTest, CountryCodeFromTheLocationOrTheLocale) {
 
   int n = 0;
   const CountryCodeRow* rows = CountryCodeTable(&n);
-  ASSERT_GT(n, 200);
+  ASSERT_EQ(n, 260);
   EXPECT_EQ(rows[0].geoId, 3u);
   EXPECT_EQ(rows[n - 1].geoId, 247u);
+  std::set<uint32_t> ids;
+  for (int i = 0; i < n; ++i) EXPECT_TRUE(ids.insert(rows[i].geoId).second) << "GeoID twice: " << rows[i].geoId;
 }
 
 }  // namespace
