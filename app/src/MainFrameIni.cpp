@@ -41,8 +41,10 @@ class IniExchange {
       ini_.GetUInt(section, key, *value);
   }
   // One satellite panel's LNBs, each named by its suffix ("SatA", "LNBA",
-  // "LNBAPower" ...).
-  void Lnbs(const char* section, SatelliteLnbSetting* lnbs, const char* const* suffixes, int n) const {
+  // "LNBAPower" ...). The numbers go LNB by LNB, or with byPower all powers
+  // first, then all first and all second frequencies (the motor panel's order).
+  void Lnbs(const char* section, SatelliteLnbSetting* lnbs, const char* const* suffixes, int n,
+            bool byPower = false) const {
     char key[32];
     for (int i = 0; i < n; ++i) {
       std::snprintf(key, sizeof key, "Sat%s", suffixes[i]);
@@ -52,13 +54,23 @@ class IniExchange {
       std::snprintf(key, sizeof key, "LNB%s", suffixes[i]);
       Text(section, key, &lnbs[i].lnb);
     }
-    for (int i = 0; i < n; ++i) {
-      std::snprintf(key, sizeof key, "LNB%sPower", suffixes[i]);
-      Int(section, key, &lnbs[i].power);
-      std::snprintf(key, sizeof key, "LNB%sFreq1", suffixes[i]);
-      Int(section, key, &lnbs[i].frequency1);
-      std::snprintf(key, sizeof key, "LNB%sFreq2", suffixes[i]);
-      Int(section, key, &lnbs[i].frequency2);
+    struct Number {
+      const char* format;
+      int SatelliteLnbSetting::*member;
+    };
+    static const Number kNumbers[] = {{"LNB%sPower", &SatelliteLnbSetting::power},
+                                      {"LNB%sFreq1", &SatelliteLnbSetting::frequency1},
+                                      {"LNB%sFreq2", &SatelliteLnbSetting::frequency2}};
+    auto one = [&](int lnb, const Number& number) {
+      std::snprintf(key, sizeof key, number.format, suffixes[lnb]);
+      Int(section, key, &(lnbs[lnb].*number.member));
+    };
+    if (byPower) {
+      for (const Number& number : kNumbers)
+        for (int i = 0; i < n; ++i) one(i, number);
+    } else {
+      for (int i = 0; i < n; ++i)
+        for (const Number& number : kNumbers) one(i, number);
     }
   }
   const CString& file() const { return ini_.GetFileName(); }
@@ -103,7 +115,7 @@ void CMainFrameSettings::ExchangeIniSettings(int save) {
   page.Int("DSTPage4", "RadioPos", &m_nMotorRadioPos);
   page.UInt("DSTPage4", "MotorCurPos", &m_uMotorCurPos);
   static const char* const kSlots[] = {"1", "2", "3", "4", "5"};
-  page.Lnbs("DSTPage4", m_satMotor, kSlots, 5);
+  page.Lnbs("DSTPage4", m_satMotor, kSlots, 5, true);
 
   page.Int("DCT", "ScanType", &m_nCableScanType);
   page.Int("DCT", "CustomSymbolRateEnable", &m_nCableCustomSymbolRateEnable);

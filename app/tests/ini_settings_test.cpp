@@ -49,6 +49,21 @@ TEST_F(IniSettingsTest, SaveAndLoadKeepTheValues) {
   frame_.ExchangeIniSettings(1);
   EXPECT_NE(home_.Read("NewPageSetting.ini").find("LNBDFreq2=5750"), std::string::npos);
   EXPECT_NE(home_.Read("WizardSetup.ini").find("Satellite=Astra"), std::string::npos);
+  // Sections and keys in the order of the page-settings layout.
+  const std::string page = home_.Read("NewPageSetting.ini");
+  size_t at = 0;
+  for (const char* section : {"[DSTPagePos]", "[DSTPage0]", "[DSTPage1]", "[DSTPage2]", "[DSTPage3]", "[DSTPage4]",
+                              "[DCT]", "[DTT]", "[FM]", "[Recording Setup]", "[OtherData]",
+                              "[Schedule Record list column width]", "[Program list column width]"}) {
+    size_t next = page.find(section);
+    ASSERT_NE(next, std::string::npos) << section;
+    EXPECT_GE(next, at) << section;
+    at = next + 1;
+  }
+  const size_t ports = page.find("[DSTPage3]"), motor = page.find("[DSTPage4]");
+  EXPECT_LT(page.find("LNBAFreq2=", ports), page.find("LNBBPower=", ports));  // LNB by LNB
+  EXPECT_LT(page.find("LNB5Power=", motor), page.find("LNB1Freq1=", motor));  // all powers first
+  EXPECT_LT(page.find("LNB5Freq1=", motor), page.find("LNB1Freq2=", motor));
 
   CMainFrameSettings back;
   back.m_strInstallPath = "C:";
