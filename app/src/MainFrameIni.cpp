@@ -34,11 +34,12 @@ class IniExchange {
     else
       ini_.GetInt(section, key, *value);
   }
-  void UInt(const char* section, const char* key, UINT* value) const {
+  // A missing key reads as missing (0 unless a default is given).
+  void UInt(const char* section, const char* key, UINT* value, UINT missing = 0) const {
     if (save_)
       ini_.WriteUInt(section, key, *value);
-    else
-      ini_.GetUInt(section, key, *value);
+    else if (ini_.GetUInt(section, key, *value) == 0)
+      *value = missing;
   }
   // One satellite panel's LNBs, each named by its suffix ("SatA", "LNBA",
   // "LNBAPower" ...). The numbers go LNB by LNB, or with byPower all powers
@@ -144,7 +145,7 @@ void CMainFrameSettings::ExchangeIniSettings(int save) {
   page.Int("Recording Setup", "RecordFormat", &m_nRecordFormat);
   page.Text("Recording Setup", "DiscVolume", &m_strDiscVolume);
 
-  page.UInt("OtherData", "ProgramNNN", &m_uProgramNnn);
+  page.UInt("OtherData", "ProgramNNN", &m_uProgramNnn, 1);
 
   char key[16];
   for (int i = 0; i < kScheduleColumnCount; ++i) {

@@ -27,7 +27,7 @@ TEST_F(IniSettingsTest, FirstStartWithoutTheFilesTakesTheDefaults) {
   EXPECT_EQ(frame_.m_nProgramColumnWidth[23], 50);
   EXPECT_STREQ(frame_.m_satMotor[2].satellite, "");
   EXPECT_EQ(frame_.m_nScheduleColumnWidth[0], 0);
-  EXPECT_EQ(frame_.m_uProgramNnn, 0u);
+  EXPECT_EQ(frame_.m_uProgramNnn, 1u);  // the one number with a default of its own
 }
 
 TEST_F(IniSettingsTest, SaveAndLoadKeepTheValues) {
