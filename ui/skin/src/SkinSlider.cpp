@@ -17,13 +17,14 @@ int Div(int64_t a, int64_t b) { return static_cast<int>(a / b); }
 
 int SliderValueFromPoint(const SliderGeometry& g, int x, int y) {
   int64_t range = int64_t{g.maximum} - g.minimum;
-  if (range <= 0) return g.minimum;
-  int64_t value = g.minimum;
+  if (range < 0) return g.minimum;
+  int64_t value = 0;
   int W = g.width, H = g.height, w = g.thumbWidth, h = g.thumbHeight;
   bool horizontal = g.type == 0 || g.type == 1;
   int64_t span = horizontal ? W - w : H - h;
-  // An empty track or span gives the minimum, never a value outside the range.
-  if (W > 0 && span > 0) {
+  // An empty range, track or span and the rotary types give 0, brought into the
+  // range like every other value so the slider never passes its minimum.
+  if (range > 0 && W > 0 && span > 0) {
     switch (g.type) {
       case 0: value = (int64_t{x} - w / 2) * range / span + g.minimum; break;
       case 1: value = g.maximum - (int64_t{x} - w / 2) * range / span; break;

@@ -27,13 +27,16 @@ TEST(SliderMaps, ValueFromPointForTheFourTypes) {
       {{3, 20, 200, 10, 20, 0, 100}, 5, 190, 0},    // minimum at the bottom
       {{3, 20, 200, 10, 20, 0, 100}, 5, 100, 50},
       {{0, 100, 20, 0, 0, 0, 100}, 25, 5, 25},      // no thumb: x * R / W
-      // Empty ranges and spans give the minimum, never a value below it.
+      // Empty ranges and spans give the minimum, never a value below it ...
       {{0, 200, 20, 20, 10, 10, 10}, 110, 5, 10},
       {{0, 20, 20, 20, 10, 10, 90}, 5, 5, 10},
       {{0, 0, 20, 0, 10, 10, 90}, 5, 5, 10},
       {{3, 20, 10, 10, 20, 10, 90}, 5, 5, 10},
       {{5, 200, 20, 20, 10, 10, 90}, 5, 5, 10},
       {{0, 200, 20, 20, 10, 90, 10}, 5, 5, 90},
+      // ... and 0 where the range holds it.
+      {{0, 20, 20, 20, 10, -50, 50}, 5, 5, 0},
+      {{5, 200, 20, 20, 10, -50, 50}, 5, 5, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(skin::SliderValueFromPoint(c.g, c.x, c.y), c.value)

@@ -19,7 +19,8 @@ struct SliderGeometry {
   int thumbWidth = 0, thumbHeight = 0;
   int minimum = 0, maximum = 100;
 };
-// The value under a point, always inside [minimum, maximum] (minimum for an empty range or span).
+// The value under a point, always inside [minimum, maximum]; 0 brought into the range for an
+// empty range, track or span and for the rotary types.
 int SliderValueFromPoint(const SliderGeometry& g, int x, int y);
 POINT SliderThumbPos(const SliderGeometry& g, int value);  // The thumb's top-left; 0,0 without thumb or range.
 POINT SliderFillPos(const SliderGeometry& g, int value);   // The limit's fill edge; 0,0 as above.
