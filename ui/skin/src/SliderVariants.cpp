@@ -9,9 +9,11 @@ namespace skin {
 int KnobValueFromPoint(const KnobGeometry& k, int x, int y, int current) {
   int64_t range = int64_t{k.maximum} - k.minimum;
   if (range <= 0) return k.minimum;
-  int sweep = k.endAngle - k.beginAngle;
+  // Angles come from the skin file: 64 bits keep their difference from overflowing,
+  // and a negative sweep past a whole turn still lands inside one.
+  int64_t sweep = int64_t{k.endAngle} - k.beginAngle;
+  if (sweep < 0) sweep = k.mirror ? -sweep : (sweep % 360 + 360) % 360;
   if (sweep == 0) sweep = 360;
-  if (sweep < 0) sweep = k.mirror ? -sweep : sweep + 360;
   const RECT& r = k.client;
   if (r.right - r.left == 0 || r.bottom - r.top == 0) return current;
   int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
@@ -19,12 +21,13 @@ int KnobValueFromPoint(const KnobGeometry& k, int x, int y, int current) {
   if (k.mirror) dx = -dx;
   // Clockwise from straight up.
   double angle = dx != 0 ? 90.0 - std::atan(-dy / dx) * 180.0 / M_PI + (dx < 0 ? 180.0 : 0.0) : (dy < 0 ? 0.0 : 180.0);
-  angle -= k.beginAngle + k.angleOffset;
+  angle -= static_cast<double>(k.beginAngle) + k.angleOffset;
   angle = std::fmod(angle, 360.0);
   if (angle < 0) angle += 360.0;
-  if (angle > sweep) return current;  // outside the sweep
-  // The share of the sweep, counted from the minimum once.
-  int64_t value = k.minimum + static_cast<int64_t>(angle * static_cast<double>(range) / sweep);
+  // The angle's share of a whole turn, then of the sweep; the minimum is added once, after.
+  int64_t turn = static_cast<int64_t>(angle * static_cast<double>(range) / 360.0);
+  if (sweep < 360 && turn * 360 > range * sweep) return current;  // outside the sweep
+  int64_t value = k.minimum + turn * 360 / sweep;
   return static_cast<int>(std::clamp<int64_t>(value, k.minimum, k.maximum));
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "SkinWindowFixture.h"
 #include "skin/SkinMessages.h"
 
@@ -27,8 +29,12 @@ TEST(KnobMaps, TheAngleAroundTheCentreGivesTheValue) {
       {{box, 0, 100, 0, 360, 90, false}, right, 0},    // offset 90
       {{box, 0, 100, 0, 360, 90, false}, below, 25},
       {{box, 0, 100, 0, 360, 0, true}, right, 75},     // mirrored
-      {{box, 0, 100, 225, 135, 0, false}, above, 50},  // sweep 270 from 225
-      {{box, 0, 100, 225, 135, 0, false}, below, 33},  // beyond the sweep: unchanged
+      // Sweep 270 from 225: 135 degrees is 37 of a turn's 100, 49 of the sweep's.
+      {{box, 0, 100, 225, 135, 0, false}, above, 49},
+      {{box, 0, 100, 225, 135, 0, false}, below, 33},        // beyond the sweep: unchanged
+      {{box, 0, 100, 225, 135, 0, false}, {78, 79}, 100},    // a degree past its end still counts
+      {{box, 0, 100, 0, -400, 0, false}, right, 28},         // a sweep of -400 is one of 320
+      {{box, 0, 100, INT_MIN, INT_MAX, 0, false}, right, 0},  // no overflow on hostile angles
       // The minimum counts once: half a turn over 20-120 puts the right at 70.
       {{box, 20, 120, 0, 180, 0, false}, right, 70},
       {{box, 20, 120, 0, 180, 0, false}, {90, 80}, 90},
