@@ -1,5 +1,7 @@
 #include "skin/SkinBitmapSet.h"
 
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "gdi/region.h"
@@ -38,7 +40,8 @@ BOOL CSkinBitmapSet::LoadImageFile(LPCSTR suffix, CBitmap& out) const {
 BOOL CSkinBitmapSet::CreateStrip(int cells) {
   DeleteObject();
   int w = m_cellRect.right, h = m_cellRect.bottom;
-  if (w <= 0 || h <= 0 || cells <= 0 || w > 0x7FFF / cells) return FALSE;
+  // The cells come from images already loaded, so only the strip's width needs a bound.
+  if (w <= 0 || h <= 0 || cells <= 0 || int64_t{w} * cells > INT_MAX) return FALSE;
   m_cellCapacity = cells;
   CClientDC screen(nullptr);
   return CreateCompatibleBitmap(&screen, w * cells, h);

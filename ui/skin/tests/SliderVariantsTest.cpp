@@ -92,6 +92,21 @@ TEST_F(VariantTest, FramesSkipCellsWhoseSamplePixelIsWhite) {
   EXPECT_EQ(frames.GetFrameCount(), 0);
 }
 
+TEST_F(VariantTest, ALongSeriesOfFramesLoadsWhole) {
+  // 4096 frames of 8 x 2 make a strip 32768 pixels wide; the last one is green.
+  std::vector<std::string> grid(64, std::string(64, 'R'));
+  grid.back().back() = 'G';
+  WriteBmp("Dial.bmp", grid, 8, 2);
+  CSkinBitmapSet frames;
+  frames.SetName("Dial");
+  frames.SetCellRect({0, 0, 8, 2});
+  ASSERT_TRUE(frames.LoadFrames());
+  ASSERT_EQ(frames.GetFrameCount(), 4096);
+  CBitmap last;
+  ASSERT_TRUE(frames.GetCellBitmap(4095, &last));
+  EXPECT_EQ(PixelOf(last, 7, 1), RGB(0, 255, 0));
+}
+
 TEST_F(VariantTest, KnobFollowsThePointerAndShowsItsFrame) {
   WriteFrames();
   CRoundSldWnd knob(6, 0, 360);
