@@ -15,7 +15,7 @@ int KnobValueFromPoint(const KnobGeometry& k, int x, int y, int current) {
   if (sweep < 0) sweep = k.mirror ? -sweep : (sweep % 360 + 360) % 360;
   if (sweep == 0) sweep = 360;
   const RECT& r = k.client;
-  if (r.right - r.left == 0 || r.bottom - r.top == 0) return current;
+  if (r.right - r.left == 0 || r.bottom - r.top == 0) return static_cast<int>(std::clamp<int64_t>(0, k.minimum, k.maximum));
   int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
   double dx = x - cx, dy = y - cy;
   if (k.mirror) dx = -dx;

@@ -40,7 +40,8 @@ TEST(KnobMaps, TheAngleAroundTheCentreGivesTheValue) {
       {{box, 20, 120, 0, 180, 0, false}, {90, 80}, 90},
       {{box, 20, 120, 0, 180, 0, false}, left, 33},
       {{box, 40, 40, 0, 360, 0, false}, right, 40},    // empty range: the minimum
-      {{{0, 0, 0, 100}, 0, 100, 0, 360, 0, false}, right, 33},  // empty window: unchanged
+      {{{0, 0, 0, 100}, 0, 100, 0, 360, 0, false}, right, 0},   // empty window: 0 ...
+      {{{0, 0, 0, 100}, 10, 100, 0, 360, 0, false}, right, 10},  // ... inside the range
   };
   for (const Case& c : cases)
     EXPECT_EQ(skin::KnobValueFromPoint(c.k, c.p.x, c.p.y, 33), c.value)

@@ -17,8 +17,8 @@ struct KnobGeometry {
   bool mirror = false;  // types 5 and 7
 };
 // The value under a point: the pointer's share of a whole turn times the range, scaled
-// by the sweep, from the minimum; current when the point lies outside the sweep or the
-// window is empty.
+// by the sweep, from the minimum; current when the point lies outside the sweep, 0 brought
+// into the range when the window is empty.
 int KnobValueFromPoint(const KnobGeometry& k, int x, int y, int current);
 // The frame that shows pos among n frames; 0 for an empty range or no frames.
 int FrameIndex(int pos, int minimum, int maximum, int frames);
