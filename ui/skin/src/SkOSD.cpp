@@ -230,11 +230,14 @@ void CSkOSD::PaintKeyed(HDC dc, const CString& text) {
   if (oldFont) SelectObject(dc, oldFont);
 }
 
-void CSkOSD::SetDisplayTime(int ms) { m_displayTime = ms == 0 ? kDefaultDisplayTime : ms; }
+// A negative time would become a timer period of weeks: the text would never hide.
+void CSkOSD::SetDisplayTime(int ms) { m_displayTime = ms <= 0 ? kDefaultDisplayTime : ms; }
 
 void CSkOSD::SetColorKeyMode(BOOL on) {
   m_colorKey = on;
   ApplyColorKey(on);
+  // A text that is up is drawn again for the new mode: without its glyph region it would be a solid box.
+  if (m_hWnd && IsWindowVisible()) RenderText(m_text.IsEmpty() ? CString(" ") : m_text);
 }
 
 void CSkOSD::SetTextColor(COLORREF color) { m_textColor = color; }

@@ -74,7 +74,7 @@ TEST_F(SkOSDTest, CreateMakesABlankToolWindowOverTheVideo) {
 TEST_F(SkOSDTest, TextHidesAfterItsDisplayTimeOnItsOwnTimer) {
   struct Case {
     int set, expect;
-  } cases[] = {{0, 3000}, {999, 999}, {1500, 1500}};
+  } cases[] = {{0, 3000}, {-5, 3000}, {999, 999}, {1500, 1500}};
   for (const Case& c : cases) {
     CSkOSD osd;
     ASSERT_TRUE(osd.Create(CRect(120, 400, 620, 460), &video_, FALSE, TRUE, FALSE, 0, 0));
@@ -246,6 +246,15 @@ TEST_F(SkOSDTest, ColorKeyModeMakesALayeredWindowKeyedOnTheBackground) {
   EXPECT_EQ(other, 0) << "the background is keyed out";
   osd.SetColorKeyMode(FALSE);
   EXPECT_FALSE(osd.GetExStyle() & WS_EX_LAYERED);
+  gdi::ComposeWindow(osd.m_hWnd, &shot);
+  int holes = 0;
+  green = 0;
+  for (uint32_t p : shot.pixels) {
+    green += p == kGreen;
+    holes += p == gdi::kDesktopColor;
+  }
+  EXPECT_GT(green, 0);
+  EXPECT_GT(holes, 0) << "the text up is cut to its glyphs again, not shown as a solid box";
 
   win32::SetBuiltinFunctionAbsent("User32.dll", "SetLayeredWindowAttributes", true);
   CSkOSD plain;

@@ -34,8 +34,8 @@ class CSkOSD : public CWnd {
 
   void ShowText(const CString& text);                 // one line; restarts the hide and follow timers
   void ShowTextLines(const CString& text, int lines);  // a block of lines; 0 lines only stores the text
-  void SetDisplayTime(int ms);                         // 0 means 3000
-  void SetColorKeyMode(BOOL on);                       // stores and applies the mode
+  void SetDisplayTime(int ms);                         // 0 (or less) means 3000
+  void SetColorKeyMode(BOOL on);                       // stores and applies the mode; a shown text is redrawn
   // A held text stays past its display time; releasing the hold while a hide timer runs blanks at once.
   void SetHold(BOOL hold);
   void DrawTextNow(CString text);  // colour-key mode: paints the background and the text at once
