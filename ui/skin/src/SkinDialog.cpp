@@ -211,10 +211,19 @@ void CSkinDialog::BuildMaskRegion(LPCSTR path, CRgn* out) {
 void CSkinDialog::LoadMasks() {
   if (!m_group) return;
   CString name = m_group->GetName();
-  if (CSkinObject* first = m_group->FindObjectByName(name + "_Base_Mask"))
-    BuildMaskRegion(skin::SkinFilePath("//", first->Name(), ".bmp"), &m_maskRegion1);
-  if (CSkinObject* second = m_group->FindObjectByName(name + "_Base_Mask_Second"))
+  CSkinObject* first = m_group->FindObjectByName(name + "_Base_Mask");
+  if (first) BuildMaskRegion(skin::SkinFilePath("//", first->Name(), ".bmp"), &m_maskRegion1);
+  if (CSkinObject* second = m_group->FindObjectByName(name + "_Base_Mask_Second")) {
+    // The box and margins stay those of the first mask, the window's normal shape.
+    const RECT bounds = m_maskBounds;
+    const int right = m_rightMargin, bottom = m_bottomMargin;
     BuildMaskRegion(skin::SkinFilePath("//", second->Name(), ".bmp"), &m_maskRegion2);
+    if (first) {
+      m_maskBounds = bounds;
+      m_rightMargin = right;
+      m_bottomMargin = bottom;
+    }
+  }
 }
 
 void CSkinDialog::SetRegion(CRgn* region, BOOL redraw) {

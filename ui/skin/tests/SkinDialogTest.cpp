@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -103,6 +104,37 @@ TEST_F(SkinDialogTest, MaskRegionShapesTheWindow) {
   EXPECT_TRUE(InRegion(second, 5, 5));
   second->SetSkinGroup(skin_.FindGroup("Wide"));
   EXPECT_TRUE(InRegion(second, 15, 15)) << "a group without a mask is rectangular";
+}
+
+TEST_F(SkinDialogTest, WithoutItsBackgroundTheWindowKeepsTheTemplateSizeAndIsFixed) {
+  std::remove(home_.File("Skins/Test/Panel_Base_Normal.bmp").c_str());
+  CDialog plain(IDD_SKINDIALOG);
+  ASSERT_TRUE(plain.Create(IDD_SKINDIALOG, nullptr));
+  CRect want;
+  plain.GetWindowRect(&want);
+  CSkinDialog* dlg = Open("Panel", 5);
+  ASSERT_TRUE(dlg);
+  CRect r;
+  dlg->GetWindowRect(&r);
+  EXPECT_EQ(r.Size(), want.Size());
+  EXPECT_EQ(dlg->GetZoomMode(), 0) << "no frame to stretch: fixed size";
+  MINMAXINFO mmi{};
+  dlg->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  EXPECT_EQ(CSize(mmi.ptMaxTrackSize), want.Size());
+  EXPECT_TRUE(dlg->GetSkinGroup()->FindObjectByName("Corner")->GetWindow()) << "the controls are still made";
+}
+
+// The group has a second mask (a hole in the middle) too; the rectangle follows the first.
+TEST_F(SkinDialogTest, ZoomModeSevenKeepsTheMaskMarginsAsARectangle) {
+  WriteBmp("Shaped_Base_Mask.bmp", {"WWK", "WWK", "KKK"}, 10, 10);
+  CSkinDialog* dlg = Open("Shaped", 7);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(CRect(dlg->GetMaskBounds()), CRect(0, 0, 20, 20)) << "the first mask's box, not the second's";
+  CRect at;
+  dlg->GetWindowRect(&at);
+  dlg->SetWindowPos(nullptr, at.left, at.top, 50, 40, SWP_NOZORDER);
+  for (POINT p : {POINT{0, 0}, POINT{39, 29}}) EXPECT_TRUE(InRegion(dlg, p.x, p.y)) << p.x << "," << p.y;
+  for (POINT p : {POINT{40, 10}, POINT{10, 30}}) EXPECT_FALSE(InRegion(dlg, p.x, p.y)) << p.x << "," << p.y;
 }
 
 TEST_F(SkinDialogTest, FirstApplicationCentresNearTheDesktopBottomLaterOnesKeepX) {
