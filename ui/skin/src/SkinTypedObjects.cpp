@@ -243,13 +243,11 @@ std::unique_ptr<CFont> PointFont(const SkinFontRecord& record, float scale = 1.0
 }
 
 // Moves a control for a window resized; scaled moves repaint when asked, anchored ones never.
-// Answers whether the control was laid out (false: anchored and not moved).
-bool MoveControl(CWnd* control, const CSkinObject& o, skin::Anchoring kind, float xs, float ys, const RECT& newRect,
+void MoveControl(CWnd* control, const CSkinObject& o, skin::Anchoring kind, float xs, float ys, const RECT& newRect,
                  const RECT& baseRect, BOOL repaintScaled) {
   RECT r;
-  if (!LayoutRect(o, kind, xs, ys, newRect, baseRect, &r)) return false;
-  control->MoveWindow(&r, o.GetSizingMode() > 7 ? repaintScaled : FALSE);
-  return true;
+  if (LayoutRect(o, kind, xs, ys, newRect, baseRect, &r))
+    control->MoveWindow(&r, o.GetSizingMode() > 7 ? repaintScaled : FALSE);
 }
 
 }  // namespace
@@ -414,7 +412,8 @@ int CSkinBtn::CreateControl(CWnd* parent, CToolTipCtrl* tooltip, CSkinGroup* gro
 void CSkinBtn::Layout(float xScale, float yScale, const RECT& newRect, const RECT& baseRect) {
   CSkinButton* b = GetButtonWindow();
   if (!b) return;
-  if (!MoveControl(b, *this, skin::Anchoring::ButtonOrEdit, xScale, yScale, newRect, baseRect, FALSE)) return;
+  MoveControl(b, *this, skin::Anchoring::ButtonOrEdit, xScale, yScale, newRect, baseRect, FALSE);
+  if (m_sizingMode <= 7 && m_moveType == 0) return;
   if (m_sizingMode > 7 && m_captionFont) {
     m_captionFont = PointFont(m_font, xScale);
     b->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_captionFont->GetSafeHandle()), TRUE);
@@ -523,7 +522,8 @@ int CSkinEdit::CreateControl(CWnd* parent, CToolTipCtrl* tooltip, CSkinGroup*) {
 void CSkinEdit::Layout(float xScale, float yScale, const RECT& newRect, const RECT& baseRect) {
   CSkinEditCtrl* e = GetEditWindow();
   if (!e) return;
-  if (!MoveControl(e, *this, skin::Anchoring::ButtonOrEdit, xScale, yScale, newRect, baseRect, TRUE)) return;
+  MoveControl(e, *this, skin::Anchoring::ButtonOrEdit, xScale, yScale, newRect, baseRect, TRUE);
+  if (m_sizingMode <= 7 && m_moveType == 0) return;
   if (m_sizingMode > 7 && m_ownFont) {
     m_ownFont = PointFont(m_font, xScale);
     e->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_ownFont->GetSafeHandle()), TRUE);
