@@ -181,6 +181,9 @@ void CSkOSD::RecreateFont() {
 void CSkOSD::RenderText(const CString& text) {
   m_paintCount = 0;
   if (m_colorKey) {
+    // The key (or, without the layered function, the opaque box) needs the whole window:
+    // a region left from region mode would cut the text away.
+    SetWindowRgn(nullptr, FALSE);
     Invalidate(TRUE);
     return;
   }
@@ -263,8 +266,6 @@ void CSkOSD::ApplyColorKey(BOOL on) {
   if (on) {
     ModifyStyleEx(0, WS_EX_LAYERED);
     m_pfnLayered(m_hWnd, m_backColor, 0, LWA_COLORKEY);
-    // The key does the cutting now; a region left from region mode would clip the text.
-    SetWindowRgn(nullptr, TRUE);
   } else {
     ModifyStyleEx(WS_EX_LAYERED, 0);
   }

@@ -261,6 +261,16 @@ TEST_F(SkOSDTest, ColorKeyModeMakesALayeredWindowKeyedOnTheBackground) {
   ASSERT_TRUE(plain.Create(CRect(0, 100, 300, 160), &video_, FALSE, TRUE, FALSE, 0, 0));
   plain.SetColorKeyMode(TRUE);
   EXPECT_FALSE(plain.GetExStyle() & WS_EX_LAYERED) << "without the function the window stays opaque";
+  plain.ShowText("Keyed");
+  gdi::ComposeWindow(plain.m_hWnd, &shot);
+  int back = 0;
+  green = 0;
+  for (uint32_t p : shot.pixels) {
+    green += p == kGreen;
+    back += p == 0x00000A;
+  }
+  EXPECT_GT(green, 0) << "the text shows";
+  EXPECT_EQ(green + back, 300 * 60) << "on a dark blue box, not cut to the blank text shown at creation";
 }
 
 }  // namespace
