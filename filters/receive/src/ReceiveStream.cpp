@@ -6,6 +6,7 @@
 
 #include "win32/clock.h"
 #include "win32/debug.h"
+#include "win32/msgbox.h"
 
 CReceiveStream::CReceiveStream() : ring_(new (std::nothrow) BYTE[kReceiveRingSize]) {
   if (ring_) std::memset(ring_.get(), 0, kReceiveRingSize);
@@ -175,6 +176,6 @@ HRESULT CReceiveStream::StopRecord() {
   splitter_.Flush();
   splitter_.Reset();
   if (writer_.Close()) return S_OK;
-  OutputDebugStringA("The record file handle wasn't closed!\n");
+  MessageBoxA(nullptr, "The record file handle wasn't closed!", "Error!", MB_OK);
   return E_FAIL;
 }

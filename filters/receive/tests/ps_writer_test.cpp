@@ -6,10 +6,13 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "filtertest/clock_pump.h"
 #include "drivers/ts_generator.h"
 #include "receive/ReceiveFilter.h"
 #include "sarn/temp_home.h"
+#include "win32/scripted.h"
 
 namespace {
 
@@ -303,6 +306,33 @@ TEST_F(RecordTest, StartAndStopAnswerTheirErrors) {
   EXPECT_EQ(record_->StartRecord("C:\\b.mpg", 1, 0), E_FAIL) << "one at a time";
   EXPECT_EQ(record_->StopRecord(), S_OK);
   EXPECT_TRUE(Written("a.mpg").empty()) << "nothing came: no end code";
+}
+
+TEST_F(RecordTest, AFileThatCannotBeWrittenIsReportedAtTheStop) {
+  struct stat st;
+  if (stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
+  Bytes stream = Pes(0xC0, Filler(700), 1000);
+  Bytes next = Pes(0xC0, Filler(700), 4000);
+  stream.insert(stream.end(), next.begin(), next.end());
+  for (LONG mode : {0, 1}) {
+    win32::ClearModalScripts();
+    ASSERT_EQ(record_->StartRecord("Z:\\dev\\full", mode, 0), S_OK);
+    Serve(stream);
+    EXPECT_EQ(record_->StopRecord(), mode == 0 ? E_FAIL : S_OK) << "program streams write nothing before a picture";
+    auto shown = win32::ModalHistory();
+    if (mode == 0) {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].kind, win32::kModalMessageBox);
+      EXPECT_EQ(shown[0].text, "The record file handle wasn't closed!");
+      EXPECT_EQ(shown[0].caption, "Error!");
+    } else {
+      EXPECT_TRUE(shown.empty());
+    }
+  }
+  ASSERT_EQ(record_->StartRecord("C:\\after.mpg", 0, 0), S_OK) << "the next recording starts clean";
+  Serve(stream);
+  EXPECT_EQ(record_->StopRecord(), S_OK);
+  EXPECT_EQ(Written("after.mpg").size(), stream.size() + 4);
 }
 
 TEST_F(RecordTest, RawModeWritesThePacketsAsTheyCameAcrossReadBoundaries) {

@@ -61,7 +61,9 @@ class CReceiveStream final : public CAsyncStream {
 
   // Program-stream recording of the bytes served from the ring.
   HRESULT StartRecord(const char* path, LONG mode);  // E_FAIL while recording or when the file cannot be created
-  HRESULT StopRecord();                              // E_FAIL when none runs or the file could not be written
+  // E_FAIL when none runs, or (after the message box "The record file handle
+  // wasn't closed!") when the file could not be written whole.
+  HRESULT StopRecord();
 
  private:
   HRESULT ReadRing(BYTE* buffer, DWORD length, LPDWORD read);
