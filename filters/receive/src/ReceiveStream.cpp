@@ -80,10 +80,12 @@ HRESULT CReceiveStream::ReadFileNormal(BYTE* buffer, DWORD length, LPDWORD read)
   position_ += got;
   *read = got;
   if (got == length) return S_OK;
-  // The file's last bytes, or nothing more: the end.
+  // The file's last bytes come as a short read; past them a read fails, so
+  // the puller stops instead of asking on.
   ended_ = true;
-  if (got == 0) Sleep(200);
-  return S_FALSE;
+  if (got > 0) return S_FALSE;
+  Sleep(200);
+  return E_FAIL;
 }
 
 HRESULT CReceiveStream::LoadFile(const char* path) {

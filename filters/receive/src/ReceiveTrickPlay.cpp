@@ -61,7 +61,7 @@ HRESULT CReceiveTrickPlay::End(CWin32File* file, DWORD got, DWORD out, DWORD* ac
   *ended = true;
   *actual = out;
   Sleep(200);
-  return S_FALSE;
+  return out > 0 ? S_FALSE : E_FAIL;
 }
 
 size_t CReceiveTrickPlay::ResumePoint(mpeg::ScanResult result, const mpeg::Piece& piece) {

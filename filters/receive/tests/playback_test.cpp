@@ -90,6 +90,12 @@ TEST_F(PlaybackTest, PlaysEveryByteOfTheFileAndEndsWithAShortRead) {
   LONGLONG pos = 0;
   rc_->GetPosition(&pos);
   EXPECT_EQ(pos, static_cast<LONGLONG>(bytes.size()));
+  // Past the last bytes a read fails, so a puller stops asking.
+  BYTE buf[64];
+  DWORD got = 99;
+  EXPECT_EQ(rcv_->Stream().Read(buf, sizeof buf, FALSE, &got), E_FAIL);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(Ended(), 1);
 }
 
 TEST_F(PlaybackTest, SeekReplaysFromThePositionThroughARenderedOutput) {

@@ -43,6 +43,8 @@ class TrickPlayTest : public sarn::test::HomeTest {
       HRESULT hr = stream_.Read(buf.data(), chunk, FALSE, &got);
       out.insert(out.end(), buf.begin(), buf.begin() + got);
       if (hr != S_OK) {
+        // The last bytes come with S_FALSE; a read that finds none fails.
+        EXPECT_EQ(hr, got > 0 ? S_FALSE : E_FAIL) << got;
         last_ = hr;
         return out;
       }
@@ -80,7 +82,7 @@ TEST_F(TrickPlayTest, FastForwardDeliversEveryIFrameInOrderWhateverTheReadSize) 
     ASSERT_TRUE(stream_.MoveTo(0));
     ASSERT_EQ(stream_.StartTrick(CReceiveTrickPlay::kForward), S_OK);
     auto out = ReadToEnd(chunk);
-    EXPECT_EQ(last_, S_FALSE);
+    EXPECT_NE(last_, S_OK);
     EXPECT_TRUE(stream_.Ended());
     // A piece cut by a read goes on at the next; the last read is short.
     EXPECT_TRUE(out == expected) << chunk << ": " << out.size() << " of " << expected.size();
@@ -97,7 +99,7 @@ TEST_F(TrickPlayTest, FastBackwardDeliversWholeIFramesLatestFirstDownToTheFirstM
   ASSERT_TRUE(stream_.MoveTo(start));
   ASSERT_EQ(stream_.StartTrick(CReceiveTrickPlay::kBackward), S_OK);
   auto out = ReadToEnd(0x10000);
-  EXPECT_EQ(last_, S_FALSE);
+  EXPECT_NE(last_, S_OK);
   EXPECT_TRUE(stream_.Ended());
   EXPECT_LT(stream_.FilePosition(), CReceiveTrickPlay::kBackwardFloor + static_cast<LONGLONG>(CReceiveTrickPlay::kBlock));
   std::vector<int> frames;
@@ -119,7 +121,7 @@ TEST_F(TrickPlayTest, AnIFrameLongerThanABlockIsLeftBehind) {
   Load(rec.bytes);
   ASSERT_EQ(stream_.StartTrick(CReceiveTrickPlay::kForward), S_OK);
   auto out = ReadToEnd(0x10000, 2000);
-  EXPECT_EQ(last_, S_FALSE);
+  EXPECT_NE(last_, S_OK);
   std::vector<int> frames;
   ASSERT_TRUE(Frames(out, rec, &frames));
   std::vector<int> expected;
@@ -131,7 +133,7 @@ TEST_F(TrickPlayTest, AnIFrameLongerThanABlockIsLeftBehind) {
   ASSERT_TRUE(stream_.MoveTo(static_cast<LONGLONG>(rec.bytes.size()) - 0x80000));
   ASSERT_EQ(stream_.StartTrick(CReceiveTrickPlay::kBackward), S_OK);
   ReadToEnd(0x10000, 2000);
-  EXPECT_EQ(last_, S_FALSE);
+  EXPECT_NE(last_, S_OK);
   EXPECT_TRUE(stream_.Ended());
 }
 

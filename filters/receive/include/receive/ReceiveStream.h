@@ -27,7 +27,8 @@ class CReceiveStream final : public CAsyncStream {
   HRESULT SetPointer(LONGLONG) override { return S_OK; }
   // Memory ring: waits (10 ms steps, up to 3 s) for length bytes; a starving
   // read reports length without writing buffer (S_OK). File: the next bytes;
-  // at the end a short read (S_FALSE) and the end flag. Trick play: I-frames.
+  // the last ones as a short read (S_FALSE) with the end flag, then E_FAIL
+  // after 200 ms for a read with nothing left. Trick play: I-frames, likewise.
   HRESULT Read(BYTE* buffer, DWORD length, BOOL cancel, LPDWORD read) override;
   LONGLONG Size(LONGLONG* available = nullptr) override;  // kReportedSize; available untouched
   DWORD Alignment() override { return 1; }

@@ -26,7 +26,7 @@ class CReceiveTrickPlay {
   // Fills buffer with I-frame bytes from the file at *position (kept equal to
   // the file's offset). S_OK with length bytes; at the end of the file
   // (forward) or below kBackwardFloor (backward) sets *ended, waits 200 ms and
-  // answers S_FALSE with the bytes found so far.
+  // answers S_FALSE with the bytes found so far, E_FAIL when there are none.
   HRESULT Read(CWin32File* file, LONGLONG* position, BYTE* buffer, DWORD length, DWORD* actual, bool* ended);
 
  private:
