@@ -127,6 +127,8 @@ bool CReceiveStream::MoveTo(LONGLONG position) {
   if (!file_ || position < 0 || file_->Seek(static_cast<ULONGLONG>(position), 0) != position) return false;
   position_ = position;
   ended_ = false;
+  // A push goes on from there, with nothing left of the block it was in.
+  if (trick_.Current() != CReceiveTrickPlay::kOff) trick_.Start(trick_.Current());
   return true;
 }
 

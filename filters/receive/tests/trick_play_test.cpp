@@ -92,6 +92,21 @@ TEST_F(TrickPlayTest, FastForwardDeliversEveryIFrameInOrderWhateverTheReadSize) 
   }
 }
 
+TEST_F(TrickPlayTest, AMoveDuringAPushStartsItOverFromThere) {
+  const Recording rec = Groups(30);
+  Load(rec.bytes);
+  std::vector<uint8_t> expected;
+  for (const auto& f : rec.iframes) expected.insert(expected.end(), f.begin(), f.end());
+  ASSERT_EQ(stream_.StartTrick(CReceiveTrickPlay::kForward), S_OK);
+  std::vector<uint8_t> buf(rec.iframes[0].size() + rec.iframes[1].size() / 2);
+  DWORD got = 0;
+  ASSERT_EQ(stream_.Read(buf.data(), static_cast<DWORD>(buf.size()), FALSE, &got), S_OK);  // ends inside a piece
+  ASSERT_TRUE(stream_.MoveTo(0));
+  EXPECT_EQ(stream_.TrickMode(), CReceiveTrickPlay::kForward);
+  auto out = ReadToEnd(0x10000);
+  EXPECT_TRUE(out == expected) << "nothing of the old block first: " << out.size() << " of " << expected.size();
+}
+
 TEST_F(TrickPlayTest, FastBackwardDeliversWholeIFramesLatestFirstDownToTheFirstMegabyte) {
   const Recording rec = Groups(60);
   Load(rec.bytes);

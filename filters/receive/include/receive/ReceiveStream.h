@@ -43,7 +43,8 @@ class CReceiveStream final : public CAsyncStream {
   LONGLONG FileSize() const { return size_; }
   bool Ended() const { return ended_; }
   void MarkEnded() { ended_ = true; }
-  // Moves the file to position and clears the end flag; false without a file.
+  // Moves the file to position and clears the end flag (a running push starts
+  // over from there); false without a file.
   bool MoveTo(LONGLONG position);
 
   // Trick play (E_FAIL without a file, E_OUTOFMEMORY); Stop frees its buffer under the stream lock.
