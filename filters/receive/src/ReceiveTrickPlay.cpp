@@ -36,6 +36,7 @@ bool CReceiveTrickPlay::Start(Mode mode) {
   index_.clear();
   scanner_ = mpeg::BackwardScanner();
   firstBlock_ = true;
+  lastBlock_ = false;
   cut_ = -1;
   mode_ = mode;
   return true;
@@ -113,10 +114,14 @@ HRESULT CReceiveTrickPlay::ReadForward(CWin32File* file, LONGLONG* position, BYT
   }
   for (;;) {
     if (blockLength_ == 0) {
+      if (lastBlock_) return End(file, 0, static_cast<DWORD>(out), actual, ended);
       DWORD got = file->Read(block_.get(), kBlock);
-      if (got < kBlock) return End(file, got, static_cast<DWORD>(out), actual, ended);
-      *position += kBlock;
-      blockLength_ = kBlock;
+      if (got <= mpeg::kScanTail) return End(file, got, static_cast<DWORD>(out), actual, ended);
+      // The file's last bytes make a short block: its I-frames play too, then the end.
+      lastBlock_ = got < kBlock;
+      std::memset(block_.get() + got, 0, kSlack);
+      *position += got;
+      blockLength_ = got;
       scanPos_ = 0;
     }
     mpeg::Piece piece;
@@ -136,6 +141,10 @@ HRESULT CReceiveTrickPlay::ReadForward(CWin32File* file, LONGLONG* position, BYT
       }
       continue;
     }
+    if (lastBlock_) {
+      blockLength_ = 0;
+      continue;
+    }
     size_t back = blockLength_ - ResumePoint(r, piece);
     file->Seek(back, 1, 0);
     *position -= static_cast<LONGLONG>(back);
@@ -148,6 +157,12 @@ HRESULT CReceiveTrickPlay::ReadBackward(CWin32File* file, LONGLONG* position, BY
   size_t want = length, out = 0;
   for (;;) {
     if (!pending_) {
+      // A push that starts within the last block indexes the file's last whole block.
+      LONGLONG size = file->GetLength();
+      if (*position + static_cast<LONGLONG>(kBlock) > size && size >= static_cast<LONGLONG>(kBlock)) {
+        *position = size - static_cast<LONGLONG>(kBlock);
+        file->Seek(static_cast<ULONGLONG>(*position), 0);
+      }
       DWORD got = file->Read(block_.get(), kBlock);
       if (got < kBlock) return End(file, got, static_cast<DWORD>(out), actual, ended);
       file->Seek(kBlock, 1, 0);

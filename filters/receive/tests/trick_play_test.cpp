@@ -127,6 +127,32 @@ TEST_F(TrickPlayTest, FastBackwardDeliversWholeIFramesLatestFirstDownToTheFirstM
   stream_.StopTrick(CReceiveTrickPlay::kBackward);
 }
 
+// I-frames up to the file's end, the last ones in a block shorter than 512 KiB.
+TEST_F(TrickPlayTest, TheLastBlockOfTheFilePlaysInBothDirections) {
+  Recording rec;
+  rec.Groups(30);
+  rec.Pack();
+  ASSERT_NE(rec.bytes.size() % CReceiveTrickPlay::kBlock, 0u);
+  Load(rec.bytes);
+  ASSERT_EQ(stream_.StartTrick(CReceiveTrickPlay::kForward), S_OK);
+  std::vector<int> frames;
+  ASSERT_TRUE(Frames(ReadToEnd(0x10000), rec, &frames));
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back(), 29) << "forward plays the I-frames of the short last block";
+  EXPECT_EQ(frames.size(), 30u);
+  EXPECT_EQ(stream_.FilePosition(), static_cast<LONGLONG>(rec.bytes.size()));
+
+  // Backward from the very end (where normal play stops) starts from the last whole block.
+  ASSERT_TRUE(stream_.MoveTo(static_cast<LONGLONG>(rec.bytes.size())));
+  ASSERT_EQ(stream_.StartTrick(CReceiveTrickPlay::kBackward), S_OK);
+  frames.clear();
+  ASSERT_TRUE(Frames(ReadToEnd(0x10000), rec, &frames));
+  ASSERT_GT(frames.size(), 5u);
+  EXPECT_GE(frames.front(), 25) << "the latest I-frames first";
+  for (size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i], frames[i - 1] - 1) << "at " << i;
+  EXPECT_TRUE(stream_.Ended());
+}
+
 TEST_F(TrickPlayTest, AnIFrameLongerThanABlockIsLeftBehind) {
   Recording rec;
   for (int k = 0; k < 10; ++k) rec.Group(k, 30000);

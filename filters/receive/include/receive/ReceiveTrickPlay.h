@@ -46,6 +46,7 @@ class CReceiveTrickPlay {
   std::vector<mpeg::Piece> index_;
   size_t serve_ = 0;
   bool firstBlock_ = true;
+  bool lastBlock_ = false;  // forward: the block holds the file's last bytes
   LONGLONG blockStart_ = 0;
   ptrdiff_t cut_ = -1;
 };
