@@ -96,6 +96,8 @@ void CProgramStreamWriter::HandlePacket(uint8_t id, const uint8_t* bytes, size_t
   if (IsAudioId(id)) {
     if (!baseSet_) return;  // audio before the first picture
     if (lengthField != 0 && lengthField != count - 2) return;
+    // An unbounded packet too long for the 16-bit length field of its copy.
+    if (payloadLength + kAfterLength + (id == 0xBD ? 4 : 0) > 0xFFFF) return;
     if (id == 0xBD) WriteAc3(payload, payloadLength, Rebase(pts));
     else WriteAudio(payload, payloadLength, Rebase(pts));
     return;

@@ -187,6 +187,31 @@ TEST_F(WriterTest, Ac3GoesToPrivateStreamOneWithItsFrameHeader) {
   EXPECT_EQ(Pts(ps, priv[0]), 33000);
 }
 
+// Audio packets without a length ("unbounded") whose copy would not fit the
+// 16-bit length field are dropped; the stream stays readable.
+TEST_F(WriterTest, UnboundedAudioTooLongForItsLengthFieldIsDropped) {
+  for (uint8_t id : {0xC0, 0xBD}) {
+    ASSERT_TRUE(writer_.Open("C:\\out.mpg", false));
+    Write(Pes(0xC0, Filler(200), 1000));
+    Write(Pes(0xE0, SequenceStart(100), 1000));
+    for (size_t n : {size_t{0xFFFF - 13 - 4 - 1}, size_t{70000}}) {
+      Bytes big = Pes(id, Filler(n), 4000);
+      big[4] = big[5] = 0;
+      Write(big);
+    }
+    Write(Pes(id, Filler(300), 7000));
+    ASSERT_TRUE(writer_.Close());
+    Bytes ps = Written();
+    std::vector<Unit> u;
+    ASSERT_TRUE(Units(ps, &u)) << std::hex << int(id);
+    std::vector<size_t> sizes;
+    for (const auto& x : u)
+      if (x.id == id) sizes.push_back(x.size);
+    const size_t head = 19 + (id == 0xBD ? 4 : 0);
+    EXPECT_EQ(sizes, (std::vector<size_t>{head + 0xFFFF - 13 - 4 - 1, head + 300})) << std::hex << int(id);
+  }
+}
+
 TEST_F(WriterTest, TimesUseAllThirtyThreeBits) {
   const uint64_t top = 1ULL << 33;
   struct Case {
