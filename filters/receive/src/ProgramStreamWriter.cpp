@@ -40,7 +40,8 @@ bool HasSequenceHeader(const uint8_t* p, size_t n) {
 
 bool CProgramStreamWriter::Open(const char* path, bool raw) {
   file_.Close();
-  if (!path || !file_.Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS)) return false;
+  // Others may read the file while it grows.
+  if (!path || !file_.Open(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS)) return false;
   raw_ = raw;
   failed_ = false;
   bytes_ = 0;

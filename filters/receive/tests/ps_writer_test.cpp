@@ -329,6 +329,9 @@ TEST_F(RecordTest, StartAndStopAnswerTheirErrors) {
   EXPECT_EQ(record_->StartRecord("C:\\no\\such\\out.mpg", 1, 0), E_FAIL) << "the file cannot be created";
   ASSERT_EQ(record_->StartRecord("C:\\a.mpg", 1, 0), S_OK);
   EXPECT_EQ(record_->StartRecord("C:\\b.mpg", 1, 0), E_FAIL) << "one at a time";
+  CWin32File reader;
+  EXPECT_TRUE(reader.Open("C:\\a.mpg", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING))
+      << "others may read the file while it is written";
   EXPECT_EQ(record_->StopRecord(), S_OK);
   EXPECT_TRUE(Written("a.mpg").empty()) << "nothing came: no end code";
 }
