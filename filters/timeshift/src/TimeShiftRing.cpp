@@ -10,6 +10,8 @@ CTimeShiftRing::CTimeShiftRing() : staging_(kAreaSize), output_(kAreaSize) {}
 void CTimeShiftRing::Reset(int direction) {
   firstBlock_ = true;
   direction_ = direction;
+  // A new push starts elsewhere: a frame staged by the last one would be spliced onto foreign bytes.
+  stagingFill_ = 0;
   readPos_ = writePos_ = outCount_ = 0;
 }
 

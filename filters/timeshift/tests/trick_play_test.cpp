@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -9,6 +10,7 @@
 #include "filtertest/sync_reader.h"
 #include "filtertest/wait_until.h"
 #include "sarn/temp_home.h"
+#include "timeshift/TimeShiftRing.h"
 #include "timeshift/TimeShiftStream.h"
 
 namespace {
@@ -120,6 +122,34 @@ TEST_F(TrickPlayTest, FastBackwardDeliversWholeIFramesLastFirst) {
     // Normal play resumes one block after the last one shown, near the start of the ring.
     EXPECT_LT(stream_.ReadTotal(), 3u * CTimeShiftStream::kTrickBlock);
   }
+}
+
+// A push ended by its caller may leave half a frame staged; the next push,
+// from another place, must not splice it onto its own bytes.
+TEST(TrickRingTest, NewPushDropsTheFrameTheLastOneLeftHalfStaged) {
+  filtertest::ClockPump pump(1);
+  Fixture f(6);
+  auto at = [&](int k) {
+    return static_cast<size_t>(
+        std::search(f.bytes.begin(), f.bytes.end(), f.iframes[k].begin(), f.iframes[k].end()) - f.bytes.begin());
+  };
+  CTimeShiftRing ring;
+  ring.Reset(1);
+  ring.FeedForward(f.bytes.data(), static_cast<uint32_t>(at(2) + 1000));  // ends inside I-frame 2
+  std::vector<uint8_t> out(ring.OutputCount());
+  ASSERT_TRUE(ring.Take(out.data(), static_cast<uint32_t>(out.size())));
+  std::vector<uint8_t> want = f.iframes[0];
+  want.insert(want.end(), f.iframes[1].begin(), f.iframes[1].end());
+  EXPECT_EQ(out, want);
+
+  ring.Reset(1);
+  size_t from = at(4) - 5000;  // inside the B-picture before I-frame 4
+  ring.FeedForward(f.bytes.data() + from, static_cast<uint32_t>(f.bytes.size() - from));
+  out.assign(ring.OutputCount(), 0);
+  ASSERT_TRUE(ring.Take(out.data(), static_cast<uint32_t>(out.size())));
+  want = f.iframes[4];
+  want.insert(want.end(), f.iframes[5].begin(), f.iframes[5].end());
+  EXPECT_EQ(out, want);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ class CTimeShiftRing {
 
   CTimeShiftRing();
   // Starts a push: forward rule when direction is non-zero, else the backward
-  // rule. Stale output of an earlier push is dropped.
+  // rule. Staged bytes and stale output of an earlier push are dropped.
   void Reset(int direction);
   // Scans a block that follows the staged bytes; pieces go to the output.
   void FeedForward(const uint8_t* block, uint32_t length);
