@@ -72,6 +72,7 @@ bool CTimeShiftFileSet::Open(const char* basePath) {
 }
 
 bool CTimeShiftFileSet::Write(const void* data, uint32_t length, uint32_t* written) {
+  std::lock_guard<std::mutex> l(writeLock_);
   uint32_t done = 0;
   bool ok = IsOpen();
   const auto* p = static_cast<const uint8_t*>(data);
@@ -99,6 +100,9 @@ bool CTimeShiftFileSet::Write(const void* data, uint32_t length, uint32_t* writt
     }
     writeOffset_ = at;
   }
+  // A block that ends at a file end opens the next file at once; a failure shows on the next write.
+  if (ok && done > 0 && writeOffset_ % fileSize_ == 0 && writeOffset_ != 0)
+    FileFd(static_cast<uint32_t>(writeOffset_ / fileSize_), true);
   if (written) *written = done;
   return ok;
 }
@@ -144,6 +148,8 @@ bool CTimeShiftFileSet::SeekBack(uint64_t count) {
 
 bool CTimeShiftFileSet::SetCapacity(uint64_t capacity) {
   if (capacity == 0) return false;
+  // Not while a block is on its way: it would be written against the old capacity.
+  std::lock_guard<std::mutex> l(writeLock_);
   if (IsOpen() && (wrapped_ || capacity <= writeOffset_ || capacity <= readOffset_)) return false;
   capacity_ = capacity;
   return true;

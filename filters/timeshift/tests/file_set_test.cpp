@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <random>
 
 #include "sarn/temp_home.h"
@@ -103,11 +105,44 @@ TEST_F(FileSetTest, BlockEndingAtAFileEndOpensTheNextFileAtOnce) {
   ASSERT_TRUE(ring.Open("C:\\timeshift"));
   StreamModel m;
   Write(ring, m, kFile);
-  EXPECT_EQ(ring.Files().size(), 1u);
-  Write(ring, m, 1);
   ASSERT_EQ(ring.Files().size(), 2u);
   EXPECT_EQ(fs::file_size(ring.Files()[0]), kFile);
+  EXPECT_EQ(fs::file_size(ring.Files()[1]), 0u);
+  Write(ring, m, 1);
+  ASSERT_EQ(ring.Files().size(), 2u);
   EXPECT_EQ(fs::file_size(ring.Files()[1]), 1u);
+  Write(ring, m, 2 * kFile - 1);  // ends at the capacity: the wrap makes no file 3
+  EXPECT_EQ(ring.WriteOffset(), 0u);
+  EXPECT_EQ(ring.Files().size(), 3u);
+}
+
+// A capacity change while the writer is busy takes effect between two
+// blocks, never in the middle of one: the ring never holds more than its
+// capacity, and the write offset stays below it.
+TEST_F(FileSetTest, CapacityChangeRacingTheWriterNeverOverrunsTheRing) {
+  for (int round = 0; round < 20; ++round) {
+    CTimeShiftFileSet ring(1 << 20, kMargin);
+    ASSERT_TRUE(ring.SetCapacity(64 << 20));
+    ASSERT_TRUE(ring.Open("C:\\timeshift"));
+    std::atomic<bool> overrun{false}, done{false};
+    std::thread writer([&] {
+      std::vector<uint8_t> block(0x6000, 9);
+      while (!ring.Wrapped() && !overrun) {
+        if (!ring.Write(block.data(), static_cast<uint32_t>(block.size()))) overrun = true;
+        if (ring.WriteOffset() >= ring.Capacity()) overrun = true;
+      }
+      done = true;
+    });
+    while (!done && ring.WriteOffset() < (1u << 20)) std::this_thread::yield();
+    for (unsigned i = 1; !done; ++i) ring.SetCapacity(ring.WriteOffset() + 1 + (i * 977) % 0x6000);
+    writer.join();
+    EXPECT_FALSE(overrun) << "round " << round;
+    uint64_t onDisk = 0;
+    for (const auto& f : ring.Files()) onDisk += fs::file_size(f);
+    EXPECT_LE(onDisk, ring.Capacity());
+    EXPECT_LT(ring.WriteOffset(), ring.Capacity());
+    if (HasFailure()) break;
+  }
 }
 
 TEST_F(FileSetTest, WrapKeepsTheOlderLapBehindTheWritePosition) {

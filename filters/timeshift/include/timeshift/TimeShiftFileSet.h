@@ -66,6 +66,7 @@ class CTimeShiftFileSet {
   std::string basePath_;
   std::string prefix_;
   std::string hostPrefix_;
+  std::mutex writeLock_;        // a write and a capacity change exclude each other
   mutable std::mutex fdLock_;  // the table grows on the writer while the reader looks
   std::vector<int> fds_;       // by file number; -1 until created
   std::atomic<bool> open_{false};
