@@ -7,6 +7,7 @@
 
 #include "filtertest/clock_pump.h"
 #include "filtertest/gop_recording.h"
+#include "filtertest/stream_builder.h"
 #include "filtertest/sync_reader.h"
 #include "filtertest/wait_until.h"
 #include "sarn/temp_home.h"
@@ -150,6 +151,67 @@ TEST(TrickRingTest, NewPushDropsTheFrameTheLastOneLeftHalfStaged) {
   want = f.iframes[4];
   want.insert(want.end(), f.iframes[5].begin(), f.iframes[5].end());
   EXPECT_EQ(out, want);
+}
+
+// Fast forward over packetised video: wherever a block ends, inside a packet
+// header, a payload or a picture, the frames come out as from one block.
+TEST(TrickRingTest, FramesCutByTheBlockEndComeOutWhole) {
+  filtertest::ClockPump pump(1);
+  filtertest::StreamBuilder b;
+  auto pack = [&] {
+    size_t at = b.Code(0xBA);
+    b.Data(10, 0x11);
+    return at;
+  };
+  pack();
+  b.VideoPacket();
+  size_t i1 = b.Picture(1);
+  b.Data(40, 1);
+  size_t pes2 = b.Size();
+  size_t pay2 = b.VideoPacket();
+  b.Data(40, 2);
+  size_t pes3 = b.Size();
+  size_t pay3 = b.VideoPacket(3);
+  b.Data(40, 3);
+  size_t pack2 = pack();
+  b.VideoPacket();
+  b.Picture(2);  // ends the I-frame: its packets are not taken
+  b.Data(40, 4);
+  b.VideoPacket();
+  b.Data(30, 5);
+  pack();
+  b.VideoPacket();
+  size_t i2 = b.Picture(1);
+  b.Data(40, 6);
+  size_t pes5 = b.Size();
+  size_t pay5 = b.VideoPacket();
+  b.Data(40, 7);
+  size_t end = pack();
+
+  auto span = [&](std::vector<std::pair<size_t, size_t>> pieces) {
+    std::vector<uint8_t> out;
+    for (auto [from, to] : pieces) out.insert(out.end(), b.bytes.begin() + from, b.bytes.begin() + to);
+    return out;
+  };
+  struct Case {
+    int rule;
+    std::vector<uint8_t> want;
+  } cases[] = {
+      {1, span({{i1, pes2}, {i2, pes5}})},
+      {0, span({{i1, pes2}, {pay2, pes3}, {pay3, pack2}, {i2, pes5}, {pay5, end}})},
+  };
+  CTimeShiftRing ring;
+  for (const Case& c : cases) {
+    for (size_t cut = 1; cut < b.Size(); ++cut) {
+      SCOPED_TRACE(testing::Message() << "rule " << c.rule << " cut at " << cut);
+      ring.Reset(c.rule);
+      ring.FeedForward(b.bytes.data(), static_cast<uint32_t>(cut));
+      ring.FeedForward(b.bytes.data() + cut, static_cast<uint32_t>(b.Size() - cut));
+      std::vector<uint8_t> out(ring.OutputCount());
+      ASSERT_TRUE(ring.Take(out.data(), static_cast<uint32_t>(out.size())));
+      ASSERT_EQ(out, c.want);
+    }
+  }
 }
 
 }  // namespace
