@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "dshow/cprop.h"
 #include "win32/debug.h"
 
 CTimeShiftFilter::CTimeShiftFilter(LPUNKNOWN outer, uint64_t fileSize)
@@ -27,8 +28,13 @@ CUnknown* CTimeShiftFilter::CreateInstance(LPUNKNOWN outer, HRESULT* phr) {
 
 STDMETHODIMP CTimeShiftFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (riid == IID_IMediaFilter) return GetInterface(static_cast<IBaseFilter*>(this), ppv);
+  if (riid == IID_ISpecifyPropertyPages) return GetInterface(static_cast<ISpecifyPropertyPages*>(this), ppv);
   if (riid == IID_ITimeShiftControl) return GetInterface(static_cast<ITimeShiftControl*>(this), ppv);
   return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
+}
+
+STDMETHODIMP CTimeShiftFilter::GetPages(CAUUID* pages) {
+  return dshow::FillPages(pages, {CLSID_TimeShiftSettingPage, CLSID_TimeShiftStatusPage});
 }
 
 STDMETHODIMP CTimeShiftFilter::QueryFilterInfo(FILTER_INFO* info) {

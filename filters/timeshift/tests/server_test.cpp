@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "com/objbase.h"
+#include "com/proppage.h"
 #include "dshow/setup.h"
 #include "dshow/strmif.h"
 #include "filtertest/server_module.h"
@@ -47,6 +48,15 @@ TEST_F(KxtsServerTest, CreatedByClassIdWithItsInterfacesAndPins) {
   media->Release();
   void* none = nullptr;
   EXPECT_EQ(filter->QueryInterface(IID_ITsStreamModeProbe, &none), E_NOINTERFACE);
+  ISpecifyPropertyPages* pages = nullptr;
+  ASSERT_EQ(filter->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages)), S_OK);
+  CAUUID ids{};
+  ASSERT_EQ(pages->GetPages(&ids), S_OK);
+  ASSERT_EQ(ids.cElems, 2u) << "no disc recorder before a notify window";
+  EXPECT_EQ(ids.pElems[0], CLSID_TimeShiftSettingPage);
+  EXPECT_EQ(ids.pElems[1], CLSID_TimeShiftStatusPage);
+  CoTaskMemFree(ids.pElems);
+  pages->Release();
 
   // Every slot of the control interface answers.
   ITimeShiftControl* control = nullptr;

@@ -6,13 +6,14 @@
 #include <atomic>
 #include <memory>
 
+#include "com/proppage.h"
 #include "dshow/amfilter.h"
 #include "timeshift/StreamOutputPin.h"
 #include "timeshift/TimeShiftControl.h"
 #include "timeshift/TimeShiftInputPin.h"
 #include "timeshift/TimeShiftStream.h"
 
-class CTimeShiftFilter final : public CBaseFilter, public ITimeShiftControl {
+class CTimeShiftFilter final : public CBaseFilter, public ITimeShiftControl, public ISpecifyPropertyPages {
  public:
   // fileSize is the ring's file size (tests use small files).
   explicit CTimeShiftFilter(LPUNKNOWN outer, uint64_t fileSize = CTimeShiftFileSet::kFileSize);
@@ -21,8 +22,11 @@ class CTimeShiftFilter final : public CBaseFilter, public ITimeShiftControl {
   static CUnknown* CreateInstance(LPUNKNOWN outer, HRESULT* phr);
 
   DECLARE_IUNKNOWN
-  // IBaseFilter (and IMediaFilter), ITimeShiftControl, and the base filter's interfaces.
+  // IBaseFilter (and IMediaFilter), ISpecifyPropertyPages, ITimeShiftControl, and the base filter's interfaces.
   STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+  // The Setting and Status pages (the Burn page needs a disc recorder, which
+  // cannot exist before a notify window is given); E_OUTOFMEMORY when task memory fails.
+  STDMETHODIMP GetPages(CAUUID* pages) override;
   STDMETHODIMP QueryFilterInfo(FILTER_INFO* info) override;  // "DVB Time-Shift"
   // From running with "Stream In" connected, starts time-shifting.
   STDMETHODIMP Pause() override;
