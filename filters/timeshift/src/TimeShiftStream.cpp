@@ -18,6 +18,11 @@ std::shared_ptr<CUpstreamReader> CTimeShiftStream::Source() {
   return source_;
 }
 
+void CTimeShiftStream::SetAborting(bool on) {
+  aborting_ = on;
+  if (std::shared_ptr<CUpstreamReader> source = Source()) on ? source->BeginFlush() : source->EndFlush();
+}
+
 void CTimeShiftStream::SetBasePath(const char* path) {
   std::lock_guard<std::mutex> l(pathLock_);
   basePath_.assign(path ? path : "", 0, 259);

@@ -25,6 +25,7 @@ bool CTimeShiftStream::StartTimeShift() {
     return false;
   }
   active_ = true;
+  writerSource_ = source;
   writer_ = std::thread([this, source, stop = stopEvent_] { WriterLoop(source, stop); });
   return true;
 }
@@ -32,7 +33,13 @@ bool CTimeShiftStream::StartTimeShift() {
 bool CTimeShiftStream::EndTimeShift() {
   bool was = active_.exchange(false);
   if (stopEvent_) SetEvent(stopEvent_);
-  if (writer_.joinable()) writer_.join();
+  if (writer_.joinable()) {
+    // An upstream without data would hold the writer in its read for good.
+    writerSource_->BeginFlush();
+    writer_.join();
+    writerSource_->EndFlush();
+  }
+  writerSource_.reset();
   if (stopEvent_) CloseHandle(stopEvent_);
   stopEvent_ = nullptr;
   CAutoLock l(&lock_);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <filesystem>
 
 #include "filtertest/clock_pump.h"
@@ -146,6 +149,82 @@ TEST_F(StreamStateTest, EndJoinsTheWriterAndDeletesTheFiles) {
   for (const auto& f : files) EXPECT_FALSE(std::filesystem::exists(f)) << f;
   EXPECT_FALSE(stream_.EndTimeShift());
   EXPECT_EQ(reader_.ref.load(), 1u) << "only the stream's source holds the reader now";
+}
+
+// An upstream with nothing on the air: a read waits until it is flushed.
+class DeadAirReader final : public filtertest::SyncReader {
+ public:
+  STDMETHODIMP SyncRead(LONGLONG, LONG, BYTE*) override {
+    std::unique_lock<std::mutex> l(lock_);
+    ++waiting;
+    cv_.wait(l, [this] { return flushing_ || released_; });
+    --waiting;
+    return VFW_E_WRONG_STATE;
+  }
+  STDMETHODIMP BeginFlush() override {
+    std::lock_guard<std::mutex> l(lock_);
+    flushing_ = true;
+    cv_.notify_all();
+    return S_OK;
+  }
+  STDMETHODIMP EndFlush() override {
+    std::lock_guard<std::mutex> l(lock_);
+    flushing_ = false;
+    return S_OK;
+  }
+  // Lets every read go, so that a test that failed still ends.
+  void LetGo() {
+    std::lock_guard<std::mutex> l(lock_);
+    released_ = true;
+    cv_.notify_all();
+  }
+  std::atomic<int> waiting{0};
+
+ private:
+  std::mutex lock_;
+  std::condition_variable cv_;
+  bool flushing_ = false, released_ = false;
+};
+
+// Ending time-shift and flushing "Stream Out" do not wait for data that does
+// not come: the read waiting upstream is flushed.
+TEST(DeadAirTest, EndAndFlushReturnWhileTheUpstreamHasNoData) {
+  sarn::test::TempHome home;
+  filtertest::ClockPump pump(1);
+  DeadAirReader reader;
+  {
+    CTimeShiftStream stream(1 << 20);
+    stream.SetSource(std::make_shared<CUpstreamReader>(&reader));
+    std::atomic<bool> done{false};
+    std::thread reading([&] {
+      std::vector<BYTE> buf(0x1000);
+      LONG actual = -1;
+      stream.Lock();
+      EXPECT_EQ(stream.Read(buf.data(), 0x1000, &actual), VFW_E_WRONG_STATE) << "pass-through";
+      stream.Unlock();
+      EXPECT_EQ(actual, 0);
+      done = true;
+    });
+    ASSERT_TRUE(filtertest::WaitUntil([&] { return reader.waiting == 1; }));
+    stream.SetAborting(true);
+    bool returned = filtertest::WaitUntil([&] { return done.load(); });
+    if (!returned) reader.LetGo();
+    reading.join();
+    EXPECT_TRUE(returned) << "a flush of the output reaches the read waiting upstream";
+    stream.SetAborting(false);
+
+    ASSERT_TRUE(stream.StartTimeShift());
+    ASSERT_TRUE(filtertest::WaitUntil([&] { return reader.waiting == 1; }));
+    done = false;
+    std::thread ending([&] {
+      EXPECT_TRUE(stream.EndTimeShift());
+      done = true;
+    });
+    returned = filtertest::WaitUntil([&] { return done.load(); });
+    if (!returned) reader.LetGo();
+    ending.join();
+    EXPECT_TRUE(returned) << "the writer was not held in its read";
+  }
 }
 
 }  // namespace

@@ -42,8 +42,9 @@ class CTimeShiftStream {
   // 6 s of clock for data (VFW_E_TIMEOUT, nothing read) and answers
   // VFW_E_WRONG_STATE when flushed or when time-shift ends during the wait.
   HRESULT Read(BYTE* buffer, LONG length, LONG* actual);
-  // While set, waiting reads return at once (flush and stop).
-  void SetAborting(bool on) { aborting_ = on; }
+  // While set, waiting reads return at once (flush and stop); the upstream
+  // is flushed with it, since a pass-through read may wait there.
+  void SetAborting(bool on);
   void Lock() { lock_.Lock(); }      // the read side's lock, held around each request
   void Unlock() { lock_.Unlock(); }
 
@@ -98,5 +99,6 @@ class CTimeShiftStream {
   std::atomic<int> pendingReset_{-1};  // rule of a push to start, -1 for none
   std::vector<BYTE> transfer_;
   std::thread writer_;
+  std::shared_ptr<CUpstreamReader> writerSource_;  // what the writer reads, flushed to end it
   HANDLE stopEvent_ = nullptr;
 };

@@ -18,6 +18,9 @@ class CUpstreamReader {
   // answers SyncRead's result.
   HRESULT Read(BYTE* buffer, LONG length);
   LONGLONG Position();
+  // Flushes the upstream reader so that a read waiting there for data returns.
+  void BeginFlush() { reader_->BeginFlush(); }
+  void EndFlush() { reader_->EndFlush(); }
 
  private:
   std::mutex lock_;
