@@ -94,14 +94,17 @@ void CTimeShiftRing::FeedBackward(const uint8_t* block, uint32_t length) {
   std::memcpy(staging_.data(), block, length);
   std::vector<mpeg::Piece> index;
   mpeg::Piece piece;
-  mpeg::ScanResult result;
+  mpeg::ScanResult result = mpeg::ScanResult::kNone;
   for (size_t pos = 0; index.size() < 512 && NextPiece(staging_.data(), length, pos, &piece, &result);) {
     index.push_back(piece);
     pos = piece.start + piece.length;
   }
   if (direction_ == 0) {
-    // The first block may end inside a frame whose continuation lies beyond it.
-    if (firstBlock_) mpeg::DropFromLastIFrameStart(&index);
+    // A block may end inside a frame whose continuation lies beyond it, which
+    // the next block (an earlier one) never brings: the first block always,
+    // any block whose scan stopped short or inside a frame.
+    bool cut = result != mpeg::ScanResult::kNone || backward_.Inside();
+    if (firstBlock_ || cut) mpeg::DropFromLastIFrameStart(&index);
     mpeg::ReverseGroups(&index);
   } else {
     std::reverse(index.begin(), index.end());  // forward-rule pieces are whole frames

@@ -214,4 +214,66 @@ TEST(TrickRingTest, FramesCutByTheBlockEndComeOutWhole) {
   }
 }
 
+// Fast backward over packetised video whose I-frames run across the 256 KiB
+// blocks: every frame that comes out is whole, the latest first.
+TEST(TrickRingTest, BackwardBlocksGiveOnlyWholeFrames) {
+  filtertest::ClockPump pump(1);
+  filtertest::StreamBuilder b;
+  auto pack = [&] {
+    b.Code(0xBA);
+    b.Data(10, 0x11);
+  };
+  for (int k = 0; k < 40; ++k) {
+    pack();
+    b.VideoPacket();
+    b.Picture(1);
+    b.bytes.push_back(static_cast<uint8_t>(0x40 | (k & 0x3F)));
+    b.Data(3000, static_cast<uint8_t>(k));
+    for (int p = 0; p < 8; ++p) {
+      b.VideoPacket();
+      b.Data(4000 + 97 * k, static_cast<uint8_t>(k + p));
+    }
+    pack();
+    b.VideoPacket();
+    b.Picture(2);
+    b.Data(20000);
+    pack();
+    b.VideoPacket();
+    b.Picture(3);
+    b.Data(15000);
+  }
+  pack();
+
+  // The frames as one scan of the whole recording finds them, by their first bytes.
+  mpeg::BackwardScanner whole;
+  auto index = mpeg::IndexBackwardBlock(b.bytes.data(), b.Size(), &whole, 100000);
+  std::vector<std::vector<uint8_t>> frames;
+  for (const mpeg::Piece& p : index) {
+    if (p.iframeStart) frames.emplace_back();
+    ASSERT_FALSE(frames.empty());
+    frames.back().insert(frames.back().end(), b.bytes.begin() + p.start, b.bytes.begin() + p.start + p.length);
+  }
+  ASSERT_EQ(frames.size(), 40u);
+
+  CTimeShiftRing ring;
+  ring.Reset(0);
+  std::vector<uint8_t> out;
+  for (size_t end = b.Size(); end >= CTimeShiftStream::kTrickBlock; end -= CTimeShiftStream::kTrickBlock) {
+    ring.FeedBackward(b.bytes.data() + end - CTimeShiftStream::kTrickBlock, CTimeShiftStream::kTrickBlock);
+    size_t at = out.size();
+    out.resize(at + ring.OutputCount());
+    ASSERT_TRUE(ring.Take(out.data() + at, static_cast<uint32_t>(out.size() - at)));
+  }
+  int last = 40, shown = 0;
+  for (size_t at = 0; at < out.size(); ++shown) {
+    int k = out.size() - at > 8 ? (out[at + 8] & 0x3F) : -1;
+    ASSERT_TRUE(k >= 0 && k < last) << "at " << at;
+    ASSERT_LE(frames[k].size(), out.size() - at);
+    ASSERT_TRUE(std::equal(frames[k].begin(), frames[k].end(), out.begin() + at)) << "frame " << k << " is not whole";
+    at += frames[k].size();
+    last = k;
+  }
+  EXPECT_GT(shown, 20);
+}
+
 }  // namespace
