@@ -21,6 +21,30 @@ bool IsIPictureAt(const uint8_t* data, size_t len, size_t at) {
 
 namespace {
 
+constexpr size_t kMaxPacketHeader = 9 + 255;
+
+}  // namespace
+
+size_t FindVideoPacketOf(const uint8_t* data, size_t len, size_t from, size_t payload) {
+  size_t found = static_cast<size_t>(-1);
+  size_t lo = std::max(from, payload > kMaxPacketHeader ? payload - kMaxPacketHeader : size_t{0});
+  for (ptrdiff_t c = FindStartCode(data, len, lo); c >= 0 && static_cast<size_t>(c) + 9 <= payload;
+       c = FindStartCode(data, len, c + 3))
+    if (IsVideoPacket(data[c + 3]) && static_cast<size_t>(c) + 9 + data[c + 8] == payload) found = static_cast<size_t>(c);
+  return found;
+}
+
+size_t FindVideoPacketCutByEnd(const uint8_t* data, size_t len, size_t from) {
+  size_t lo = std::max(from, len > kMaxPacketHeader + kScanTail ? len - kMaxPacketHeader - kScanTail : size_t{0});
+  for (ptrdiff_t c = FindStartCode(data, len, lo); c >= 0; c = FindStartCode(data, len, c + 3)) {
+    auto at = static_cast<size_t>(c);
+    if (IsVideoPacket(data[at + 3]) && (at + 9 > len || at + 9 + data[at + 8] >= len)) return at;
+  }
+  return static_cast<size_t>(-1);
+}
+
+namespace {
+
 // The next start code after `from` whose stream id satisfies `ends`; -1 when none.
 template <class Pred>
 ptrdiff_t FindEnd(const uint8_t* data, size_t len, size_t from, Pred ends) {

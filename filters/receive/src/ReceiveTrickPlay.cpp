@@ -12,17 +12,6 @@ namespace {
 constexpr size_t kSlack = 16;
 constexpr size_t kMaxEntries = 512;
 
-// Start of the video packet whose payload begins at `payload`; npos when none.
-size_t PacketHeaderOf(const uint8_t* data, size_t payload) {
-  for (size_t back = 9; back <= 9 + 255 && back <= payload; ++back) {
-    size_t at = payload - back;
-    if (data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 1 && mpeg::IsVideoPacket(data[at + 3]) &&
-        at + 9 + data[at + 8] == payload)
-      return at;
-  }
-  return SIZE_MAX;
-}
-
 }  // namespace
 
 bool CReceiveTrickPlay::Start(Mode mode) {
@@ -69,18 +58,11 @@ size_t CReceiveTrickPlay::ResumePoint(mpeg::ScanResult result, const mpeg::Piece
   size_t tail = blockLength_ - mpeg::kScanTail;
   size_t at = tail;
   if (result == mpeg::ScanResult::kPartial) {
-    at = piece.iframeStart ? piece.start : PacketHeaderOf(block_.get(), piece.start);
+    at = piece.iframeStart ? piece.start : mpeg::FindVideoPacketOf(block_.get(), blockLength_, 0, piece.start);
   } else if (scanner_.Inside()) {
     // A continuation packet whose payload starts in the next block.
-    size_t from = blockLength_ > 9 + 255 + mpeg::kScanTail ? blockLength_ - 9 - 255 - mpeg::kScanTail : 0;
-    for (ptrdiff_t c = mpeg::FindStartCode(block_.get(), blockLength_, std::max(from, scanPos_)); c >= 0;
-         c = mpeg::FindStartCode(block_.get(), blockLength_, c + 3)) {
-      size_t s = static_cast<size_t>(c);
-      if (mpeg::IsVideoPacket(block_[s + 3]) && s + 9 + block_[s + 8] >= blockLength_) {
-        at = s;
-        break;
-      }
-    }
+    size_t cut = mpeg::FindVideoPacketCutByEnd(block_.get(), blockLength_, scanPos_);
+    if (cut != static_cast<size_t>(-1)) at = cut;
   }
   // A piece longer than the block can never be delivered: leave it behind.
   if (at == 0 || at > tail) {

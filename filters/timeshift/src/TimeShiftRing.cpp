@@ -5,35 +5,6 @@
 
 #include "win32/clock.h"
 
-namespace {
-
-constexpr size_t kMaxPacketHeader = 9 + 255;
-
-// Start of the video packet whose payload begins at `payload` (searched from
-// `from`); payload itself when there is none.
-size_t PacketOf(const uint8_t* data, size_t len, size_t from, size_t payload) {
-  size_t at = payload;
-  size_t lo = std::max(from, payload > kMaxPacketHeader ? payload - kMaxPacketHeader : size_t{0});
-  for (ptrdiff_t c = mpeg::FindStartCode(data, len, lo); c >= 0 && static_cast<size_t>(c) + 9 <= payload;
-       c = mpeg::FindStartCode(data, len, c + 3))
-    if (mpeg::IsVideoPacket(data[c + 3]) && static_cast<size_t>(c) + 9 + data[c + 8] == payload)
-      at = static_cast<size_t>(c);
-  return at;
-}
-
-// Start of a video packet whose payload lies beyond the data (searched from `from`); len when none.
-size_t PacketCutByTheEnd(const uint8_t* data, size_t len, size_t from) {
-  size_t lo = std::max(from, len > kMaxPacketHeader + mpeg::kScanTail ? len - kMaxPacketHeader - mpeg::kScanTail
-                                                                       : size_t{0});
-  for (ptrdiff_t c = mpeg::FindStartCode(data, len, lo); c >= 0; c = mpeg::FindStartCode(data, len, c + 3)) {
-    auto at = static_cast<size_t>(c);
-    if (mpeg::IsVideoPacket(data[at + 3]) && (at + 9 > len || at + 9 + data[at + 8] >= len)) return at;
-  }
-  return len;
-}
-
-}  // namespace
-
 CTimeShiftRing::CTimeShiftRing() : staging_(kAreaSize), output_(kAreaSize) {}
 
 void CTimeShiftRing::Reset(int direction) {
@@ -73,10 +44,13 @@ void CTimeShiftRing::FeedForward(const uint8_t* block, uint32_t length) {
       // What the next block completes stays: with the backward rule a continuation
       // keeps its packet header, so the next scan finds the packet again.
       if (result == mpeg::ScanResult::kPartial) {
-        keep = direction_ || piece.iframeStart ? piece.start : PacketOf(staging_.data(), fill, pos, piece.start);
+        keep = piece.start;
+        if (!direction_ && !piece.iframeStart)
+          keep = std::min(keep, mpeg::FindVideoPacketOf(staging_.data(), fill, pos, piece.start));
       } else {
         keep = std::max(pos, fill > mpeg::kScanTail ? fill - mpeg::kScanTail : size_t{0});
-        if (!direction_ && backward_.Inside()) keep = std::min(keep, PacketCutByTheEnd(staging_.data(), fill, pos));
+        if (!direction_ && backward_.Inside())
+          keep = std::min(keep, mpeg::FindVideoPacketCutByEnd(staging_.data(), fill, pos));
       }
       break;
     }

@@ -23,6 +23,14 @@ ptrdiff_t FindStartCode(const uint8_t* data, size_t len, size_t pos);
 // The start code at `at` opens an I-picture (picture start, coding type 1).
 bool IsIPictureAt(const uint8_t* data, size_t len, size_t at);
 
+// Where a block's scan resumes in the next block (both trick-play rules).
+// Start of the video packet, at or after `from`, whose payload begins at
+// `payload`; npos when there is none.
+size_t FindVideoPacketOf(const uint8_t* data, size_t len, size_t from, size_t payload);
+// Start of a video packet, at or after `from`, whose header or payload runs
+// past the end of the data; npos when there is none.
+size_t FindVideoPacketCutByEnd(const uint8_t* data, size_t len, size_t from);
+
 // One piece of an I-frame inside a block.
 struct Piece {
   size_t start = 0;
