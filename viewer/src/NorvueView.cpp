@@ -253,7 +253,7 @@ void CNorvueView::Tick() {
       m_nShownSubpage = m_nSubpage;
     }
   }
-  if (stored) m_pPage->DecodeStoredPage(0);
+  if (stored) m_pPage->DecodeStoredPage(m_nStoredPage);
 
   if (m_hWnd) {
     CRect client;

@@ -142,7 +142,10 @@ void CNorvueView::OnFullScreen() {
 }
 
 void CNorvueView::OnContextMenu(CWnd*, CPoint point) {
-  if (!norvue::SubtitleMode()) return;
+  if (!norvue::SubtitleMode()) {
+    Default();
+    return;
+  }
   HWND main = norvue::FindMainWindow();
   if (!main) return;
   if (::GetForegroundWindow() != main) ::SetForegroundWindow(main);

@@ -72,6 +72,7 @@ bool CNorvueView::OpenTtx(const char* path) {
   m_held.Set();
   Sleep(100);
   std::memcpy(m_pPage->m_stored, r.bytes, sizeof r.bytes);
+  m_nStoredPage = r.page;
   m_pPage->ClearLinks();
   m_nStoredIndex = 0;
   m_storedLoaded.Set();
@@ -92,6 +93,7 @@ void CNorvueView::ReadStoredRecord() {
   // A file gone meanwhile leaves the record shown.
   if (!norvue::ReadTtxRecord(m_strTtxPath.c_str(), m_nStoredIndex, &r, &count)) return;
   std::memcpy(m_pPage->m_stored, r.bytes, sizeof r.bytes);
+  m_nStoredPage = r.page;
   m_storedLoaded.Set();
 }
 

@@ -149,7 +149,8 @@ bool ExportBitmapFile(HBITMAP bmp, HDC dc, const char* path) {
   BITMAP bm{};
   if (!GetObject(bmp, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return false;
   const int d = SubtitleBits(bm.bmPlanes * bm.bmBitsPixel);
-  const std::vector<RGBQUAD> colours = PageColourTable(d);
+  // A picture file has a colour table only up to 8 bits per pixel.
+  const std::vector<RGBQUAD> colours = d <= 8 ? PageColourTable(d) : std::vector<RGBQUAD>();
   std::vector<BYTE> file(14 + 40 + 4 * colours.size() + size_t(RowBytes(bm.bmWidth, d)) * bm.bmHeight);
   const uint32_t size = EncodeBitmapFile(bmp, dc, bm.bmWidth, bm.bmHeight, d, colours, file.data(), file.size());
   if (!size) return false;

@@ -54,12 +54,13 @@ bool IsDigit(BYTE g) { return g >= '0' && g <= '9'; }
 
 // Page number of row 0: tens and units from header byte 5 when they are decimal
 // digits, the hundreds (and any digit the header lacks) from the page the
-// caller knows.
+// caller knows, which only counts when it has three digits.
 int HeaderPageNumber(const BYTE* bytes, int size, int knownPage) {
   int page = knownPage;
   if (size > 5) {
     int tens = bytes[5] >> 4, units = bytes[5] & 0x0F;
-    if (tens <= 9 && units <= 9 && knownPage >= 100) page = (knownPage / 100) * 100 + tens * 10 + units;
+    if (tens <= 9 && units <= 9 && knownPage >= 100 && knownPage <= 999)
+      page = (knownPage / 100) * 100 + tens * 10 + units;
   }
   return page;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "page_builder.h"
 #include "viewer/PageFileName.h"
@@ -210,6 +211,30 @@ TEST_F(PageDecoder, SearchTextAndStoredPageShowTheHeaderPage) {
   EXPECT_EQ(page.m_colours[9], 7);
   EXPECT_EQ(page.m_raw[100], 0);
   EXPECT_EQ(page.m_nLinks, 0);
+}
+
+TEST(StoredPage, RowZeroTakesTheHundredsFromTheRecordsPage) {
+  const struct {
+    int recordPage;
+    uint8_t header;  // tens and units
+    const char* row0;
+  } cases[] = {
+      {345, 0x45, "    --- 345 "},
+      {812, 0x45, "    --- 845 "},
+      {345, 0x4C, "    --- 345 "},  // no decimal units: the record's own number
+      {0, 0x45, "    ---     "},
+      {1000, 0x45, "    ---     "},
+      {std::numeric_limits<int>::max(), 0x99, "    ---     "},
+      {-345, 0x45, "    ---     "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.recordPage);
+    const std::string bytes = PageBytes().HeaderPage(c.header).Str();
+    CTeletextPage page(nullptr);
+    std::memcpy(page.m_stored, bytes.data(), CTeletextPage::kStoredBytes);
+    page.DecodeStoredPage(c.recordPage);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(page.m_chars), 12), c.row0);
+  }
 }
 
 TEST_F(PageDecoder, TheWaitingPage) {

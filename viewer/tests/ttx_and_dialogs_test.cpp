@@ -65,14 +65,18 @@ TEST_F(SavedFiles, AnOpenedFileIsBrowsedRecordByRecordAndFlashReturnsToTheLivePa
   v.Tick();
   std::vector<norvue::TtxRecord> records(3);
   for (int i = 0; i < 3; ++i) {
-    std::string bytes = PageBytes().Text(3, 0, "record" + std::to_string(i)).Str();
+    PageBytes page;
+    page.HeaderPage(static_cast<uint8_t>(0x40 + i)).Text(3, 0, "record" + std::to_string(i));
+    std::string bytes = page.Str();
     std::memcpy(records[i].bytes, bytes.data(), 971);
+    records[i].page = 340 + i;
   }
   ASSERT_TRUE(norvue::WriteTtxFile("C:\\three.ttx", 2, records));
   EXPECT_FALSE(v.OpenTtx("C:\\missing.ttx"));
   EXPECT_FALSE(v.m_bStoredMode);
   ASSERT_TRUE(v.OpenTtx("C:\\three.ttx"));
   v.Tick();
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(v.Page()->m_chars), 12), "    --- 340 ");
   EXPECT_EQ(std::string(reinterpret_cast<char*>(v.Page()->m_chars + 120), 7), "record0");
   CCmdUI ui;
   struct Probe : CCmdUI {
@@ -88,9 +92,11 @@ TEST_F(SavedFiles, AnOpenedFileIsBrowsedRecordByRecordAndFlashReturnsToTheLivePa
     v.Tick();
     EXPECT_EQ(std::string(reinterpret_cast<char*>(v.Page()->m_chars + 120), 7), want);
   }
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(v.Page()->m_chars), 12), "    --- 342 ");
   v.OnPrevious();
   v.Tick();
   EXPECT_EQ(std::string(reinterpret_cast<char*>(v.Page()->m_chars + 120), 7), "record1");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(v.Page()->m_chars), 12), "    --- 341 ");
   // The live index keeps growing meanwhile.
   Page("222_00.dat", PageBytes());
   for (int i = 0; i < 10; ++i) v.Tick();

@@ -125,6 +125,7 @@ class CNorvueView : public CView {
   norvue::LockedFlag m_held, m_repaintSeen, m_pageChanged, m_storedLoaded;
   bool m_bStoredMode = false;
   int m_nStoredIndex = 0, m_nStoredCount = 0;
+  int m_nStoredPage = 0;  // page number of the record shown (hundreds digit of its row 0)
   std::string m_strTtxPath;
   bool m_bExportRequested = false;
   std::string m_strExportPath;
