@@ -228,7 +228,7 @@ void CMainFrame::EnterFullScreen(bool fromCaption) {
   ::GetWindowRect(GetDesktopWindow(), &desktop);
   SetWindowPos(&wndTopMost, 0, 0, desktop.right - desktop.left, desktop.bottom - desktop.top, SWP_FRAMECHANGED);
   RecalcLayout();
-  if (SubtitleMode()) {
+  if (SubtitleMode() && m_pView) {
     CRect view;
     m_pView->GetWindowRect(&view);
     ScreenToClient(&view);

@@ -277,4 +277,49 @@ TEST_F(Frame, TheSubtitleStripSitsOverTheLowerQuarterOfTheMainWindow) {
   UnregisterClass("SarnoviteClass", nullptr);
 }
 
+TEST_F(Frame, TheStripsRegionFollowsFullScreenAndTheRendererSetting) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "SarnoviteClass";
+  RegisterClass(&wc);
+  HWND main = CreateWindowEx(0, "SarnoviteClass", "Sarnovite", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 200, 640, 480,
+                             nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(main);
+  norvue::g_nSubtitlePage = 888;
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN), down = h * 16 / 390;
+  const struct {
+    DWORD vmr9;
+    RECT strip, full;
+  } cases[] = {
+      {0, {4, 360, 637, 477}, {0, down, w, h + down}},
+      {1, {4, 360, 5, 361}, {0, down, 1, down + 1}},  // one visible pixel
+  };
+  auto region = [this] {
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    RECT box{};
+    if (GetWindowRgn(frame_, rgn) != ERROR) GetRgnBox(rgn, &box);
+    DeleteObject(rgn);
+    return CRect(box);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.vmr9);
+    HKEY k;
+    RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Zolta\\Sarnovite", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                    nullptr);
+    RegSetValueExA(k, "VMR9RendType", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.vmr9), 4);
+    RegCloseKey(k);
+    norvue::CMainFrame* f = MakeFrame();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(region(), CRect(c.strip));
+    f->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_EQ(region(), CRect(c.full));
+    f->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_EQ(region(), CRect(c.strip));
+    DestroyWindow(frame_);
+    frame_ = nullptr;
+  }
+  DestroyWindow(main);
+  UnregisterClass("SarnoviteClass", nullptr);
+}
+
 }  // namespace
