@@ -114,6 +114,19 @@ TEST_F(Frame, ABadSavedRectangleCentresAndClosingMinimizedKeepsTheValues) {
   EXPECT_EQ(p.top, static_cast<DWORD>(-20));
 }
 
+TEST_F(Frame, AWindowClosedInFullScreenStartsInIt) {
+  const DWORD saved[5] = {100, 50, 520, 440, 1};
+  SetPlacement(saved);
+  norvue::CMainFrame* f = MakeFrame();
+  ASSERT_TRUE(f);
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  EXPECT_TRUE(f->FullScreen());
+  EXPECT_EQ(::GetMenu(frame_), nullptr);
+  DestroyWindow(frame_);
+  EXPECT_EQ(norvue::ReadPlacement().mode, 1u);
+}
+
 TEST_F(Frame, TypedDigitsMakeAPageNumber) {
   norvue::CMainFrame* f = MakeFrame();
   ASSERT_TRUE(f);
