@@ -253,4 +253,44 @@ TEST_F(Dialogs, GoToOffersTheIndexedPagesAndChecksTheChoice) {
   }
 }
 
+TEST_F(Dialogs, GoToRefillsTheSubpagesOnlyForATypedListedPage) {
+  CNorvueView& v = MakeView();
+  v.m_index.Add(150, 2);
+  v.m_index.Add(850, 4);
+  v.m_index.Add(850, 7);
+  v.ShowPage(150, 2);
+  const struct {
+    const char* typed;
+    std::vector<std::string> subpages;
+  } steps[] = {
+      {"8", {"2"}},          // the start of 850, but no page
+      {"85", {"2"}},
+      {"850", {"4", "7"}},
+      {"851", {"4", "7"}},   // not listed: the list stays
+      {"150", {"2"}},
+      {"abc", {"2"}},
+  };
+  std::vector<std::vector<std::string>> seen;
+  mfc::test::OnNextDialog([&](CDialog* d) {
+    auto* combo = static_cast<CComboBox*>(d->GetDlgItem(IDC_PAGE_COMBO));
+    auto* sub = static_cast<CComboBox*>(d->GetDlgItem(IDC_SUBPAGE_COMBO));
+    for (const auto& step : steps) {
+      combo->SetWindowText(step.typed);
+      d->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PAGE_COMBO, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(combo->m_hWnd));
+      std::vector<std::string> list;
+      for (int i = 0; i < sub->GetCount(); ++i) {
+        CString t;
+        sub->GetLBText(i, t);
+        list.push_back(static_cast<LPCSTR>(t));
+      }
+      seen.push_back(list);
+    }
+    mfc::test::Click(d, IDCANCEL);
+  });
+  v.OnGoTo();
+  ASSERT_EQ(seen.size(), std::size(steps));
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], steps[i].subpages) << steps[i].typed;
+  EXPECT_EQ(v.m_nPage, 150);  // Cancel changes nothing
+}
+
 }  // namespace
