@@ -188,6 +188,47 @@ TEST_F(Dialogs, ChoosingAFoundEntryShowsItsPageWithoutTheRangeCheck) {
   EXPECT_EQ(v.Page()->m_chars[200], 'n');
 }
 
+TEST_F(Dialogs, ADoubleClickOrEnterOnTheListChoosesTheEntry) {
+  const struct {
+    const char* how;
+    std::function<void(CDialog*, CWnd* list)> act;
+    bool chosen;
+  } ways[] = {
+      {"double click",
+       [](CDialog* d, CWnd* list) {
+         d->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FIND_LIST, LBN_DBLCLK), reinterpret_cast<LPARAM>(list->m_hWnd));
+       },
+       true},
+      {"Enter on the list",
+       [](CDialog* d, CWnd* list) {
+         MSG m{list->m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+         EXPECT_TRUE(d->PreTranslateMessage(&m));
+       },
+       true},
+      {"Enter in the edit",
+       [](CDialog* d, CWnd*) {
+         MSG m{d->GetDlgItem(IDC_FIND_TEXT)->m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+         d->PreTranslateMessage(&m);
+       },
+       false},
+  };
+  Page("321_04.dat", PageBytes().Text(5, 0, "needle"));
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.how);
+    CNorvueView& v = MakeView();
+    mfc::test::OnNextDialog([&](CDialog* d) {
+      mfc::test::Type(d, IDC_FIND_TEXT, "needle");
+      mfc::test::Click(d, IDC_FIND_RUN);
+      w.act(d, d->GetDlgItem(IDC_FIND_LIST));
+      mfc::test::Click(d, IDC_FIND_EXIT);
+    });
+    v.OnFind();
+    EXPECT_EQ(v.m_nPage, w.chosen ? 321 : 100);
+    EXPECT_EQ(v.m_nSubpage, w.chosen ? 4 : 0);
+    parent_.DestroyWindow();
+  }
+}
+
 TEST_F(Dialogs, GoToOffersTheIndexedPagesAndChecksTheChoice) {
   CNorvueView& v = MakeView();
   struct Run {
