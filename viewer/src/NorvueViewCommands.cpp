@@ -23,10 +23,9 @@ LPARAM MainClientPoint(HWND main, HWND view, CPoint point) {
 
 void CNorvueView::OnNext() {
   if (m_bStoredMode) {
-    if (m_nStoredIndex + 1 < m_nStoredCount && m_nStoredIndex < norvue::kTtxMaxBrowsed - 1) {
+    if (m_nStoredIndex + 1 < m_nStoredCount && m_nStoredIndex < norvue::kTtxMaxBrowsed - 1 &&
+        ReadStoredRecord(m_nStoredIndex + 1))
       ++m_nStoredIndex;
-      ReadStoredRecord();
-    }
     return;
   }
   const int slot = m_index.SlotOf(m_nPage, m_nSubpage);
@@ -42,10 +41,7 @@ void CNorvueView::OnNext() {
 
 void CNorvueView::OnPrevious() {
   if (m_bStoredMode) {
-    if (m_nStoredIndex > 0) {
-      --m_nStoredIndex;
-      ReadStoredRecord();
-    }
+    if (m_nStoredIndex > 0 && ReadStoredRecord(m_nStoredIndex - 1)) --m_nStoredIndex;
     return;
   }
   const int slot = m_index.SlotOf(m_nPage, m_nSubpage);

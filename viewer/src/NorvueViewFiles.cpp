@@ -87,14 +87,15 @@ void CNorvueView::OnFileOpen() {
   if (AskPath(TRUE, IDS_TTX_FILTER, "ttx", &path)) OpenTtx(path.c_str());
 }
 
-void CNorvueView::ReadStoredRecord() {
+bool CNorvueView::ReadStoredRecord(int index) {
   norvue::TtxRecord r;
   int count = 0;
-  // A file gone meanwhile leaves the record shown.
-  if (!norvue::ReadTtxRecord(m_strTtxPath.c_str(), m_nStoredIndex, &r, &count)) return;
+  // A file gone meanwhile leaves the record shown, and the index with it.
+  if (!norvue::ReadTtxRecord(m_strTtxPath.c_str(), index, &r, &count)) return false;
   std::memcpy(m_pPage->m_stored, r.bytes, sizeof r.bytes);
   m_nStoredPage = r.page;
   m_storedLoaded.Set();
+  return true;
 }
 
 void CNorvueView::OnSaveAs() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "mfc/controls.h"
@@ -107,6 +108,36 @@ TEST_F(SavedFiles, AnOpenedFileIsBrowsedRecordByRecordAndFlashReturnsToTheLivePa
   v.ShowPage(100, 0);
   v.Tick();  // the page file is unchanged, yet the live page is back
   EXPECT_EQ(std::string(reinterpret_cast<char*>(v.Page()->m_chars + 120), 4), "live");
+}
+
+TEST_F(SavedFiles, AFileGoneWhileBrowsedKeepsTheRecordShownAndItsPlace) {
+  CNorvueView& v = MakeView();
+  std::vector<norvue::TtxRecord> records(3);
+  for (int i = 0; i < 3; ++i) {
+    std::string bytes = PageBytes().Text(3, 0, "record" + std::to_string(i)).Str();
+    std::memcpy(records[i].bytes, bytes.data(), 971);
+  }
+  ASSERT_TRUE(norvue::WriteTtxFile("C:\\three.ttx", 2, records));
+  const std::string file = home_.Read("three.ttx");
+  ASSERT_TRUE(v.OpenTtx("C:\\three.ttx"));
+  v.Tick();
+  auto shown = [&v] { return std::string(reinterpret_cast<char*>(v.Page()->m_chars + 120), 7); };
+  std::remove(home_.File("three.ttx").c_str());
+  v.OnNext();
+  v.Tick();
+  EXPECT_EQ(shown(), "record0");
+  home_.Write("three.ttx", file);
+  v.OnNext();
+  v.Tick();
+  EXPECT_EQ(shown(), "record1");  // the next of the record shown, none skipped
+  std::remove(home_.File("three.ttx").c_str());
+  v.OnPrevious();
+  v.Tick();
+  EXPECT_EQ(shown(), "record1");
+  home_.Write("three.ttx", file);
+  v.OnPrevious();
+  v.Tick();
+  EXPECT_EQ(shown(), "record0");
 }
 
 TEST_F(SavedFiles, SaveAndOpenAskForTheirFiles) {

@@ -152,7 +152,7 @@ class CNorvueView : public CView {
   void LoadCharacterSet(const char* path);
   void DrawOffScreen(HDC windowDC, const CRect& client);
   void PublishSubtitle(HBITMAP bmp, HDC dc);
-  void ReadStoredRecord();
+  bool ReadStoredRecord(int index);  // record index of the open .ttx file; false (nothing changed) when unreadable
   void ChangeTo(int page, int subpage);  // current page and subpage, links emptied, page changed
   bool AskPath(BOOL open, UINT filterId, const char* ext, std::string* path);
 
