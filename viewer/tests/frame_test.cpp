@@ -235,6 +235,22 @@ TEST_F(Frame, FullScreenTogglesTheMenuBarAndPlace) {
   EXPECT_EQ(mmi.ptMinTrackSize.y, 390);
 }
 
+TEST_F(Frame, TheViewsDoubleClickAndTheFullScreenCommandToggleFullScreen) {
+  norvue::CMainFrame* f = MakeFrame();
+  ASSERT_TRUE(f);
+  f->InitialUpdateFrame(nullptr, TRUE);  // as the document template does: the view becomes active
+  auto pump = [] {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  };
+  f->View()->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(50, 60));
+  pump();
+  EXPECT_TRUE(f->FullScreen());
+  f->SendMessage(WM_COMMAND, ID_FULL_SCREEN, 0);  // routed to the view
+  pump();
+  EXPECT_FALSE(f->FullScreen());
+}
+
 TEST_F(Frame, PageUpRunsNextAndPageDownPrevious) {
   auto table = win32::FindAcceleratorTable(nullptr, MAKEINTRESOURCE(IDR_NORVUE));
   ASSERT_TRUE(table);
