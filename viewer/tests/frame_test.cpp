@@ -265,6 +265,30 @@ TEST_F(Frame, PageUpRunsNextAndPageDownPrevious) {
   EXPECT_EQ(command(VK_END), ID_FLASH_PAGE);
 }
 
+TEST_F(Frame, EveryKeyOfTheAcceleratorTableRunsItsCommand) {
+  auto table = win32::FindAcceleratorTable(nullptr, MAKEINTRESOURCE(IDR_NORVUE));
+  ASSERT_TRUE(table);
+  auto command = [&](BYTE flags, WORD key) {
+    for (const auto& e : *table)
+      if ((e.fVirt & (FVIRTKEY | FCONTROL)) == flags && e.key == key) return e.cmd;
+    return WORD(0);
+  };
+  const struct {
+    BYTE flags;
+    WORD key;
+    WORD cmd;
+  } keys[] = {
+      {0, 'A', ID_NORVUE_EXIT},  {0, 'a', ID_NORVUE_EXIT},  {0, 'Q', ID_NORVUE_EXIT},
+      {0, 'q', ID_NORVUE_EXIT},  {FVIRTKEY, VK_ESCAPE, ID_NORVUE_EXIT}, {FVIRTKEY | FCONTROL, 'E', ID_NORVUE_EXIT},
+      {FVIRTKEY | FCONTROL, 'F', ID_NORVUE_FIND}, {FVIRTKEY | FCONTROL, 'G', ID_GOTO_PAGE},
+      {FVIRTKEY | FCONTROL, 'O', ID_NORVUE_OPEN}, {FVIRTKEY | FCONTROL, 'P', ID_NORVUE_PRINT},
+      {FVIRTKEY | FCONTROL, 'S', ID_NORVUE_SAVE}, {0, 'W', ID_FULL_SCREEN}, {0, 'w', ID_FULL_SCREEN},
+      {0, 'Y', ID_FULL_SCREEN},  {0, 'y', ID_FULL_SCREEN},  {0, 'Z', ID_FULL_SCREEN}, {0, 'z', ID_FULL_SCREEN},
+  };
+  for (const auto& k : keys) EXPECT_EQ(command(k.flags, k.key), k.cmd) << k.key;
+  EXPECT_EQ(table->size(), std::size(keys) + 4);  // and the four of Home, End, Page Up and Page Down
+}
+
 LPARAM g_closedFrom = 0;
 
 LRESULT CALLBACK MainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
