@@ -289,6 +289,53 @@ TEST_F(Frame, EveryKeyOfTheAcceleratorTableRunsItsCommand) {
   EXPECT_EQ(table->size(), std::size(keys) + 4);  // and the four of Home, End, Page Up and Page Down
 }
 
+TEST_F(Frame, TheMenuHoldsItsItemsAndTheirTexts) {
+  HMENU menu = LoadMenu(nullptr, MAKEINTRESOURCE(IDR_NORVUE));
+  ASSERT_TRUE(menu);
+  auto text = [](HMENU m, UINT item, UINT flags) {
+    char buf[64] = {};
+    GetMenuString(m, item, buf, sizeof buf, flags);
+    return std::string(buf);
+  };
+  const char* popups[] = {"&File", "&Edit", "&View", "&Window", "&Help"};
+  ASSERT_EQ(GetMenuItemCount(menu), 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(text(menu, i, MF_BYPOSITION), popups[i]);
+  const struct {
+    UINT id;
+    const char* text;
+    bool grayed;
+  } items[] = {
+      {ID_NORVUE_OPEN, "&Open...\tCtrl+O", false},
+      {ID_SAVE_SUBPAGE, "Current SubPage", false},
+      {ID_SAVE_PAGE, "Current Page", false},
+      {ID_SAVE_MAGAZINE, "Magazine", false},
+      {ID_SAVE_PICTURE, "Save &As ...", false},
+      {ID_NORVUE_PRINT, "&Print...\tCtrl+P", false},
+      {ID_NORVUE_PRINT_PREVIEW, "Print Pre&view", false},
+      {ID_NORVUE_PRINT_SETUP, "P&rint Setup...", false},
+      {ID_NORVUE_MRU_FILE1, "Recent File", true},
+      {ID_NORVUE_EXIT, "E&xit", false},
+      {ID_NORVUE_FIND, "&Find ...\tCtrl+F", false},
+      {ID_HOLD_PAGE, "&Hold\tHome", false},
+      {ID_FLASH_PAGE, "&Flash\tEnd", true},
+      {ID_GOTO_PAGE, "&GoTo ...\tCtrl+G", false},
+      {ID_PREVIOUS_PAGE, "&Previous\tPage Up", false},
+      {ID_NEXT_PAGE, "&Next\tPage Down", false},
+      {ID_FULL_SCREEN, "&Full Screen", false},
+      {ID_NORVUE_ABOUT, "&About TeleText Viewer...", false},
+  };
+  for (const auto& it : items) {
+    SCOPED_TRACE(it.text);
+    EXPECT_EQ(text(menu, it.id, MF_BYCOMMAND), it.text);
+    const UINT state = GetMenuState(menu, it.id, MF_BYCOMMAND);
+    ASSERT_NE(state, UINT(-1));
+    EXPECT_EQ((state & MF_GRAYED) != 0, it.grayed);
+  }
+  HMENU file = GetSubMenu(menu, 0);
+  EXPECT_EQ(text(file, 1, MF_BYPOSITION), "&Save");
+  DestroyMenu(menu);
+}
+
 LPARAM g_closedFrom = 0;
 
 LRESULT CALLBACK MainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
