@@ -260,6 +260,39 @@ TEST_F(Dialogs, ADoubleClickOrEnterOnTheListChoosesTheEntry) {
   }
 }
 
+TEST_F(Dialogs, CaptionsAndButtonsOfBothDialogs) {
+  CNorvueView& v = MakeView();
+  std::string findCaption, gotoCaption;
+  bool okShown = true, okEnabled = true, cancelShown = true;
+  std::string findButton, exitButton;
+  mfc::test::OnNextDialog([&](CDialog* d) {
+    char buf[64] = {};
+    d->GetWindowText(buf, sizeof buf);
+    findCaption = buf;
+    findButton = mfc::test::Text(d, IDC_FIND_RUN);
+    exitButton = mfc::test::Text(d, IDC_FIND_EXIT);
+    okShown = d->GetDlgItem(IDOK)->GetStyle() & WS_VISIBLE;
+    okEnabled = d->GetDlgItem(IDOK)->IsWindowEnabled();
+    cancelShown = d->GetDlgItem(IDCANCEL)->GetStyle() & WS_VISIBLE;
+    mfc::test::Click(d, IDC_FIND_EXIT);
+  });
+  v.OnFind();
+  mfc::test::OnNextDialog([&](CDialog* d) {
+    char buf[64] = {};
+    d->GetWindowText(buf, sizeof buf);
+    gotoCaption = buf;
+    mfc::test::Click(d, IDCANCEL);
+  });
+  v.OnGoTo();
+  EXPECT_EQ(findCaption, "Find String ...");
+  EXPECT_EQ(findButton, "Find");
+  EXPECT_EQ(exitButton, "Exit");
+  EXPECT_FALSE(okShown);
+  EXPECT_FALSE(okEnabled);
+  EXPECT_FALSE(cancelShown);
+  EXPECT_EQ(gotoCaption, "Goto Page/SubPage");
+}
+
 TEST_F(Dialogs, GoToOffersTheIndexedPagesAndChecksTheChoice) {
   CNorvueView& v = MakeView();
   struct Run {
