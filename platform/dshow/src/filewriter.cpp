@@ -17,7 +17,7 @@ class CFileWriter final : public CSinkFilter, public IFileSinkFilter2 {
  public:
   explicit CFileWriter(LPUNKNOWN outer) : CSinkFilter("File writer", outer, CLSID_FileWriter, true) {
     HRESULT hr = S_OK;
-    AddInput(std::make_unique<CSinkInputPin>(this, &hr, L"in"));
+    AddInput(std::make_unique<CSinkInputPin>(this, &hr, L"Input"));
   }
   ~CFileWriter() override { CloseFile(); }
   DECLARE_IUNKNOWN

@@ -22,7 +22,7 @@ class CFilterGraph final : public CUnknown,
                            public IMediaSeeking,
                            public IBasicAudio,
                            public IVideoWindow,
-                           public IBasicVideo {
+                           public IBasicVideo2 {
  public:
   explicit CFilterGraph(LPUNKNOWN outer);
   ~CFilterGraph() override;
@@ -94,7 +94,7 @@ class CFilterGraph final : public CUnknown,
   STDMETHODIMP SetRate(double rate) override;
   STDMETHODIMP GetRate(double* rate) override;
   STDMETHODIMP GetPreroll(LONGLONG* preroll) override;
-  // IBasicAudio, IVideoWindow, IBasicVideo: passed to the first filter that
+  // IBasicAudio, IVideoWindow, IBasicVideo(2): passed to the first filter that
   // has the interface, most downstream first; E_NOINTERFACE when none has.
 #define X(iface, name, params, args) STDMETHODIMP name params override;
 #include "graph_controls.inc"

@@ -14,7 +14,7 @@ CVideoSink::CVideoSink(LPCSTR name, LPUNKNOWN outer, REFCLSID clsid, LPCWSTR pin
 
 STDMETHODIMP CVideoSink::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (riid == IID_IVideoWindow) return GetInterface(static_cast<IVideoWindow*>(this), ppv);
-  if (riid == IID_IBasicVideo) return GetInterface(static_cast<IBasicVideo*>(this), ppv);
+  if (riid == IID_IBasicVideo || riid == IID_IBasicVideo2) return GetInterface(static_cast<IBasicVideo2*>(this), ppv);
   return CSinkFilter::NonDelegatingQueryInterface(riid, ppv);
 }
 
@@ -177,6 +177,22 @@ STDMETHODIMP CVideoSink::GetSourcePosition(long* left, long* top, long* width, l
   *top = r.top;
   *width = r.width;
   *height = r.height;
+  return S_OK;
+}
+
+STDMETHODIMP CVideoSink::GetPreferredAspectRatio(long* aspectX, long* aspectY) {
+  if (!aspectX || !aspectY) return E_POINTER;
+  CAutoLock l(&m_csFilter);
+  if (!m_haveFormat) return VFW_E_NOT_CONNECTED;
+  long w = m_vih.bmiHeader.biWidth, h = m_vih.bmiHeader.biHeight < 0 ? -m_vih.bmiHeader.biHeight : m_vih.bmiHeader.biHeight;
+  long a = w, b = h;
+  while (b) {
+    long t = a % b;
+    a = b;
+    b = t;
+  }
+  *aspectX = a ? w / a : w;
+  *aspectY = a ? h / a : h;
   return S_OK;
 }
 

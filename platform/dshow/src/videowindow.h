@@ -11,7 +11,7 @@
 
 namespace dshow {
 
-class CVideoSink : public CSinkFilter, public IVideoWindow, public IBasicVideo {
+class CVideoSink : public CSinkFilter, public IVideoWindow, public IBasicVideo2 {
  public:
   CVideoSink(LPCSTR name, LPUNKNOWN outer, REFCLSID clsid, LPCWSTR pinName);
   DECLARE_IUNKNOWN
@@ -95,6 +95,8 @@ class CVideoSink : public CSinkFilter, public IVideoWindow, public IBasicVideo {
   STDMETHODIMP GetCurrentImage(long* bufferSize, long* image) override;
   STDMETHODIMP IsUsingDefaultSource() override { return m_source.set ? S_FALSE : S_OK; }
   STDMETHODIMP IsUsingDefaultDestination() override { return m_dest.set ? S_FALSE : S_OK; }
+  // IBasicVideo2
+  STDMETHODIMP GetPreferredAspectRatio(long* aspectX, long* aspectY) override;
 
  protected:
   struct Rect {

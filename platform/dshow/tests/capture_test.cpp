@@ -161,6 +161,36 @@ TEST_F(CaptureBuilderTest, FindInterfaceSearchesUpstreamAndDownstream) {
   crossbar->NonDelegatingRelease();
 }
 
+TEST_F(CaptureBuilderTest, GraphMovesThePictureOfItsRendererThroughBasicVideo2) {
+  IBaseFilter* vmr9 = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_VideoMixingRenderer9, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                             reinterpret_cast<void**>(&vmr9)),
+            S_OK);
+  ASSERT_EQ(graph_->AddFilter(vmr9, L"VMR9"), S_OK);
+  ASSERT_EQ(builder_->RenderStream(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, capture_, nullptr, vmr9), S_OK);
+
+  // The picture crop reads and sets the source rectangle on the graph itself.
+  IBasicVideo2* video = nullptr;
+  ASSERT_EQ(graph_->QueryInterface(IID_IBasicVideo2, reinterpret_cast<void**>(&video)), S_OK);
+  long l = -1, t = -1, w = -1, h = -1;
+  ASSERT_EQ(video->GetSourcePosition(&l, &t, &w, &h), S_OK);
+  EXPECT_EQ((std::vector<long>{l, t, w, h}), (std::vector<long>{0, 0, kWidth, kHeight})) << "the whole frame";
+  ASSERT_EQ(video->SetSourcePosition(0, 1, kWidth, kHeight - 1), S_OK);
+  long x = 0, y = 0;
+  ASSERT_EQ(video->GetPreferredAspectRatio(&x, &y), S_OK);
+  EXPECT_EQ((std::vector<long>{x, y}), (std::vector<long>{2, 1})) << "8 x 4";
+  video->Release();
+
+  IBasicVideo* own = nullptr;
+  ASSERT_EQ(vmr9->QueryInterface(IID_IBasicVideo, reinterpret_cast<void**>(&own)), S_OK);
+  own->get_SourceTop(&t);
+  own->get_SourceHeight(&h);
+  EXPECT_EQ(t, 1) << "the renderer's own rectangle moved";
+  EXPECT_EQ(h, kHeight - 1);
+  own->Release();
+  vmr9->Release();
+}
+
 TEST_F(CaptureBuilderTest, PreviewWithoutAPreviewPinGoesThroughASmartTee) {
   ASSERT_EQ(builder_->RenderStream(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video, capture_, nullptr, nullptr),
             VFW_S_NOPREVIEWPIN);
@@ -174,7 +204,7 @@ TEST_F(CaptureBuilderTest, PreviewWithoutAPreviewPinGoesThroughASmartTee) {
   IFileSinkFilter* sink = nullptr;
   ASSERT_EQ(builder_->SetOutputFileName(&CLSID_FileWriter, L"C:\\capture.bin", &writer, &sink), S_OK);
   ASSERT_EQ(builder_->RenderStream(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, capture_, nullptr, writer), S_OK);
-  EXPECT_EQ(PeerOf(PinOf(tee, L"Capture")), FilterName(writer) + L".in");
+  EXPECT_EQ(PeerOf(PinOf(tee, L"Capture")), FilterName(writer) + L".Input");
 
   IMediaControl* control = nullptr;
   IMediaEventEx* events = nullptr;

@@ -400,7 +400,7 @@ TEST_F(StandardFilterTest, FileWriterWritesWhatItReceivesByItsMode) {
     graph->AddFilter(source, L"Source");
     graph->AddFilter(writer, L"Writer");
     IPin* in = nullptr;
-    writer->FindPin(L"in", &in);
+    writer->FindPin(L"Input", &in);
     ASSERT_EQ(graph->ConnectDirect(source->stream, in, nullptr), S_OK);
     auto* control = Query<IMediaControl>(graph, IID_IMediaControl);
     auto* events = Query<IMediaEventEx>(graph, IID_IMediaEventEx);

@@ -1,5 +1,5 @@
 // The renderers' control interfaces: audio volume and balance, the video
-// window, the video picture (IBasicVideo), in their documented slot order.
+// window, the video picture (IBasicVideo, IBasicVideo2), in their documented slot order.
 #pragma once
 
 #include "dshow/strmif.h"
@@ -91,4 +91,9 @@ struct IBasicVideo : public IDispatch {
   STDMETHOD(GetCurrentImage)(long* bufferSize, long* image) PURE;
   STDMETHOD(IsUsingDefaultSource)() PURE;
   STDMETHOD(IsUsingDefaultDestination)() PURE;
+};
+
+struct IBasicVideo2 : public IBasicVideo {
+  // The picture's aspect ratio (its frame size); VFW_E_NOT_CONNECTED before a format.
+  STDMETHOD(GetPreferredAspectRatio)(long* aspectX, long* aspectY) PURE;
 };
