@@ -335,9 +335,13 @@ void CFilterGraph::UndoFilter(IBaseFilter* f) {
   f->Release();
 }
 
+// S_OK when every free output rendered (or there is none), VFW_S_PARTIAL_RENDER
+// when some did, else the last failure: a filter is kept for what it can render.
 HRESULT CFilterGraph::RenderOutputs(IBaseFilter* f, int depth) {
   auto pins = Pins(f);
-  HRESULT result = S_OK;
+  HRESULT failure = S_OK;
+  int tried = 0, rendered = 0;
+  bool partial = false;
   for (auto* p : pins) {
     if (Direction(p) != PINDIR_OUTPUT || Connected(p)) continue;
     PIN_INFO info{};
@@ -345,11 +349,19 @@ HRESULT CFilterGraph::RenderOutputs(IBaseFilter* f, int depth) {
     if (info.pFilter) info.pFilter->Release();
     // Outputs named with a leading '~' are not rendered.
     if (info.achName[0] == L'~') continue;
+    ++tried;
     HRESULT hr = RenderPin(p, depth + 1);
-    if (FAILED(hr)) result = hr;
+    if (SUCCEEDED(hr)) {
+      ++rendered;
+      partial = partial || hr == VFW_S_PARTIAL_RENDER;
+    } else {
+      failure = hr;
+    }
   }
   ReleaseAll(pins);
-  return result;
+  if (tried == 0) return S_OK;
+  if (rendered == 0) return failure;
+  return partial || rendered < tried ? VFW_S_PARTIAL_RENDER : S_OK;
 }
 
 // Connects out to the first free input of f for which then(in) succeeds; an
@@ -398,8 +410,12 @@ bool CFilterGraph::TryRegistered(IPin* out, bool needOutput, const std::function
 HRESULT CFilterGraph::RenderPin(IPin* out, int depth) {
   if (depth > kMaxDepth) return VFW_E_CANNOT_RENDER;
   IBaseFilter* own = FilterOf(out);
+  HRESULT result = S_OK;
   auto renderThrough = [&](IBaseFilter* f) {
-    return ConnectToFreeInput(out, f, [&](IPin*) { return SUCCEEDED(RenderOutputs(f, depth)); });
+    return ConnectToFreeInput(out, f, [&](IPin*) {
+      result = RenderOutputs(f, depth);
+      return SUCCEEDED(result);
+    });
   };
   // Filters already in the graph first, then registered filters that take
   // one of the pin's types, by merit.
@@ -409,7 +425,7 @@ HRESULT CFilterGraph::RenderPin(IPin* out, int depth) {
   for (auto* f : present) f->Release();
   if (!rendered) rendered = TryRegistered(out, false, renderThrough);
   if (own) own->Release();
-  return rendered ? S_OK : VFW_E_CANNOT_RENDER;
+  return rendered ? result : VFW_E_CANNOT_RENDER;
 }
 
 STDMETHODIMP CFilterGraph::Render(IPin* out) {

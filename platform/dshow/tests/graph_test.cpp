@@ -30,6 +30,52 @@ std::vector<std::wstring> FilterNames(IGraphBuilder* g) {
   return names;
 }
 
+// Takes MPEG-2 video (which no registered filter takes) and offers one output
+// per subtype given, like a demultiplexer whose streams may not all have a renderer.
+class CTestDemux final : public CBaseFilter {
+ public:
+  class Input final : public CBaseInputPin {
+   public:
+    Input(CTestDemux* f, HRESULT* phr) : CBaseInputPin("Demux input", f, &f->lock_, phr, L"In") {}
+    HRESULT CheckMediaType(const CMediaType* mt) override {
+      return *mt->Subtype() == MEDIASUBTYPE_MPEG2_VIDEO ? S_OK : S_FALSE;
+    }
+  };
+  class Output final : public CBaseOutputPin {
+   public:
+    Output(CTestDemux* f, HRESULT* phr, LPCWSTR name, const GUID& subtype)
+        : CBaseOutputPin("Demux output", f, &f->lock_, phr, name), subtype_(subtype) {}
+    HRESULT CheckMediaType(const CMediaType* mt) override { return *mt->Subtype() == subtype_ ? S_OK : S_FALSE; }
+    HRESULT GetMediaType(int pos, CMediaType* mt) override {
+      if (pos > 0) return VFW_S_NO_MORE_ITEMS;
+      *mt = StreamType(subtype_);
+      return S_OK;
+    }
+    HRESULT DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES*) override {
+      ALLOCATOR_PROPERTIES want{1, 188, 1, 0}, got{};
+      return alloc->SetProperties(&want, &got);
+    }
+
+   private:
+    GUID subtype_;
+  };
+  CTestDemux(const GUID& first, const GUID& second) : CBaseFilter("Test demux", nullptr, &lock_, GUID_NULL) {
+    HRESULT hr = S_OK;
+    pins_.push_back(new Input(this, &hr));
+    pins_.push_back(new Output(this, &hr, L"First", first));
+    pins_.push_back(new Output(this, &hr, L"Second", second));
+  }
+  ~CTestDemux() override {
+    for (auto* p : pins_) delete p;
+  }
+  int GetPinCount() override { return static_cast<int>(pins_.size()); }
+  CBasePin* GetPin(int n) override { return n >= 0 && n < GetPinCount() ? pins_[n] : nullptr; }
+
+ private:
+  CCritSec lock_;
+  std::vector<CBasePin*> pins_;
+};
+
 class GraphTest : public sarn::test::HomeTest {
  protected:
   void SetUp() override {
@@ -90,6 +136,41 @@ TEST_F(GraphTest, RenderPrefersAFilterAlreadyInTheGraph) {
   auto names = FilterNames(graph_);
   EXPECT_EQ(names, (std::vector<std::wstring>{L"Source", L"Mine", L"Test Renderer"}));
   mine->Release();
+}
+
+TEST_F(GraphTest, RenderKeepsWhatItCouldRenderOfAFilterWithSeveralStreams) {
+  const GUID kOdd = MEDIASUBTYPE_H264;  // nothing registered takes it
+  source_->subtype = MEDIASUBTYPE_MPEG2_VIDEO;  // only the demux takes the source's stream
+  struct Case {
+    const char* what;
+    GUID first, second;
+    HRESULT expected;
+    std::vector<bool> connected;  // source, first, second
+  } cases[] = {
+      {"every stream rendered", MEDIASUBTYPE_MPEG2_PROGRAM, MEDIASUBTYPE_MPEG2_PROGRAM, S_OK, {true, true, true}},
+      {"one stream without a renderer", kOdd, MEDIASUBTYPE_MPEG2_PROGRAM, VFW_S_PARTIAL_RENDER, {true, false, true}},
+      {"no stream rendered", kOdd, kOdd, VFW_E_CANNOT_RENDER, {false, false, false}},
+  };
+  for (const auto& c : cases) {
+    auto* demux = new CTestDemux(c.first, c.second);
+    demux->NonDelegatingAddRef();
+    ASSERT_EQ(graph_->AddFilter(demux, L"Demux"), S_OK);
+    EXPECT_EQ(graph_->Render(SourcePin()), c.expected) << c.what;
+    std::vector<bool> connected{source_->stream->IsConnected() == TRUE, demux->GetPin(1)->IsConnected() == TRUE,
+                                demux->GetPin(2)->IsConnected() == TRUE};
+    EXPECT_EQ(connected, c.connected) << c.what;
+    if (c.expected == VFW_E_CANNOT_RENDER)
+      EXPECT_EQ(FilterNames(graph_), (std::vector<std::wstring>{L"Source", L"Demux"})) << "nothing left behind";
+    // Back to the source alone for the next case.
+    graph_->RemoveFilter(demux);
+    IBaseFilter* r = nullptr;
+    while (SUCCEEDED(graph_->FindFilterByName(L"Test Renderer", &r)) ||
+           SUCCEEDED(graph_->FindFilterByName(L"Test Renderer 0001", &r))) {
+      graph_->RemoveFilter(r);
+      r->Release();
+    }
+    demux->NonDelegatingRelease();
+  }
 }
 
 TEST_F(GraphTest, RefusedTypesFailWithTheirResults) {
