@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "com/objbase.h"
+#include "win32/codepage.h"
 
 namespace dshow {
 
@@ -20,16 +21,8 @@ WCHAR* TaskMemWide(const WCHAR* src) {
   return p;
 }
 
-std::wstring Widen(const std::string& s) {
-  std::wstring w;
-  for (unsigned char c : s) w.push_back(static_cast<wchar_t>(c));
-  return w;
-}
+std::wstring Widen(const std::string& s) { return win32::ToWide(s); }
 
-std::string Narrow(const std::wstring& w) {
-  std::string s;
-  for (wchar_t c : w) s.push_back(c < 0x100 ? static_cast<char>(c) : '?');
-  return s;
-}
+std::string Narrow(const std::wstring& w) { return win32::FromWide(w); }
 
 }  // namespace dshow

@@ -15,6 +15,8 @@
 #include "dshow/wstr.h"
 #include "sarn/temp_home.h"
 #include "test_filters.h"
+#include "win32/codepage.h"
+#include "win32/folders.h"
 #include "win32/registry.h"
 
 using namespace testfilters;
@@ -420,6 +422,28 @@ TEST_F(StandardFilterTest, FileWriterWritesWhatItReceivesByItsMode) {
     graph->Release();
     source->NonDelegatingRelease();
   }
+}
+
+TEST_F(StandardFilterTest, FileWriterOpensItsFileUnderTheNameInTheAnsiPage) {
+  // The recording path comes widened from the system code page and must come back to the same bytes.
+  struct Case {
+    UINT page;
+    LPCWSTR wide;
+    const char* ansi;
+  } cases[] = {{1252, L"C:\\\u20AC rec.ts", "C:\\\x80 rec.ts"},
+               {936, L"C:\\\u4E2D\u6587.ts", "C:\\\xD6\xD0\xCE\xC4.ts"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(win32::SetCodePage(c.page));
+    auto* writer = Create<IBaseFilter>(CLSID_FileWriter, IID_IBaseFilter);
+    auto* sink = Query<IFileSinkFilter>(writer, IID_IFileSinkFilter);
+    ASSERT_EQ(sink->SetFileName(c.wide, nullptr), S_OK);
+    ASSERT_EQ(writer->Pause(), S_OK);
+    writer->Stop();
+    EXPECT_NE(GetFileAttributesA(c.ansi), INVALID_FILE_ATTRIBUTES) << c.page;
+    sink->Release();
+    writer->Release();
+  }
+  win32::SetCodePage(1252);
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ namespace dshow {
 void CopyWide(WCHAR* dst, size_t dstCount, const WCHAR* src);
 // A task-memory copy; null without memory.
 WCHAR* TaskMemWide(const WCHAR* src);
-// ASCII/Latin-1 widening and narrowing for names.
+// Names and file paths between the ANSI code page and wide text (what cannot
+// be mapped becomes '?').
 std::wstring Widen(const std::string& s);
 std::string Narrow(const std::wstring& s);
 
