@@ -1,6 +1,8 @@
 // The renderers as stand-ins: they take their streams and keep the state the
 // system sets on them (aspect mode, alpha bitmap, colour key, volume).
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "dshow/control.h"
 #include "dshow/vmr.h"
@@ -82,6 +84,8 @@ class CMixerInputPin final : public CSinkInputPin, public IMixerPinConfig2 {
  public:
   CMixerInputPin(CSinkFilter* f, HRESULT* phr, LPCWSTR name) : CSinkInputPin(f, phr, name) {}
   DECLARE_IUNKNOWN
+  STDMETHODIMP BeginFlush() override;
+  STDMETHODIMP EndFlush() override;
   STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
     if (riid == IID_IMixerPinConfig2 || riid == IID_IMixerPinConfig)
       return GetInterface(static_cast<IMixerPinConfig2*>(this), ppv);
@@ -173,15 +177,108 @@ class CMixerInputPin final : public CSinkInputPin, public IMixerPinConfig2 {
   DDCOLORCONTROL m_colors{sizeof(DDCOLORCONTROL), 0, 750, 10000, 0, 10000, 5, 1, 1, 0};
 };
 
+// The mixer's output: the pictures of its first input, for the video renderer
+// behind it (the overlay itself is the display's).
+class CMixerOutputPin final : public CBaseOutputPin {
+ public:
+  CMixerOutputPin(CSinkFilter* f, CSinkInputPin* primary, HRESULT* phr)
+      : CBaseOutputPin("Mixer output", f, f->FilterLock(), phr, L"Output"), m_primary(primary) {}
+  HRESULT CheckMediaType(const CMediaType* mt) override {
+    if (!m_primary->IsConnected()) return VFW_E_NOT_CONNECTED;
+    return *mt == m_primary->CurrentMediaType() ? S_OK : S_FALSE;
+  }
+  HRESULT GetMediaType(int pos, CMediaType* mt) override {
+    if (pos < 0) return E_INVALIDARG;
+    if (pos > 0 || !m_primary->IsConnected()) return VFW_S_NO_MORE_ITEMS;
+    *mt = m_primary->CurrentMediaType();
+    return S_OK;
+  }
+  // Buffers as large as the ones the pictures arrive in.
+  HRESULT DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES* props) override {
+    ALLOCATOR_PROPERTIES want = *props, got{};
+    IMemAllocator* in = nullptr;
+    ALLOCATOR_PROPERTIES inProps{};
+    if (SUCCEEDED(m_primary->GetAllocator(&in)) && in) {
+      in->GetProperties(&inProps);
+      in->Release();
+    }
+    want.cBuffers = std::max<long>(want.cBuffers, 1);
+    want.cbBuffer = std::max<long>({want.cbBuffer, inProps.cbBuffer, static_cast<long>(m_primary->CurrentMediaType().GetSampleSize())});
+    if (want.cbBuffer <= 0) return VFW_E_SIZENOTSET;
+    HRESULT hr = alloc->SetProperties(&want, &got);
+    if (FAILED(hr)) return hr;
+    return got.cbBuffer >= want.cbBuffer ? S_OK : E_FAIL;
+  }
+  HRESULT Pass(IMediaSample* sample) {
+    IMediaSample* out = nullptr;
+    HRESULT hr = GetDeliveryBuffer(&out, nullptr, nullptr, 0);
+    if (FAILED(hr)) return hr;
+    BYTE *src = nullptr, *dst = nullptr;
+    sample->GetPointer(&src);
+    out->GetPointer(&dst);
+    LONG n = sample->GetActualDataLength();
+    if (n > out->GetSize()) {
+      out->Release();
+      return VFW_E_BUFFER_OVERFLOW;
+    }
+    std::memcpy(dst, src, static_cast<size_t>(n));
+    out->SetActualDataLength(n);
+    REFERENCE_TIME start = 0, stop = 0;
+    if (SUCCEEDED(sample->GetTime(&start, &stop))) out->SetTime(&start, &stop);
+    hr = Deliver(out);
+    out->Release();
+    return hr;
+  }
+
+ private:
+  CSinkInputPin* m_primary;
+};
+
 class COverlayMixer final : public CSinkFilter {
  public:
   explicit COverlayMixer(LPUNKNOWN outer) : CSinkFilter("Overlay Mixer2", outer, CLSID_OverlayMixer2, true) {
     HRESULT hr = S_OK;
     AddInput(std::make_unique<CMixerInputPin>(this, &hr, L"Input0"));
     AddInput(std::make_unique<CMixerInputPin>(this, &hr, L"Input1"));
+    m_output = std::make_unique<CMixerOutputPin>(this, m_inputs[0].get(), &hr);
+  }
+  int GetPinCount() override { return CSinkFilter::GetPinCount() + 1; }
+  CBasePin* GetPin(int n) override {
+    return n == CSinkFilter::GetPinCount() ? m_output.get() : CSinkFilter::GetPin(n);
   }
   HRESULT AcceptsType(const CMediaType* mt) override { return IsUncompressedVideo(mt) ? S_OK : S_FALSE; }
+  HRESULT OnSample(CSinkInputPin* pin, IMediaSample* sample) override {
+    if (pin != m_inputs[0].get() || !m_output->IsConnected()) return S_OK;
+    return m_output->Pass(sample);
+  }
+  // With a renderer behind it the end travels on; the mixer alone is the renderer.
+  void OnEndOfStream() override {
+    if (!m_output->IsConnected()) return CSinkFilter::OnEndOfStream();
+    for (auto& pin : m_inputs)
+      if (pin->IsConnected() && !pin->Record().endOfStream) return;
+    m_output->DeliverEndOfStream();
+  }
+  void BeginFlush(CSinkInputPin* pin) {
+    if (pin == m_inputs[0].get() && m_output->IsConnected()) m_output->DeliverBeginFlush();
+  }
+  void EndFlush(CSinkInputPin* pin) {
+    if (pin == m_inputs[0].get() && m_output->IsConnected()) m_output->DeliverEndFlush();
+  }
+
+ private:
+  std::unique_ptr<CMixerOutputPin> m_output;
 };
+
+STDMETHODIMP CMixerInputPin::BeginFlush() {
+  HRESULT hr = CSinkInputPin::BeginFlush();
+  static_cast<COverlayMixer*>(m_pSink)->BeginFlush(this);
+  return hr;
+}
+
+STDMETHODIMP CMixerInputPin::EndFlush() {
+  static_cast<COverlayMixer*>(m_pSink)->EndFlush(this);
+  return CSinkInputPin::EndFlush();
+}
 
 class CDSoundRenderer final : public CSinkFilter, public IBasicAudio {
  public:

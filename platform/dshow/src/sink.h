@@ -43,7 +43,7 @@ class CSinkFilter : public CBaseFilter {
   virtual HRESULT AcceptsType(const CMediaType* mt) = 0;  // S_OK or S_FALSE
   virtual HRESULT OnSample(CSinkInputPin*, IMediaSample*) { return S_OK; }  // after the record is kept
   virtual HRESULT OnConnected(CSinkInputPin*) { return S_OK; }
-  void OnEndOfStream();
+  virtual void OnEndOfStream();  // EC_COMPLETE for a renderer once every connected input ended
   CCritSec* FilterLock() { return &m_csFilter; }
 
  protected:

@@ -446,4 +446,46 @@ TEST_F(StandardFilterTest, FileWriterOpensItsFileUnderTheNameInTheAnsiPage) {
   win32::SetCodePage(1252);
 }
 
+TEST_F(StandardFilterTest, OverlayMixerPassesItsPicturesToTheVideoRendererBehindIt) {
+  IGraphBuilder* graph = Create<IGraphBuilder>(CLSID_FilterGraph, IID_IGraphBuilder);
+  auto* source = new CTestSource;
+  source->NonDelegatingAddRef();
+  source->major = MEDIATYPE_Video;
+  source->subtype = MEDIASUBTYPE_RGB32;
+  source->limit = 3;
+  auto* mixer = Create<IBaseFilter>(CLSID_OverlayMixer2, IID_IBaseFilter);
+  graph->AddFilter(source, L"Source");
+  graph->AddFilter(mixer, L"Overlay Mixer2");
+  ASSERT_EQ(graph->Render(source->stream), S_OK);
+  IPin* input0 = nullptr;
+  IPin* output = nullptr;
+  ASSERT_EQ(mixer->FindPin(L"Input0", &input0), S_OK);
+  ASSERT_EQ(mixer->FindPin(L"Output", &output), S_OK);
+  EXPECT_TRUE(static_cast<CBasePin*>(input0)->IsConnected()) << "the mixer in the graph is taken first";
+  IBaseFilter* renderer = nullptr;
+  ASSERT_EQ(graph->FindFilterByName(L"Video Renderer", &renderer), S_OK) << "the mixer's output is rendered";
+
+  auto* control = Query<IMediaControl>(graph, IID_IMediaControl);
+  auto* events = Query<IMediaEventEx>(graph, IID_IMediaEventEx);
+  ASSERT_EQ(control->Run(), S_OK);
+  LONG code = 0;
+  ASSERT_EQ(events->WaitForCompletion(10000, &code), S_OK) << "the renderer reports the end";
+  ASSERT_EQ(control->Stop(), S_OK);
+  dshow::SinkRecord shown;
+  ASSERT_TRUE(dshow::GetSinkRecord(renderer, &shown));
+  EXPECT_EQ(shown.samples, 3);
+  EXPECT_EQ(shown.subtype, MEDIASUBTYPE_RGB32);
+  ASSERT_EQ(shown.last.size(), 188u);
+  EXPECT_EQ(shown.last[0], 2) << "the last picture's bytes";
+
+  events->Release();
+  control->Release();
+  renderer->Release();
+  output->Release();
+  input0->Release();
+  mixer->Release();
+  graph->Release();
+  source->NonDelegatingRelease();
+}
+
 }  // namespace
