@@ -159,8 +159,9 @@ TEST_F(GraphTest, RenderKeepsWhatItCouldRenderOfAFilterWithSeveralStreams) {
     std::vector<bool> connected{source_->stream->IsConnected() == TRUE, demux->GetPin(1)->IsConnected() == TRUE,
                                 demux->GetPin(2)->IsConnected() == TRUE};
     EXPECT_EQ(connected, c.connected) << c.what;
-    if (c.expected == VFW_E_CANNOT_RENDER)
+    if (c.expected == VFW_E_CANNOT_RENDER) {
       EXPECT_EQ(FilterNames(graph_), (std::vector<std::wstring>{L"Source", L"Demux"})) << "nothing left behind";
+    }
     // Back to the source alone for the next case.
     graph_->RemoveFilter(demux);
     IBaseFilter* r = nullptr;
