@@ -203,7 +203,8 @@ class CMixerOutputPin final : public CBaseOutputPin {
       in->Release();
     }
     want.cBuffers = std::max<long>(want.cBuffers, 1);
-    want.cbBuffer = std::max<long>({want.cbBuffer, inProps.cbBuffer, static_cast<long>(m_primary->CurrentMediaType().GetSampleSize())});
+    const long sampleSize = static_cast<long>(m_primary->CurrentMediaType().GetSampleSize());
+    want.cbBuffer = std::max<long>({want.cbBuffer, inProps.cbBuffer, sampleSize});
     if (want.cbBuffer <= 0) return VFW_E_SIZENOTSET;
     HRESULT hr = alloc->SetProperties(&want, &got);
     if (FAILED(hr)) return hr;

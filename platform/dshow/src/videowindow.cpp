@@ -184,7 +184,8 @@ STDMETHODIMP CVideoSink::GetPreferredAspectRatio(long* aspectX, long* aspectY) {
   if (!aspectX || !aspectY) return E_POINTER;
   CAutoLock l(&m_csFilter);
   if (!m_haveFormat) return VFW_E_NOT_CONNECTED;
-  long w = m_vih.bmiHeader.biWidth, h = m_vih.bmiHeader.biHeight < 0 ? -m_vih.bmiHeader.biHeight : m_vih.bmiHeader.biHeight;
+  const long w = m_vih.bmiHeader.biWidth;
+  const long h = m_vih.bmiHeader.biHeight < 0 ? -m_vih.bmiHeader.biHeight : m_vih.bmiHeader.biHeight;
   long a = w, b = h;
   while (b) {
     long t = a % b;

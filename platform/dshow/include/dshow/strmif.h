@@ -198,7 +198,8 @@ struct IFilterGraph : public IUnknown {
 
 struct IGraphBuilder : public IFilterGraph {
   STDMETHOD(Connect)(IPin* out, IPin* in) PURE;
-  STDMETHOD(Render)(IPin* out) PURE;  // intelligent connect downstream; VFW_S_PARTIAL_RENDER when some streams found no renderer
+  // Intelligent connect downstream; VFW_S_PARTIAL_RENDER when some streams found no renderer.
+  STDMETHOD(Render)(IPin* out) PURE;
   STDMETHOD(RenderFile)(LPCWSTR file, LPCWSTR playList) PURE;
   STDMETHOD(AddSourceFilter)(LPCWSTR file, LPCWSTR name, IBaseFilter** filter) PURE;
   STDMETHOD(SetLogFile)(DWORD_PTR file) PURE;
