@@ -119,8 +119,7 @@ TEST_F(Frame, AWindowClosedInFullScreenStartsInIt) {
   SetPlacement(saved);
   norvue::CMainFrame* f = MakeFrame();
   ASSERT_TRUE(f);
-  MSG m;
-  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  norvue::test::PumpPosted();
   EXPECT_TRUE(f->FullScreen());
   EXPECT_EQ(::GetMenu(frame_), nullptr);
   DestroyWindow(frame_);
@@ -239,15 +238,11 @@ TEST_F(Frame, TheViewsDoubleClickAndTheFullScreenCommandToggleFullScreen) {
   norvue::CMainFrame* f = MakeFrame();
   ASSERT_TRUE(f);
   f->InitialUpdateFrame(nullptr, TRUE);  // as the document template does: the view becomes active
-  auto pump = [] {
-    MSG m;
-    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
-  };
   f->View()->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(50, 60));
-  pump();
+  norvue::test::PumpPosted();
   EXPECT_TRUE(f->FullScreen());
   f->SendMessage(WM_COMMAND, ID_FULL_SCREEN, 0);  // routed to the view
-  pump();
+  norvue::test::PumpPosted();
   EXPECT_FALSE(f->FullScreen());
 }
 
@@ -370,8 +365,7 @@ TEST_F(Frame, TheSubtitleStripSitsOverTheLowerQuarterOfTheMainWindow) {
   g_closedFrom = 0;
   HWND strip = frame_;
   DestroyWindow(frame_);
-  MSG m;
-  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  norvue::test::PumpPosted();
   EXPECT_EQ(g_closedFrom, reinterpret_cast<LPARAM>(strip));  // posted while the strip closed
   DestroyWindow(main);
   UnregisterClass("SarnoviteClass", nullptr);

@@ -105,8 +105,7 @@ TEST_F(SubtitleMode, TheViewerOfAnotherProcessPublishesThePageAndClosesTheMemory
   sarn::test::Child child("SubtitleViewer", {home_.Path()});
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!received_.done && std::chrono::steady_clock::now() < deadline) {
-    MSG m;
-    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    norvue::test::PumpPosted();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   EXPECT_EQ(child.Wait(), 0);
@@ -176,8 +175,7 @@ TEST_F(SubtitleMode, ClicksReachTheMainWindowInItsOwnClientCoordinates) {
   v.SendMessage(WM_COMMAND, ID_FULL_SCREEN, 0);
   v.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(v.m_hWnd), MAKELPARAM(200, 400));
   v.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, 20));
-  MSG m;
-  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  norvue::test::PumpPosted();
   g_inputs = nullptr;
   ASSERT_EQ(inputs.size(), 4u);
   EXPECT_EQ(inputs[0].msg, UINT(WM_LBUTTONDBLCLK));  // sent, so before the posted ones

@@ -24,6 +24,14 @@ inline void LoadViewerResources() {
   win32::SetDefaultResourceModule(module);
 }
 
+// Handles what is queued, up to the first timer message (timers come only when
+// nothing else waits). The view's 100 ms tick redraws the page: in full screen under
+// load it can take longer than its period, so the queue would never run dry.
+inline void PumpPosted() {
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE) && m.message != WM_TIMER) DispatchMessage(&m);
+}
+
 inline std::string ShippedFile(const std::string& rel) {
   std::ifstream in(std::string(SARN_RESOURCE_DIR) + "/" + rel, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
