@@ -1,6 +1,7 @@
 // Bitmaps: device-dependent (1 or 32 bits), DIB sections, and DIB scan lines in and out.
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "gdi_internal.h"
@@ -13,7 +14,9 @@ Bitmap::~Bitmap() {
 }
 
 std::shared_ptr<Bitmap> NewBitmap(int w, int h, int bpp) {
+  static std::atomic<uint64_t> serials{0};
   auto b = std::make_shared<Bitmap>();
+  b->serial = ++serials;
   b->width = w;
   b->height = h;
   b->bpp = bpp;
@@ -84,15 +87,17 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int w, int h) {
   return CreateBitmap(w, h, 1, bpp, nullptr);
 }
 
-HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT, void** bits, HANDLE section, DWORD offset) {
+HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT usage, void** bits, HANDLE section, DWORD offset) {
   if (bits) *bits = nullptr;
   if (!bmi) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   const BITMAPINFOHEADER& h = bmi->bmiHeader;
-  int w = h.biWidth, ht = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-  if (!ValidSize(w, ht) || h.biBitCount != 32 || (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS)) {
+  int w = h.biWidth, ht = h.biHeight < 0 ? -h.biHeight : h.biHeight, depth = h.biBitCount;
+  bool known = depth == 1 || depth == 4 || depth == 8 || depth == 24 || depth == 32;
+  bool rgb = h.biCompression == BI_RGB || (depth == 32 && h.biCompression == BI_BITFIELDS);
+  if (!ValidSize(w, ht) || !known || !rgb || (depth <= 8 && usage != DIB_RGB_COLORS)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
@@ -100,10 +105,15 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT, void** bits, HANDLE s
   b->width = w;
   b->height = ht;
   b->dib = true;
+  b->dibBits = depth;
   b->header = h;
-  b->header.biSizeImage = static_cast<DWORD>(w) * ht * 4;
-  size_t bytes = static_cast<size_t>(w) * ht * 4;
-  uint32_t* mem;
+  size_t bytes = static_cast<size_t>(DibStride(w, depth)) * ht;
+  b->header.biSizeImage = static_cast<DWORD>(bytes);
+  if (depth <= 8) {
+    size_t n = h.biClrUsed && h.biClrUsed < (1u << depth) ? h.biClrUsed : size_t{1} << depth;
+    b->colors.assign(bmi->bmiColors, bmi->bmiColors + n);
+  }
+  BYTE* mem;
   if (section) {
     int fd;
     uint64_t size;
@@ -119,23 +129,88 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT, void** bits, HANDLE s
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return nullptr;
     }
-    mem = reinterpret_cast<uint32_t*>(static_cast<char*>(b->view) + (offset - start));
+    mem = static_cast<BYTE*>(b->view) + (offset - start);
     b->section = section;
     b->offset = offset;
-  } else {
+  } else if (depth == 32) {  // the pixels are the bits
     b->own.assign(static_cast<size_t>(w) * ht, 0);
-    mem = b->own.data();
+    mem = reinterpret_cast<BYTE*>(b->own.data());
+  } else {
+    b->packedOwn.assign(bytes, 0);
+    mem = b->packedOwn.data();
+  }
+  uint32_t* px = reinterpret_cast<uint32_t*>(mem);
+  if (depth != 32) {
+    b->packed = mem;
+    b->own.assign(static_cast<size_t>(w) * ht, 0);
+    px = b->own.data();
   }
   if (h.biHeight > 0) {  // bottom-up: the top row is the last in memory
-    b->base = mem + static_cast<size_t>(ht - 1) * w;
+    b->base = px + static_cast<size_t>(ht - 1) * w;
     b->stride = -w;
   } else {
-    b->base = mem;
+    b->base = px;
     b->stride = w;
   }
+  if (b->packed && section) PixelsFromBits(*b);
   if (bits) *bits = mem;
   return static_cast<HBITMAP>(AddObject(b));
 }
+
+namespace gdi {
+
+void PixelsFromBits(Bitmap& b) {
+  int stride = DibStride(b.width, b.dibBits);
+  const int palSize = static_cast<int>(b.colors.size());
+  for (int y = 0; y < b.height; ++y) {
+    int scan = b.header.biHeight > 0 ? b.height - 1 - y : y;
+    const BYTE* row = b.packed + static_cast<size_t>(scan) * stride;
+    uint32_t* out = b.Row(y);
+    for (int x = 0; x < b.width; ++x) out[x] = DibPixel(row, x, b.dibBits, b.colors.data(), palSize);
+  }
+}
+
+void BitsFromPixels(Bitmap& b) {
+  int stride = DibStride(b.width, b.dibBits);
+  uint32_t lastColor = 0xFFFFFFFF;
+  int lastIndex = 0;
+  auto nearest = [&](uint32_t v) {  // the closest entry of the colour table
+    if (v == lastColor) return lastIndex;
+    int best = 0;
+    long bestD = -1;
+    for (size_t i = 0; i < b.colors.size(); ++i) {
+      long dr = long(b.colors[i].rgbRed) - long((v >> 16) & 0xFF), dg = long(b.colors[i].rgbGreen) - long((v >> 8) & 0xFF),
+           db = long(b.colors[i].rgbBlue) - long(v & 0xFF);
+      long d = dr * dr + dg * dg + db * db;
+      if (bestD < 0 || d < bestD) bestD = d, best = static_cast<int>(i);
+    }
+    lastColor = v;
+    return lastIndex = best;
+  };
+  for (int y = 0; y < b.height; ++y) {
+    int scan = b.header.biHeight > 0 ? b.height - 1 - y : y;
+    BYTE* row = b.packed + static_cast<size_t>(scan) * stride;
+    const uint32_t* in = b.Row(y);
+    if (b.dibBits < 8) std::memset(row, 0, static_cast<size_t>((b.width * b.dibBits + 7) / 8));
+    for (int x = 0; x < b.width; ++x) {
+      uint32_t v = in[x] & 0xFFFFFF;
+      switch (b.dibBits) {
+        case 24:
+          row[x * 3] = BYTE(v), row[x * 3 + 1] = BYTE(v >> 8), row[x * 3 + 2] = BYTE(v >> 16);
+          break;
+        case 8: row[x] = BYTE(nearest(v)); break;
+        case 4: row[x >> 1] |= BYTE(nearest(v) << ((x & 1) ? 0 : 4)); break;
+        case 1: row[x >> 3] |= BYTE((nearest(v) & 1) << (7 - (x & 7))); break;
+      }
+    }
+  }
+}
+
+void LeaveDc(Bitmap& b) {
+  if (--b.selected == 0 && b.packed) BitsFromPixels(b);
+}
+
+}  // namespace gdi
 
 LONG GetBitmapBits(HBITMAP hb, LONG bytes, LPVOID out) {
   auto b = BitmapOf(hb);
@@ -170,6 +245,7 @@ LONG SetBitmapBits(HBITMAP hb, DWORD bytes, const void* in) {
   for (int y = 0; y < b->height && n + b->width * 4 <= static_cast<LONG>(bytes); ++y, n += b->width * 4) {
     std::memcpy(b->Row(y), p + n, b->width * 4);
   }
+  if (b->packed && b->selected == 0) BitsFromPixels(*b);
   return n;
 }
 
@@ -191,9 +267,9 @@ int GetDIBits(HDC, HBITMAP hb, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO
       h.biWidth = b->width;
       h.biHeight = b->height;
       h.biPlanes = 1;
-      h.biBitCount = 32;
+      h.biBitCount = static_cast<WORD>(b->dib ? b->dibBits : 32);
       h.biCompression = BI_RGB;
-      h.biSizeImage = static_cast<DWORD>(b->width) * b->height * 4;
+      h.biSizeImage = static_cast<DWORD>(DibStride(b->width, h.biBitCount)) * b->height;
     } else {
       h.biSizeImage = static_cast<DWORD>(DibStride(h.biWidth, h.biBitCount)) * (h.biHeight < 0 ? -h.biHeight : h.biHeight);
     }
@@ -288,5 +364,6 @@ int SetDIBits(HDC, HBITMAP hb, UINT start, UINT lines, const void* bits, const B
     }
     ++done;
   }
+  if (b->packed && b->selected == 0) BitsFromPixels(*b);
   return static_cast<int>(done);
 }

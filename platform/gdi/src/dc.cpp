@@ -115,8 +115,9 @@ BOOL RestoreDC(HDC hdc, int level) {
   if (level < 0) level = n + 1 + level;
   if (level < 1 || level > n) return FALSE;
   auto release = [](const DcState& s) {
-    for (HGDIOBJ h : {s.pen, s.brush, s.font, s.bitmap})
+    for (HGDIOBJ h : {s.pen, s.brush, s.font})
       if (auto o = Lookup(h)) --o->selected;
+    if (auto b = BitmapOf(s.bitmap)) LeaveDc(*b);
   };
   release(dc->s);
   while (static_cast<int>(dc->saved.size()) > level) {

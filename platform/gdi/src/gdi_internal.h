@@ -30,6 +30,7 @@ struct Bitmap : Obj {
   Bitmap() : Obj(OBJ_BITMAP) {}
   ~Bitmap() override;
   int width = 0, height = 0, bpp = 32;  // 1 or 32; a mono bitmap holds 0 or 0xFFFFFF
+  uint64_t serial = 0;                  // unique per bitmap made by NewBitmap
   uint32_t* base = nullptr;             // row 0 (the top)
   ptrdiff_t stride = 0;                 // pixels from one row to the next below
   std::vector<uint32_t> own;
@@ -39,11 +40,20 @@ struct Bitmap : Obj {
   size_t viewBytes = 0;
   HANDLE section = nullptr;
   DWORD offset = 0;
+  // A DIB section of 1, 4, 8 or 24 bits keeps its caller's bits in their own layout and
+  // draws on the 32-bit pixels above; the two meet when it enters and leaves DCs.
+  int dibBits = 32;
+  BYTE* packed = nullptr;             // bottom-up or top-down rows as the header says
+  std::vector<BYTE> packedOwn;
+  std::vector<RGBQUAD> colors;        // the colour table of 1, 4 and 8 bits
   uint32_t* Row(int y) { return base + y * stride; }
   const uint32_t* Row(int y) const { return base + y * stride; }
   uint32_t& At(int x, int y) { return base[y * stride + x]; }
 };
 std::shared_ptr<Bitmap> NewBitmap(int w, int h, int bpp);  // zero pixels (black)
+void PixelsFromBits(Bitmap& b);  // a packed section's pixels from what its caller wrote
+void BitsFromPixels(Bitmap& b);  // and its caller's bits from what was drawn
+void LeaveDc(Bitmap& b);         // one DC less holds it; the last gives its bits back
 
 struct Brush : Obj {
   Brush() : Obj(OBJ_BRUSH) {}
@@ -116,7 +126,12 @@ std::shared_ptr<T> As(HGDIOBJ h, DWORD type) {
   return std::static_pointer_cast<T>(o);
 }
 inline std::shared_ptr<Dc> DcOf(HDC h) { return As<Dc>(h, OBJ_DC); }
-inline std::shared_ptr<Bitmap> BitmapOf(HGDIOBJ h) { return As<Bitmap>(h, OBJ_BITMAP); }
+// A packed section in no DC is brought up to date with its bits on every look-up.
+inline std::shared_ptr<Bitmap> BitmapOf(HGDIOBJ h) {
+  auto b = As<Bitmap>(h, OBJ_BITMAP);
+  if (b && b->packed && b->selected == 0) PixelsFromBits(*b);
+  return b;
+}
 inline std::shared_ptr<Brush> BrushOf(HGDIOBJ h) { return As<Brush>(h, OBJ_BRUSH); }
 inline std::shared_ptr<Pen> PenOf(HGDIOBJ h) { return As<Pen>(h, OBJ_PEN); }
 inline std::shared_ptr<Font> FontOf(HGDIOBJ h) { return As<Font>(h, OBJ_FONT); }

@@ -116,7 +116,7 @@ HDC NewDc(std::shared_ptr<Dc> dc) {
 
 void SelectBitmapInto(Dc& dc, HBITMAP bmp) {
   auto b = BitmapOf(bmp);
-  if (auto old = BitmapOf(dc.s.bitmap)) --old->selected;
+  if (auto old = BitmapOf(dc.s.bitmap)) LeaveDc(*old);
   dc.s.bitmap = bmp;
   dc.target = b;
   if (b) {
@@ -126,7 +126,7 @@ void SelectBitmapInto(Dc& dc, HBITMAP bmp) {
 }
 
 Dc::~Dc() {
-  if (auto b = BitmapOf(s.bitmap)) --b->selected;
+  if (auto b = BitmapOf(s.bitmap)) LeaveDc(*b);
   for (HGDIOBJ h : {s.pen, s.brush, s.font})
     if (auto o = Lookup(h)) --o->selected;
   if (ownBitmap) RemoveObject(ownBitmap);
@@ -183,10 +183,12 @@ int GetObject(HGDIOBJ h, int size, LPVOID out) {
       ds.dsBm.bmWidth = b->width;
       ds.dsBm.bmHeight = b->height;
       ds.dsBm.bmPlanes = 1;
-      ds.dsBm.bmBitsPixel = static_cast<WORD>(b->bpp);
-      ds.dsBm.bmWidthBytes = b->dib ? b->width * 4 : (b->bpp == 1 ? ((b->width + 15) / 16) * 2 : b->width * 4);
+      ds.dsBm.bmBitsPixel = static_cast<WORD>(b->dib ? b->dibBits : b->bpp);
+      ds.dsBm.bmWidthBytes = b->dib ? ((b->width * b->dibBits + 31) / 32) * 4
+                                    : (b->bpp == 1 ? ((b->width + 15) / 16) * 2 : b->width * 4);
       if (b->dib) {
-        ds.dsBm.bmBits = b->header.biHeight > 0 ? static_cast<void*>(b->Row(b->height - 1)) : b->base;
+        if (b->packed) ds.dsBm.bmBits = b->packed;
+        else ds.dsBm.bmBits = b->header.biHeight > 0 ? static_cast<void*>(b->Row(b->height - 1)) : b->base;
         ds.dsBmih = b->header;
         ds.dshSection = b->section;
         ds.dsOffset = b->offset;

@@ -297,6 +297,67 @@ TEST(Dib, StretchDIBitsDrawsBottomUpRowsTheRightWayUp) {
   EXPECT_EQ(GetPixel(c.dc, 0, 1), RGB(0, 0, 255));
 }
 
+// Sections below 32 bits keep their rows padded to 4 bytes in the header's order, as
+// callers that copy a packed DIB's bits into them expect.
+TEST(Dib, PackedSectionsKeepTheirLayoutThroughDrawing) {
+  const COLORREF table[4] = {RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 0, 255), RGB(16, 0, 16)};
+  for (int depth : {24, 8, 4, 1}) {
+    SCOPED_TRACE(depth);
+    std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 4 * sizeof(RGBQUAD));
+    auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+    const int w = 3, h = 2, stride = ((w * depth + 31) / 32) * 4;
+    bi->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, h, 1, static_cast<WORD>(depth), BI_RGB, 0, 0, 0, 0, 0};
+    if (depth <= 8) {
+      bi->bmiHeader.biClrUsed = depth == 1 ? 2 : 4;
+      for (int i = 0; i < 4; ++i)
+        (&bi->bmiColors[0])[i] = RGBQUAD{GetBValue(table[i]), GetGValue(table[i]), GetRValue(table[i]), 0};
+    }
+    void* raw = nullptr;
+    HBITMAP b = CreateDIBSection(nullptr, bi, DIB_RGB_COLORS, &raw, nullptr, 0);
+    ASSERT_TRUE(b && raw);
+    auto* bits = static_cast<BYTE*>(raw);
+    // Pixel (x, y) of the picture is scan h - 1 - y: bottom-up.
+    auto put = [&](int x, int y, int i) {
+      BYTE* row = bits + (h - 1 - y) * stride;
+      if (depth == 24) row[x * 3] = GetBValue(table[i]), row[x * 3 + 1] = GetGValue(table[i]), row[x * 3 + 2] = GetRValue(table[i]);
+      else row[x * depth / 8] |= BYTE(i << (8 - depth - (x * depth) % 8));
+    };
+    auto get = [&](int x, int y) {
+      const BYTE* row = bits + (h - 1 - y) * stride;
+      if (depth == 24) return static_cast<int>(RGB(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]));
+      return (row[x * depth / 8] >> (8 - depth - (x * depth) % 8)) & ((1 << depth) - 1);
+    };
+    const int top = depth == 1 ? 1 : 2;  // the colour drawn at (1, 0) and read back
+    put(0, 0, 1);
+    put(2, 1, 1);
+
+    BITMAP bm{};
+    ASSERT_EQ(GetObject(b, sizeof bm, &bm), static_cast<int>(sizeof bm));
+    EXPECT_EQ(bm.bmBitsPixel, depth);
+    EXPECT_EQ(bm.bmWidthBytes, stride);
+    EXPECT_EQ(bm.bmBits, raw);
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, b);
+    EXPECT_EQ(GetPixel(dc, 0, 0), table[1]);
+    EXPECT_EQ(GetPixel(dc, 2, 1), table[1]);
+    EXPECT_EQ(GetPixel(dc, 1, 0), table[0]);
+    SetPixel(dc, 1, 0, table[top]);
+    Canvas c(w, h);
+    EXPECT_TRUE(StretchBlt(c.dc, 0, 0, w, h, dc, 0, 0, w, h, SRCCOPY));
+    EXPECT_EQ(GetPixel(c.dc, 2, 1), table[1]);
+    EXPECT_EQ(GetPixel(c.dc, 1, 0), table[top]);
+    SelectObject(dc, old);
+    EXPECT_EQ(get(1, 0), depth == 24 ? static_cast<int>(table[top]) : top) << "written back on leaving the DC";
+    EXPECT_EQ(get(0, 0), depth == 24 ? static_cast<int>(table[1]) : 1);
+    DeleteDC(dc);
+    EXPECT_TRUE(DeleteObject(b));
+  }
+  BITMAPINFO sixteen = Info32(2, 2);
+  sixteen.bmiHeader.biBitCount = 16;
+  EXPECT_FALSE(CreateDIBSection(nullptr, &sixteen, DIB_RGB_COLORS, nullptr, nullptr, 0));
+}
+
 TEST(Objects, DeviceCapsOfDisplayAndPrinter) {
   HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
   EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 32);

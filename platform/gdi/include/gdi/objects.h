@@ -172,13 +172,16 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);  // 1 or 32 bits
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);  // the depth of the DC's bitmap (32 for a display)
 HBITMAP CreateBitmapIndirect(const BITMAP* bm);
-// A 32-bit DIB section (24/8-bit headers give 32-bit pixels too: refused, null with
-// ERROR_INVALID_PARAMETER). Over a named mapping when section is a file-mapping handle.
+// A DIB section of 1, 4, 8 (DIB_RGB_COLORS), 24 or 32 bits whose bits keep the header's
+// layout; over a named mapping when section is a file-mapping handle. Null with
+// ERROR_INVALID_PARAMETER for other depths or compressions. The bits of a section below 32
+// bits are read when it enters a DC (or is used outside one) and written back when it
+// leaves its last DC: touch the bits only while it is in no DC.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* bmi, UINT usage, void** bits, HANDLE section, DWORD offset);
 LONG GetBitmapBits(HBITMAP bmp, LONG bytes, LPVOID out);
 LONG SetBitmapBits(HBITMAP bmp, DWORD bytes, const void* in);
 // Scan lines to or from a DIB of 1, 8, 24 or 32 bits; lines copied, 0 on failure. With null bits,
-// GetDIBits fills in the header (size, 32 bits) and answers the height.
+// GetDIBits fills in the header (size; 32 bits, or a DIB section's own depth) and answers the height.
 int GetDIBits(HDC dc, HBITMAP bmp, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO bmi, UINT usage);
 int SetDIBits(HDC dc, HBITMAP bmp, UINT start, UINT lines, const void* bits, const BITMAPINFO* bmi, UINT usage);
 BOOL GetBitmapDimensionEx(HBITMAP bmp, LPSIZE size);
