@@ -2,6 +2,9 @@
 // clipped to their parents' clients, window regions, layered colour keys and alpha.
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
 
 #include "control_paint.h"
 #include "screen.h"
@@ -76,6 +79,59 @@ void DrawNonClient(HWND h) {
   ReleaseDC(h, hdc);
 }
 
+// What the frame and caption were last drawn for; drawn again only when it changes, so
+// what a program paints over them with a window DC stays, as on a real desktop.
+struct NonClientLook {
+  uint64_t surface;
+  RECT client;
+  LONG style, ex;
+  bool active;
+  std::string title;
+  bool operator==(const NonClientLook& o) const {
+    return surface == o.surface && EqualRect(&client, &o.client) && style == o.style && ex == o.ex &&
+           active == o.active && title == o.title;
+  }
+};
+
+std::mutex& LookMutex() {
+  static std::mutex m;
+  return m;
+}
+std::map<HWND, NonClientLook>& Looks() {
+  static auto* m = new std::map<HWND, NonClientLook>;
+  return *m;
+}
+
+// Draws the non-client area when its look changed, then lets the window paint over it
+// (WM_NCPAINT: sent on the window's own thread, posted from any other).
+void RefreshNonClient(HWND h, const Bitmap& surface) {
+  RECT w{}, c{};
+  GetWindowRect(h, &w);
+  GetClientRect(h, &c);
+  POINT o{0, 0};
+  ClientToScreen(h, &o);
+  NonClientLook look{surface.serial, RECT{o.x - w.left, o.y - w.top, o.x - w.left + c.right, o.y - w.top + c.bottom},
+                     GetWindowLong(h, GWL_STYLE), GetWindowLong(h, GWL_EXSTYLE), GetForegroundWindow() == h,
+                     win32::WindowText(h)};
+  {
+    std::lock_guard<std::mutex> l(LookMutex());
+    auto it = Looks().find(h);
+    if (it != Looks().end() && it->second == look) return;
+    Looks()[h] = look;
+  }
+  DrawNonClient(h);
+  bool hasNonClient = look.client.left > 0 || look.client.top > 0 || look.client.right < surface.width ||
+                      look.client.bottom < surface.height;
+  if (!hasNonClient) return;
+  if (GetWindowThreadProcessId(h, nullptr) == GetCurrentThreadId()) SendMessage(h, WM_NCPAINT, 1, 0);
+  else PostMessage(h, WM_NCPAINT, 1, 0);
+}
+
+void PruneLooks() {
+  std::lock_guard<std::mutex> l(LookMutex());
+  for (auto it = Looks().begin(); it != Looks().end();) it = IsWindow(it->first) ? std::next(it) : Looks().erase(it);
+}
+
 struct Layer {
   bool key = false, alpha = false;
   uint32_t keyPixel = 0;
@@ -112,7 +168,7 @@ void ComposeTree(HWND h, Frame& out, POINT origin, const std::vector<RECT>& clip
   if (!Visible(h) || clip.empty()) return;
   auto surface = SurfaceOf(h);
   if (!surface) return;
-  DrawNonClient(h);
+  RefreshNonClient(h, *surface);
   RECT w;
   GetWindowRect(h, &w);
   POINT at{w.left - origin.x, w.top - origin.y};
@@ -158,6 +214,7 @@ void ComposeDesktop(Frame* out) {
   if (!out) return;
   InstallControlPainting();
   PruneSurfaces();
+  PruneLooks();
   std::vector<HWND> tops;
   EnumWindows([](HWND h, LPARAM p) { reinterpret_cast<std::vector<HWND>*>(p)->push_back(h); return TRUE; },
               reinterpret_cast<LPARAM>(&tops));

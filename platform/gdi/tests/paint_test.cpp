@@ -11,11 +11,31 @@ namespace {
 struct Painted {
   int paints = 0, erases = 0;
   COLORREF fill = RGB(0, 0, 255);
+  int ncPaints = 0;
+  COLORREF border = CLR_INVALID;  // painted over the top frame on WM_NCPAINT
 };
+
+// A strip of colour c along the top of the window, over its frame.
+void PaintTopStrip(HWND h, COLORREF c) {
+  HDC dc = GetWindowDC(h);
+  HBRUSH b = CreateSolidBrush(c);
+  HGDIOBJ old = SelectObject(dc, b);
+  RECT w;
+  GetWindowRect(h, &w);
+  PatBlt(dc, 0, 0, w.right - w.left, 2, PATCOPY);
+  SelectObject(dc, old);
+  DeleteObject(b);
+  ReleaseDC(h, dc);
+}
 
 LRESULT CALLBACK PaintProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   auto* p = reinterpret_cast<Painted*>(GetWindowLongPtr(h, GWLP_USERDATA));
   if (msg == WM_ERASEBKGND && p) ++p->erases;
+  if (msg == WM_NCPAINT && p) {
+    ++p->ncPaints;
+    if (p->border != CLR_INVALID) PaintTopStrip(h, p->border);
+    return 0;
+  }
   if (msg == WM_PAINT && p) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(h, &ps);
@@ -127,6 +147,27 @@ TEST_F(Paint, CaptionAndFrameAreDrawnAroundTheClient) {
   for (int y = 0; y < top; ++y)
     for (int x = 0; x < 40; ++x) ink += f.At(x, y) == 0xFFFFFFu;
   EXPECT_GT(ink, 10);
+}
+
+// A window that colours its own frame keeps that colour: the frame is drawn again only
+// when its look changes, and the window hears of it by WM_NCPAINT.
+TEST_F(Paint, WhatIsPaintedOverTheFrameStays) {
+  Painted p{0, 0, RGB(255, 255, 255), 0, RGB(255, 0, 0)};
+  HWND w = Make(&p, WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE, 0, 0, 120, 80);
+  gdi::Frame f;
+  gdi::ComposeWindow(w, &f);
+  EXPECT_EQ(p.ncPaints, 1);
+  EXPECT_EQ(f.At(60, 1), 0xFF0000u) << "painted on WM_NCPAINT, after the standard frame";
+
+  PaintTopStrip(w, RGB(0, 255, 0));  // as after a move or a paint
+  gdi::ComposeWindow(w, &f);
+  EXPECT_EQ(f.At(60, 1), 0x00FF00u);
+  EXPECT_EQ(p.ncPaints, 1) << "nothing about the frame changed";
+
+  SetWindowText(w, "Channel 2");
+  gdi::ComposeWindow(w, &f);
+  EXPECT_EQ(p.ncPaints, 2);
+  EXPECT_EQ(f.At(60, 1), 0xFF0000u);
 }
 
 TEST_F(Paint, WindowDcsDrawIntoTheSurfaceAndReleaseCleanly) {
