@@ -358,6 +358,23 @@ TEST(Dib, PackedSectionsKeepTheirLayoutThroughDrawing) {
   EXPECT_FALSE(CreateDIBSection(nullptr, &sixteen, DIB_RGB_COLORS, nullptr, nullptr, 0));
 }
 
+// Rows of 3 pixels at 24 bits are padded to 12 bytes; a stretch one row taller than twice
+// the height repeats the bottom row.
+TEST(Dib, StretchDIBitsReadsPaddedTwentyFourBitRows) {
+  const BYTE bits[24] = {0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0,         // bottom: red green blue
+                         255, 255, 255, 0, 0, 0, 16, 0, 16, 0, 0, 0};      // top: white black key
+  BITMAPINFO bi = Info32(3, 2);
+  bi.bmiHeader.biBitCount = 24;
+  Canvas c(6, 5, RGB(1, 1, 1));
+  EXPECT_EQ(StretchDIBits(c.dc, 0, 0, 6, 5, 0, 0, 3, 2, bits, &bi, DIB_RGB_COLORS, SRCCOPY), 2);
+  const COLORREF top[3] = {RGB(255, 255, 255), RGB(0, 0, 0), RGB(16, 0, 16)};
+  const COLORREF bottom[3] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
+  for (int x = 0; x < 6; ++x) {
+    EXPECT_EQ(GetPixel(c.dc, x, 0), top[x / 2]) << x;
+    EXPECT_EQ(GetPixel(c.dc, x, 4), bottom[x / 2]) << x;
+  }
+}
+
 TEST(Objects, DeviceCapsOfDisplayAndPrinter) {
   HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
   EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 32);
