@@ -179,9 +179,9 @@ void BitsFromPixels(Bitmap& b) {
     int best = 0;
     long bestD = -1;
     for (size_t i = 0; i < b.colors.size(); ++i) {
-      long dr = long(b.colors[i].rgbRed) - long((v >> 16) & 0xFF), dg = long(b.colors[i].rgbGreen) - long((v >> 8) & 0xFF),
-           db = long(b.colors[i].rgbBlue) - long(v & 0xFF);
-      long d = dr * dr + dg * dg + db * db;
+      const RGBQUAD& c = b.colors[i];
+      long dr = long(c.rgbRed) - long((v >> 16) & 0xFF), dg = long(c.rgbGreen) - long((v >> 8) & 0xFF);
+      long db = long(c.rgbBlue) - long(v & 0xFF), d = dr * dr + dg * dg + db * db;
       if (bestD < 0 || d < bestD) bestD = d, best = static_cast<int>(i);
     }
     lastColor = v;

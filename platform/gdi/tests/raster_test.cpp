@@ -306,7 +306,8 @@ TEST(Dib, PackedSectionsKeepTheirLayoutThroughDrawing) {
     std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 4 * sizeof(RGBQUAD));
     auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
     const int w = 3, h = 2, stride = ((w * depth + 31) / 32) * 4;
-    bi->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, h, 1, static_cast<WORD>(depth), BI_RGB, 0, 0, 0, 0, 0};
+    bi->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, h, 1, static_cast<WORD>(depth), BI_RGB, 0, 0, 0, 0,
+                                     0};
     if (depth <= 8) {
       bi->bmiHeader.biClrUsed = depth == 1 ? 2 : 4;
       for (int i = 0; i < 4; ++i)
@@ -319,8 +320,11 @@ TEST(Dib, PackedSectionsKeepTheirLayoutThroughDrawing) {
     // Pixel (x, y) of the picture is scan h - 1 - y: bottom-up.
     auto put = [&](int x, int y, int i) {
       BYTE* row = bits + (h - 1 - y) * stride;
-      if (depth == 24) row[x * 3] = GetBValue(table[i]), row[x * 3 + 1] = GetGValue(table[i]), row[x * 3 + 2] = GetRValue(table[i]);
-      else row[x * depth / 8] |= BYTE(i << (8 - depth - (x * depth) % 8));
+      if (depth != 24) {
+        row[x * depth / 8] |= BYTE(i << (8 - depth - (x * depth) % 8));
+        return;
+      }
+      row[x * 3] = GetBValue(table[i]), row[x * 3 + 1] = GetGValue(table[i]), row[x * 3 + 2] = GetRValue(table[i]);
     };
     auto get = [&](int x, int y) {
       const BYTE* row = bits + (h - 1 - y) * stride;
