@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "display/display.h"
 #include "mfc/app.h"
@@ -18,6 +19,20 @@ VOID CALLBACK WatchHostWindow(HWND, UINT, UINT_PTR, DWORD) {
   if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_CLOSE);
 }
 
+std::string g_screenshot;
+bool g_screenshotFailed = false;
+
+// Saves the desktop once the program has been up a while, then ends it as its close box would.
+VOID CALLBACK TakeScreenshot(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (!Screenshot(g_screenshot)) {
+    std::fprintf(stderr, "cannot write the screenshot %s\n", g_screenshot.c_str());
+    g_screenshotFailed = true;
+  }
+  if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd) main->PostMessage(WM_CLOSE);
+  else PostQuitMessage(0);
+}
+
 }  // namespace
 
 int RunProgram(int argc, char** argv, const ProgramInfo& info) {
@@ -27,11 +42,13 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
       return 0;
     }
   }
+  g_screenshot = TakeScreenshotOption(&argc, argv);
+  if (!g_screenshot.empty()) SetTimer(nullptr, 0, kScreenshotDelayMs, TakeScreenshot);
   // With a desktop there, the windows are shown in a real window; else headless.
   if (ShouldShow() && StartHost({info.title})) SetTimer(nullptr, 0, 100, WatchHostWindow);
   int code = AfxWinMain(argc, argv, info.name);
   StopHost();
-  return code;
+  return g_screenshotFailed ? 1 : code;
 }
 
 }  // namespace display

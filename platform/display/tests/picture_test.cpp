@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "display/display.h"
+#include "display/program.h"
 #include "gdi/gdi.h"
+#include "mfc/app.h"
+#include "mfc/wnd.h"
+#include "sarn/child_process.h"
 #include "sarn/temp_home.h"
 #include "win32/metrics.h"
 #include "win32/window.h"
@@ -84,6 +88,43 @@ TEST(ScreenshotOption, IsTakenOutOfTheArguments) {
     EXPECT_EQ(rest, c.rest);
     EXPECT_EQ(argv[argc], nullptr);
   }
+}
+
+// A program whose main window is a black square at (10, 20); it runs until closed.
+class CSquareApp : public CWinApp {
+ public:
+  CSquareApp() : CWinApp("Square") {}
+  BOOL InitInstance() override {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = AfxWndProc;
+    wc.lpszClassName = "SquareProgram";
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    RegisterClass(&wc);
+    if (!square_.CreateEx(0, "SquareProgram", "", WS_POPUP | WS_VISIBLE, 10, 20, 30, 40, nullptr, nullptr)) return FALSE;
+    m_pMainWnd = &square_;
+    return TRUE;
+  }
+
+ private:
+  CWnd square_;
+};
+
+// args: the home folder and the screenshot's file.
+SARN_CHILD(ScreenshotProgram) {
+  CSquareApp app;
+  std::string a0 = "square", a1 = "--home", a2 = args[0], a3 = "--screenshot", a4 = args[1];
+  char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), nullptr};
+  return display::RunProgram(5, argv, {"square", "Square", "1"});
+}
+
+TEST_F(Picture, ProgramsSaveTheDesktopAndEndWithTheScreenshotOption) {
+  std::string path = home_.File("shot.png");
+  EXPECT_EQ(sarn::test::RunChild("ScreenshotProgram", {home_.Path(), path}), 0);
+  gdi::Frame f;
+  ASSERT_TRUE(display::LoadPng(path, &f));
+  EXPECT_EQ(f.At(15, 25), 0u) << "the program's window";
+  EXPECT_EQ(f.At(5, 5), gdi::kDesktopColor);
+  EXPECT_EQ(sarn::test::RunChild("ScreenshotProgram", {home_.Path(), home_.File("no/such/folder/shot.png")}), 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The common main of the suite's windowed programs: "--version", the real
 // desktop window when a display is there (its close button closes the main
-// window), then the class library's message loop.
+// window), "--screenshot FILE" (the desktop saved kScreenshotDelayMs after
+// start, then the main window closed), then the class library's message loop.
 #pragma once
 
 namespace display {
@@ -11,6 +12,9 @@ struct ProgramInfo {
   const char* version;  // printed by --version
 };
 
-int RunProgram(int argc, char** argv, const ProgramInfo& info);  // the program's exit code
+constexpr unsigned kScreenshotDelayMs = 1000;  // on the process clock
+
+// The program's exit code; 1 when the screenshot could not be written.
+int RunProgram(int argc, char** argv, const ProgramInfo& info);
 
 }  // namespace display
