@@ -9,6 +9,7 @@
 #include "control_paint.h"
 #include "screen.h"
 #include "surface.h"
+#include "win32/menu.h"
 #include "win32/message.h"
 #include "win32/metrics.h"
 #include "win32/thread.h"
@@ -36,7 +37,28 @@ void PaintTree(HWND h) {
   for (HWND c : ChildrenBottomFirst(h)) PaintTree(c);
 }
 
-// The frame, border and caption outside the client area.
+// A menu bar: its items' texts in a row, prefixes underlined.
+void PaintMenuBar(HDC hdc, HMENU menu, RECT bar) {
+  FillRect(hdc, &bar, reinterpret_cast<HBRUSH>(COLOR_MENU + 1));
+  HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Menu");
+  HGDIOBJ old = SelectObject(hdc, font);
+  SetBkMode(hdc, TRANSPARENT);
+  SetTextColor(hdc, GetSysColor(COLOR_MENUTEXT));
+  RECT item = bar;
+  item.left += 6;
+  for (int i = 0, n = GetMenuItemCount(menu); i < n && item.left < item.right; ++i) {
+    char text[128] = {};
+    if (GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION) <= 0) continue;
+    RECT size = item;
+    DrawText(hdc, text, -1, &size, DT_SINGLELINE | DT_CALCRECT);
+    DrawText(hdc, text, -1, &item, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    item.left = size.right + 12;
+  }
+  SelectObject(hdc, old);
+  DeleteObject(font);
+}
+
+// The frame, border, caption and menu bar outside the client area.
 void DrawNonClient(HWND h) {
   LONG style = GetWindowLong(h, GWL_STYLE), ex = GetWindowLong(h, GWL_EXSTYLE);
   HDC hdc = GetWindowDC(h);
@@ -59,9 +81,12 @@ void DrawNonClient(HWND h) {
       HBRUSH b = reinterpret_cast<HBRUSH>((sunken ? COLOR_BTNSHADOW : COLOR_WINDOWFRAME) + 1);
       FrameRect(hdc, &all, b);
     }
+    HMENU menu = (style & WS_CHILD) ? nullptr : GetMenu(h);
+    int menuH = menu ? GetSystemMetrics(SM_CYMENU) : 0;
+    if (menu) PaintMenuBar(hdc, menu, RECT{client.left, client.top - menuH, client.right, client.top});
     if ((style & WS_CAPTION) == WS_CAPTION) {
-      int f = client.left, cap = GetSystemMetrics(SM_CYCAPTION) - 1;
-      RECT bar{f, std::max<LONG>(f, client.top - cap), client.right, client.top};
+      int f = client.left, cap = GetSystemMetrics(SM_CYCAPTION) - 1, bottom = client.top - menuH;
+      RECT bar{f, std::max<LONG>(f, bottom - cap), client.right, bottom};
       bool active = GetForegroundWindow() == h;
       FillRect(hdc, &bar, reinterpret_cast<HBRUSH>((active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION) + 1));
       std::string title = win32::WindowText(h);

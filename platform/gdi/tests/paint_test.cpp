@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "gdi/gdi.h"
+#include "win32/menu.h"
+#include "win32/metrics.h"
 #include "win32/message.h"
 #include "win32/window.h"
 
@@ -147,6 +149,32 @@ TEST_F(Paint, CaptionAndFrameAreDrawnAroundTheClient) {
   for (int y = 0; y < top; ++y)
     for (int x = 0; x < 40; ++x) ink += f.At(x, y) == 0xFFFFFFu;
   EXPECT_GT(ink, 10);
+}
+
+TEST_F(Paint, CaptionStandsAboveTheMenuBar) {
+  Painted p{0, 0, RGB(255, 255, 255)};
+  HWND w = Make(&p, WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0, 0, 160, 100);
+  HMENU bar = CreateMenu();
+  AppendMenu(bar, MF_STRING, 1, "&File");
+  AppendMenu(bar, MF_STRING, 2, "&Help");
+  ASSERT_TRUE(SetMenu(w, bar));
+  gdi::Frame f;
+  gdi::ComposeWindow(w, &f);
+  RECT wr;
+  GetWindowRect(w, &wr);
+  POINT o{0, 0};
+  ClientToScreen(w, &o);
+  int top = o.y - wr.top, menuH = GetSystemMetrics(SM_CYMENU);
+  COLORREF m = GetSysColor(COLOR_MENU);
+  uint32_t menuPixel = (uint32_t(GetRValue(m)) << 16) | (uint32_t(GetGValue(m)) << 8) | GetBValue(m);
+  EXPECT_EQ(f.At(150, top - menuH / 2), menuPixel) << "the menu row is just above the client";
+  EXPECT_NE(f.At(150, top - menuH - 4), menuPixel) << "the caption bar is above the menu row";
+  int ink = 0;  // the items' letters in the menu row
+  for (int y = top - menuH; y < top; ++y)
+    for (int x = 0; x < 80; ++x) ink += f.At(x, y) != menuPixel;
+  EXPECT_GT(ink, 10);
+  SetMenu(w, nullptr);
+  DestroyMenu(bar);
 }
 
 // A window that colours its own frame keeps that colour: the frame is drawn again only
