@@ -212,5 +212,5 @@ int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT fmt) {
     y += lineH;
   }
   dc->s.align = align;
-  return height;
+  return single && (fmt & (DT_VCENTER | DT_BOTTOM)) ? y - rect->top : height;  // y is past the last line
 }

@@ -125,7 +125,7 @@ TEST_F(Text, WordBreakDrawsLineByLine) {
 TEST_F(Text, CentredInBothDirections) {
   RECT r{0, 0, 60, 40};
   SetBkMode(dc_, TRANSPARENT);
-  DrawText(dc_, "X", 1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+  EXPECT_EQ(DrawText(dc_, "X", 1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER), 13 + 13) << "to the text's bottom";
   RECT ink = Ink();
   // The cell is at (27, 13); the glyph fills its five columns from three rows below the top.
   EXPECT_EQ(ink.left, 27);
@@ -134,7 +134,7 @@ TEST_F(Text, CentredInBothDirections) {
   EXPECT_EQ(ink.bottom, 23);
   Clear();
   RECT right{0, 0, 60, 40};
-  DrawText(dc_, "X", 1, &right, DT_SINGLELINE | DT_RIGHT | DT_BOTTOM);
+  EXPECT_EQ(DrawText(dc_, "X", 1, &right, DT_SINGLELINE | DT_RIGHT | DT_BOTTOM), 40);
   EXPECT_EQ(Ink().right, 59);
 }
 

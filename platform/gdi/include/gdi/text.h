@@ -140,8 +140,8 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
 inline BOOL ExtTextOutA(HDC d, int x, int y, UINT o, const RECT* r, LPCSTR t, UINT c, const INT* dx) {
   return ExtTextOut(d, x, y, o, r, t, c, dx);
 }
-// Height of the text drawn (from the top of rect), 0 on failure; DT_CALCRECT only measures,
-// setting rect's right and bottom.
+// Height of the text drawn, or with DT_VCENTER/DT_BOTTOM on one line the distance from rect's
+// top to the text's bottom; 0 on failure. DT_CALCRECT only measures, setting right and bottom.
 int DrawText(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format);
 inline int DrawTextA(HDC d, LPCSTR t, int c, LPRECT r, UINT f) { return DrawText(d, t, c, r, f); }
 
