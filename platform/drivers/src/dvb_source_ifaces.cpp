@@ -348,18 +348,21 @@ STDMETHODIMP DvbSource::GotoAngle(double satelliteTenths, double siteLongitude, 
 STDMETHODIMP DvbSource::SetNetworkKind(int kind) {
   std::lock_guard<std::mutex> l(lock_);
   if (!EnsureConfig()) return E_FAIL;
+  auto offers = [kind](const Receiver& r) {
+    bool has = r.networkKind == kind;
+    for (const auto& fe : r.frontEnds) has = has || fe.networkKind == kind;
+    return has;
+  };
+  // The device layer names the kind after the dump has bound the source to its
+  // tuner's receiver; another receiver of the same kind must not take over.
+  if (const Receiver* r = CurrentReceiver(); r && offers(*r)) return S_OK;
   int best = -1;
   for (size_t i = 0; i < config_->receivers.size() && best < 0; ++i) {
     const Receiver& r = config_->receivers[i];
-    bool has = r.networkKind == kind;
-    for (const auto& fe : r.frontEnds) has = has || fe.networkKind == kind;
-    if (has && !r.bda) best = static_cast<int>(i);
+    if (offers(r) && !r.bda) best = static_cast<int>(i);
   }
   for (size_t i = 0; i < config_->receivers.size() && best < 0; ++i) {
-    const Receiver& r = config_->receivers[i];
-    bool has = r.networkKind == kind;
-    for (const auto& fe : r.frontEnds) has = has || fe.networkKind == kind;
-    if (has) best = static_cast<int>(i);
+    if (offers(config_->receivers[i])) best = static_cast<int>(i);
   }
   if (best < 0) return S_FALSE;
   BindReceiver(best);

@@ -348,6 +348,9 @@ TEST_F(SplitterTest, DumpValueBindsTheSourceToTheTunersReceiver) {
   EXPECT_EQ(Source()->ReceiverIndex(), 0);
   EXPECT_EQ(data->SetDumpValue(value), S_OK);
   EXPECT_EQ(Source()->ReceiverIndex(), kBdaReceiver);
+  // The device layer then names the record's network kind, which receiver 1 offers too.
+  EXPECT_EQ(data->SetNetworkKind(40), S_OK);
+  EXPECT_EQ(Source()->ReceiverIndex(), kBdaReceiver);
 
   // What that receiver's tuner is tuned to is what the source collects.
   drivers::ReceiverState::Of(kBdaReceiver)->Tune(drivers::Family::Terrestrial, {474000, 8, 0, 0});
