@@ -67,9 +67,13 @@ int OrbitalOfMotor(int motorTenths, const Site& site) {
   const int here = static_cast<int>(std::lround(site.longitude * 10));
   int best = here;
   double bestErr = 1e9;
-  for (int t = here - 650; t <= here + 650; ++t) {
-    double err = std::fabs(MotorAngle(t / 10.0, site) * 10 - motorTenths);
-    if (err < bestErr) bestErr = err, best = t;
+  // Nearest the meridian first: every orbit beyond reach also gives angle 0,
+  // and the reference must point at the meridian, not at the edge of reach.
+  for (int d = 0; d <= 650; ++d) {
+    for (int t : {here + d, here - d}) {
+      double err = std::fabs(MotorAngle(t / 10.0, site) * 10 - motorTenths);
+      if (err < bestErr) bestErr = err, best = t;
+    }
   }
   return best;
 }
@@ -322,7 +326,11 @@ bool ReceiverState::SendDiseqc(const uint8_t* m, size_t n) {
     case DiseqcCommand::kLimitEast: dish_.eastLimitTenths = here; dish_.limitsOn = true; break;
     case DiseqcCommand::kLimitWest: dish_.westLimitTenths = here; dish_.limitsOn = true; break;
     case DiseqcCommand::kLimitsOff: dish_.limitsOn = false; break;
-    case DiseqcCommand::kStore: dish_.stored[c.value & 0xFF] = here; break;
+    case DiseqcCommand::kStore:
+      // Store 0 after a limit switches the limits on; the reference stays where it is.
+      if ((c.value & 0xFF) == 0) dish_.limitsOn = dish_.eastLimitTenths || dish_.westLimitTenths;
+      else dish_.stored[c.value & 0xFF] = here;
+      break;
     case DiseqcCommand::kGoto:
       if (dish_.stored[c.value & 0xFF]) moveTo(*dish_.stored[c.value & 0xFF]);
       break;

@@ -204,6 +204,26 @@ TEST_F(BdaTunerTest, PositionerMovesAreLoggedAndTakeTime) {
   EXPECT_EQ(SendDiseqc(t, {0x12, 0x34, 0x56}), E_INVALIDARG) << "not a command from the master";
 }
 
+// The limit sequence of the positioner panel: a limit, then store 0 to switch
+// the limits on. Goto 0 still finds the reference (the dish facing the site's
+// meridian), and a drive past the limit stops there.
+TEST_F(BdaTunerTest, StoreZeroAfterALimitKeepsTheReference) {
+  auto state = drivers::ReceiverState::Of(kSatellite);
+  Tuner t;
+  OpenReceiver(kSatellite, &t);
+  const int start = *state->DishPositionNow();
+  ASSERT_EQ(SendDiseqc(t, {0xE0, 0x31, 0x66}), S_OK);        // east limit where the dish is
+  ASSERT_EQ(SendDiseqc(t, {0xE0, 0x31, 0x6A, 0x00}), S_OK);  // store 0: limits on
+  EXPECT_TRUE(state->Dish().limitsOn);
+  ASSERT_EQ(SendDiseqc(t, {0xE0, 0x31, 0x68, 0x05}), S_OK);  // five seconds east
+  win32::AdvanceClock(10000);
+  EXPECT_NEAR(*state->DishPositionNow(), start, 1) << "the east limit holds";
+
+  ASSERT_EQ(SendDiseqc(t, {0xE0, 0x31, 0x6B, 0x00}), S_OK);  // goto 0
+  win32::AdvanceClock(60000);
+  EXPECT_NEAR(*state->DishPositionNow(), 70, 1) << "the reference faces the site's 7.0E";
+}
+
 TEST_F(BdaTunerTest, PinsComeOnRequestAndNodesAfterTheTopology) {
   auto devices = Devices(KSCATEGORY_BDA_NETWORK_TUNER);
   ASSERT_FALSE(devices.empty());
