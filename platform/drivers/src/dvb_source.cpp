@@ -252,6 +252,7 @@ STDMETHODIMP DvbSource::SetStream(int mode, int videoPid, int audioPid, BYTE ciS
       setupService_ = serviceId;
       videoPid_ = videoPid;
       audioPid_ = audioPid;
+      *audioChoice_ = 0;
       ciService_ = ciService != 0;
       descramblePids_.clear();
       descrambleSystem_ = 0;

@@ -128,22 +128,38 @@ STDMETHODIMP DvbSource::SetPower(int on) {
 
 // --- Streams ---
 
-STDMETHODIMP DvbSource::SelectStream(int kind, int pid) {
+STDMETHODIMP DvbSource::SelectStream(int kind, BYTE* data) {
+  if (!data) return E_POINTER;
+  if (kind != sdk::kStreamSubtitle && kind != sdk::kStreamTeletextSubtitle) return E_INVALIDARG;
   std::optional<ParsedService> svc = SetUpService();
   if (!svc) return E_FAIL;
-  std::lock_guard<std::mutex> l(lock_);
-  switch (kind) {
-    case sdk::kStreamAudio:
-      if (!std::count(svc->audioPids.begin(), svc->audioPids.end(), pid)) return E_INVALIDARG;
-      audioPid_ = pid;
-      return S_OK;
-    case sdk::kStreamSubtitle:
-      return pid && pid == svc->subtitlePid ? S_OK : E_INVALIDARG;
-    case sdk::kStreamTeletext:
-      return pid && pid == svc->teletextPid ? S_OK : E_INVALIDARG;
-    default:
-      return E_INVALIDARG;
+  auto language = [](char* out, const std::string& text) {
+    std::memset(out, 0, 4);
+    std::memcpy(out, text.data(), std::min<size_t>(3, text.size()));
+  };
+  if (kind == sdk::kStreamSubtitle) {
+    sdk::SubtitleStreamTable table{};
+    if (svc->subtitlePid) {
+      sdk::SubtitleStreamEntry& e = table.entries[0];
+      language(e.language, svc->subtitleLanguage);
+      e.pageId = svc->subtitlePageId;
+      e.pid = svc->subtitlePid;
+      e.ancillaryPageId = svc->subtitleAncillaryId;
+      e.type = svc->subtitleType;
+      table.count = 1;
+    }
+    std::memcpy(data, &table, sizeof table);
+    return S_OK;
   }
+  sdk::TeletextSubtitleTable table{};
+  for (const auto& [page, lang] : svc->teletextSubtitlePages) {
+    if (table.count == 5) break;
+    table.pages[table.count] = page;
+    language(table.languages[table.count], lang);
+    ++table.count;
+  }
+  std::memcpy(data, &table, sizeof table);
+  return S_OK;
 }
 
 STDMETHODIMP DvbSource::SetStreamOption(int option) {
@@ -194,10 +210,13 @@ STDMETHODIMP DvbSource::SetScanOption(int option, int value) {
   return S_OK;
 }
 
-STDMETHODIMP DvbSource::SetAudioChannel(int channel) {
-  if (channel < 0 || channel > 2) return E_INVALIDARG;
+STDMETHODIMP DvbSource::SetAudioChannel(int pid) {
+  std::optional<ParsedService> svc = SetUpService();
+  if (!svc) return E_FAIL;
+  if (pid <= 0 || !std::count(svc->audioPids.begin(), svc->audioPids.end(), pid)) return E_INVALIDARG;
   std::lock_guard<std::mutex> l(lock_);
-  audioChannel_ = channel;
+  audioPid_ = pid;
+  *audioChoice_ = pid;
   return S_OK;
 }
 

@@ -339,6 +339,8 @@ void DvbSplitter::ChooseService() {
   {
     std::lock_guard<std::mutex> l(state_);
     sourceSubtitleChoice_ = source ? source->SubtitleChoice() : nullptr;
+    sourceAudioChoice_ = source ? source->AudioChoice() : nullptr;
+    serviceAudio_.clear();
     videoPes_ = audioPes_ = subtitlePes_ = Pes{};
     subtitlePid_ = 0;
     subtitlesOff_ = false;
@@ -346,6 +348,7 @@ void DvbSplitter::ChooseService() {
     firstPts_ = -1;
     width_ = height_ = aspect_ = 0;
     audioInfo_ = {};
+    audioInfo_.audioType = sdk::kAudioNone;
     packets_ = bytesVideo_ = bytesAudio_ = 0;
     fixedService_ = svc.has_value();
     if (svc) {
@@ -356,6 +359,8 @@ void DvbSplitter::ChooseService() {
       audioPid_ = svc->audioPids.empty() ? 0 : svc->audioPids[0];
       audioType_ = svc->audioStreamTypes.empty() ? 0 : (svc->audioIsAc3[0] ? 0x81 : svc->audioStreamTypes[0]);
       pcrPid_ = svc->pcrPid;
+      for (size_t i = 0; i < svc->audioPids.size(); ++i)
+        serviceAudio_.emplace_back(svc->audioPids[i], svc->audioIsAc3[i] ? 0x81 : svc->audioStreamTypes[i]);
       serviceSubtitlePids_.clear();
       subtitleStreams_.clear();
       if (svc->subtitlePid) {
@@ -482,6 +487,9 @@ void DvbSplitter::NoteAudio(const uint8_t* es, size_t size) {
   if (audioInfo_.sampleRate || size < 7) return;
   audioInfo_.pid = audioPid_;
   audioInfo_.streamType = audioType_;
+  audioInfo_.audioType = IsAc3Type(audioType_)                        ? sdk::kAudioAc3
+                         : audioType_ == 0x0F || audioType_ == 0x11 ? sdk::kAudioAac
+                                                                    : sdk::kAudioMpeg;
   if (IsAc3Type(audioType_)) {
     for (size_t i = 0; i + 7 <= size; ++i) {
       if (es[i] != 0x0B || es[i + 1] != 0x77) continue;
@@ -600,8 +608,25 @@ HRESULT DvbSplitter::Demultiplex(const uint8_t* data, size_t size) {
   return hr;
 }
 
+// A track of the same coding as the connected one takes over at once; another
+// waits for the next connection (its pin would need another format).
+void DvbSplitter::FollowAudioChoice() {
+  const int choice = sourceAudioChoice_ ? sourceAudioChoice_->load() : 0;
+  if (!choice || choice == audioPid_) return;
+  for (const auto& [pid, type] : serviceAudio_) {
+    if (pid != choice || IsAc3Type(type) != IsAc3Type(audioType_)) continue;
+    audioPid_ = pid;
+    audioType_ = type;
+    audioPes_ = Pes{};
+    audioInfo_ = {};
+    audioInfo_.audioType = sdk::kAudioNone;
+    return;
+  }
+}
+
 HRESULT DvbSplitter::DemultiplexLocked(const uint8_t* data, size_t size) {
   std::lock_guard<std::mutex> l(state_);
+  FollowAudioChoice();
   const int subtitlePid = ActiveSubtitlePid();
   ResetSubtitleDecoder();
   for (size_t off = 0; off + kPacket <= size; off += kPacket) {
@@ -762,9 +787,11 @@ STDMETHODIMP DvbSplitter::SelectSubtitle(int pid, int page) {
   return SetSubtitlePid(nullptr, pid);
 }
 
-STDMETHODIMP DvbSplitter::SelectStream(int kind, int data) {
-  if (kind == sdk::kStreamSubtitle) return SetSubtitlePid(nullptr, data);
-  return E_INVALIDARG;
+STDMETHODIMP DvbSplitter::SelectStream(int kind, BYTE* data) {
+  if (kind != sdk::kStreamSubtitle) return E_INVALIDARG;
+  if (!data) return E_POINTER;
+  GetSubtitleInfo(data);
+  return S_OK;
 }
 
 STDMETHODIMP DvbSplitter::EnableOutput(int on) {

@@ -180,6 +180,7 @@ class Reader {
       s.audioIsAc3.clear();
       s.audioLanguages.clear();
       s.caSystemIds.clear();
+      s.teletextSubtitlePages.clear();
       for (auto* d = pmt->p_first_descriptor; d; d = d->p_next) {
         if (d->i_tag == 0x09 && d->i_length >= 2) s.caSystemIds.push_back(static_cast<uint16_t>(d->p_data[0] << 8 | d->p_data[1]));
       }
@@ -194,6 +195,13 @@ class Reader {
               s.teletextLanguage.assign(reinterpret_cast<const char*>(d->p_data), 3);
               const int mag = d->p_data[3] & 7;
               s.teletextInitialPage = (mag ? mag : 8) << 8 | d->p_data[4];
+            }
+            for (int i = 0; i + 5 <= d->i_length; i += 5) {
+              const uint8_t* e = d->p_data + i;
+              const int type = e[3] >> 3, mag = e[3] & 7;
+              if (type == 2 || type == 5)
+                s.teletextSubtitlePages.emplace_back((mag ? mag : 8) << 8 | e[4],
+                                                     std::string(reinterpret_cast<const char*>(e), 3));
             }
           }
           if (d->i_tag == 0x59) {

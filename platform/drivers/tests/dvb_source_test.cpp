@@ -109,6 +109,34 @@ TEST_F(SourceTest, FollowsTheMultiplexTheReceiverWasTunedToElsewhere) {
   EXPECT_EQ(control_->StartServiceCollection(), E_FAIL) << "nothing on the air there";
 }
 
+// The audio command turns the service's tracks round and hands the new first
+// PID to the audio interface; the source then plays that track.
+TEST_F(SourceTest, AudioInterfaceChoosesTheTrackByPid) {
+  ASSERT_TRUE(Tune(474000, 8, 0, 0, 0));
+  ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0x1003, 0, 0, 0), S_OK);
+  const drivers::ParsedService* pay = nullptr;
+  const auto tables = Tables();
+  for (const auto& s : tables.services)
+    if (s.serviceId == 0x1003) pay = &s;
+  ASSERT_TRUE(pay && pay->audioPids.size() == 2u);
+  auto* audio = Query<IDvbSourceAudio>(filter_, IID_IDvbSourceAudio);
+  auto* streams = Query<IDvbSourceStreams>(filter_, IID_IDvbSourceStreams);
+  ASSERT_TRUE(audio && streams);
+  int video = 0, track = 0;
+  ASSERT_EQ(streams->GetStreamPids(&video, &track), S_OK);
+  EXPECT_EQ(track, pay->audioPids[0]);
+  ASSERT_EQ(audio->SetAudioChannel(pay->audioPids[1]), S_OK);
+  ASSERT_EQ(streams->GetStreamPids(&video, &track), S_OK);
+  EXPECT_EQ(track, pay->audioPids[1]);
+  EXPECT_EQ(Source()->AudioChoice()->load(), pay->audioPids[1]);
+  EXPECT_EQ(audio->SetAudioChannel(pay->videoPid), E_INVALIDARG) << "not one of its audio tracks";
+  EXPECT_EQ(audio->SetAudioChannel(1), E_INVALIDARG);
+  ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0x1003, 0, 0, 0), S_OK);
+  EXPECT_EQ(Source()->AudioChoice()->load(), 0) << "a new set-up starts from the service's first track";
+  streams->Release();
+  audio->Release();
+}
+
 TEST_F(SourceTest, TuningLocksOnlyOnTheAir) {
   struct Case {
     const char* what;

@@ -146,6 +146,7 @@ TEST_F(SplitterTest, DemultiplexesVideoAndAudioOfTheService) {
   ASSERT_EQ(info->GetAudioInfo(reinterpret_cast<BYTE*>(&ai)), S_OK);
   EXPECT_EQ(ai.sampleRate, 48000);
   EXPECT_GT(ai.bitRate, 0);
+  EXPECT_EQ(ai.audioType, drivers::sdk::kAudioMpeg);
   drivers::sdk::StreamInfo7 si{};
   ASSERT_EQ(info->GetStreamInfo(reinterpret_cast<BYTE*>(&si)), S_OK);
   EXPECT_EQ(si.serviceId, 0x1001);
@@ -190,6 +191,7 @@ TEST_F(SplitterTest, H264PictureSizeAndAc3AudioFromTheStream) {
   drivers::sdk::AudioInfo ai{};
   ASSERT_EQ(info->GetAudioInfo(reinterpret_cast<BYTE*>(&ai)), S_OK);
   EXPECT_EQ(ai.sampleRate, 48000);
+  EXPECT_EQ(ai.audioType, drivers::sdk::kAudioAc3) << "the programme information reads 1 as AC3";
   const std::string a = audio->Data();
   ASSERT_GT(a.size(), 2u);
   EXPECT_EQ(a.substr(0, 2), "\x0B\x77") << "audio starts at an AC-3 sync frame";
@@ -406,6 +408,10 @@ TEST_F(SplitterTest, SubtitlePagesOfTheLiveServiceAreHandedOutAndGivenBack) {
   const int pid = table.entries[0].pid;
   EXPECT_STREQ(table.entries[0].language, "eng");
   EXPECT_EQ(table.entries[0].pageId, 1);
+  // A recorded file's subtitle list comes through slot 8 with the same table.
+  drivers::sdk::SubtitleStreamTable listed{};
+  ASSERT_EQ(sub->SelectStream(drivers::sdk::kStreamSubtitle, reinterpret_cast<BYTE*>(&listed)), S_OK);
+  EXPECT_EQ(std::memcmp(&listed, &table, sizeof table), 0);
   drivers::sdk::SubtitlePage* page = nullptr;
   EXPECT_EQ(sub->SetSubtitlePid(reinterpret_cast<BYTE*>(&page), pid), S_FALSE) << "nothing decoded yet";
   EXPECT_EQ(page, nullptr);

@@ -143,4 +143,33 @@ TEST_F(TextSourceTest, SubtitleStreamsOfTheServiceAndTheChoiceTheSplitterFollows
   EXPECT_EQ(choice->load(), pid);
 }
 
+// The subtitle command asks the stream interface for the service's lists: the
+// DVB subtitle table (kind 2) and the teletext subtitle pages (kind 1).
+TEST_F(TextSourceTest, StreamListsFillTheTablesTheSubtitleCommandReads) {
+  SetUpTextService();
+  auto* streams = Query<IDvbSourceStreams>(filter_, IID_IDvbSourceStreams);
+  ASSERT_NE(streams, nullptr);
+  int pid = 0;
+  ASSERT_EQ(subs_->GetSubtitlePid(0, &pid, nullptr), S_OK);
+
+  drivers::sdk::SubtitleStreamTable dvb;
+  std::memset(&dvb, 0x5A, sizeof dvb);
+  ASSERT_EQ(streams->SelectStream(drivers::sdk::kStreamSubtitle, reinterpret_cast<BYTE*>(&dvb)), S_OK);
+  EXPECT_EQ(dvb.count, 1);
+  EXPECT_STREQ(dvb.entries[0].language, "eng");
+  EXPECT_EQ(dvb.entries[0].pid, pid);
+  EXPECT_EQ(dvb.entries[0].pageId, 1);
+  EXPECT_EQ(dvb.entries[1].pid, 0) << "unused entries are zero";
+
+  drivers::sdk::TeletextSubtitleTable ttx;
+  std::memset(&ttx, 0x5A, sizeof ttx);
+  ASSERT_EQ(streams->SelectStream(drivers::sdk::kStreamTeletextSubtitle, reinterpret_cast<BYTE*>(&ttx)), S_OK);
+  EXPECT_EQ(ttx.count, 0) << "page 100 is announced as the initial page, not as subtitles";
+  EXPECT_EQ(ttx.pages[0], 0);
+
+  EXPECT_EQ(streams->SelectStream(3, reinterpret_cast<BYTE*>(&ttx)), E_INVALIDARG);
+  EXPECT_EQ(streams->SelectStream(drivers::sdk::kStreamSubtitle, nullptr), E_POINTER);
+  streams->Release();
+}
+
 }  // namespace

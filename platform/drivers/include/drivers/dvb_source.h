@@ -85,7 +85,7 @@ class DvbSource final : public CSource,
   STDMETHODIMP GetFrontEndReady(int* ready) override;
   STDMETHODIMP SetPower(int on) override;
   // IDvbSourceStreams
-  STDMETHODIMP SelectStream(int kind, int pid) override;
+  STDMETHODIMP SelectStream(int kind, BYTE* data) override;
   STDMETHODIMP SetStreamOption(int option) override;
   STDMETHODIMP ResetScanStreams() override;
   STDMETHODIMP SetStreamPids(int videoPid, int audioPid, int count) override;
@@ -93,7 +93,7 @@ class DvbSource final : public CSource,
   STDMETHODIMP GetStreamPids(int* videoPid, int* audioPid) override;
   STDMETHODIMP SetScanOption(int option, int value) override;
   // IDvbSourceAudio
-  STDMETHODIMP SetAudioChannel(int channel) override;
+  STDMETHODIMP SetAudioChannel(int pid) override;
   // IDvbSourceCi
   STDMETHODIMP GetCiStatus(int* status, int* menuKind) override;
   STDMETHODIMP GetCiInfo(BYTE* info) override;
@@ -146,6 +146,8 @@ class DvbSource final : public CSource,
   std::shared_ptr<const TunedStream> LockedStream();
   // The subtitle PID chosen through IDvbSourceSubtitle (0 none, -1 stopped), shared with the splitter.
   std::shared_ptr<std::atomic<int>> SubtitleChoice() { return subtitleChoice_; }
+  // The audio PID chosen through IDvbSourceAudio (0 none since the stream set-up), shared with the splitter.
+  std::shared_ptr<std::atomic<int>> AudioChoice() { return audioChoice_; }
   // The message of the last failure to read hardware.ini or load a stream.
   std::string LastError();
 
@@ -192,7 +194,6 @@ class DvbSource final : public CSource,
   int videoPid_ = 0, audioPid_ = 0;
   bool ciService_ = false;
   int streamOption_ = 0;
-  int audioChannel_ = 0;
   int previewVideo_ = 0, previewAudio_ = 0;
   bool scanTvRadioOnly_ = false;
   // Service collection.
@@ -213,6 +214,7 @@ class DvbSource final : public CSource,
   DvbSourceStream* pin_ = nullptr;
   // Teletext and subtitles.
   std::shared_ptr<std::atomic<int>> subtitleChoice_ = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<std::atomic<int>> audioChoice_ = std::make_shared<std::atomic<int>>(0);
   int teletextPid_ = 0;
   HWND teletextWindow_ = nullptr;
   int teletextPage_ = 0x100, teletextSubPage_ = 0;

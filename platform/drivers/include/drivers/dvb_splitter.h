@@ -113,7 +113,7 @@ class DvbSplitter final : public CBaseFilter,
   STDMETHODIMP SetSubtitlePid(BYTE* data, int value) override;
   STDMETHODIMP GetSubtitleInfo(BYTE* info) override;
   STDMETHODIMP SelectSubtitle(int pid, int page) override;
-  STDMETHODIMP SelectStream(int kind, int data) override;
+  STDMETHODIMP SelectStream(int kind, BYTE* data) override;
   STDMETHODIMP EnableOutput(int on) override;
   // ISplitterRate
   STDMETHODIMP SetSpeed(int factor) override;
@@ -135,7 +135,8 @@ class DvbSplitter final : public CBaseFilter,
   HRESULT FinishPes(int pid);
   void NoteVideo(const uint8_t* es, size_t size);
   void NoteAudio(const uint8_t* es, size_t size);
-  int ActiveSubtitlePid() const;  // state_ held: the chosen PID, else the service's first (0 when off)
+  int ActiveSubtitlePid() const;
+  void FollowAudioChoice();  // state_ held: the audio PID the source was told to play  // state_ held: the chosen PID, else the service's first (0 when off)
   void ResetSubtitleDecoder();    // state_ held: a decoder for the active PID
   void AddSubtitleStream(const sdk::SubtitleStreamEntry& entry);  // state_ held
 
@@ -152,6 +153,8 @@ class DvbSplitter final : public CBaseFilter,
   std::vector<sdk::SubtitleStreamEntry> subtitleStreams_;  // the service's, in PMT order
   bool subtitlesOff_ = false;                              // SetSubtitlePid(null, 0)
   std::shared_ptr<std::atomic<int>> sourceSubtitleChoice_;  // the source's IDvbSourceSubtitle choice
+  std::shared_ptr<std::atomic<int>> sourceAudioChoice_;     // the source's IDvbSourceAudio choice
+  std::vector<std::pair<int, int>> serviceAudio_;           // the service's audio PIDs and stream types
   SubtitleDecoder subtitleDecoder_;
   std::map<const sdk::SubtitlePage*, std::shared_ptr<const DecodedSubtitlePage>> handedOut_;
   std::vector<std::vector<uint8_t>> pendingCallbacks_;     // PES packets of completed pages
@@ -160,7 +163,7 @@ class DvbSplitter final : public CBaseFilter,
   int64_t firstPts_ = -1;
   // Stream facts.
   int width_ = 0, height_ = 0, aspect_ = 0;
-  sdk::AudioInfo audioInfo_{};
+  sdk::AudioInfo audioInfo_{sdk::kAudioNone, 0, 0, 0, 0, 0};
   int64_t packets_ = 0, bytesVideo_ = 0, bytesAudio_ = 0;
   // Controls.
   std::atomic<bool> videoOn_{true};

@@ -118,17 +118,22 @@ using CiInfo = kxsdk::CiInfo;
 // Service collection status (IDvbSourceControl slot 8).
 enum CollectionStatus : int { kCollecting = 0, kCollected = 1, kCollectionFailed = 2 };
 
-// Stream kinds of IDvbSourceStreams::SelectStream.
-enum StreamKind : int { kStreamAudio = 1, kStreamSubtitle = 2, kStreamTeletext = 3 };
+// Stream kinds of IDvbSourceStreams::SelectStream and ISplitterSubtitle::SelectStream:
+// the list of the service's streams of that kind each fills.
+enum StreamKind : int { kStreamTeletextSubtitle = 1, kStreamSubtitle = 2 };
+
+// Audio types of AudioInfo::audioType, as the programme information shows them.
+enum AudioType : int32_t { kAudioNone = -1, kAudioMpeg = 0, kAudioAc3 = 1, kAudioAac = 2 };
 
 // Splitter stream information (ISplitterInfo slots 5 and 7).
 #pragma pack(push, 1)
 struct AudioInfo {
-  int32_t streamType;     // 0x03/0x04 MPEG audio, 0x81 or 0x06 AC-3; 0 none
+  int32_t audioType;      // 0: AudioType
   int32_t pid;
   int32_t sampleRate;     // Hz
   int32_t channels;
   int32_t bitRate;        // bit/s
+  int32_t streamType;     // 20: PMT stream type (0x03/0x04 MPEG audio, 0x81 or 0x06 AC-3; 0 none)
 };
 struct StreamInfo7 {
   int32_t videoPid;
@@ -201,8 +206,17 @@ struct SubtitleStreamTable {
   SubtitleStreamEntry entries[5];
   int32_t count;            // 80
 };
+
+// The 44-byte teletext subtitle table (IDvbSourceStreams slot 3, kind 1).
+struct TeletextSubtitleTable {
+  int32_t count;            // 0
+  int32_t pages[5];         // 4: page codes (0x888 for page 888)
+  char languages[5][4];     // 24: ISO 639-2 and a zero
+};
 #pragma pack(pop)
 static_assert(sizeof(SubtitleStreamTable) == 84 && offsetof(SubtitleStreamEntry, pid) == 6, "stream table");
+static_assert(sizeof(TeletextSubtitleTable) == 44 && offsetof(TeletextSubtitleTable, languages) == 24,
+              "teletext subtitle table");
 
 }  // namespace drivers::sdk
 
@@ -271,7 +285,10 @@ struct IDvbSourcePower : public IUnknown {
 
 // Stream selection of the set-up service.
 struct IDvbSourceStreams : public IUnknown {
-  STDMETHOD(SelectStream)(int kind, int pid) PURE;  // 3: StreamKind; E_INVALIDARG for a PID the service lacks
+  // 3: fills the set-up service's list of a StreamKind: the 84-byte
+  // SubtitleStreamTable (kind 2) or the 44-byte TeletextSubtitleTable (kind 1),
+  // count 0 when it has none; E_INVALIDARG for another kind, E_FAIL without a service.
+  STDMETHOD(SelectStream)(int kind, BYTE* data) PURE;
   STDMETHOD(SetStreamOption)(int option) PURE;      // 4: kept (1 and 2 before every channel change)
   STDMETHOD(ResetScanStreams)() PURE;               // 5: forgets the scan options
   STDMETHOD(SetStreamPids)(int videoPid, int audioPid, int count) PURE;  // 6: preview PIDs
@@ -281,7 +298,8 @@ struct IDvbSourceStreams : public IUnknown {
 };
 
 struct IDvbSourceAudio : public IUnknown {
-  STDMETHOD(SetAudioChannel)(int channel) PURE;  // 3: 0 stereo, 1 left, 2 right
+  // 3: the set-up service's audio PID to play (its track list turned round); E_INVALIDARG for another.
+  STDMETHOD(SetAudioChannel)(int pid) PURE;
 };
 
 // The CI slot and its module's menu dialogue.
@@ -400,7 +418,7 @@ struct ISplitterSubtitle : public IUnknown {
   // 6: the 84-byte SubtitleStreamTable of the service; S_FALSE when it has none.
   STDMETHOD(GetSubtitleInfo)(BYTE* info) PURE;
   STDMETHOD(SelectSubtitle)(int pid, int page) PURE;        // 7: as slot 5 without data
-  STDMETHOD(SelectStream)(int kind, int data) PURE;         // 8: kStreamSubtitle and a PID: as slot 7
+  STDMETHOD(SelectStream)(int kind, BYTE* data) PURE;       // 8: kStreamSubtitle: fills the table as slot 6, S_OK
   STDMETHOD(EnableOutput)(int on) PURE;                     // 9: callbacks on (the default) or off
 };
 

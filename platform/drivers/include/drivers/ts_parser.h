@@ -27,6 +27,8 @@ struct ParsedService {
   uint16_t subtitlePid = 0;
   std::string teletextLanguage;      // first entry of the teletext descriptor
   int teletextInitialPage = 0;       // its page code (0x100..0x899), 0 when none
+  // Teletext subtitle pages (descriptor entries of type 2 or 5): page code and language.
+  std::vector<std::pair<int, std::string>> teletextSubtitlePages;
   std::string subtitleLanguage;      // subtitling descriptor's first entry
   uint8_t subtitleType = 0;
   uint16_t subtitlePageId = 0, subtitleAncillaryId = 0;
