@@ -79,6 +79,7 @@ HRESULT Ci(ReceiverState& state, const kxsdk::Command& c) {
       if (!FitsOut(c, sizeof(kxsdk::CiStatus))) return E_INVALIDARG;
       kxsdk::CiStatus s{};
       s.status = state.CiStatus();
+      s.menuState = state.CiMenuState();
       const CiModuleState ci = state.Ci();
       s.caSystemCount = ci.inserted && ci.script ? static_cast<uint32_t>(ci.script->caSystems.size()) : 0;
       std::memcpy(c.out, &s, sizeof s);

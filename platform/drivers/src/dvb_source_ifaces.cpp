@@ -222,12 +222,12 @@ STDMETHODIMP DvbSource::SetAudioChannel(int pid) {
 
 // --- CI: the receiver's module, which the command channel drives too ---
 
-STDMETHODIMP DvbSource::GetCiStatus(int* status, int* caSystems) {
-  if (!status || !caSystems) return E_POINTER;
+STDMETHODIMP DvbSource::GetCiStatus(int* status, int* menuState) {
+  if (!status || !menuState) return E_POINTER;
   std::lock_guard<std::mutex> l(lock_);
-  *status = static_cast<int>(EnsureConfig() && state_ ? state_->CiStatus() : kxsdk::kCiNoSlot);
-  const CiModuleState ci = state_ ? state_->Ci() : CiModuleState{};
-  *caSystems = ci.inserted && ci.script ? static_cast<int>(ci.script->caSystems.size()) : 0;
+  const bool known = EnsureConfig() && state_;
+  *status = static_cast<int>(known ? state_->CiStatus() : kxsdk::kCiNoSlot);
+  *menuState = static_cast<int>(known ? state_->CiMenuState() : kxsdk::kCiMenuIdle);
   return S_OK;
 }
 

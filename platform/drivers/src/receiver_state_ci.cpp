@@ -44,6 +44,7 @@ void Go(CiModuleState* ci, const std::string& id) {
   if (EqualsNoCase(id, "close")) {
     ci->menuOpen = false;
     ci->pending = false;
+    ci->closed = true;
     ci->page = 0;
     return;
   }
@@ -80,7 +81,13 @@ uint32_t ReceiverState::CiStatus() const {
   std::lock_guard<std::mutex> g(lock_);
   if (!ci_.slot) return kxsdk::kCiNoSlot;
   if (!ci_.inserted) return kxsdk::kCiNoModule;
-  return ci_.menuOpen && ci_.pending ? kxsdk::kCiMenuWaiting : kxsdk::kCiReady;
+  return kxsdk::kCiReady;
+}
+
+uint32_t ReceiverState::CiMenuState() const {
+  std::lock_guard<std::mutex> g(lock_);
+  if (ci_.inserted && ci_.menuOpen && ci_.pending) return kxsdk::kCiMenuWaiting;
+  return ci_.inserted && ci_.closed ? kxsdk::kCiMenuClosed : kxsdk::kCiMenuIdle;
 }
 
 bool ReceiverState::CiInfo(kxsdk::CiInfo* info) const {
@@ -100,6 +107,7 @@ bool ReceiverState::EnterCiMenu() {
   ci_.menuOpen = true;
   ci_.page = 0;
   ci_.pending = true;
+  ci_.closed = false;
   return true;
 }
 
@@ -125,6 +133,7 @@ bool ReceiverState::CloseCiMenu() {
   if (!ci_.inserted) return false;
   ci_.menuOpen = false;
   ci_.pending = false;
+  ci_.closed = true;
   ci_.page = 0;
   return true;
 }

@@ -81,10 +81,12 @@ TEST_F(CommandChannelTest, CiMenuWalkSignalsTheDeviceEvent) {
   const uint32_t handle = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ev));
   ASSERT_EQ(Command(t, kxsdk::KXBDA_IOCTL_REGISTER_EVENT, &handle, 4, nullptr, 0), S_OK);
 
+  // The host reads the module's presence from the first value and its menu from the second.
   auto status = [&] {
     kxsdk::CiStatus s{};
     EXPECT_EQ(Command(t, kxsdk::KXBDA_IOCTL_GET_CI_STATUS, nullptr, 0, &s, sizeof s), S_OK);
-    return s.status;
+    EXPECT_EQ(s.status, kxsdk::kCiReady) << "the module stays present through its menus";
+    return s.menuState;
   };
   auto menu = [&] {
     kxsdk::CiMenuBlock b{};
@@ -100,7 +102,7 @@ TEST_F(CommandChannelTest, CiMenuWalkSignalsTheDeviceEvent) {
     return b;  // the driver writes the next page back
   };
 
-  EXPECT_EQ(status(), kxsdk::kCiReady);
+  EXPECT_EQ(status(), kxsdk::kCiMenuIdle);
   EXPECT_EQ(menu().kind, kxsdk::kCiShowNothing);
   kxsdk::CiInfo info{};
   ASSERT_EQ(Command(t, kxsdk::KXBDA_IOCTL_GET_CI_INFO, nullptr, 0, &info, sizeof info), S_OK);
@@ -114,7 +116,7 @@ TEST_F(CommandChannelTest, CiMenuWalkSignalsTheDeviceEvent) {
   EXPECT_EQ(main.kind, kxsdk::kCiShowMenu);
   EXPECT_EQ(main.itemCount, 3u);
   EXPECT_STREQ(main.items[2], "Parental PIN");
-  EXPECT_EQ(status(), kxsdk::kCiReady) << "read";
+  EXPECT_EQ(status(), kxsdk::kCiMenuIdle) << "read";
 
   kxsdk::CiMenuBlock enquiry = answer(3, "", 1);
   EXPECT_EQ(enquiry.kind, kxsdk::kCiShowEnquiry);
@@ -130,6 +132,7 @@ TEST_F(CommandChannelTest, CiMenuWalkSignalsTheDeviceEvent) {
   const uint8_t data[] = {0x9F, 0x80, 0x32, 0x01};
   ASSERT_EQ(Command(t, kxsdk::KXBDA_IOCTL_SEND_CI_DATA, data, sizeof data, nullptr, 0), S_OK);
   ASSERT_EQ(Command(t, kxsdk::KXBDA_IOCTL_CLOSE_CI_MENU, nullptr, 0, nullptr, 0), S_OK);
+  EXPECT_EQ(status(), kxsdk::kCiMenuClosed) << "the host ends its menu page";
   EXPECT_EQ(menu().kind, kxsdk::kCiShowNothing);
   auto ci = drivers::ReceiverState::Of(kCableCi)->Ci();
   EXPECT_EQ(ci.answers, (std::vector<std::string>{"item 3", "9999", "item 0", "item 3", "1234"}));

@@ -268,8 +268,8 @@ TEST_F(SourceTest, SatelliteSwitchPortAndPositionerMoveOnTheClock) {
 
 TEST_F(SourceTest, CiModuleWalksMenusListsAndEnquiries) {
   auto* ci = Query<IDvbSourceCi>(filter_, IID_IDvbSourceCi);
-  int status = 0, systems = 0, value = 0;
-  ASSERT_EQ(ci->GetCiStatus(&status, &systems), S_OK);
+  int status = 0, menuState = 0, value = 0;
+  ASSERT_EQ(ci->GetCiStatus(&status, &menuState), S_OK);
   EXPECT_EQ(status, static_cast<int>(kxsdk::kCiNoSlot)) << "the terrestrial receiver has no slot";
   ci->Release();
   UseKind(kSatellite);
@@ -291,8 +291,9 @@ TEST_F(SourceTest, CiModuleWalksMenusListsAndEnquiries) {
   };
   EXPECT_EQ(menu(), S_FALSE) << "nothing before the menu is entered";
   ASSERT_EQ(ci->EnterMenu(), S_OK);
-  ci->GetCiStatus(&status, &systems);
-  EXPECT_EQ(status, static_cast<int>(kxsdk::kCiMenuWaiting));
+  ci->GetCiStatus(&status, &menuState);
+  EXPECT_EQ(status, static_cast<int>(kxsdk::kCiReady));
+  EXPECT_EQ(menuState, static_cast<int>(kxsdk::kCiMenuWaiting));
   ASSERT_EQ(menu(), S_OK);
   EXPECT_EQ(block.kind, kxsdk::kCiShowMenu);
   EXPECT_STREQ(block.title, "Sarno CAM");
@@ -323,8 +324,9 @@ TEST_F(SourceTest, CiModuleWalksMenusListsAndEnquiries) {
     }
   }
   ASSERT_EQ(ci->CloseMenu(), S_OK);
-  ci->GetCiStatus(&status, &systems);
+  ci->GetCiStatus(&status, &menuState);
   EXPECT_EQ(status, static_cast<int>(kxsdk::kCiReady));
+  EXPECT_EQ(menuState, static_cast<int>(kxsdk::kCiMenuClosed));
   EXPECT_EQ(answer(1, "", 1), E_FAIL) << "no menu open";
   ci->Release();
 }

@@ -95,7 +95,7 @@ class DvbSource final : public CSource,
   // IDvbSourceAudio
   STDMETHODIMP SetAudioChannel(int pid) override;
   // IDvbSourceCi
-  STDMETHODIMP GetCiStatus(int* status, int* menuKind) override;
+  STDMETHODIMP GetCiStatus(int* status, int* menuState) override;
   STDMETHODIMP GetCiInfo(BYTE* info) override;
   STDMETHODIMP EnterMenu() override;
   STDMETHODIMP GetMenu(BYTE* record, int* value) override;

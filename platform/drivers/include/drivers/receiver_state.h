@@ -82,6 +82,7 @@ struct CiModuleState {
   bool menuOpen = false;
   int page = 0;            // index of the script page shown (0 = main menu)
   bool pending = false;    // a menu or enquiry is waiting to be read
+  bool closed = false;     // the dialogue ended since the menu was last entered
   std::vector<std::vector<uint8_t>> dataSent;  // CI data the host delivered, in order
   std::vector<std::string> answers;            // answers the host gave, as text ("item 2", "1234")
 };
@@ -145,7 +146,8 @@ class ReceiverState {
   void SetCi(const CiModuleState& ci);
   // The CI module, as the command channel and "DVB Source" drive it. Without
   // a module every call but CiStatus answers false.
-  uint32_t CiStatus() const;                        // kxsdk::kCi*
+  uint32_t CiStatus() const;                        // kxsdk::kCi* status
+  uint32_t CiMenuState() const;                     // kxsdk::kCiMenu*
   bool CiInfo(kxsdk::CiInfo* info) const;           // the module's name and ids
   bool EnterCiMenu();                               // opens the main menu; a menu is then waiting
   bool ReadCiMenu(kxsdk::CiMenuBlock* block);       // what the module shows (kind 0 while closed)

@@ -128,19 +128,25 @@ struct DiseqcBlock {
 };
 static_assert(sizeof(DiseqcBlock) == 16);
 
-// CI module status values (CiStatus::status).
+// CI module status values (CiStatus::status); the host shows a module as
+// present for 1 and 2.
 constexpr uint32_t kCiNoModule = 0;      // slot empty
 constexpr uint32_t kCiInitialising = 1;  // module found, not ready yet
-constexpr uint32_t kCiReady = 2;         // module ready, no menu waiting
+constexpr uint32_t kCiReady = 2;         // module ready
+constexpr uint32_t kCiNoSlot = 6;        // the receiver has no CI slot
+
+// CI menu states (CiStatus::menuState): the host opens its menu page on 3 and
+// ends it on 5.
+constexpr uint32_t kCiMenuIdle = 0;      // nothing new since the last read
 constexpr uint32_t kCiMenuWaiting = 3;   // the module has a menu, list or enquiry to show
 constexpr uint32_t kCiMenuClosed = 5;    // the module closed its menu
-constexpr uint32_t kCiNoSlot = 6;        // the receiver has no CI slot
 
 // Output of GET_CI_STATUS.
 struct CiStatus {
-  uint32_t status;         // kCi*
+  uint32_t status;         // kCi* status
+  uint32_t menuState;      // kCiMenu*
   uint32_t caSystemCount;  // CA systems the module's card offers
-  uint8_t reserved[40];
+  uint8_t reserved[36];
 };
 static_assert(sizeof(CiStatus) == 48);
 

@@ -304,8 +304,8 @@ struct IDvbSourceAudio : public IUnknown {
 
 // The CI slot and its module's menu dialogue.
 struct IDvbSourceCi : public IUnknown {
-  // 3: kxsdk::kCi* status and the number of CA systems the card offers.
-  STDMETHOD(GetCiStatus)(int* status, int* caSystems) PURE;
+  // 3: kxsdk::kCi* status and kxsdk::kCiMenu* menu state, as GET_CI_STATUS gives them.
+  STDMETHOD(GetCiStatus)(int* status, int* menuState) PURE;
   STDMETHOD(GetCiInfo)(BYTE* info) PURE;                    // 4: a 76-byte CiInfo; E_FAIL without a module
   STDMETHOD(EnterMenu)() PURE;                              // 5: opens the module's main menu
   // 6: the page shown into the record's 1680 bytes, *value the block's value at 1680.
