@@ -7,6 +7,7 @@
 
 #include "drivers/dvb_filters.h"
 #include "drivers/ts_generator.h"
+#include "ts_packet.h"
 #include "win32/clock.h"
 
 namespace drivers {
@@ -355,25 +356,51 @@ size_t DvbSource::NextChunk(uint8_t* out, size_t size, DWORD* waitMs) {
       }
     }
   }
-  if (record_ && n) {
-    if (!recordServiceOnly_) {
-      std::fwrite(out, 1, n, record_);
-    } else {
-      auto svc = std::optional<ParsedService>();
-      for (const auto& s : stream_ ? stream_->tables.services : std::vector<ParsedService>{})
-        if (s.serviceId == setupService_) svc = s;
-      for (size_t i = 0; i + 188 <= n; i += 188) {
-        const int pid = ((out[i + 1] & 0x1F) << 8) | out[i + 2];
-        bool keep = pid == 0 || pid == 0x11 || pid == 0x12 || pid == 0x14;
-        if (svc) {
-          keep = keep || pid == svc->pmtPid || pid == svc->pcrPid || pid == svc->videoPid ||
-                 std::count(svc->audioPids.begin(), svc->audioPids.end(), pid) > 0;
-        }
-        if (keep) std::fwrite(out + i, 1, 188, record_);
-      }
-    }
-  }
+  if (record_ && n) RecordChunk(out, n);
   return n;
+}
+
+// The file holds the set-up service alone, under a PAT that names only it, so
+// a player takes it as the file's program; the whole multiplex when asked for
+// or when no service is set up (the dump's data).
+void DvbSource::RecordChunk(const uint8_t* data, size_t n) {
+  const ParsedService* svc = nullptr;
+  if (stream_ && setupService_ && !recordWhole_)
+    for (const auto& s : stream_->tables.services)
+      if (s.serviceId == setupService_) svc = &s;
+  if (!svc) {
+    std::fwrite(data, 1, n, record_);
+    return;
+  }
+  const bool oneAudio = recordAudioPid_ > 0 &&
+                        std::count(svc->audioPids.begin(), svc->audioPids.end(), recordAudioPid_) > 0;
+  for (size_t i = 0; i + 188 <= n; i += 188) {
+    const uint8_t* p = data + i;
+    const int pid = ((p[1] & 0x1F) << 8) | p[2];
+    if (pid == 0) {
+      if (!(p[1] & 0x40)) continue;  // the single-program PAT fits the packet that starts a section
+      uint8_t pat[188];
+      std::memset(pat, 0xFF, sizeof pat);
+      pat[0] = 0x47;
+      pat[1] = 0x40;
+      pat[2] = 0x00;
+      pat[3] = static_cast<uint8_t>(0x10 | (p[3] & 0x0F));
+      const uint8_t section[12] = {0x00, 0xB0, 13, static_cast<uint8_t>(stream_->tables.transportStreamId >> 8),
+                                   static_cast<uint8_t>(stream_->tables.transportStreamId), 0xC1, 0x00, 0x00,
+                                   static_cast<uint8_t>(svc->serviceId >> 8), static_cast<uint8_t>(svc->serviceId),
+                                   static_cast<uint8_t>(0xE0 | svc->pmtPid >> 8), static_cast<uint8_t>(svc->pmtPid)};
+      pat[4] = 0;  // pointer field
+      std::memcpy(pat + 5, section, sizeof section);
+      const uint32_t crc = ts::Crc32(section, sizeof section);
+      for (int b = 0; b < 4; ++b) pat[5 + sizeof section + b] = static_cast<uint8_t>(crc >> (24 - 8 * b));
+      std::fwrite(pat, 1, sizeof pat, record_);
+      continue;
+    }
+    bool keep = pid == 0x11 || pid == 0x12 || pid == 0x14 || pid == svc->pmtPid || pid == svc->pcrPid;
+    keep = keep || (recordTv_ && pid == svc->videoPid && svc->videoPid);
+    keep = keep || (oneAudio ? pid == recordAudioPid_ : std::count(svc->audioPids.begin(), svc->audioPids.end(), pid) > 0);
+    if (keep) std::fwrite(p, 1, 188, record_);
+  }
 }
 
 }  // namespace drivers

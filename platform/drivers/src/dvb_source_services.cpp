@@ -114,14 +114,15 @@ STDMETHODIMP DvbSource::GetEpgEvents(BYTE* events, int count) {
 }
 
 STDMETHODIMP DvbSource::StartRecording(LPCSTR fileName, int a, int b) {
-  (void)b;
   if (!fileName || !*fileName) return E_INVALIDARG;
   FILE* f = win32::OpenStdio(fileName, "wb");
   if (!f) return E_FAIL;
   std::lock_guard<std::mutex> l(lock_);
   if (record_) std::fclose(record_);
   record_ = f;
-  recordServiceOnly_ = a != 0;
+  recordWhole_ = a == -1;
+  recordTv_ = a >= 1;
+  recordAudioPid_ = b > 0 ? b : 0;
   return S_OK;
 }
 

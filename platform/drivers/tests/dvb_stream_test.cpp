@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "drivers/dvb_tuned_stream.h"
@@ -160,12 +161,14 @@ TEST_F(StreamTest, CiServiceIsDescrambledOnItsWayOut) {
 
 class RecordingTest : public StreamTest {
  protected:
-  // Records a pass and a half of "Stream 1" into a file of the home; its host path.
-  std::string Record(int serviceOnly, const std::string& name) {
+  // Records a pass and a half of "Stream 1" with the service set up into a
+  // file of the home; its host path. tv and audioPid are the two values the
+  // recording command hands on (tv -1: the whole multiplex).
+  std::string Record(int service, const std::string& name, int tv = 1, int audioPid = 0) {
     EXPECT_TRUE(Tune(474000, 8, 0, 0, 0));
-    EXPECT_EQ(control_->SetStream(0, 0, 0, 0, 0x1001, 0, 0, 0), S_OK);
-    EXPECT_EQ(control_->StartRecording(("C:\\Missing\\" + name).c_str(), serviceOnly, 0), E_FAIL);
-    EXPECT_EQ(control_->StartRecording(("C:\\" + name).c_str(), serviceOnly, 0), S_OK);
+    EXPECT_EQ(control_->SetStream(0, 0, 0, 0, service, 0, 0, 0), S_OK);
+    EXPECT_EQ(control_->StartRecording(("C:\\Missing\\" + name).c_str(), tv, audioPid), E_FAIL);
+    EXPECT_EQ(control_->StartRecording(("C:\\" + name).c_str(), tv, audioPid), S_OK);
     EXPECT_EQ(media_->Run(), S_OK);
     const size_t want = sink_->Size() + FileBytes().size() * 3 / 2;
     AdvanceUntil([&] { return sink_->Size() >= want; }, 5000, 20, Size());
@@ -176,33 +179,52 @@ class RecordingTest : public StreamTest {
   }
 };
 
-TEST_F(RecordingTest, RecordingIsATransportStreamOfTheMultiplex) {
+// A set-up service is recorded alone, so a player of the file finds it as the
+// file's program: a radio recording (tv value 0) as much as a TV one, and the
+// chosen audio track; tv -1 records the whole multiplex.
+TEST_F(RecordingTest, RecordingIsATransportStreamOfTheMultiplexOrOfTheService) {
   struct Case {
-    int serviceOnly;
+    const char* what;
+    int service, tv, audioTrack;  // audioTrack: index into the service's tracks, -1 all
     size_t services;
   };
-  for (const Case c : {Case{0, 3}, Case{1, 3}}) {
-    const std::string path = Record(c.serviceOnly, "live" + std::to_string(c.serviceOnly) + ".ts");
+  const Case cases[] = {{"multiplex", 0x1001, -1, -1, 3},
+                        {"TV service", 0x1001, 1, -1, 1},
+                        {"radio service", 0x1002, 0, -1, 1},
+                        {"second audio track", 0x1003, 1, 1, 1}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Tune(474000, 8, 0, 0, 0));
+    const drivers::ParsedTransportStream live = Tables();
+    const drivers::ParsedService* svc = live.FindService(c.service);
+    ASSERT_NE(svc, nullptr);
+    const int audioPid = c.audioTrack >= 0 ? svc->audioPids[static_cast<size_t>(c.audioTrack)] : 0;
+    const std::string path = Record(c.service, "live" + std::to_string(n++) + ".ts", c.tv, audioPid);
     std::string error;
     auto rec = drivers::LoadStreamFile(path, &error);
     ASSERT_NE(rec, nullptr) << error;
     EXPECT_EQ(rec->bytes.size() % 188, 0u);
-    EXPECT_EQ(rec->tables.services.size(), c.services);
-    const drivers::ParsedService* one = rec->tables.FindService(0x1001);
-    ASSERT_NE(one, nullptr);
-    EXPECT_EQ(one->name, "Town One");
-    if (c.serviceOnly) {
-      const drivers::ParsedTransportStream tables = Tables();
-      const drivers::ParsedService* pay = tables.FindService(0x1003);
-      for (size_t at = 0; at < rec->bytes.size(); at += 188)
-        ASSERT_NE(Pid(rec->bytes, at), pay->videoPid) << "another service's video was recorded";
+    ASSERT_EQ(rec->tables.services.size(), c.services);
+    const drivers::ParsedService* got = rec->tables.FindService(svc->serviceId);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->name, svc->name);
+    if (c.tv < 0) continue;
+    std::set<int> pids;
+    for (size_t at = 0; at < rec->bytes.size(); at += 188) pids.insert(Pid(rec->bytes, at));
+    for (const auto& other : live.services) {
+      if (other.serviceId == svc->serviceId) continue;
+      EXPECT_FALSE(pids.count(other.pmtPid)) << "another service's PMT was recorded";
+      for (int a : other.audioPids) EXPECT_FALSE(pids.count(a)) << "another service's audio was recorded";
     }
+    for (size_t i = 0; i < svc->audioPids.size(); ++i)
+      EXPECT_EQ(pids.count(svc->audioPids[i]) == 1, c.audioTrack < 0 || static_cast<int>(i) == c.audioTrack) << i;
   }
 }
 
 TEST_F(RecordingTest, FfprobeListsTheRecordedPrograms) {
   if (!sarn::test::HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
-  const std::string path = Record(0, "live.ts");
+  const std::string path = Record(0x1001, "live.ts", -1);
   const std::string cmd = "ffprobe -v error -show_entries program=program_id -of csv=p=0 '" + path + "'";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);

@@ -172,6 +172,7 @@ class DvbSource final : public CSource,
   const TeletextDecoder* TeletextNow();
   void DrawTeletext();  // lock_ held: the shown page into teletextWindow_
   void WakePin();
+  void RecordChunk(const uint8_t* data, size_t n);  // lock_ held: what of the delivered bytes record_ keeps
 
   std::mutex lock_;
   std::shared_ptr<const HardwareConfig> config_;
@@ -210,7 +211,9 @@ class DvbSource final : public CSource,
   std::unique_ptr<StreamLoop> loop_;
   int64_t feedStartNs_ = 0;
   FILE* record_ = nullptr;
-  bool recordServiceOnly_ = false;
+  bool recordWhole_ = false;  // the recording keeps the whole multiplex
+  bool recordTv_ = true;     // the recording keeps the service's video
+  int recordAudioPid_ = 0;   // > 0: the one audio track it keeps
   DvbSourceStream* pin_ = nullptr;
   // Teletext and subtitles.
   std::shared_ptr<std::atomic<int>> subtitleChoice_ = std::make_shared<std::atomic<int>>(0);

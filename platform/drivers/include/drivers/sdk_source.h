@@ -245,8 +245,10 @@ struct IDvbSourceControl : public IUnknown {
   STDMETHOD(FillServices)(BYTE* serviceBlock, BYTE* displayBlock) PURE;
   // 10: lock byte, strength and quality 0..100; FALSE on a null output.
   STDMETHOD_(BOOL, GetSignal)(BYTE* locked, int* strength, int* quality) PURE;
-  // 11: records "Stream 1" to a host or Windows path; a = 0 whole multiplex,
-  // else only the set-up service's PIDs with PAT/PMT; b unused.
+  // 11: records "Stream 1" to a host or Windows path: the set-up service alone
+  // (a PAT naming only it, its PMT, PCR and streams; SDT, EIT and TOT). a: the
+  // record's tv value (>= 1 with the video, else audio only; -1 the whole
+  // multiplex); b > 0: only that audio track.
   STDMETHOD(StartRecording)(LPCSTR fileName, int a, int b) PURE;
   // 12: closes the recording; S_FALSE when none ran.
   STDMETHOD(StopRecording)() PURE;
