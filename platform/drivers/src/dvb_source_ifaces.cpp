@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "drivers/dvb_source.h"
+#include "dvb_preview.h"
+#include "win32/stdio_file.h"
 
 namespace drivers {
 
@@ -174,18 +176,35 @@ STDMETHODIMP DvbSource::ResetScanStreams() {
   return S_OK;
 }
 
-STDMETHODIMP DvbSource::SetStreamPids(int videoPid, int audioPid, int count) {
-  (void)count;
+STDMETHODIMP DvbSource::SetStreamPids(BYTE* serviceBlock, LPCSTR pictureBase, int n) {
+  if (!serviceBlock || !pictureBase || !*pictureBase) return E_POINTER;
+  int32_t serviceId = 0;
+  std::memcpy(&serviceId, serviceBlock, sizeof serviceId);  // serviceKey1
+  std::shared_ptr<const TunedStream> stream = LockedStream();
+  {
+    std::lock_guard<std::mutex> l(lock_);
+    previewReady_ = false;
+    previewNumber_ = n;
+  }
+  const ParsedService* svc = stream ? stream->tables.FindService(static_cast<uint16_t>(serviceId)) : nullptr;
+  if (!svc || !svc->videoPid) return E_INVALIDARG;
+  std::vector<uint8_t> bmp;
+  std::string error;
+  if (!DecodeFirstPicture(stream->bytes, svc->videoPid, svc->videoStreamType, &bmp, &error)) return E_FAIL;
+  const std::string name = std::string(pictureBase) + std::to_string(n) + ".bmp";
+  FILE* f = win32::OpenStdio(name.c_str(), "wb");
+  if (!f) return E_FAIL;
+  const bool written = std::fwrite(bmp.data(), 1, bmp.size(), f) == bmp.size();
+  if (std::fclose(f) != 0 || !written) return E_FAIL;
   std::lock_guard<std::mutex> l(lock_);
-  previewVideo_ = videoPid;
-  previewAudio_ = audioPid;
+  previewReady_ = previewNumber_ == n;
   return S_OK;
 }
 
 STDMETHODIMP DvbSource::ResetStreamSelection() {
   std::optional<ParsedService> svc = SetUpService();
   std::lock_guard<std::mutex> l(lock_);
-  previewVideo_ = previewAudio_ = 0;
+  previewReady_ = false;
   if (svc && !svc->audioPids.empty()) {
     // The service's own first track: SetUpService reorders by the chosen one.
     for (const auto& s : stream_->tables.services)
@@ -194,12 +213,11 @@ STDMETHODIMP DvbSource::ResetStreamSelection() {
   return S_OK;
 }
 
-STDMETHODIMP DvbSource::GetStreamPids(int* videoPid, int* audioPid) {
-  if (!videoPid || !audioPid) return E_POINTER;
-  std::optional<ParsedService> svc = SetUpService();
+STDMETHODIMP DvbSource::GetStreamPids(int* ready, int* n) {
+  if (!ready || !n) return E_POINTER;
   std::lock_guard<std::mutex> l(lock_);
-  *videoPid = previewVideo_ ? previewVideo_ : svc ? svc->videoPid : videoPid_;
-  *audioPid = previewAudio_ ? previewAudio_ : svc && !svc->audioPids.empty() ? svc->audioPids[0] : audioPid_;
+  *ready = previewReady_ ? 1 : 0;
+  *n = previewNumber_;
   return S_OK;
 }
 

@@ -1,9 +1,12 @@
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "drivers/epg_event.h"
 #include "dvb_fixture.h"
+#include "win32/path.h"
 
 namespace {
 
@@ -122,12 +125,13 @@ TEST_F(SourceTest, AudioInterfaceChoosesTheTrackByPid) {
   auto* audio = Query<IDvbSourceAudio>(filter_, IID_IDvbSourceAudio);
   auto* streams = Query<IDvbSourceStreams>(filter_, IID_IDvbSourceStreams);
   ASSERT_TRUE(audio && streams);
-  int video = 0, track = 0;
-  ASSERT_EQ(streams->GetStreamPids(&video, &track), S_OK);
-  EXPECT_EQ(track, pay->audioPids[0]);
+  auto playing = [&] {
+    auto svc = Source()->SetUpService();
+    return svc && !svc->audioPids.empty() ? static_cast<int>(svc->audioPids[0]) : 0;
+  };
+  EXPECT_EQ(playing(), pay->audioPids[0]);
   ASSERT_EQ(audio->SetAudioChannel(pay->audioPids[1]), S_OK);
-  ASSERT_EQ(streams->GetStreamPids(&video, &track), S_OK);
-  EXPECT_EQ(track, pay->audioPids[1]);
+  EXPECT_EQ(playing(), pay->audioPids[1]);
   EXPECT_EQ(Source()->AudioChoice()->load(), pay->audioPids[1]);
   EXPECT_EQ(audio->SetAudioChannel(pay->videoPid), E_INVALIDARG) << "not one of its audio tracks";
   EXPECT_EQ(audio->SetAudioChannel(1), E_INVALIDARG);
@@ -135,6 +139,51 @@ TEST_F(SourceTest, AudioInterfaceChoosesTheTrackByPid) {
   EXPECT_EQ(Source()->AudioChoice()->load(), 0) << "a new set-up starts from the service's first track";
   streams->Release();
   audio->Release();
+}
+
+// The preview mosaic hands a record's service block and a picture base and
+// waits until the source has written that service's picture.
+TEST_F(SourceTest, PreviewWritesTheServicesPictureAsABmp) {
+  ASSERT_TRUE(Tune(474000, 8, 0, 0, 0));
+  auto* streams = Query<IDvbSourceStreams>(filter_, IID_IDvbSourceStreams);
+  ASSERT_NE(streams, nullptr);
+  auto request = [&](int32_t serviceId, int n) {
+    uint8_t block[604] = {};
+    std::memcpy(block, &serviceId, 4);
+    return streams->SetStreamPids(block, "C:\\preview", n);
+  };
+  int ready = -1, n = -1;
+  ASSERT_EQ(request(0x1001, 3), S_OK);
+  ASSERT_EQ(streams->GetStreamPids(&ready, &n), S_OK);
+  EXPECT_EQ(ready, 1);
+  EXPECT_EQ(n, 3);
+  std::ifstream in(win32::ToHost("C:\\preview3.bmp"), std::ios::binary);
+  const std::string bmp((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GE(bmp.size(), 54u);
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  int32_t width = 0, height = 0;
+  std::memcpy(&width, bmp.data() + 18, 4);
+  std::memcpy(&height, bmp.data() + 22, 4);
+  EXPECT_EQ(width, 176);
+  EXPECT_EQ(height, 144);
+
+  EXPECT_EQ(request(0x1002, 4), E_INVALIDARG) << "a radio service has no picture";
+  EXPECT_EQ(request(0x7777, 4), E_INVALIDARG) << "not on this multiplex";
+  ASSERT_EQ(streams->GetStreamPids(&ready, &n), S_OK);
+  EXPECT_EQ(ready, 0) << "picture 4 was not written";
+  ASSERT_EQ(request(0x1001, 5), S_OK);
+  ASSERT_EQ(streams->ResetStreamSelection(), S_OK);
+  ASSERT_EQ(streams->GetStreamPids(&ready, &n), S_OK);
+  EXPECT_EQ(ready, 0) << "the request ended";
+
+  // An H.264 service decodes as well.
+  UseKind(31);
+  ASSERT_EQ(control_->SetLnb(1, 10600, 9750), S_OK);
+  ASSERT_TRUE(Tune(11494, 22000, 1, 0, 1));
+  EXPECT_EQ(request(0x2001, 6), S_OK);
+  ASSERT_EQ(streams->GetStreamPids(&ready, &n), S_OK);
+  EXPECT_EQ(ready, 1);
+  streams->Release();
 }
 
 TEST_F(SourceTest, TuningLocksOnlyOnTheAir) {

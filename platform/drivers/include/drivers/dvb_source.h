@@ -88,9 +88,9 @@ class DvbSource final : public CSource,
   STDMETHODIMP SelectStream(int kind, BYTE* data) override;
   STDMETHODIMP SetStreamOption(int option) override;
   STDMETHODIMP ResetScanStreams() override;
-  STDMETHODIMP SetStreamPids(int videoPid, int audioPid, int count) override;
+  STDMETHODIMP SetStreamPids(BYTE* serviceBlock, LPCSTR pictureBase, int n) override;
   STDMETHODIMP ResetStreamSelection() override;
-  STDMETHODIMP GetStreamPids(int* videoPid, int* audioPid) override;
+  STDMETHODIMP GetStreamPids(int* ready, int* n) override;
   STDMETHODIMP SetScanOption(int option, int value) override;
   // IDvbSourceAudio
   STDMETHODIMP SetAudioChannel(int pid) override;
@@ -195,7 +195,8 @@ class DvbSource final : public CSource,
   int videoPid_ = 0, audioPid_ = 0;
   bool ciService_ = false;
   int streamOption_ = 0;
-  int previewVideo_ = 0, previewAudio_ = 0;
+  bool previewReady_ = false;  // the requested preview picture is written
+  int previewNumber_ = 0;
   bool scanTvRadioOnly_ = false;
   // Service collection.
   int collectStatus_ = sdk::kCollectionFailed;

@@ -293,9 +293,14 @@ struct IDvbSourceStreams : public IUnknown {
   STDMETHOD(SelectStream)(int kind, BYTE* data) PURE;
   STDMETHOD(SetStreamOption)(int option) PURE;      // 4: kept (1 and 2 before every channel change)
   STDMETHOD(ResetScanStreams)() PURE;               // 5: forgets the scan options
-  STDMETHOD(SetStreamPids)(int videoPid, int audioPid, int count) PURE;  // 6: preview PIDs
-  STDMETHOD(ResetStreamSelection)() PURE;           // 7: back to the service's first streams
-  STDMETHOD(GetStreamPids)(int* videoPid, int* audioPid) PURE;  // 8: PIDs in use
+  // 6: channel preview: writes the next picture of the service whose service
+  // block (a record's bytes from 160) is given, as a BMP file named base, n
+  // and ".bmp" (host or Windows path); E_INVALIDARG for a service the tuned
+  // multiplex lacks or that has no video, E_FAIL when nothing could be written.
+  STDMETHOD(SetStreamPids)(BYTE* serviceBlock, LPCSTR pictureBase, int n) PURE;
+  STDMETHOD(ResetStreamSelection)() PURE;           // 7: ends the picture request; the service's first streams again
+  // 8: *ready 1 once the requested picture is written (else 0), *n its number.
+  STDMETHOD(GetStreamPids)(int* ready, int* n) PURE;
   STDMETHOD(SetScanOption)(int option, int value) PURE;  // 9: option 1: collect only TV and radio services
 };
 
