@@ -50,6 +50,7 @@ FrontEnd=terrestrial 40
 Carrier=474MHz Bandwidth=8 Modulation=QAM64 Strength=82 Quality=90 Multiplex="Town 1"
 Carrier=618MHz Bandwidth=8 Modulation=QAM16 Strength=24 Quality=31 Multiplex="Town 1"
 Carrier=522MHz Bandwidth=8 Modulation=QAM64 Strength=80 Quality=88 Multiplex="Town Text"
+Carrier=546MHz Bandwidth=8 Modulation=QAM64 Strength=80 Quality=88 Multiplex="Town Duo"
 
 [Satellite Fixed]
 Position=19.2E
@@ -81,6 +82,13 @@ Duration=2s
 Size=176x144
 Start=2024-05-03T08:00:00Z
 Service=0x1101 "Town Text" Provider="Town Co" Teletext Subtitles
+
+[Multiplex Town Duo]
+TransportStreamId=0x0103
+Seed=10
+Duration=1s
+Size=176x144
+Service=0x1201 "Town Duo" Provider="Town Co" Audio=mp2,mp2
 
 [Multiplex Sat 1]
 TransportStreamId=0x0201

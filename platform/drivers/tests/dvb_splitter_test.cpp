@@ -171,6 +171,33 @@ TEST_F(SplitterTest, DemultiplexesVideoAndAudioOfTheService) {
   EXPECT_GT(video->Size(), videoBefore);
 }
 
+// The audio command hands the service's second track to the source while the
+// graph runs; the splitter goes on with that track, no reconnection needed.
+TEST_F(SplitterTest, RunningSplitterFollowsTheAudioTrackTheSourceWasGiven) {
+  ASSERT_TRUE(Tune(546000, 8, 0, 0, 0));
+  ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0x1201, 0, 0, 0), S_OK);
+  const drivers::ParsedTransportStream tables = Tables();
+  const drivers::ParsedService* duo = tables.FindService(0x1201);
+  ASSERT_TRUE(duo && duo->audioPids.size() == 2u);
+  ConnectInput();
+  CaptureSink* audio = ConnectOutput(L"Audio", MEDIATYPE_Audio);
+  ASSERT_NE(audio, nullptr);
+  ASSERT_EQ(media_->Run(), S_OK);
+  auto* info = Query<ISplitterInfo>(splitter_, IID_ISplitterInfo);
+  auto audioPid = [&] {
+    drivers::sdk::AudioInfo ai{};
+    return info->GetAudioInfo(reinterpret_cast<BYTE*>(&ai)) == S_OK ? ai.pid : 0;
+  };
+  AdvanceUntil([&] { return audioPid() != 0; }, 3000, 20, [&] { return audio->Size(); });
+  EXPECT_EQ(audioPid(), duo->audioPids[0]);
+  auto* track = Query<IDvbSourceAudio>(filter_, IID_IDvbSourceAudio);
+  ASSERT_EQ(track->SetAudioChannel(duo->audioPids[1]), S_OK);
+  track->Release();
+  AdvanceUntil([&] { return audioPid() == duo->audioPids[1]; }, 3000, 20, [&] { return audio->Size(); });
+  EXPECT_EQ(audioPid(), duo->audioPids[1]);
+  info->Release();
+}
+
 TEST_F(SplitterTest, H264PictureSizeAndAc3AudioFromTheStream) {
   UseKind(31);
   ASSERT_EQ(control_->SetLnb(1, 10600, 9750), S_OK);
