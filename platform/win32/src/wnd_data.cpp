@@ -142,8 +142,9 @@ LONG_PTR SetWindowLongPtr(HWND h, int index, LONG_PTR value) {
       w = Find(h);
       if (!w) return 0;
       DWORD& field = index == GWL_STYLE ? w->style : w->exStyle;
-      DWORD keep = index == GWL_STYLE ? (field & WS_VISIBLE) : 0;
-      field = index == GWL_STYLE ? ((ss.styleNew & ~WS_VISIBLE) | keep) : ss.styleNew;
+      // Visibility and the topmost band follow ShowWindow and SetWindowPos, never these bits.
+      DWORD fixed = index == GWL_STYLE ? WS_VISIBLE : WS_EX_TOPMOST;
+      field = (ss.styleNew & ~fixed) | (field & fixed);
       g.unlock();
       SendMessage(h, WM_STYLECHANGED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&ss));
       return old;

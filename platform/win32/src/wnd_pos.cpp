@@ -521,42 +521,46 @@ bool Inside(Wnd* w, POINT pt) {
 
 }  // namespace
 
+namespace {
+
+// The deepest window under pt among level (top of the z-order first). As on
+// Windows, the children under the point are tried before the window itself is
+// asked, so the controls on a transparent static or group box take the clicks.
+HWND HitIn(const std::vector<HWND>& level, POINT pt, bool ask, bool child, int* hit) {
+  for (HWND c : level) {
+    bool mine;
+    std::vector<HWND> kids;
+    {
+      Guard g(Mutex());
+      Wnd* w = FindLive(c);
+      if (!w || w->messageOnly || !(w->style & WS_VISIBLE) || !Inside(w, pt)) continue;
+      if (child && (w->style & WS_DISABLED)) continue;
+      mine = w->thread == CurrentThread();
+      if (!(w->style & WS_MINIMIZE) && Contains(ClientScreenRect(w), pt)) kids = w->children;
+    }
+    if (!kids.empty())
+      if (HWND h = HitIn(kids, pt, ask, true, hit)) return h;
+    int code = HTCLIENT;
+    if (ask && mine) {
+      code = static_cast<int>(SendMessage(c, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)));
+      if (code == HTTRANSPARENT) continue;
+    }
+    *hit = code;
+    return c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 HWND HitWindow(POINT pt, bool ask, int* hitOut) {
   std::vector<HWND> level;
   {
     Guard g(Mutex());
     level = TopLevel();
   }
-  HWND found = nullptr;
   int hit = HTNOWHERE;
-  for (;;) {
-    HWND next = nullptr;
-    for (HWND c : level) {
-      bool mine;
-      {
-        Guard g(Mutex());
-        Wnd* w = FindLive(c);
-        if (!w || w->messageOnly || !(w->style & WS_VISIBLE) || !Inside(w, pt)) continue;
-        if (found && (w->style & WS_DISABLED)) continue;
-        mine = w->thread == CurrentThread();
-      }
-      int code = HTCLIENT;
-      if (ask && mine) {
-        code = static_cast<int>(SendMessage(c, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)));
-        if (code == HTTRANSPARENT) continue;
-      }
-      next = c;
-      hit = code;
-      break;
-    }
-    if (!next) break;
-    found = next;
-    if (hit != HTCLIENT) break;
-    Guard g(Mutex());
-    Wnd* w = Find(found);
-    if (!w || !Contains(ClientScreenRect(w), pt)) break;
-    level = w->children;
-  }
+  HWND found = HitIn(level, pt, ask, false, &hit);
   if (hitOut) *hitOut = found ? hit : HTNOWHERE;
   return found;
 }

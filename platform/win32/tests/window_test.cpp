@@ -218,14 +218,42 @@ TEST_F(WindowTest, ZOrderAndWindowFromPoint) {
     if (m == WM_NCHITTEST) return HTTRANSPARENT;
     return std::nullopt;
   });
-  (void)glass;
+  // A control on a transparent window (a picture static, a group box) is found before it.
+  HWND onGlass = Make(WS_CHILD | WS_VISIBLE, glass, {20, 5, 30, 15});
+  HWND offGlass = Make(WS_CHILD | WS_VISIBLE | WS_DISABLED, glass, {30, 15, 38, 28});
   EXPECT_EQ(WindowFromPoint(POINT{20, 20}), child);
+  EXPECT_EQ(WindowFromPoint(POINT{35, 70}), onGlass);
+  EXPECT_EQ(WindowFromPoint(POINT{44, 80}), back);  // a disabled one: the transparent window lets it through too
+  EXPECT_EQ(ChildWindowFromPoint(glass, POINT{35, 20}), offGlass);
   EXPECT_EQ(WindowFromPoint(POINT{70, 20}), back);
   EXPECT_EQ(WindowFromPoint(POINT{110, 20}), back);
   EXPECT_EQ(WindowFromPoint(POINT{20, 70}), back);
   EXPECT_EQ(ChildWindowFromPoint(back, POINT{110, 20}), disabled);
   EXPECT_EQ(ChildWindowFromPointEx(back, POINT{70, 20}, CWP_SKIPINVISIBLE), back);
   EXPECT_EQ(ChildWindowFromPoint(back, POINT{70, 20}), hidden);
+}
+
+// The topmost band is SetWindowPos's alone: the style bit set or cleared by
+// hand neither lifts a window over the topmost ones nor drops it out of them.
+TEST_F(WindowTest, TheTopmostBitFollowsSetWindowPosNotSetWindowLong) {
+  HWND pinned = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 100, 100}, 0, {}, WS_EX_TOPMOST);
+  HWND frame = Make(WS_POPUP | WS_VISIBLE, nullptr, {50, 50, 200, 200});
+  auto ex = [](HWND h) { return GetWindowLongPtr(h, GWL_EXSTYLE) & WS_EX_TOPMOST; };
+
+  SetWindowLongPtr(frame, GWL_EXSTYLE, GetWindowLongPtr(frame, GWL_EXSTYLE) | WS_EX_TOPMOST | WS_EX_TOOLWINDOW);
+  EXPECT_FALSE(ex(frame));
+  EXPECT_TRUE(GetWindowLongPtr(frame, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);  // the other bits change
+  SetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(WindowFromPoint(POINT{70, 70}), pinned);  // the top of the ordinary windows only
+
+  SetWindowPos(frame, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_TRUE(ex(frame));
+  EXPECT_EQ(WindowFromPoint(POINT{70, 70}), frame);
+  SetWindowLongPtr(frame, GWL_EXSTYLE, GetWindowLongPtr(frame, GWL_EXSTYLE) & ~WS_EX_TOPMOST);
+  EXPECT_TRUE(ex(frame));
+  SetWindowPos(frame, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_FALSE(ex(frame));
+  EXPECT_EQ(WindowFromPoint(POINT{70, 70}), pinned);
 }
 
 TEST_F(WindowTest, RegionsNarrowTheHitTestThroughTheHook) {
