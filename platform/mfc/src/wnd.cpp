@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mfc/app.h"
+#include "mfc/controls.h"
 #include "mfc/frame.h"
 #include "win32/input.h"
 
@@ -348,6 +349,33 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
 BOOL CWnd::ReflectLastMsg(HWND hWndChild, LRESULT* pResult) {
   const MSG* m = GetCurrentMessage();
   return m && ChildNotify(hWndChild, m->message, m->wParam, m->lParam, pResult);
+}
+
+void CWnd::OnHScroll(UINT, UINT, CScrollBar* pScrollBar) {
+  if (pScrollBar && ReflectLastMsg(pScrollBar->m_hWnd)) return;
+  Default();
+}
+
+void CWnd::OnVScroll(UINT, UINT, CScrollBar* pScrollBar) {
+  if (pScrollBar && ReflectLastMsg(pScrollBar->m_hWnd)) return;
+  Default();
+}
+
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd* pWnd, UINT) {
+  LRESULT r = 0;
+  if (pWnd && pWnd->m_hWnd != m_hWnd && ReflectLastMsg(pWnd->m_hWnd, &r)) return reinterpret_cast<HBRUSH>(r);
+  return reinterpret_cast<HBRUSH>(Default());
+}
+
+void CWnd::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct) {
+  if (nIDCtl && lpDrawItemStruct && ReflectLastMsg(lpDrawItemStruct->hwndItem)) return;
+  Default();
+}
+
+void CWnd::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT) {
+  if (nIDCtl)
+    if (HWND child = ::GetDlgItem(m_hWnd, nIDCtl); child && ReflectLastMsg(child)) return;
+  Default();
 }
 
 namespace mfc::detail {

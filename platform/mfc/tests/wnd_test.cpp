@@ -2,7 +2,12 @@
 // signatures of the ON_WM_ entries, destruction.
 #include "mfc_fixture.h"
 
+#include <algorithm>
+
+#include "mfc/controls.h"
+#include "win32/commctrl.h"
 #include "win32/input.h"
+#include "win32/metrics.h"
 #include "win32/menu.h"
 
 namespace {
@@ -268,6 +273,112 @@ TEST_F(Wnd, AFrameOfTheApplicationsOwnClassIsFoundByClassAndGetsItsMessages) {
   EXPECT_EQ(frame->got, 3);
   frame->SendMessage(WM_CLOSE);
   EXPECT_FALSE(IsWindow(found)) << "OnClose destroys the frame, which deletes itself";
+}
+
+}  // namespace
+
+namespace {
+
+// Overrides that do their part and then call on to the library's handler.
+class CPassOnWnd : public CWnd {
+ public:
+  std::vector<UINT> seen;
+  void OnSysCommand(UINT id, LPARAM l) {
+    seen.push_back(WM_SYSCOMMAND);
+    CWnd::OnSysCommand(id, l);
+  }
+  LRESULT OnNcHitTest(CPoint pt) {
+    seen.push_back(WM_NCHITTEST);
+    return CWnd::OnNcHitTest(pt);
+  }
+  void OnGetMinMaxInfo(MINMAXINFO* mmi) {
+    seen.push_back(WM_GETMINMAXINFO);
+    CWnd::OnGetMinMaxInfo(mmi);
+  }
+  void OnClose() {
+    seen.push_back(WM_CLOSE);
+    CWnd::OnClose();
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CPassOnWnd, CWnd)
+  ON_WM_SYSCOMMAND()
+  ON_WM_NCHITTEST()
+  ON_WM_GETMINMAXINFO()
+  ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+// A control's own creation runs under an override of OnCreate.
+class CCreatedList : public CListCtrl {
+ public:
+  int OnCreate(LPCREATESTRUCT cs) {
+    if (CListCtrl::OnCreate(cs) == -1) return -1;
+    created = true;
+    return 0;
+  }
+  bool created = false;
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CCreatedList, CListCtrl)
+  ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+// A parent that looks at scroll messages and passes them on; a bar that handles its own.
+class CScrollParent : public CWnd {
+ public:
+  int seen = 0;
+  void OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
+    ++seen;
+    CWnd::OnHScroll(code, pos, bar);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CScrollParent, CWnd)
+  ON_WM_HSCROLL()
+END_MESSAGE_MAP()
+
+class CSelfScrollingBar : public CScrollBar {
+ public:
+  std::vector<UINT> codes;
+  void HScroll(UINT code, UINT) { codes.push_back(code); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CSelfScrollingBar, CScrollBar)
+  ON_WM_HSCROLL_REFLECT()
+END_MESSAGE_MAP()
+
+TEST_F(Wnd, OverridesThatCallTheLibraryHandlerGetTheDefaultBehaviour) {
+  CPassOnWnd w;
+  ASSERT_TRUE(w.CreateEx(0, mfctest::TestClass(), "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 100, 500, 400),
+                         nullptr, 0));
+  CRect r;
+  w.GetWindowRect(&r);
+  EXPECT_EQ(w.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(r.left + 100, r.top + GetSystemMetrics(SM_CYFRAME) + 2)), HTCAPTION);
+  w.SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  EXPECT_TRUE(w.IsZoomed());
+  w.SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(w.IsZoomed());
+  w.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);  // the default turns it into WM_CLOSE, whose default destroys
+  EXPECT_FALSE(::IsWindow(w.m_hWnd));
+  EXPECT_EQ(std::count(w.seen.begin(), w.seen.end(), WM_CLOSE), 1);
+  EXPECT_GE(std::count(w.seen.begin(), w.seen.end(), WM_GETMINMAXINFO), 1);
+
+  win32::RegisterControlClasses();
+  CCreatedList list;
+  ASSERT_TRUE(list.CreateEx(0, WC_LISTVIEW, "", WS_POPUP | LVS_REPORT, CRect(0, 0, 200, 100), nullptr, 0));
+  EXPECT_TRUE(list.created);
+  EXPECT_EQ(list.InsertColumn(0, "Name", LVCFMT_LEFT, 80), 0);
+  EXPECT_EQ(list.InsertItem(0, "One"), 0);
+  EXPECT_EQ(list.GetItemText(0, 0), CString("One"));
+
+  // The library's scroll handler hands the message back to the bar it is about.
+  CScrollParent parent;
+  ASSERT_TRUE(parent.CreateEx(0, mfctest::TestClass(), "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+  CSelfScrollingBar bar;
+  ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, CRect(0, 0, 200, 16), &parent, 7));
+  parent.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0), reinterpret_cast<LPARAM>(bar.m_hWnd));
+  EXPECT_EQ(parent.seen, 1);
+  EXPECT_EQ(bar.codes, std::vector<UINT>{SB_LINERIGHT});
 }
 
 }  // namespace

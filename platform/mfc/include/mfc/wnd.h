@@ -10,12 +10,15 @@
 #include "win32/dialog.h"
 #include "win32/msgbox.h"
 #include "win32/timer.h"
+#include "win32/controls.h"
 #include "win32/window.h"
 
 class CDataExchange;
+class CDC;
 class CFont;
 class CFrameWnd;
 class CMenu;
+class CScrollBar;
 struct CCreateContext;
 struct TOOLINFO;
 
@@ -176,6 +179,59 @@ class CWnd : public CCmdTarget {
   WNDPROC m_pfnSuper = nullptr;  // the procedure messages go on to
 
   afx_msg void OnNcDestroy();
+
+  // The class library's default handlers, for an override to call on to: each
+  // passes the message being handled to the window's default procedure (Default()).
+  afx_msg int OnCreate(LPCREATESTRUCT) { return static_cast<int>(Default()); }
+  afx_msg void OnDestroy() { Default(); }
+  afx_msg void OnClose() { Default(); }
+  afx_msg void OnTimer(UINT_PTR) { Default(); }
+  afx_msg void OnSize(UINT, int, int) { Default(); }
+  afx_msg void OnSizing(UINT, LPRECT) { Default(); }
+  afx_msg void OnMove(int, int) { Default(); }
+  afx_msg void OnWindowPosChanging(WINDOWPOS*) { Default(); }
+  afx_msg void OnWindowPosChanged(WINDOWPOS*) { Default(); }
+  afx_msg void OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
+  afx_msg void OnShowWindow(BOOL, UINT) { Default(); }
+  afx_msg void OnSysCommand(UINT, LPARAM) { Default(); }
+  afx_msg void OnPaint() { Default(); }
+  afx_msg void OnNcPaint() { Default(); }
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return static_cast<BOOL>(Default()); }
+  afx_msg BOOL OnNcActivate(BOOL) { return static_cast<BOOL>(Default()); }
+  afx_msg void OnActivate(UINT, CWnd*, BOOL) { Default(); }
+  afx_msg int OnMouseActivate(CWnd*, UINT, UINT) { return static_cast<int>(Default()); }
+  afx_msg void OnSetFocus(CWnd*) { Default(); }
+  afx_msg void OnKillFocus(CWnd*) { Default(); }
+  afx_msg LRESULT OnNcHitTest(CPoint) { return Default(); }
+  afx_msg BOOL OnSetCursor(CWnd*, UINT, UINT) { return static_cast<BOOL>(Default()); }
+  afx_msg void OnLButtonDown(UINT, CPoint) { Default(); }
+  afx_msg void OnLButtonUp(UINT, CPoint) { Default(); }
+  afx_msg void OnLButtonDblClk(UINT, CPoint) { Default(); }
+  afx_msg void OnRButtonDown(UINT, CPoint) { Default(); }
+  afx_msg void OnRButtonUp(UINT, CPoint) { Default(); }
+  afx_msg void OnMouseMove(UINT, CPoint) { Default(); }
+  afx_msg BOOL OnMouseWheel(UINT, short, CPoint) { return static_cast<BOOL>(Default()); }
+  afx_msg void OnNcLButtonDown(UINT, CPoint) { Default(); }
+  afx_msg void OnNcLButtonUp(UINT, CPoint) { Default(); }
+  afx_msg void OnNcLButtonDblClk(UINT, CPoint) { Default(); }
+  afx_msg void OnNcMouseMove(UINT, CPoint) { Default(); }
+  afx_msg void OnCaptureChanged(CWnd*) { Default(); }
+  afx_msg void OnKeyDown(UINT, UINT, UINT) { Default(); }
+  afx_msg void OnKeyUp(UINT, UINT, UINT) { Default(); }
+  afx_msg void OnChar(UINT, UINT, UINT) { Default(); }
+  afx_msg void OnSysKeyDown(UINT, UINT, UINT) { Default(); }
+  afx_msg void OnSysKeyUp(UINT, UINT, UINT) { Default(); }
+  // These first hand the message back to the control it is about (reflection).
+  afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
+  afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+  afx_msg void OnContextMenu(CWnd*, CPoint) { Default(); }
+  afx_msg UINT OnPowerBroadcast(UINT, LPARAM) { return static_cast<UINT>(Default()); }
+  afx_msg BOOL OnDeviceChange(UINT, DWORD_PTR) { return static_cast<BOOL>(Default()); }
+  afx_msg void OnRawInput(UINT, HRAWINPUT) { Default(); }
+  afx_msg void OnAppCommand(CWnd*, UINT, UINT, UINT) { Default(); }
 
   DECLARE_MESSAGE_MAP()
 
