@@ -558,6 +558,8 @@ COLORREF ProgressBarColour(HWND progress);  // PBM_SETBARCOLOR's colour, CLR_DEF
 #define TTN_FIRST (0U - 520U)
 #define TTN_GETDISPINFO (TTN_FIRST - 0)
 #define TTN_NEEDTEXT TTN_GETDISPINFO
+#define TTN_NEEDTEXTA TTN_NEEDTEXT          // the form the tips of this layer send (8-bit text)
+#define TTN_NEEDTEXTW (TTN_FIRST - 10)      // the wide form: never sent here, handlers of both forms still build
 #define TTN_SHOW (TTN_FIRST - 1)
 #define TTN_POP (TTN_FIRST - 2)
 
@@ -593,6 +595,17 @@ struct NMTTDISPINFO {
 typedef NMTTDISPINFO TOOLTIPTEXT;
 typedef NMTTDISPINFO TOOLTIPTEXTA;
 typedef NMTTDISPINFO* LPNMTTDISPINFO;
+
+// The wide form of the text request (TTN_NEEDTEXTW).
+struct NMTTDISPINFOW {
+  NMHDR hdr;
+  LPWSTR lpszText;
+  WCHAR szText[80];
+  HINSTANCE hinst;
+  UINT uFlags;
+  LPARAM lParam;
+};
+typedef NMTTDISPINFOW TOOLTIPTEXTW;
 
 namespace win32 {
 // The text of the tip showing now (empty when hidden); a test reads what the user sees.
