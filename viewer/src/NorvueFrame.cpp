@@ -146,7 +146,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     RECT r{static_cast<LONG>(saved.left), static_cast<LONG>(saved.top), static_cast<LONG>(saved.right),
            static_cast<LONG>(saved.bottom)};
     RECT desktop;
-    ::GetWindowRect(GetDesktopWindow(), &desktop);
+    ::GetWindowRect(::GetDesktopWindow(), &desktop);
     if (saved.present && PlacementUsable(r, desktop))
       MoveWindow(&r);
     else
@@ -225,7 +225,7 @@ void CMainFrame::EnterFullScreen(bool fromCaption) {
     return;
   }
   RECT desktop;
-  ::GetWindowRect(GetDesktopWindow(), &desktop);
+  ::GetWindowRect(::GetDesktopWindow(), &desktop);
   SetWindowPos(&wndTopMost, 0, 0, desktop.right - desktop.left, desktop.bottom - desktop.top, SWP_FRAMECHANGED);
   RecalcLayout();
   if (SubtitleMode() && m_pView) {

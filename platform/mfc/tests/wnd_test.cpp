@@ -382,3 +382,50 @@ TEST_F(Wnd, OverridesThatCallTheLibraryHandlerGetTheDefaultBehaviour) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Wnd, FoundWindowsRadioGroupsScrollBarsAndDevice) {
+  CWnd frame;
+  ASSERT_TRUE(frame.CreateEx(0, mfctest::TestClass(), "Main", WS_POPUP | WS_VISIBLE | WS_VSCROLL, CRect(50, 60, 350, 260),
+                             nullptr, 0));
+  CRect desk;
+  CWnd::GetDesktopWindow()->GetWindowRect(&desk);
+  EXPECT_EQ(desk, CRect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+  EXPECT_EQ(CWnd::FindWindow(mfctest::TestClass(), "Main"), &frame);
+  EXPECT_EQ(CWnd::FindWindow(nullptr, "No such window"), nullptr);
+  EXPECT_EQ(CWnd::WindowFromPoint(CPoint(100, 100)), &frame);
+  EXPECT_EQ(frame.GetLastActivePopup(), &frame);
+
+  CButton a, b, c;
+  ASSERT_TRUE(a.Create("A", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | WS_GROUP, CRect(0, 0, 50, 20), &frame, 1000));
+  ASSERT_TRUE(b.Create("B", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, CRect(0, 20, 50, 40), &frame, 1001));
+  ASSERT_TRUE(c.Create("C", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, CRect(0, 40, 50, 60), &frame, 1002));
+  EXPECT_EQ(frame.GetCheckedRadioButton(1000, 1002), 0);
+  frame.CheckRadioButton(1000, 1002, 1002);
+  EXPECT_EQ(frame.GetCheckedRadioButton(1000, 1002), 1002);
+  CRect inC(0, 40, 10, 50);
+  c.MapWindowPoints(&frame, &inC);
+  EXPECT_EQ(inC, CRect(0, 80, 10, 90));
+  frame.MapWindowPoints(nullptr, &inC);
+  EXPECT_EQ(inC.TopLeft(), CPoint(50, 140));
+
+  frame.SetScrollRange(SB_VERT, 0, 40, FALSE);
+  EXPECT_EQ(frame.SetScrollPos(SB_VERT, 12), 0);
+  EXPECT_EQ(frame.GetScrollPos(SB_VERT), 12);
+  EXPECT_EQ(frame.SetScrollPos(SB_VERT, 99), 12);
+  EXPECT_EQ(frame.GetScrollPos(SB_VERT), 40);  // kept within the range
+  int lo = -1, hi = -1;
+  frame.GetScrollRange(SB_VERT, &lo, &hi);
+  EXPECT_EQ(std::make_pair(lo, hi), std::make_pair(0, 40));
+  SCROLLINFO si{};
+  ASSERT_TRUE(frame.GetScrollInfo(SB_VERT, &si));
+  EXPECT_EQ(si.nPos, 40);
+
+  CDC* dc = frame.GetWindowDC();
+  ASSERT_NE(dc, nullptr);
+  EXPECT_NE(dc->m_hDC, nullptr);
+  EXPECT_EQ(frame.ReleaseDC(dc), 1);
+}
+
+}  // namespace

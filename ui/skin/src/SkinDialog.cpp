@@ -170,7 +170,7 @@ void CSkinDialog::LoadBackground(LPCSTR path, BOOL centre) {
   if (!LoadBitmapFile(bmp, path)) return;
   SIZE size = skin::BitmapSize(bmp);
   CRect desktop;
-  CWnd::FromHandle(GetDesktopWindow())->GetWindowRect(&desktop);
+  GetDesktopWindow()->GetWindowRect(&desktop);
   int x, y;
   if (centre) {
     x = (desktop.Width() - size.cx) >> 1;

@@ -6,6 +6,7 @@
 #include "mfc/cmdtarget.h"
 #include "mfc/cstring.h"
 #include "mfc/data_exchange.h"
+#include "gdi/paint.h"
 #include "mfc/geometry.h"
 #include "win32/dialog.h"
 #include "win32/msgbox.h"
@@ -171,6 +172,32 @@ class CWnd : public CCmdTarget {
   virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const;
   void FilterToolTipMessage(MSG* pMsg);  // a mouse message of this window or a child: the tip follows
   static void CancelToolTips(BOOL bKeys = FALSE);  // hides the tip showing now
+
+  // Windows found by place or name, as objects (temporary if need be); null when none.
+  static CWnd* GetDesktopWindow();
+  static CWnd* FindWindow(LPCSTR lpszClassName, LPCSTR lpszWindowName);
+  static CWnd* WindowFromPoint(POINT point);
+  CWnd* GetLastActivePopup() const;  // this window itself when it owns no popup
+  void MapWindowPoints(CWnd* pwndTo, LPPOINT lpPoint, UINT nCount) const;  // pwndTo null: the screen
+  void MapWindowPoints(CWnd* pwndTo, LPRECT lpRect) const;
+  int GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) const;  // the checked id, or 0
+
+  // Device contexts of the window as temporary objects; ReleaseDC gives them back.
+  CDC* GetDC();        // the client area
+  CDC* GetWindowDC();  // the whole window, origin at its outer corner
+  int ReleaseDC(CDC* pDC);
+  BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, HRGN hrgnUpdate = nullptr,
+                    UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+
+  // The window's own scroll bars (SB_HORZ, SB_VERT) or SB_CTL for a scroll-bar control.
+  int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE);  // the previous position
+  int GetScrollPos(int nBar) const;
+  void SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw = TRUE);
+  void GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const;
+  BOOL SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE);
+  BOOL GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask = SIF_ALL) const;  // FALSE for a bad bar
+  void ShowScrollBar(UINT nBar, BOOL bShow = TRUE);
+  BOOL EnableScrollBar(int nSBFlags, UINT nArrowFlags = ESB_ENABLE_BOTH);
 
   // A message box owned by this window; caption null: the application's name.
   int MessageBox(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = MB_OK);
