@@ -8,6 +8,7 @@
 
 #include "mfc/controls.h"
 #include "win32/commctrl.h"
+#include "win32/ctl_test.h"
 #include "win32/ui_test.h"
 
 namespace {
@@ -202,6 +203,57 @@ TEST_F(ListOnPicture, TheCellUnderTheMouseShowsItsRowsNameAndTheWheelGoesToTheHa
   mfc::test::Pump();
   EXPECT_EQ(owner.commands, (std::vector<UINT>{kDown, kDown, kUp}));
   EXPECT_EQ(list.GetTopIndex(), 0);  // the handler took the wheel: the list did not scroll
+}
+
+}  // namespace
+
+namespace {
+
+// A list that keeps editors over its cells follows its own header's width changes.
+class CCellEditList : public CListCtrl {
+ public:
+  std::vector<int> widths;
+  void OnHeaderChanging(NMHDR* hdr, LRESULT* result) {
+    auto* nh = reinterpret_cast<NMHEADER*>(hdr);
+    if (nh->pitem && (nh->pitem->mask & HDI_WIDTH)) widths.push_back(nh->pitem->cxy);
+    *result = FALSE;  // allowed
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CCellEditList, CListCtrl)
+  ON_NOTIFY(HDN_ITEMCHANGING, 0, &CCellEditList::OnHeaderChanging)
+END_MESSAGE_MAP()
+
+class CColumnsOwner : public CWnd {
+ public:
+  std::vector<int> clicked;
+  void OnColumnClick(NMHDR* hdr, LRESULT*) { clicked.push_back(reinterpret_cast<NMLISTVIEW*>(hdr)->iSubItem); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CColumnsOwner, CWnd)
+  ON_NOTIFY(LVN_COLUMNCLICK, 1292, &CColumnsOwner::OnColumnClick)
+END_MESSAGE_MAP()
+
+TEST_F(ListOnPicture, AListSubclassSeesItsHeadersWidthChangesAndThePageItsColumnClicks) {
+  CColumnsOwner page;
+  ASSERT_TRUE(page.CreateEx(0, mfctest::TestClass(), "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+  CCellEditList edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(0, 0, 400, 300), &page, 1292));
+  edit.InsertColumn(0, "Name", LVCFMT_LEFT, 100);
+  edit.InsertColumn(1, "Freq", LVCFMT_LEFT, 80);
+  edit.InsertItem(0, "One");
+
+  edit.SetColumnWidth(0, 140);
+  win32::test::DragColumnDivider(edit.m_hWnd, 0, 170);
+  mfc::test::Pump();
+  ASSERT_FALSE(edit.widths.empty());
+  EXPECT_EQ(edit.widths.front(), 140);
+  EXPECT_EQ(edit.widths.back(), 170);
+  EXPECT_EQ(edit.GetColumnWidth(0), 170);
+
+  win32::test::ClickColumn(edit.m_hWnd, 1);
+  mfc::test::Pump();
+  EXPECT_EQ(page.clicked, std::vector<int>{1});
 }
 
 }  // namespace

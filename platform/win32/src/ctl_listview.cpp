@@ -73,7 +73,8 @@ bool SetColumnWidth(HWND h, LvState* s, int col, int width) {
   NMHEADER nh{};
   nh.iItem = col;
   nh.pitem = &hi;
-  HWND to = NotifyTarget(h);
+  // The header tells its parent, the list, whose procedure passes it on (a subclass sees it first).
+  HWND to = h;
   if (s->header && NotifyFrom(s->header, to, &nh.hdr, HDN_ITEMCHANGING)) return false;
   s->cols[static_cast<size_t>(col)].width = std::max(0, width);
   LayoutHeader(h, s);

@@ -124,7 +124,7 @@ LRESULT HeaderNotify(HWND header, UINT code, int item, HDITEM* hi = nullptr) {
   NMHEADER nh{};
   nh.iItem = item;
   nh.pitem = hi;
-  return NotifyFrom(header, NotifyTarget(GetParent(header)), &nh.hdr, code);
+  return NotifyFrom(header, GetParent(header), &nh.hdr, code);  // the list passes it on
 }
 
 // Column whose right edge is within 3 pixels of x, else -1; *over gets the column under x.
