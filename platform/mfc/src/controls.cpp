@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gdi/image.h"
+#include "gdi/objects.h"
+#include "win32/resource.h"
+
 IMPLEMENT_DYNAMIC(CButton, CWnd)
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
@@ -242,10 +246,49 @@ BOOL CImageList::Create(int cx, int cy, UINT flags, int initial, int grow) {
   return m_hImageList != nullptr;
 }
 
+BOOL CImageList::Create(UINT nBitmapID, int cx, int nGrow, COLORREF crMask) {
+  if (m_hImageList) return FALSE;
+  HBITMAP bmp = ::LoadBitmap(win32::DefaultResourceModule(), MAKEINTRESOURCE(nBitmapID));
+  BITMAP info{};
+  if (!bmp || !::GetObject(bmp, sizeof info, &info) || cx <= 0) {
+    if (bmp) ::DeleteObject(bmp);
+    return FALSE;
+  }
+  m_hImageList = ImageList_Create(cx, info.bmHeight, ILC_COLOR32 | ILC_MASK, std::max(1, info.bmWidth / cx), nGrow);
+  if (m_hImageList && ImageList_AddMasked(m_hImageList, bmp, crMask) >= 0) {
+    m_copies.push_back(bmp);
+    return TRUE;
+  }
+  ::DeleteObject(bmp);
+  DeleteImageList();
+  return FALSE;
+}
+
+int CImageList::AddCopy(HBITMAP image, HBITMAP mask, COLORREF key) {
+  if (!m_hImageList || !image) return -1;
+  auto copy = static_cast<HBITMAP>(::CopyImage(image, IMAGE_BITMAP, 0, 0, 0));
+  auto maskCopy = mask ? static_cast<HBITMAP>(::CopyImage(mask, IMAGE_BITMAP, 0, 0, 0)) : nullptr;
+  int first = !copy || (mask && !maskCopy) ? -1
+              : mask || key == CLR_NONE    ? ImageList_Add(m_hImageList, copy, maskCopy)
+                                           : ImageList_AddMasked(m_hImageList, copy, key);
+  for (HBITMAP b : {copy, maskCopy}) {
+    if (!b) continue;
+    if (first >= 0) m_copies.push_back(b);
+    else ::DeleteObject(b);
+  }
+  return first;
+}
+
+void CImageList::FreeCopies() {
+  for (HBITMAP b : m_copies) ::DeleteObject(b);
+  m_copies.clear();
+}
+
 BOOL CImageList::DeleteImageList() {
   if (!m_hImageList) return FALSE;
   BOOL ok = ImageList_Destroy(m_hImageList);
   m_hImageList = nullptr;
+  FreeCopies();
   return ok;
 }
 
@@ -258,6 +301,7 @@ BOOL CImageList::Attach(HIMAGELIST list) {
 HIMAGELIST CImageList::Detach() {
   HIMAGELIST h = m_hImageList;
   m_hImageList = nullptr;
+  m_copies.clear();  // the detached list goes on drawing from them
   return h;
 }
 

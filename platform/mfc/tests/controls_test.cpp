@@ -2,6 +2,9 @@
 #include "mfc_fixture.h"
 
 #include "fixtures/controls_res.h"
+#include "gdi/draw.h"
+#include "gdi/imagelist.h"
+#include "gdi/objects.h"
 #include "mfc/controls.h"
 #include "mfc/ddx.h"
 #include "win32/ctl_test.h"
@@ -153,6 +156,41 @@ TEST_F(Controls, ControlsMadeAtRunTime) {
   EXPECT_FALSE(images.Create(16, 16, ILC_COLOR32, 2, 2));
   EXPECT_EQ(images.Add(reinterpret_cast<HICON>(0x3200)), 0);
   EXPECT_EQ(images.GetImageCount(), 1);
+}
+
+// The picture of image idx of a list, drawn into a fresh 32-bit bitmap: its pixel at (0, 0).
+COLORREF FirstPixelOf(HIMAGELIST list, int idx) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP target = CreateBitmap(4, 4, 1, 32, nullptr);
+  HGDIOBJ old = SelectObject(dc, target);
+  ImageList_Draw(list, idx, dc, 0, 0, ILD_NORMAL);
+  COLORREF c = GetPixel(dc, 0, 0);
+  SelectObject(dc, old);
+  DeleteObject(target);
+  DeleteDC(dc);
+  return c;
+}
+
+using ImageLists = mfctest::MfcTest;  // the frame fixture's resources hold the logo
+
+TEST_F(ImageLists, FromABitmapResourceAndFromBitmapsTheCallerThenDeletes) {
+  CImageList strip;
+  ASSERT_TRUE(strip.Create(IDB_LOGO, 1, 0, RGB(0, 128, 128)));  // the 3 x 2 blue logo, one pixel per image
+  EXPECT_EQ(strip.GetImageCount(), 3);
+  EXPECT_EQ(FirstPixelOf(strip, 2), RGB(0, 0, 255));
+  CImageList none;
+  EXPECT_FALSE(none.Create(IDB_MISSING, 1, 0, RGB(0, 128, 128)));
+
+  CImageList icons;
+  ASSERT_TRUE(icons.Create(3, 2, ILC_COLOR32 | ILC_MASK, 1, 1));
+  {
+    CBitmap logo;
+    ASSERT_TRUE(logo.LoadBitmap(IDB_LOGO));
+    EXPECT_EQ(icons.Add(&logo, RGB(0, 128, 128)), 0);
+  }  // the caller's bitmap is gone: the list still draws the picture
+  CBitmap other;
+  ASSERT_TRUE(other.CreateBitmap(3, 2, 1, 32, nullptr));  // may take the freed handle's place
+  EXPECT_EQ(FirstPixelOf(icons, 0), RGB(0, 0, 255));
 }
 
 // An owner-drawn list of channels that measures and draws its own rows.

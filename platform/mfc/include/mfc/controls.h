@@ -4,6 +4,8 @@
 // makes the control as a child (FALSE when it could not be made).
 #pragma once
 
+#include <vector>
+
 #include "mfc/cstring.h"
 #include "mfc/time.h"
 #include "mfc/wnd.h"
@@ -242,26 +244,35 @@ class CImageList : public CObject {
   operator HIMAGELIST() const { return m_hImageList; }
   HIMAGELIST GetSafeHandle() const { return m_hImageList; }
   BOOL Create(int cx, int cy, UINT flags, int initial, int grow);  // FALSE for a bad size or a list already held
+  // The bitmap resource cut into images cx wide, the mask colour transparent;
+  // FALSE when the resource is missing or a list is held already.
+  BOOL Create(UINT nBitmapID, int cx, int nGrow, COLORREF crMask);
   BOOL DeleteImageList();
   BOOL Attach(HIMAGELIST list);  // FALSE when one is held already
   HIMAGELIST Detach();
   int GetImageCount() const { return ImageList_GetImageCount(m_hImageList); }
   int Add(HICON icon) { return ImageList_AddIcon(m_hImageList, icon); }
   // Bitmaps of the drawing layer's bitmap objects (anything with GetSafeHandle()).
+  // The list keeps copies: the caller may delete its bitmaps afterwards.
   template <class Bitmap>
   int Add(Bitmap* image, Bitmap* mask) {
-    return ImageList_Add(m_hImageList, static_cast<HBITMAP>(image->GetSafeHandle()),
-                         mask ? static_cast<HBITMAP>(mask->GetSafeHandle()) : nullptr);
+    return AddCopy(image ? static_cast<HBITMAP>(image->GetSafeHandle()) : nullptr,
+                   mask ? static_cast<HBITMAP>(mask->GetSafeHandle()) : nullptr, CLR_NONE);
   }
   template <class Bitmap>
   int Add(Bitmap* image, COLORREF mask) {
-    return ImageList_AddMasked(m_hImageList, static_cast<HBITMAP>(image->GetSafeHandle()), mask);
+    return AddCopy(image ? static_cast<HBITMAP>(image->GetSafeHandle()) : nullptr, nullptr, mask);
   }
   BOOL Remove(int index) { return ImageList_Remove(m_hImageList, index); }
   COLORREF SetBkColor(COLORREF colour) { return ImageList_SetBkColor(m_hImageList, colour); }
 
   CImageList(const CImageList&) = delete;
   CImageList& operator=(const CImageList&) = delete;
+
+ private:
+  int AddCopy(HBITMAP image, HBITMAP mask, COLORREF key);  // the first new index, or -1
+  void FreeCopies();
+  std::vector<HBITMAP> m_copies;  // the bitmaps the list draws from, owned here
 };
 
 class CHeaderCtrl : public CWnd {
