@@ -525,7 +525,9 @@ namespace {
 
 // The deepest window under pt among level (top of the z-order first). As on
 // Windows, the children under the point are tried before the window itself is
-// asked, so the controls on a transparent static or group box take the clicks.
+// asked, so the controls on a transparent static or group box take the clicks;
+// a disabled child is passed over and a disabled top-level window (the owner of
+// a modal dialog) answers for all of its children.
 HWND HitIn(const std::vector<HWND>& level, POINT pt, bool ask, bool child, int* hit) {
   for (HWND c : level) {
     bool mine;
@@ -536,7 +538,7 @@ HWND HitIn(const std::vector<HWND>& level, POINT pt, bool ask, bool child, int* 
       if (!w || w->messageOnly || !(w->style & WS_VISIBLE) || !Inside(w, pt)) continue;
       if (child && (w->style & WS_DISABLED)) continue;
       mine = w->thread == CurrentThread();
-      if (!(w->style & WS_MINIMIZE) && Contains(ClientScreenRect(w), pt)) kids = w->children;
+      if (!(w->style & (WS_MINIMIZE | WS_DISABLED)) && Contains(ClientScreenRect(w), pt)) kids = w->children;
     }
     if (!kids.empty())
       if (HWND h = HitIn(kids, pt, ask, true, hit)) return h;

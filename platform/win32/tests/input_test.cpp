@@ -46,6 +46,22 @@ TEST_F(InputTest, ClickReachesTheChildUnderThePointInClientCoordinates) {
   EXPECT_TRUE(wtest::Entries(WM_LBUTTONDOWN).empty());
 }
 
+// While a window is disabled (a modal dialog owns it) its controls get no clicks.
+TEST_F(InputTest, TheChildrenOfADisabledWindowGetNoClicks) {
+  HWND top = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, {100, 100, 500, 400});
+  HWND child = Make(WS_CHILD | WS_VISIBLE, top, {10, 10, 110, 60}, 5);
+  EnableWindow(top, FALSE);
+  wtest::ClearLog();
+  t::ClickAt(t::Center(child));
+  t::Pump();
+  EXPECT_TRUE(wtest::MessagesOf(child, {WM_LBUTTONDOWN, WM_LBUTTONUP}).empty());
+  EXPECT_TRUE(wtest::MessagesOf(top, {WM_LBUTTONDOWN, WM_LBUTTONUP}).empty());
+  EnableWindow(top, TRUE);
+  t::ClickAt(t::Center(child));
+  t::Pump();
+  EXPECT_EQ(wtest::MessagesOf(child, {WM_LBUTTONDOWN, WM_LBUTTONUP}), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+}
+
 TEST_F(InputTest, DoubleClicksNeedTheClassStyle) {
   HWND plain = Make(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 100, 100});
   HWND dbl = Make(WS_POPUP | WS_VISIBLE, nullptr, {200, 0, 300, 100}, 0, {}, 0, wtest::kDblClass);
