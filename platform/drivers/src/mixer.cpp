@@ -10,6 +10,7 @@
 
 #include "mixer_model.h"
 #include "win32/atomic_file.h"
+#include "win32/message.h"
 #include "win32/path.h"
 
 namespace drivers {
@@ -70,7 +71,8 @@ void CopyName(CHAR (&dst)[N], const std::string& src) {
   dst[n] = '\0';
 }
 
-// The device an object names: an open handle with MIXER_OBJECTF_HMIXER, else a device id.
+// The device an object names: an open handle with MIXER_OBJECTF_HMIXER, else a
+// device id, or an open handle passed without the flag (the flag is optional).
 MMRESULT Resolve(State& s, HMIXEROBJ obj, DWORD flags, size_t* device) {
   const DWORD kind = flags & MIXER_OBJECTF_TYPEMASK;
   if (kind == MIXER_OBJECTF_HMIXER) {
@@ -81,8 +83,13 @@ MMRESULT Resolve(State& s, HMIXEROBJ obj, DWORD flags, size_t* device) {
   }
   if (kind != MIXER_OBJECTF_MIXER) return MMSYSERR_INVALFLAG;
   const uintptr_t id = reinterpret_cast<uintptr_t>(obj);
-  if (id >= s.devices.size()) return MMSYSERR_BADDEVICEID;
-  *device = id;
+  if (id < s.devices.size()) {
+    *device = id;
+    return MMSYSERR_NOERROR;
+  }
+  auto it = s.open.find(reinterpret_cast<HMIXER>(obj));
+  if (it == s.open.end()) return MMSYSERR_BADDEVICEID;
+  *device = it->second.device;
   return MMSYSERR_NOERROR;
 }
 
@@ -131,8 +138,7 @@ MMRESULT CheckDetails(const Control& c, const MIXERCONTROLDETAILS* cd, size_t de
 
 void Deliver(const std::vector<Post>& posts) {
   MixerPostHook hook = g_post.load();
-  if (!hook) return;
-  for (const auto& p : posts) hook(p.window, p.message, p.wParam, p.lParam);
+  for (const auto& p : posts) (hook ? hook : ::PostMessage)(p.window, p.message, p.wParam, p.lParam);
 }
 
 }  // namespace

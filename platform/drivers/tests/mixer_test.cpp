@@ -11,6 +11,8 @@
 #include "drivers/hardware_config.h"
 #include "sarn/temp_home.h"
 #include "win32/home.h"
+#include "win32/message.h"
+#include "win32/window.h"
 
 namespace {
 
@@ -203,6 +205,37 @@ TEST_F(MixerTest, VolumeSetThroughALineReadsBackAndFiresTheCallback) {
   // A restart of the process keeps the value.
   drivers::ResetMixer();
   EXPECT_EQ(Get(Id(0), 0, vol.dwControlID, 2), (std::vector<DWORD>{700, 700}));
+}
+
+// The program installs no hook: a change reaches the callback window's queue,
+// also when the handle is passed without MIXER_OBJECTF_HMIXER.
+TEST_F(MixerTest, ChangeMessagesReachTheCallbackWindowsQueue) {
+  drivers::SetMixerPostHook(nullptr);
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "MixerCallback";
+  RegisterClassA(&wc);
+  HWND window = CreateWindowExA(0, "MixerCallback", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  HMIXER h = nullptr;
+  ASSERT_EQ(mixerOpen(&h, 0, reinterpret_cast<DWORD_PTR>(window), 0, CALLBACK_WINDOW), MMSYSERR_NOERROR);
+  MIXERLINE line = Source(Obj(h), 0, 0, 1);
+  EXPECT_STREQ(line.szName, "CD Audio");
+  MIXERCONTROL mute = ControlOf(Obj(h), 0, line.dwLineID, MIXERCONTROL_CONTROLTYPE_MUTE);
+  ASSERT_EQ(Set(Obj(h), 0, mute.dwControlID, {1}, 1), MMSYSERR_NOERROR);
+  EXPECT_EQ(Get(Obj(h), 0, mute.dwControlID, 1), (std::vector<DWORD>{1}));
+
+  std::vector<MSG> got;
+  MSG m{};
+  while (PeekMessageA(&m, window, MM_MIXM_LINE_CHANGE, MM_MIXM_CONTROL_CHANGE, PM_REMOVE)) got.push_back(m);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].message, static_cast<UINT>(MM_MIXM_CONTROL_CHANGE));
+  EXPECT_EQ(got[0].wParam, reinterpret_cast<WPARAM>(h));
+  EXPECT_EQ(got[0].lParam, static_cast<LPARAM>(mute.dwControlID));
+  EXPECT_EQ(got[1].message, static_cast<UINT>(MM_MIXM_LINE_CHANGE));
+  EXPECT_EQ(got[1].lParam, static_cast<LPARAM>(line.dwLineID));
+  mixerClose(h);
+  DestroyWindow(window);
 }
 
 TEST_F(MixerTest, MuteAndTheRecordingMux) {

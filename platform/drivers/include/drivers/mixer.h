@@ -180,6 +180,7 @@ struct MIXERCONTROLDETAILS_BOOLEAN {
   LONG fValue;
 };
 
+// An HMIXEROBJ is a device id, or an open handle (MIXER_OBJECTF_HMIXER, or no object flag).
 // Number of mixer devices (the [Sound] sections).
 UINT mixerGetNumDevs();
 // Opens device id (or the device of an open handle with MIXER_OBJECTF_HMIXER).
@@ -220,8 +221,8 @@ UINT midiOutGetNumDevs();
 
 namespace drivers {
 
-// How change messages reach a callback window; the window layer installs
-// PostMessage here. Without a hook the messages are dropped.
+// Where change messages go instead of PostMessage to the callback window
+// (tests); null restores PostMessage.
 using MixerPostHook = BOOL (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void SetMixerPostHook(MixerPostHook hook);
 // Forgets the process's mixer state and open handles; the next call reads
