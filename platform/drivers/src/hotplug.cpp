@@ -1,5 +1,6 @@
 #include "drivers/hotplug.h"
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -27,13 +28,24 @@ bool PathAndClass(const std::wstring& displayName, std::string* path, GUID* cls)
   return slash != std::string::npos && com::ParseGuid(path->substr(hash + 1, slash - hash - 1), cls);
 }
 
+// Each row's interface, then the receiver's driver interface: its first row's
+// path under kReceiverDriverClass (the class a frame watches for removals).
 int Announce(UINT event, const std::vector<std::wstring>& displayNames) {
   int told = 0;
+  std::string driverPath;
   for (const auto& name : displayNames) {
     std::string path;
     GUID cls;
-    if (PathAndClass(name, &path, &cls)) told += win32::InjectDeviceInterfaceChange(event, cls, path);
+    if (!PathAndClass(name, &path, &cls)) continue;
+    told += win32::InjectDeviceInterfaceChange(event, cls, path);
+    if (driverPath.empty()) {
+      const size_t open = path.rfind("#{") + 1, close = path.find('}', open);
+      std::string cls = com::GuidToString(kReceiverDriverClass);
+      for (char& c : cls) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      driverPath = path.substr(0, open) + cls + path.substr(close + 1);
+    }
   }
+  if (!driverPath.empty()) told += win32::InjectDeviceInterfaceChange(event, kReceiverDriverClass, driverPath);
   return told;
 }
 

@@ -119,6 +119,40 @@ TEST_F(HotplugTest, RemovedReceiverTellsItsClassesAndLosesItsSignal) {
   DestroyWindow(crossbars);
 }
 
+// A frame watches the receivers' driver class, not the row categories: every
+// receiver, digital or analog of any kind, is heard going once and coming back.
+TEST_F(HotplugTest, EveryReceiverIsAnnouncedUnderTheDriverClass) {
+  HWND frame = Listen(drivers::kReceiverDriverClass);
+  struct Case {
+    const char* what;
+    int (*remove)(int);
+    int (*plug)(int);
+    int count;
+  } cases[] = {
+      {"digital", drivers::RemoveReceiver, drivers::PlugReceiver, 4},
+      {"analog", drivers::RemoveAnalogReceiver, drivers::PlugAnalogReceiver, 12},
+  };
+  for (const auto& c : cases)
+    for (int i = 0; i < c.count; ++i) {
+      SCOPED_TRACE(std::string(c.what) + " " + std::to_string(i));
+      g_heard.clear();
+      EXPECT_GE(c.remove(i), 1);
+      auto heard = HeardBy(frame, WM_DEVICECHANGE);
+      ASSERT_EQ(heard.size(), 1u);
+      EXPECT_EQ(heard[0].event, static_cast<WPARAM>(DBT_DEVICEREMOVECOMPLETE));
+      EXPECT_EQ(heard[0].path.rfind("\\\\?\\", 0), 0u) << heard[0].path;
+      EXPECT_NE(heard[0].path.find("#{9d835c9c-f025-44ac-90ba-bc5379264442}\\"), std::string::npos) << heard[0].path;
+      const std::string path = heard[0].path;
+      g_heard.clear();
+      EXPECT_GE(c.plug(i), 1);
+      heard = HeardBy(frame, WM_DEVICECHANGE);
+      ASSERT_EQ(heard.size(), 1u);
+      EXPECT_EQ(heard[0].event, static_cast<WPARAM>(DBT_DEVICEARRIVAL));
+      EXPECT_EQ(heard[0].path, path);
+    }
+  DestroyWindow(frame);
+}
+
 // Display names the device enumerator lists in a category.
 std::vector<std::wstring> Listed(REFCLSID category) {
   std::vector<std::wstring> out;

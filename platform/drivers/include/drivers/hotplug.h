@@ -3,12 +3,19 @@
 // classes) and the machine going to sleep (WM_POWERBROADCAST).
 #pragma once
 
+#include "com/guid.h"
+
 namespace drivers {
+
+// The device-interface class under which every simulated receiver's driver
+// announces its arrival and removal, besides the classes of its device rows.
+DEFINE_GUID(kReceiverDriverClass, 0x9D835C9C, 0xF025, 0x44AC, 0x90, 0xBA, 0xBC, 0x53, 0x79, 0x26, 0x44, 0x42);
 
 // Digital receiver index (hardware.ini order) unplugged: its state is marked
 // gone, its device-enumerator and SetupAPI rows disappear, and
 // DBT_DEVICEREMOVECOMPLETE goes out for each of its device paths (tuner and
-// receiver-component rows) under that path's interface class. Answers how
+// receiver-component rows) under that path's interface class, then for its
+// driver interface under kReceiverDriverClass. Answers how
 // many windows were told; -1 when there is no such receiver, 0 when it was
 // already unplugged.
 int RemoveReceiver(int index);
