@@ -15,6 +15,7 @@
 #include "dshow/mtype.h"
 #include "dshow/stdfilters.h"
 #include "dshow/uuids.h"
+#include "win32/home.h"
 
 namespace {
 
@@ -136,10 +137,10 @@ TEST_F(AnalogGraphTest, BuilderFindsTheChainUpstreamOfAnUpstreamKind) {
 TEST_F(AnalogGraphTest, ByHandKindsConnectTheirChainByPinNames) {
   AddCapture(kE0);
   EXPECT_EQ(Upstream<IAMCrossbar>(IID_IAMCrossbar), nullptr) << "E0 brings no chain of its own";
-  const std::string match = "{31706cfd-d107-48df-aeb7-b49d1656ea00}";
-  IBaseFilter* xbar = Bind(AM_KSCATEGORY_CROSSBAR, match);
-  IBaseFilter* tuner = Bind(AM_KSCATEGORY_TVTUNER, match);
-  IBaseFilter* audio = Bind(AM_KSCATEGORY_TVAUDIO, match);
+  // Found as the device layer finds them: by the reference GUID of each device path.
+  IBaseFilter* xbar = Bind(AM_KSCATEGORY_CROSSBAR, "{ef81cb4f-885e-462b-872a-84381083ce00}");
+  IBaseFilter* tuner = Bind(AM_KSCATEGORY_TVTUNER, "{875ddb77-1ef2-4038-9b6d-624c76868200}");
+  IBaseFilter* audio = Bind(AM_KSCATEGORY_TVAUDIO, "{9c9c604c-a525-40aa-8c51-f9daed528300}");
   ASSERT_TRUE(xbar && tuner && audio);
   for (IBaseFilter* f : {xbar, tuner, audio}) ASSERT_EQ(graph_->AddFilter(f, nullptr), S_OK);
   struct Link {
@@ -159,6 +160,67 @@ TEST_F(AnalogGraphTest, ByHandKindsConnectTheirChainByPinNames) {
     Release(i);
   }
   for (IBaseFilter* f : {xbar, tuner, audio}) f->Release();
+}
+
+// Every device the device layer looks up by an id in a category, on the default
+// home (one receiver of each kind): exactly one device has the id in its
+// lower-cased display name (and the friendly-name part, when one is asked), it
+// is the right kind's and it binds.
+TEST(AnalogDeviceIdTest, EachLookupOfTheDeviceLayerFindsItsKindsDevice) {
+  sarn::test::TempHome home;
+  ASSERT_TRUE(win32::PopulateHome(home.Path()));
+  drivers::ConfigError err;
+  ASSERT_TRUE(drivers::ReloadInstalledHardware(&err)) << err.Text();
+  const GUID kUsbAudio = {0xFBF6F530, 0x07B9, 0x11D2, {0xA7, 0x1E, 0x00, 0x00, 0xF8, 0x00, 0x47, 0x88}};
+  using K = drivers::AnalogKind;
+  struct Case {
+    const GUID* category;
+    std::vector<const char*> ids;  // any of them
+    K kind;
+    const wchar_t* friendlyPart;
+  } cases[] = {
+      {&AM_KSCATEGORY_CROSSBAR, {"{ef81cb4f-885e-462b-872a-84381083ce00}", "{875ddb77-1ef2-4038-9b6d-624c76868200}",
+                                 "{9c9c604c-a525-40aa-8c51-f9daed528300}"}, K::E0, nullptr},
+      {&AM_KSCATEGORY_TVTUNER, {"{ef81cb4f-885e-462b-872a-84381083ce01}", "{875ddb77-1ef2-4038-9b6d-624c76868201}",
+                                "{9c9c604c-a525-40aa-8c51-f9daed528301}"}, K::E1, nullptr},
+      {&AM_KSCATEGORY_TVAUDIO, {"{05aa52c8-2f7f-42a8-a5a2-c46ef655e952}", "{4297e173-30a3-4d86-9bc0-b604f3e0e18e}",
+                                "{15337452-4410-4320-aa2f-f8050fd3882e}"}, K::Q1, nullptr},
+      {&AM_KSCATEGORY_CROSSBAR, {"{669179de-ddf9-49dd-944d-21f1b78f9816}", "{8fd76998-eb5f-49c4-8724-f53aa50f706d}",
+                                 "{d0c04ea2-21e9-4007-a531-f0fb398525a9}"}, K::Q2, nullptr},
+      {&AM_KSCATEGORY_TVTUNER, {"{669179de-ddf9-49dd-944d-21f1b78f9816}", "{8fd76998-eb5f-49c4-8724-f53aa50f706d}",
+                                "{d0c04ea2-21e9-4007-a531-f0fb398525a9}"}, K::Q2, nullptr},
+      {&AM_KSCATEGORY_CAPTURE, {"{9767806f-ca1f-4ef7-962f-4ec46b611200}"}, K::E0, nullptr},
+      {&AM_KSCATEGORY_CAPTURE, {"{9767806f-ca1f-4ef7-962f-4ec46b611201}"}, K::E1, nullptr},
+      {&AM_KSCATEGORY_CAPTURE, {"{f3b951e7-8619-4ff3-91ca-03910e4b"}, K::B1, nullptr},
+      {&AM_KSCATEGORY_CAPTURE, {drivers::kPciCard1AudioId}, K::Pci1, nullptr},
+      {&AM_KSCATEGORY_CAPTURE, {drivers::kUsbHybridAudioId}, K::UsbHybrid, nullptr},
+      {&CLSID_AudioInputDeviceCategory, {"{33d9a762-90c8-11d0-bd43-00a0c911ce86}\\dtv-dvb q41a"}, K::UsbHybrid,
+       nullptr},
+      {&CLSID_AudioInputDeviceCategory, {drivers::kPciCard2AudioId}, K::Cx, nullptr},
+      {&kUsbAudio, {"{a7c7a5b0-5af3-11d1-9ced-00a024bf0407}"}, K::UsbHybrid, L"USB"},
+      {&CLSID_VideoInputDeviceCategory, {"{7044f869-596b-4ba0-a29f-84414fd30ec8}"}, K::Q1, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ids[0]);
+    auto rows = drivers::AnalogDeviceRows(*c.category);
+    auto devices = dshow::CategoryDevices(*c.category);
+    ASSERT_EQ(rows.size(), devices.size());
+    int found = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::string name = Lower(devices[i].displayName);
+      bool has = false;
+      for (const char* id : c.ids) has = has || name.find(id) != std::string::npos;
+      if (c.friendlyPart) has = has && devices[i].friendlyName.find(c.friendlyPart) != std::wstring::npos;
+      if (!has) continue;
+      ++found;
+      ASSERT_GE(rows[i].receiver, 0);
+      EXPECT_EQ(drivers::AnalogState::Of(rows[i].receiver)->Config().kind, c.kind) << name;
+      IBaseFilter* f = nullptr;
+      EXPECT_EQ(devices[i].bind(IID_IBaseFilter, reinterpret_cast<void**>(&f)), S_OK);
+      Release(f);
+    }
+    EXPECT_EQ(found, 1);
+  }
 }
 
 TEST_F(AnalogGraphTest, CaptureGraphBuilderRendersTheCapturePinAndPicturesArrive) {

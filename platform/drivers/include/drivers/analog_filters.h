@@ -83,7 +83,11 @@ struct AnalogDeviceRow {
 };
 // Rows of the installed analog receivers in a category (the five above; in the
 // wave-in category CLSID_AudioInputDeviceCategory one row per sound card, named as
-// its mixer device, then CX's audio function); empty for another.
+// its mixer device, then CX's audio function and the USB hybrid's "DTV-DVB Q41A
+// Audio"; in {FBF6F530-07B9-11D2-A71E-0000F8004788} the USB hybrid's sound under
+// the interface class {a7c7a5b0-...}). The crossbar, tuner and TV audio of E0,
+// E1, Q1 and Q2 carry their own reference GUID instead of the match string.
+// Empty for another category.
 std::vector<AnalogDeviceRow> AnalogDeviceRows(REFCLSID category);
 
 }  // namespace drivers
