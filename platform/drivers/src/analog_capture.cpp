@@ -10,11 +10,6 @@ namespace drivers {
 
 namespace {
 
-// The kinds whose crossbar and tuner the graph finds by hand in their own categories.
-bool ChainByHand(AnalogKind k) {
-  return k == AnalogKind::E0 || k == AnalogKind::E1 || k == AnalogKind::Q1 || k == AnalogKind::Q2;
-}
-
 IPin* PinNamed(IBaseFilter* f, LPCWSTR name) {  // referenced, or null
   IPin* p = nullptr;
   return SUCCEEDED(f->FindPin(name, &p)) ? p : nullptr;
@@ -28,7 +23,10 @@ void LinkNamed(IBaseFilter* from, LPCWSTR out, IBaseFilter* to, LPCWSTR in) {
   if (i) i->Release();
 }
 
-class CAnalogCaptureFilter final : public CSource, public IAMAnalogVideoDecoder, public IAMVideoProcAmp {
+class CAnalogCaptureFilter final : public CSource,
+                                   public IAMAnalogVideoDecoder,
+                                   public IAMVideoProcAmp,
+                                   public AnalogChainMember {
  public:
   explicit CAnalogCaptureFilter(std::shared_ptr<AnalogState> state)
       : CSource("Analog capture", nullptr, CLSID_Proxy), state_(std::move(state)) {
@@ -64,9 +62,14 @@ class CAnalogCaptureFilter final : public CSource, public IAMAnalogVideoDecoder,
   // kernel-streaming mediums of a real card do.
   STDMETHODIMP JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) override {
     HRESULT hr = CSource::JoinFilterGraph(graph, name);
-    if (SUCCEEDED(hr) && graph && !ChainByHand(state_->Config().kind) && !input_->IsConnected()) AddChain(graph);
+    if (SUCCEEDED(hr) && graph && !input_->IsConnected()) {
+      if (ChainByHand(state_->Config().kind)) LinkByHandChain(graph, this);
+      else AddChain(graph);
+    }
     return hr;
   }
+  int ChainReceiver() const override { return state_->Index(); }
+  bool IsChainCrossbar() const override { return false; }
 
   // IAMAnalogVideoDecoder
   STDMETHODIMP get_AvailableTVFormats(long* standards) override {
@@ -181,6 +184,38 @@ class CAnalogAudioCapture final : public CSource {
 };
 
 }  // namespace
+
+bool ChainByHand(AnalogKind k) {
+  return k == AnalogKind::E0 || k == AnalogKind::E1 || k == AnalogKind::Q1 || k == AnalogKind::Q2;
+}
+
+void LinkByHandChain(IFilterGraph* graph, IBaseFilter* joining) {
+  auto* self = dynamic_cast<AnalogChainMember*>(joining);
+  IEnumFilters* e = nullptr;
+  if (!self || FAILED(graph->EnumFilters(&e))) return;
+  IBaseFilter* other = nullptr;
+  IBaseFilter* f = nullptr;
+  while (!other && e->Next(1, &f, nullptr) == S_OK) {
+    auto* m = dynamic_cast<AnalogChainMember*>(f);
+    if (f != joining && m && m->ChainReceiver() == self->ChainReceiver() &&
+        m->IsChainCrossbar() != self->IsChainCrossbar())
+      other = f;
+    else
+      f->Release();
+  }
+  e->Release();
+  if (!other) return;
+  IBaseFilter* xbar = self->IsChainCrossbar() ? joining : other;
+  IBaseFilter* capture = self->IsChainCrossbar() ? other : joining;
+  IPin* out = PinNamed(xbar, kXbarVideoDecoderOutName);
+  IPin* in = PinNamed(capture, kCaptureVideoInName);
+  IPin* peer = nullptr;
+  if (out && in && out->ConnectedTo(&peer) == VFW_E_NOT_CONNECTED) LinkPins(out, in);
+  if (peer) peer->Release();
+  if (out) out->Release();
+  if (in) in->Release();
+  other->Release();
+}
 
 HRESULT CreateAnalogCaptureFilter(int receiverIndex, REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;

@@ -131,4 +131,21 @@ class CAnalogLinkInput final : public CBaseInputPin {
 // Connects two pins directly (the analog chain needs no allocator); false when either is missing or refuses.
 bool LinkPins(IPin* out, IPin* in);
 
+// The kinds whose crossbar, tuner and TV audio the device layer adds by hand.
+bool ChainByHand(AnalogKind k);
+
+// What the capture and crossbar filters tell about themselves, so that a
+// by-hand kind's pair finds each other in a graph.
+class AnalogChainMember {
+ public:
+  virtual ~AnalogChainMember() = default;
+  virtual int ChainReceiver() const = 0;
+  virtual bool IsChainCrossbar() const = 0;
+};
+// When a by-hand kind's capture filter or crossbar joins a graph that holds
+// the other one of the same receiver, the crossbar's video decoder output is
+// linked to the capture input, as the mediums of a real card would have the
+// builder do: the TV audio is then found upstream of the capture filter.
+void LinkByHandChain(IFilterGraph* graph, IBaseFilter* joining);
+
 }  // namespace drivers

@@ -63,7 +63,7 @@ constexpr XbarPin kOutputs[kXbarOutputCount] = {
 
 bool IsVideo(long type) { return type < PhysConn_Audio_Tuner; }
 
-class CCrossbarFilter final : public CPinnedFilter, public IAMCrossbar {
+class CCrossbarFilter final : public CPinnedFilter, public IAMCrossbar, public AnalogChainMember {
  public:
   explicit CCrossbarFilter(std::shared_ptr<AnalogState> state) : CPinnedFilter("Analog crossbar", std::move(state)) {
     for (const auto& p : kInputs) AddInput(p.name, IsVideo(p.type) ? MEDIATYPE_AnalogVideo : MEDIATYPE_AnalogAudio);
@@ -74,6 +74,14 @@ class CCrossbarFilter final : public CPinnedFilter, public IAMCrossbar {
     if (riid == IID_IAMCrossbar) return GetInterface(static_cast<IAMCrossbar*>(this), ppv);
     return CPinnedFilter::NonDelegatingQueryInterface(riid, ppv);
   }
+
+  STDMETHODIMP JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) override {
+    HRESULT hr = CPinnedFilter::JoinFilterGraph(graph, name);
+    if (SUCCEEDED(hr) && graph && ChainByHand(state_->Config().kind)) LinkByHandChain(graph, this);
+    return hr;
+  }
+  int ChainReceiver() const override { return state_->Index(); }
+  bool IsChainCrossbar() const override { return true; }
 
   STDMETHODIMP get_PinCounts(long* outputs, long* inputs) override {
     if (!outputs || !inputs) return E_POINTER;

@@ -159,6 +159,22 @@ TEST_F(AnalogGraphTest, ByHandKindsConnectTheirChainByPinNames) {
     Release(o);
     Release(i);
   }
+  // The crossbar joined the capture filter's graph and feeds its input, so the
+  // TV audio is found upstream of the capture filter; the crossbar of another
+  // receiver is left alone.
+  IAMTVAudio* tvAudio = Upstream<IAMTVAudio>(IID_IAMTVAudio);
+  EXPECT_NE(tvAudio, nullptr);
+  Release(tvAudio);
+  IBaseFilter* otherXbar = nullptr;
+  ASSERT_EQ(drivers::CreateAnalogCrossbarFilter(kCx, IID_IBaseFilter, reinterpret_cast<void**>(&otherXbar)), S_OK);
+  ASSERT_EQ(graph_->AddFilter(otherXbar, nullptr), S_OK);
+  IPin* decoderOut = nullptr;
+  ASSERT_EQ(otherXbar->FindPin(L"Video Decoder Out", &decoderOut), S_OK);
+  IPin* peer = nullptr;
+  EXPECT_EQ(decoderOut->ConnectedTo(&peer), VFW_E_NOT_CONNECTED);
+  Release(peer);
+  Release(decoderOut);
+  otherXbar->Release();
   for (IBaseFilter* f : {xbar, tuner, audio}) f->Release();
 }
 
