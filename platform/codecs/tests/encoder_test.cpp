@@ -9,6 +9,7 @@
 #include "codecs/decoders.h"
 #include "codecs/encoders.h"
 #include "codecs/kxdec.h"
+#include "dshow/stdfilters.h"
 #include "sarn/temp_home.h"
 #include "win32/registry.h"
 #include "sarn/run_command.h"
@@ -86,10 +87,13 @@ class EncoderTest : public sarn::test::HomeTest {
     g.Add(src, L"Source");
     IBaseFilter* venc = c.video ? g.Add(c.ns ? CLSID_NsVideoEnc : CLSID_ClVideoEnc, L"Video Enc") : nullptr;
     IBaseFilter* aenc = g.Add(c.ns ? CLSID_NsAudioEnc : CLSID_ClAudioEnc, L"Audio Enc");
-    IBaseFilter* mux = g.Add(c.ns ? CLSID_NsMux : CLSID_ClMux, L"Mux");
+    // The device layer's chains: the NS set records audio alone without a multiplexer,
+    // and each set has its own writer class.
+    const bool withMux = !c.ns || c.video;
+    IBaseFilter* mux = withMux ? g.Add(c.ns ? CLSID_NsMux : CLSID_ClMux, L"Mux") : nullptr;
     IBaseFilter* frame = c.ns ? g.Add(CLSID_NsAvFrame, L"NS AV Frame") : nullptr;
-    IBaseFilter* writer = g.Add(CLSID_ClFileWriter, L"Writer");
-    EXPECT_TRUE(aenc && mux && writer && (!c.video || venc) && (!c.ns || frame));
+    IBaseFilter* writer = g.Add(c.ns ? CLSID_FileDump : CLSID_ClFileWriter, L"Writer");
+    EXPECT_TRUE(aenc && (mux || !withMux) && writer && (!c.video || venc) && (!c.ns || frame));
     if (c.bitRate && venc) {
       IClVideoEncConfig* cfg = nullptr;
       EXPECT_EQ(venc->QueryInterface(IID_IClVideoEncConfig, reinterpret_cast<void**>(&cfg)), S_OK);
@@ -120,12 +124,12 @@ class EncoderTest : public sarn::test::HomeTest {
     connect(aout, PinNamed(aenc, L"Audio In"));
     if (c.ns) {
       connect(PinNamed(aenc, L"Audio Out"), PinNamed(frame, L"Audio In"));
-      connect(PinNamed(frame, L"Audio Out"), PinNamed(mux, L"Audio In"));
+      connect(PinNamed(frame, L"Audio Out"), PinNamed(mux ? mux : writer, mux ? L"Audio In" : L"Input"));
       if (c.video) {
         connect(PinNamed(venc, L"Video Out"), PinNamed(frame, L"Video In"));
         connect(PinNamed(frame, L"Video Out"), PinNamed(mux, L"Video In"));
       }
-      connect(PinNamed(mux, L"Mux Out"), PinNamed(writer, L"Input"));
+      if (mux) connect(PinNamed(mux, L"Mux Out"), PinNamed(writer, L"Input"));
     } else {
       connect(PinNamed(aenc, L"Audio Out"), PinNamed(mux, L"Audio In"));
       if (c.video) connect(PinNamed(venc, L"Video Out"), PinNamed(mux, L"Video In"));
@@ -199,10 +203,17 @@ TEST_F(EncoderTest, SameInputGivesTheSameFileAndTheBitRateIsUsed) {
 TEST_F(EncoderTest, AudioOnlyRecordingHasOneStream) {
   Bytes file = Record({false, false, 0}, "fm.mpg");
   ExpectProgramStream(file);
+  // The NS set's audio-only chain writes the A/V frame filter's audio as it comes.
+  Bytes audio = Record({true, false, 0}, "fm-ns.mpa");
+  ASSERT_GT(audio.size(), 1000u);
+  EXPECT_EQ(audio[0], 0xFF);
+  EXPECT_EQ(audio[1] & 0xE0, 0xE0) << "an MPEG audio frame header first";
   if (!HaveFfprobe()) GTEST_SKIP() << "no ffprobe";
-  const std::string probe = Probe(home_.File("fm.mpg"));
-  EXPECT_NE(probe.find("codec_name=mp2"), std::string::npos) << probe;
-  EXPECT_EQ(probe.find("mpeg2video"), std::string::npos) << probe;
+  for (const char* name : {"fm.mpg", "fm-ns.mpa"}) {
+    const std::string probe = Probe(home_.File(name));
+    EXPECT_NE(probe.find("codec_name=mp2"), std::string::npos) << name << probe;
+    EXPECT_EQ(probe.find("mpeg2video"), std::string::npos) << name << probe;
+  }
 }
 
 TEST_F(EncoderTest, SettingsInterfacesOfEachSet) {
