@@ -11,6 +11,11 @@ namespace codecs {
 
 namespace {
 
+bool SameLayout(const CMediaType& a, const CMediaType& b) {
+  return a.subtype == b.subtype && a.formattype == b.formattype && a.cbFormat == b.cbFormat &&
+         std::memcmp(a.pbFormat, b.pbFormat, a.cbFormat) == 0;
+}
+
 class Deinterlacer final : public NamedTransform, public INsDeinterlaceConfig, public SettingsSource {
  public:
   Deinterlacer(LPUNKNOWN outer, const EncoderProfile& p)
@@ -30,10 +35,24 @@ class Deinterlacer final : public NamedTransform, public INsDeinterlaceConfig, p
   }
   HRESULT CheckTransform(const CMediaType* in, const CMediaType* out) override {
     if (CheckInputType(in) != S_OK) return VFW_E_TYPE_NOT_ACCEPTED;
-    return in->subtype == out->subtype && in->formattype == out->formattype && in->cbFormat == out->cbFormat &&
-                   std::memcmp(in->pbFormat, out->pbFormat, in->cbFormat) == 0
-               ? S_OK
-               : VFW_E_TYPE_NOT_ACCEPTED;
+    if (SameLayout(*in, *out)) return S_OK;
+    // A new input while stopped (the capture size changed): taken when the
+    // renderer takes the same pictures; the output follows in CompleteConnect.
+    if (out == &m_pOutput->CurrentMediaType() && m_pOutput->IsConnected() && IsStopped())
+      return m_pOutput->GetConnected()->QueryAccept(in) == S_OK ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+    return VFW_E_TYPE_NOT_ACCEPTED;
+  }
+  HRESULT CompleteConnect(PIN_DIRECTION dir, IPin*) override {
+    if (dir != PINDIR_INPUT || !m_pOutput || !m_pOutput->IsConnected()) return S_OK;
+    const CMediaType in = m_pInput->CurrentMediaType();
+    if (SameLayout(in, m_pOutput->CurrentMediaType())) return S_OK;
+    IPin* peer = m_pOutput->GetConnected();
+    peer->AddRef();
+    m_pOutput->Disconnect();
+    peer->Disconnect();
+    HRESULT hr = m_pOutput->Connect(peer, &in);
+    peer->Release();
+    return FAILED(hr) ? hr : S_OK;
   }
   HRESULT GetMediaType(int pos, CMediaType* mt) override {
     if (pos < 0) return E_INVALIDARG;

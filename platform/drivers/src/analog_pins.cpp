@@ -210,12 +210,35 @@ STDMETHODIMP CVideoStream::SetFormat(AM_MEDIA_TYPE* mt) {
   if (CheckMediaType(&t) != S_OK) return VFW_E_INVALIDMEDIATYPE;
   CAutoLock l(m_pLock);
   if (!IsStopped()) return VFW_E_NOT_STOPPED;
-  format_ = t;
-  if (IsConnected()) {
-    if (GetConnected()->QueryAccept(&t) != S_OK) return VFW_E_INVALIDMEDIATYPE;
-    return m_pFilter->ReconnectPin(this, &t);
+  // Callers often change only the bitmap size: the image size follows it, and
+  // so do rectangles that covered the whole old picture or leave the new one.
+  auto* vih = reinterpret_cast<VIDEOINFOHEADER*>(t.pbFormat);
+  const VIDEOINFOHEADER* was = VideoInfo(format_);
+  const LONG w = vih->bmiHeader.biWidth, h = std::abs(vih->bmiHeader.biHeight);
+  const RECT whole = {0, 0, was->bmiHeader.biWidth, std::abs(was->bmiHeader.biHeight)};
+  vih->bmiHeader.biSizeImage = DibImageSize(vih->bmiHeader);
+  t.SetSampleSize(vih->bmiHeader.biSizeImage);
+  for (RECT* r : {&vih->rcSource, &vih->rcTarget})
+    if (std::memcmp(r, &whole, sizeof whole) == 0 || r->right > w || r->bottom > h) *r = {0, 0, w, h};
+  if (!IsConnected()) {
+    format_ = t;
+    return S_OK;
   }
-  return S_OK;
+  // Reconnected with this very type (a plain reconnect would keep the old one);
+  // a refusal leaves the old connection and format.
+  IPin* peer = GetConnected();
+  if (peer->QueryAccept(&t) != S_OK) return VFW_E_INVALIDMEDIATYPE;
+  peer->AddRef();
+  const CMediaType old = m_mt;
+  Disconnect();
+  peer->Disconnect();
+  HRESULT hr = Connect(peer, &t);
+  if (FAILED(hr)) {
+    peer->Disconnect();
+    Connect(peer, &old);
+  }
+  peer->Release();
+  return FAILED(hr) ? hr : S_OK;
 }
 
 STDMETHODIMP CVideoStream::GetFormat(AM_MEDIA_TYPE** mt) {

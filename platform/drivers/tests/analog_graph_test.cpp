@@ -7,6 +7,8 @@
 #include <tuple>
 
 #include "analog_fixture.h"
+#include "codecs/codec_ids.h"
+#include "codecs/decoders.h"
 #include "dshow/amline21.h"
 #include "dshow/amvideo.h"
 #include "dshow/capture.h"
@@ -297,6 +299,68 @@ TEST_F(AnalogGraphTest, CaptureGraphBuilderRendersTheCapturePinAndPicturesArrive
   EXPECT_TRUE(varied);
   Release(control);
   Release(sink);
+}
+
+// The preview size changes while the preview runs into the deinterlacer and
+// renderer (the graph stopped, as when playback stops): the new size reaches
+// the renderer; a size the renderer side refuses leaves the old one.
+TEST_F(AnalogGraphTest, PreviewSizeChangesWhileConnectedReachTheRenderer) {
+  codecs::RegisterCodecClasses();
+  AddCapture(kCx);
+  IBaseFilter* deint = nullptr;
+  IBaseFilter* vmr = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_ClDeInterlace, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                             reinterpret_cast<void**>(&deint)),
+            S_OK);
+  ASSERT_EQ(CoCreateInstance(CLSID_VideoMixingRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                             reinterpret_cast<void**>(&vmr)),
+            S_OK);
+  ASSERT_EQ(graph_->AddFilter(deint, L"CL DeInterlace"), S_OK);
+  ASSERT_EQ(graph_->AddFilter(vmr, nullptr), S_OK);
+  ASSERT_EQ(builder_->RenderStream(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video, capture_, deint, vmr), S_OK);
+  IAMStreamConfig* config = nullptr;
+  ASSERT_EQ(builder_->FindInterface(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video, capture_, IID_IAMStreamConfig,
+                                    reinterpret_cast<void**>(&config)),
+            S_OK);
+  IBasicVideo* video = nullptr;
+  ASSERT_EQ(vmr->QueryInterface(IID_IBasicVideo, reinterpret_cast<void**>(&video)), S_OK);
+  IPin* preview = nullptr;
+  ASSERT_EQ(capture_->FindPin(drivers::kPreviewPinName, &preview), S_OK);
+  struct Case {
+    LONG width, height;
+    HRESULT result;
+    long shownWidth, shownHeight;
+  } cases[] = {{352, 288, S_OK, 352, 288}, {720, 576, S_OK, 720, 576}, {722, 576, VFW_E_INVALIDMEDIATYPE, 720, 576}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    AM_MEDIA_TYPE* mt = nullptr;
+    ASSERT_EQ(config->GetFormat(&mt), S_OK);
+    auto* vih = reinterpret_cast<VIDEOINFOHEADER*>(mt->pbFormat);
+    vih->bmiHeader.biWidth = c.width;  // only the bitmap size, as callers do
+    vih->bmiHeader.biHeight = c.height;
+    EXPECT_EQ(config->SetFormat(mt), c.result);
+    DeleteMediaType(mt);
+    AM_MEDIA_TYPE connected{};
+    ASSERT_EQ(preview->ConnectionMediaType(&connected), S_OK);
+    vih = reinterpret_cast<VIDEOINFOHEADER*>(connected.pbFormat);
+    EXPECT_EQ(vih->bmiHeader.biWidth, c.shownWidth);
+    EXPECT_EQ(vih->bmiHeader.biSizeImage, static_cast<DWORD>(c.shownWidth * c.shownHeight * 2));
+    EXPECT_EQ(vih->rcSource.right, c.shownWidth);
+    FreeMediaType(connected);
+    ASSERT_EQ(config->GetFormat(&mt), S_OK);
+    EXPECT_EQ(reinterpret_cast<VIDEOINFOHEADER*>(mt->pbFormat)->bmiHeader.biWidth, c.shownWidth)
+        << "the format answered is the one in use";
+    DeleteMediaType(mt);
+    long w = 0, h = 0;
+    ASSERT_EQ(video->GetVideoSize(&w, &h), S_OK);
+    EXPECT_EQ(w, c.shownWidth);
+    EXPECT_EQ(h, c.shownHeight);
+  }
+  Release(preview);
+  Release(video);
+  Release(config);
+  Release(deint);
+  Release(vmr);
 }
 
 TEST_F(AnalogGraphTest, AnUnlockedInputGivesBlackFramesAndSilence) {
