@@ -43,9 +43,11 @@ class LiveGraphTest : public filtertest::GraphTest {
     sink_ = new tstest::CPullSink(kChunk, Queued());
     ts_->NonDelegatingQueryInterface(IID_ITimeShiftControl, reinterpret_cast<void**>(&tsc_));
     ASSERT_EQ(tsc_->SetBufferSize(4 << 20), S_OK);
+    // As the playback graph is built: the time-shift filter goes in after what
+    // it feeds, so a render of "Stream 1" takes it first.
     ASSERT_EQ(Add(source_, L"DVB Source"), S_OK);
-    ASSERT_EQ(Add(ts_, L"DVB Time-Shift"), S_OK);
     ASSERT_EQ(Add(sink_, L"Sink"), S_OK);
+    ASSERT_EQ(Add(ts_, L"DVB Time-Shift"), S_OK);
     ASSERT_EQ(graph_->ConnectDirect(source_->OutPin(), ts_->GetPin(0), nullptr), S_OK);
     ASSERT_EQ(graph_->ConnectDirect(ts_->GetPin(1), sink_->InPin(), nullptr), S_OK);
   }

@@ -102,7 +102,7 @@ TEST_F(DecoderTest, EachSetDecodesTheSplitterPinsThroughIntelligentConnect) {
     IBaseFilter* hdec = set.h264 ? g.Add(*set.h264, L"H.264 Decoder") : nullptr;
     ASSERT_TRUE(vdec && adec);
     auto* vsink = new KeepSink(MEDIATYPE_Video, MEDIASUBTYPE_RGB32);
-    auto* asink = new KeepSink(MEDIATYPE_Audio);
+    auto* asink = new KeepSink(MEDIATYPE_Audio, MEDIASUBTYPE_PCM);
     g.Add(vsink, L"Video Sink");
     g.Add(asink, L"Audio Sink");
 
@@ -152,7 +152,7 @@ TEST_F(DecoderTest, H264DecodersTakeOnlyH264) {
     IPin* avc = src->AddStream(H264VideoType(kW, kH), Timed(pictures, 400000));
     g.Add(src, L"Source");
     IBaseFilter* dec = g.Add(*h264, L"H.264 Decoder");
-    auto* sink = new KeepSink(MEDIATYPE_Video);
+    auto* sink = new KeepSink(MEDIATYPE_Video, MEDIASUBTYPE_RGB32);
     g.Add(sink, L"Sink");
     EXPECT_NE(g.graph->ConnectDirect(mpeg2, PinNamed(dec, L"Video In"), nullptr), S_OK);
     ASSERT_EQ(g.graph->Render(avc), S_OK);

@@ -417,9 +417,11 @@ HRESULT CFilterGraph::RenderPin(IPin* out, int depth) {
       return SUCCEEDED(result);
     });
   };
-  // Filters already in the graph first, then registered filters that take
-  // one of the pin's types, by merit.
+  // Filters already in the graph first, the last added first (a filter put in
+  // for this pin is chosen over the ones it goes before), then registered
+  // filters that take one of the pin's types, by merit.
   auto present = Snapshot();
+  std::reverse(present.begin(), present.end());
   bool rendered = false;
   for (auto* f : present) rendered = rendered || (f != own && renderThrough(f));
   for (auto* f : present) f->Release();

@@ -138,6 +138,26 @@ TEST_F(GraphTest, RenderPrefersAFilterAlreadyInTheGraph) {
   mine->Release();
 }
 
+TEST_F(GraphTest, RenderTriesTheFilterAddedLastFirst) {
+  // A filter put in for a pin after others that take the same stream (the
+  // time-shift filter after the splitter) gets the pin.
+  IBaseFilter *first = nullptr, *last = nullptr;
+  ASSERT_EQ(CTestTransform::Create(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&first)), S_OK);
+  ASSERT_EQ(CTestTransform::Create(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&last)), S_OK);
+  ASSERT_EQ(graph_->AddFilter(first, L"First"), S_OK);
+  ASSERT_EQ(graph_->AddFilter(last, L"Last"), S_OK);
+  ASSERT_EQ(graph_->Render(SourcePin()), S_OK);
+  IPin* peer = nullptr;
+  ASSERT_EQ(SourcePin()->ConnectedTo(&peer), S_OK);
+  PIN_INFO info{};
+  peer->QueryPinInfo(&info);
+  EXPECT_EQ(info.pFilter, last);
+  info.pFilter->Release();
+  peer->Release();
+  first->Release();
+  last->Release();
+}
+
 TEST_F(GraphTest, RenderKeepsWhatItCouldRenderOfAFilterWithSeveralStreams) {
   const GUID kOdd = MEDIASUBTYPE_H264;  // nothing registered takes it
   source_->subtype = MEDIASUBTYPE_MPEG2_VIDEO;  // only the demux takes the source's stream
