@@ -52,6 +52,8 @@ class CDC : public CObject {
   COLORREF SetBkColor(COLORREF c) { return ::SetBkColor(m_hDC, c); }
   COLORREF GetBkColor() const { return ::GetBkColor(m_hDC); }
   int SetBkMode(int mode) { return ::SetBkMode(m_hDC, mode); }
+  int SetROP2(int mode) { return ::SetROP2(m_hDC, mode); }  // the previous mix mode, 0 on failure
+  int GetROP2() const { return ::GetROP2(m_hDC); }
   COLORREF SetTextColor(COLORREF c) { return ::SetTextColor(m_hDC, c); }
   COLORREF GetTextColor() const { return ::GetTextColor(m_hDC); }
   UINT SetTextAlign(UINT align) { return ::SetTextAlign(m_hDC, align); }
