@@ -2,35 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
 }
+
+#include "av_owners.h"
 
 namespace codecs {
 namespace {
 
 constexpr int kMaxSide = 4096;
-
-struct ContextFree {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct ParserFree {
-  void operator()(AVCodecParserContext* p) const { av_parser_close(p); }
-};
-struct FrameFree {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct SwsFree {
-  void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
 
 AVCodecID CodecId(VideoCodec c) {
   switch (c) {
@@ -43,7 +25,7 @@ AVCodecID CodecId(VideoCodec c) {
 
 bool ToBgr(const AVFrame* f, Picture* out) {
   if (f->width <= 0 || f->height <= 0 || f->width > kMaxSide || f->height > kMaxSide) return false;
-  std::unique_ptr<SwsContext, SwsFree> sws(sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format),
+  Sws sws(sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format),
                                                           f->width, f->height, AV_PIX_FMT_BGR24, SWS_BICUBIC,
                                                           nullptr, nullptr, nullptr));
   if (!sws) return false;
@@ -76,10 +58,10 @@ bool DecodeFirstIFrame(const VideoStream& video, Picture* out) {
   if (id == AV_CODEC_ID_NONE || video.es.empty()) return false;
   const AVCodec* codec = avcodec_find_decoder(id);
   if (!codec) return false;
-  std::unique_ptr<AVCodecContext, ContextFree> ctx(avcodec_alloc_context3(codec));
-  std::unique_ptr<AVCodecParserContext, ParserFree> parser(av_parser_init(id));
-  std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
-  std::unique_ptr<AVPacket, PacketFree> pkt(av_packet_alloc());
+  AvContext ctx(avcodec_alloc_context3(codec));
+  AvParser parser(av_parser_init(id));
+  AvFrame frame(av_frame_alloc());
+  AvPacket pkt(av_packet_alloc());
   if (!ctx || !parser || !frame || !pkt) return false;
   ctx->skip_frame = AVDISCARD_NONKEY;
   ctx->thread_count = 1;
