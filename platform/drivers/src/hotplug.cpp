@@ -1,6 +1,7 @@
 #include "drivers/hotplug.h"
 
 #include <cctype>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "drivers/receiver_state.h"
 #include "dshow/amtvtuner.h"
 #include "dshow/uuids.h"
+#include "win32/control_request.h"
 #include "win32/power.h"
 
 namespace drivers {
@@ -96,4 +98,50 @@ bool SimulateSleep() {
   return true;
 }
 
+namespace {
+
+// "N" as hardware.ini numbers its receivers (from 1) to the drivers' index; -1 when not a number.
+int ReceiverIndex(const std::string& arg) {
+  if (arg.empty() || arg.size() > 4) return -1;
+  int n = 0;
+  for (char c : arg) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n - 1;
+}
+
+win32::ControlHandler Hotplug(std::function<int(int)> change, std::string section, bool plug) {
+  return [change, section, plug](const std::string& arg) {
+    int index = ReceiverIndex(arg);
+    std::string name = "[" + section + " " + arg + "]";
+    if (index < 0) return win32::ControlAnswer{false, "not a receiver number: \"" + arg + "\""};
+    int told = change(index);
+    if (told < 0) return win32::ControlAnswer{false, "no " + name + " in hardware.ini"};
+    if (told == 0) return win32::ControlAnswer{true, name + (plug ? " was already plugged" : " was already unplugged")};
+    return win32::ControlAnswer{true, name + (plug ? " plugged, " : " unplugged, ") + std::to_string(told) +
+                                          (told == 1 ? " device notification sent" : " device notifications sent")};
+  };
+}
+
+win32::ControlAnswer Sleep(const std::string& arg) {
+  if (!arg.empty()) return {false, "sleep takes no argument"};
+  if (!SimulateSleep()) return {false, "a window refused the sleep"};
+  return {true, "slept and woke up"};
+}
+
+[[maybe_unused]] const bool g_registered = [] {
+  win32::RegisterControlRequest("unplug", Hotplug(RemoveReceiver, "Receiver", false));
+  win32::RegisterControlRequest("plug", Hotplug(PlugReceiver, "Receiver", true));
+  win32::RegisterControlRequest("unplug-analog", Hotplug(RemoveAnalogReceiver, "Analog Receiver", false));
+  win32::RegisterControlRequest("plug-analog", Hotplug(PlugAnalogReceiver, "Analog Receiver", true));
+  win32::RegisterControlRequest("sleep", Sleep);
+  return true;
+}();
+
+}  // namespace
+
 }  // namespace drivers
+
+// Linked into every program of the drivers (see CMakeLists), so each answers the control requests.
+extern "C" void sarn_drivers_hotplug_controls() {}

@@ -1,8 +1,8 @@
 // Windows of other processes of this user: each process that has top-level
 // windows listens on a Unix socket in the runtime folder and lists its windows
 // there as files ("windows/PID-HWND" holding class and title). Plain-number
-// messages, ShowWindow, SetForegroundWindow and the window's rectangles travel
-// over the socket.
+// messages, ShowWindow, SetForegroundWindow, the window's rectangles and named
+// control requests (control_request.cpp) travel over the socket.
 #include <dirent.h>
 #include <signal.h>
 #include <strings.h>
@@ -21,6 +21,7 @@
 #include <sstream>
 #include <thread>
 
+#include "control_internal.h"
 #include "win32/home.h"
 #include "wnd_internal.h"
 
@@ -28,7 +29,7 @@ using namespace win32::detail;
 
 namespace {
 
-enum Kind : uint32_t { kPost = 1, kSend = 2, kShow = 3, kForeground = 4, kRects = 5 };
+enum Kind : uint32_t { kPost = 1, kSend = 2, kShow = 3, kForeground = 4, kRects = 5, kControl = 6 };
 constexpr uint32_t kMagic = 0x314D5753;
 
 struct Request {
@@ -93,10 +94,28 @@ bool SameUser(int fd) {
   return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
 }
 
+constexpr uint32_t kControlPayloadMax = win32::kControlNameMax + 1 + win32::kControlArgumentMax;
+constexpr DWORD kControlWaitMax = 60000;
+
+// kControl: q.msg payload bytes follow; the reply's result counts the answer's bytes after it.
+void ServeControl(int fd, const Request& q) {
+  if (q.msg > kControlPayloadMax) return;
+  std::string payload(q.msg, '\0');
+  if (!ReadAll(fd, payload.data(), payload.size())) return;
+  win32::ControlAnswer a = HandleControlRequest(payload, std::min<DWORD>(q.timeout, kControlWaitMax));
+  Reply r{};
+  r.ok = a.ok ? 1 : 0;
+  r.result = static_cast<int64_t>(a.text.size());
+  if (WriteAll(fd, &r, sizeof r)) WriteAll(fd, a.text.data(), a.text.size());
+}
+
 void Serve(int fd) {
   Request q{};
   Reply r{};
-  if (SameUser(fd) && ReadAll(fd, &q, sizeof q) && q.magic == kMagic) {
+  bool valid = SameUser(fd) && ReadAll(fd, &q, sizeof q) && q.magic == kMagic;
+  if (valid && q.kind == kControl) {
+    ServeControl(fd, q);
+  } else if (valid) {
     HWND h = reinterpret_cast<HWND>(static_cast<uintptr_t>(q.hwnd));
     DWORD thread = 0;
     {
@@ -373,6 +392,56 @@ bool RemoteRects(HWND h, RECT* window, RECT* client) {
   if (window) *window = r.window;
   if (client) *client = r.client;
   return true;
+}
+
+bool RemoteControl(DWORD pid, const std::string& payload, DWORD timeoutMs, win32::ControlAnswer* answer) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    answer->text = std::strerror(errno);
+    return false;
+  }
+  // The reply may take the whole wait; the socket gives up a little after it.
+  DWORD ms = std::min<DWORD>(timeoutMs, kControlWaitMax) + 2000;
+  timeval tv{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>(ms % 1000) * 1000};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::string path = SocketPath(win32::RuntimeFolder(), pid);
+  std::memcpy(addr.sun_path, path.c_str(), std::min(path.size() + 1, sizeof addr.sun_path - 1));
+  Request q{kMagic, kControl, 0, static_cast<uint32_t>(payload.size()), std::min<DWORD>(timeoutMs, kControlWaitMax),
+            0, 0};
+  Reply r{};
+  bool reached = false;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    answer->text = "cannot connect to process " + std::to_string(pid) + ": " + std::strerror(errno);
+  } else if (!SameUser(fd)) {
+    answer->text = "process " + std::to_string(pid) + " belongs to another user";
+  } else if (!WriteAll(fd, &q, sizeof q) || !WriteAll(fd, payload.data(), payload.size()) ||
+             !ReadAll(fd, &r, sizeof r) || r.result < 0 ||
+             r.result > static_cast<int64_t>(win32::kControlTextMax)) {
+    answer->text = "process " + std::to_string(pid) + " did not answer";
+  } else {
+    std::string text(static_cast<size_t>(r.result), '\0');
+    if (ReadAll(fd, text.data(), text.size())) {
+      reached = true;
+      answer->ok = r.ok != 0;
+      answer->text = text;
+    } else {
+      answer->text = "process " + std::to_string(pid) + " did not answer";
+    }
+  }
+  close(fd);
+  return reached;
+}
+
+std::vector<DWORD> RemoteProcesses(LPCSTR cls) {
+  std::vector<DWORD> out;
+  for (const Entry& e : ListRemote())
+    if (!cls || strcasecmp(e.cls.c_str(), cls) == 0) out.push_back(e.pid);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
 }
 
 void RemoteBroadcast(UINT msg, WPARAM wp, LPARAM lp) {
