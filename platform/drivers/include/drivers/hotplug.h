@@ -1,6 +1,9 @@
 // Control commands of the simulated hardware for tests and tools: a receiver
 // unplugged (WM_DEVICECHANGE to the windows registered for its interface
-// classes) and the machine going to sleep (WM_POWERBROADCAST).
+// classes) and the machine going to sleep (WM_POWERBROADCAST). Every program
+// linking the drivers also runs them on control requests from other processes
+// (sarn-hardware: "unplug", "plug", "unplug-analog", "plug-analog" with the
+// hardware.ini number, from 1, and "sleep"; see win32/control_request.h).
 #pragma once
 
 #include "com/guid.h"
