@@ -15,6 +15,7 @@ struct Token {
   std::string text;  // identifier, punctuation, or the string's value after escapes
   std::string raw;   // a string as written between the quotes (file names)
   long num = 0;
+  UINT codePage = 0;  // a string's code page (#pragma code_page); 0 the ANSI page
   int file = 0;      // index into Tokens::files
   int line = 0;
 

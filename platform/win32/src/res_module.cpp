@@ -7,7 +7,9 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "win32/codepage.h"
 #include "win32/resource.h"
+#include "win32/system.h"
 
 namespace win32 {
 namespace {
@@ -23,14 +25,83 @@ Modules& State() {
   return *m;
 }
 
-template <class T>
-const T* FindByName(const std::vector<T>& v, const ResourceId& name) {
+constexpr LANGID kEnglish = 0x0409;
+
+// The one of the resources of that name (and kind) in the language a lookup for ui takes.
+template <class T, class Match>
+const T* Pick(const std::vector<T>& v, LANGID ui, Match match) {
+  std::vector<const T*> found;
+  std::vector<LANGID> languages;
   for (const T& t : v)
-    if (t.name == name) return &t;
-  return nullptr;
+    if (match(t)) {
+      found.push_back(&t);
+      languages.push_back(t.language);
+    }
+  int i = PickResourceLanguage(ui ? ui : GetThreadUILanguage(), languages);
+  return i < 0 ? nullptr : found[static_cast<size_t>(i)];
+}
+
+template <class T>
+const T* FindByName(const std::vector<T>& v, const ResourceId& name, LANGID ui) {
+  return Pick(v, ui, [&](const T& t) { return t.name == name; });
+}
+
+bool IsAscii(const std::string& s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// A resource text (UTF-8) in the ANSI page.
+std::string ToAnsi(const std::string& s) { return IsAscii(s) ? s : FromWide(ToWide(s, CP_UTF8), CP_ACP); }
+
+bool MenuIsAscii(const std::vector<MenuItem>& items) {
+  for (const MenuItem& i : items)
+    if (!IsAscii(i.text) || !MenuIsAscii(i.items)) return false;
+  return true;
+}
+
+void MenuToAnsi(std::vector<MenuItem>* items) {
+  for (MenuItem& i : *items) {
+    i.text = ToAnsi(i.text);
+    MenuToAnsi(&i.items);
+  }
+}
+
+bool DialogIsAscii(const DialogResource& d) {
+  if (!IsAscii(d.caption) || !IsAscii(d.font.face)) return false;
+  for (const DialogItem& i : d.items) {
+    if (!IsAscii(i.text)) return false;
+    for (const std::string& s : i.initStrings)
+      if (!IsAscii(s)) return false;
+  }
+  return true;
+}
+
+void DialogToAnsi(DialogResource* d) {
+  d->caption = ToAnsi(d->caption);
+  d->font.face = ToAnsi(d->font.face);
+  for (DialogItem& i : d->items) {
+    i.text = ToAnsi(i.text);
+    for (std::string& s : i.initStrings) s = ToAnsi(s);
+  }
 }
 
 }  // namespace
+
+int PickResourceLanguage(LANGID ui, const std::vector<LANGID>& languages) {
+  const WORD primary = PRIMARYLANGID(ui);
+  const LANGID neutral = MAKELANGID(primary, 0), byDefault = MAKELANGID(primary, SUBLANG_DEFAULT);
+  // Each round looks for one step of the order; the first language that fits wins.
+  for (int round = 0; round < 5; ++round)
+    for (size_t i = 0; i < languages.size(); ++i) {
+      const LANGID l = languages[i];
+      bool fits = round == 0 ? l == ui : round == 1 ? l == neutral : round == 2 ? l == byDefault
+                : round == 3 ? PRIMARYLANGID(l) == primary : l == kEnglish;
+      if (fits) return static_cast<int>(i);
+    }
+  return languages.empty() ? -1 : 0;
+}
 
 ResourceId ResourceId::FromName(LPCSTR name) {
   ResourceId r;
@@ -60,18 +131,27 @@ const DialogItem* DialogResource::FindItem(int itemId) const {
   return nullptr;
 }
 
-const DialogResource* ResourceSet::FindDialog(const ResourceId& n) const { return FindByName(dialogs, n); }
-const MenuResource* ResourceSet::FindMenu(const ResourceId& n) const { return FindByName(menus, n); }
-const AcceleratorTable* ResourceSet::FindAccelerators(const ResourceId& n) const {
-  return FindByName(accelerators, n);
+const DialogResource* ResourceSet::FindDialog(const ResourceId& n, LANGID ui) const {
+  return FindByName(dialogs, n, ui);
 }
-const ImageResource* ResourceSet::FindImage(ImageKind kind, const ResourceId& n) const {
-  for (const ImageResource& i : images)
-    if (i.kind == kind && i.name == n) return &i;
-  return nullptr;
+const MenuResource* ResourceSet::FindMenu(const ResourceId& n, LANGID ui) const { return FindByName(menus, n, ui); }
+const AcceleratorTable* ResourceSet::FindAccelerators(const ResourceId& n, LANGID ui) const {
+  return FindByName(accelerators, n, ui);
+}
+const ImageResource* ResourceSet::FindImage(ImageKind kind, const ResourceId& n, LANGID ui) const {
+  return Pick(images, ui, [&](const ImageResource& i) { return i.kind == kind && i.name == n; });
 }
 
-const ToolbarResource* ResourceSet::FindToolbar(const ResourceId& n) const { return FindByName(toolbars, n); }
+const ToolbarResource* ResourceSet::FindToolbar(const ResourceId& n, LANGID ui) const {
+  return FindByName(toolbars, n, ui);
+}
+
+const std::string* ResourceSet::FindString(UINT id, LANGID ui) const {
+  auto it = strings.find(id);
+  if (it == strings.end()) return nullptr;
+  const LocalizedString* s = Pick(it->second, ui, [](const LocalizedString&) { return true; });
+  return s ? &s->text : nullptr;
+}
 
 bool LoadResourceScript(HMODULE module, const std::string& hostPath, std::string* error) {
   auto set = std::make_shared<ResourceSet>();
@@ -134,13 +214,21 @@ std::shared_ptr<const T> Lookup(HMODULE module, Get get) {
 std::shared_ptr<const DialogResource> FindDialogResource(HMODULE module, LPCSTR name) {
   if (!name) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
   ResourceId id = ResourceId::FromName(name);
-  return Lookup<DialogResource>(module, [&](const ResourceSet& s) { return s.FindDialog(id); });
+  auto d = Lookup<DialogResource>(module, [&](const ResourceSet& s) { return s.FindDialog(id); });
+  if (!d || DialogIsAscii(*d)) return d;
+  auto copy = std::make_shared<DialogResource>(*d);
+  DialogToAnsi(copy.get());
+  return copy;
 }
 
 std::shared_ptr<const MenuResource> FindMenuResource(HMODULE module, LPCSTR name) {
   if (!name) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
   ResourceId id = ResourceId::FromName(name);
-  return Lookup<MenuResource>(module, [&](const ResourceSet& s) { return s.FindMenu(id); });
+  auto m = Lookup<MenuResource>(module, [&](const ResourceSet& s) { return s.FindMenu(id); });
+  if (!m || MenuIsAscii(m->items)) return m;
+  auto copy = std::make_shared<MenuResource>(*m);
+  MenuToAnsi(&copy->items);
+  return copy;
 }
 
 std::shared_ptr<const std::vector<AccelEntry>> FindAcceleratorTable(HMODULE module, LPCSTR name) {
@@ -168,9 +256,9 @@ std::string FindImageFile(HMODULE module, ImageKind kind, LPCSTR name) {
 bool FindResourceString(HMODULE module, UINT id, std::string* out) {
   auto set = FindResourceSet(module);
   if (!set) return SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND), false;
-  auto it = set->strings.find(id);
-  if (it == set->strings.end()) return SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND), false;
-  *out = it->second;
+  const std::string* s = set->FindString(id);
+  if (!s) return SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND), false;
+  *out = ToAnsi(*s);
   return true;
 }
 

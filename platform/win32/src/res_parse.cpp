@@ -1,6 +1,6 @@
 // The statements of a resource script after preprocessing: DIALOG/DIALOGEX,
 // MENU/MENUEX, ACCELERATORS, STRINGTABLE, DLGINIT, ICON/BITMAP/CURSOR by file;
-// TOOLBAR; VERSIONINFO and other blocks are skipped.
+// TOOLBAR; LANGUAGE; VERSIONINFO and other blocks are skipped.
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "res_internal.h"
+#include "win32/codepage.h"
+#include "win32/system.h"
 
 namespace win32::res {
 namespace {
@@ -84,6 +86,23 @@ std::string ResolveCaseless(const std::string& folder, const std::string& rel) {
   return path;
 }
 
+bool IsAscii(const std::string& s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Bytes of code page (0: the ANSI page) as wide text; false when they are not valid in it.
+bool Decode(const std::string& s, UINT page, std::wstring* out) {
+  out->clear();
+  if (s.empty()) return true;
+  const int len = static_cast<int>(s.size());
+  int n = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, s.data(), len, nullptr, 0);
+  if (n <= 0) return false;
+  out->resize(static_cast<size_t>(n));
+  return MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, s.data(), len, out->data(), n) == n;
+}
+
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
   return s;
@@ -96,10 +115,10 @@ class Parser {
   bool Script() {
     while (Peek().kind != Token::End) {
       const Token& tok = Peek();
+      language_ = scriptLanguage_;
       if (IsWord(tok, "LANGUAGE")) {
         Next();
-        long a, b;
-        if (!Expr(&a) || !Expect(",") || !Expr(&b)) return false;
+        if (!Language(&scriptLanguage_)) return false;
       } else if (IsWord(tok, "STRINGTABLE")) {
         Next();
         if (!StringTable()) return false;
@@ -116,6 +135,7 @@ class Parser {
  private:
   struct DlgInit {
     ResourceId dialog;
+    LANGID language = 0x0409;
     Token where;
     std::vector<std::pair<int, std::string>> strings;  // control id, CB_ADDSTRING text
   };
@@ -162,10 +182,31 @@ class Parser {
     if (IsOpen(Peek())) return Next(), true;
     return Fail(Peek(), "expected BEGIN or '{' but found " + Describe(Peek()));
   }
+  // A string and those right after it, joined, in UTF-8.
   bool ExpectString(std::string* s, const char* what) {
     if (Peek().kind != Token::String) return Fail(Peek(), std::string("expected ") + what + " but found " + Describe(Peek()));
-    *s = Next().text;
-    while (Peek().kind == Token::String) *s += Next().text;  // adjacent strings join
+    s->clear();
+    do {
+      const Token& tok = Next();
+      std::wstring wide;
+      if (IsAscii(tok.text)) {
+        *s += tok.text;
+      } else if (Decode(tok.text, tok.codePage, &wide)) {
+        *s += FromWide(wide, CP_UTF8);
+      } else {
+        return Fail(tok, "text is not valid in code page " + std::to_string(tok.codePage ? tok.codePage : CodePage()));
+      }
+    } while (Peek().kind == Token::String);
+    return true;
+  }
+
+  // "LANGUAGE primary, sub" after its word.
+  bool Language(LANGID* out) {
+    long a, b;
+    const Token& at = Peek();
+    if (!Expr(&a) || !Expect(",") || !Expr(&b)) return false;
+    if (a < 0 || a > 0x3FF || b < 0 || b > 0x3F) return Fail(at, "language out of range");
+    *out = MAKELANGID(a, b);
     return true;
   }
 
@@ -261,12 +302,11 @@ class Parser {
     }
   }
 
-  // LANGUAGE, CHARACTERISTICS and VERSION before a block.
+  // LANGUAGE (of this resource alone), CHARACTERISTICS and VERSION before a block.
   bool SkipOptionalStatements() {
     for (;;) {
       if (AcceptWord("LANGUAGE")) {
-        long a, b;
-        if (!Expr(&a) || !Expect(",") || !Expr(&b)) return false;
+        if (!Language(&language_)) return false;
       } else if (AcceptWord("CHARACTERISTICS") || AcceptWord("VERSION")) {
         long a;
         if (!Expr(&a)) return false;
@@ -288,10 +328,12 @@ class Parser {
     return true;
   }
 
+  // Names may repeat in other languages.
   template <class T>
   bool CheckNew(const std::vector<T>& v, const ResourceId& id, const Token& where, const char* type) {
     for (const T& x : v)
-      if (x.name == id) return Fail(where, std::string("duplicate ") + type + " " + id.ToString());
+      if (x.name == id && x.language == language_)
+        return Fail(where, std::string("duplicate ") + type + " " + id.ToString());
     return true;
   }
 
@@ -333,7 +375,6 @@ class Parser {
   }
 
   bool Dialog(const ResourceId& id, bool ex, const Token& where) {
-    if (!CheckNew(out_->dialogs, id, where, "DIALOG")) return false;
     DialogResource d;
     d.name = id;
     d.extended = ex;
@@ -382,8 +423,7 @@ class Parser {
           d.className = cls.ToString();
         }
       } else if (w == "LANGUAGE") {
-        long a, b;
-        if (!Expr(&a) || !Expect(",") || !Expr(&b)) return false;
+        if (!Language(&language_)) return false;
       } else if (w == "CHARACTERISTICS" || w == "VERSION") {
         long a;
         if (!Expr(&a)) return false;
@@ -402,6 +442,8 @@ class Parser {
       d.items.push_back(std::move(item));
     }
     Next();
+    if (!CheckNew(out_->dialogs, id, where, "DIALOG")) return false;
+    d.language = language_;
     out_->dialogs.push_back(std::move(d));
     return true;
   }
@@ -490,11 +532,12 @@ class Parser {
   }
 
   bool Menu(const ResourceId& id, bool ex, const Token& where) {
-    if (!CheckNew(out_->menus, id, where, "MENU")) return false;
     MenuResource m;
     m.name = id;
     m.extended = ex;
-    if (!SkipOptionalStatements() || !MenuItems(ex, &m.items)) return false;
+    if (!SkipOptionalStatements() || !CheckNew(out_->menus, id, where, "MENU")) return false;
+    if (!MenuItems(ex, &m.items)) return false;
+    m.language = language_;
     out_->menus.push_back(std::move(m));
     return true;
   }
@@ -565,11 +608,12 @@ class Parser {
   }
 
   bool Accelerators(const ResourceId& id, const Token& where) {
-    if (!CheckNew(out_->accelerators, id, where, "ACCELERATORS")) return false;
     AcceleratorTable table;
     table.name = id;
     const Token start = Peek();
-    if (!SkipOptionalStatements() || !ExpectOpen()) return false;
+    if (!SkipOptionalStatements() || !CheckNew(out_->accelerators, id, where, "ACCELERATORS")) return false;
+    table.language = language_;
+    if (!ExpectOpen()) return false;
     while (!IsClose(Peek())) {
       if (Peek().kind == Token::End) return Fail(start, "accelerator table without END");
       const Token ev = Peek();
@@ -577,7 +621,13 @@ class Parser {
       bool control = false;
       if (ev.kind == Token::String) {
         Next();
-        const std::string& s = ev.text;
+        // The key is a character of the ANSI page, whatever the script's page.
+        std::string s = ev.text;
+        std::wstring wide;
+        if (!IsAscii(s) && ev.codePage && ev.codePage != CodePage()) {
+          if (!Decode(s, ev.codePage, &wide)) return Fail(ev, "text is not valid in code page " + std::to_string(ev.codePage));
+          s = FromWide(wide, CP_ACP);
+        }
         if (s.size() == 2 && s[0] == '^') {
           key = toupper(static_cast<unsigned char>(s[1]));
           control = true;
@@ -631,6 +681,7 @@ class Parser {
     if (!CheckNew(out_->toolbars, id, where, "TOOLBAR")) return false;
     ToolbarResource bar;
     bar.name = id;
+    bar.language = language_;
     if (!Int(&bar.buttonWidth) || !Expect(",") || !Int(&bar.buttonHeight)) return false;
     const Token start = Peek();
     if (!ExpectOpen()) return false;
@@ -656,7 +707,8 @@ class Parser {
 
   bool Image(const ResourceId& id, ImageKind kind, const Token& where) {
     for (const ImageResource& i : out_->images)
-      if (i.kind == kind && i.name == id) return Fail(where, "duplicate image " + id.ToString());
+      if (i.kind == kind && i.name == id && i.language == language_)
+        return Fail(where, "duplicate image " + id.ToString());
     const Token file = Peek();
     if (file.kind != Token::String) return Fail(file, "expected a file name but found " + Describe(file));
     Next();
@@ -674,7 +726,7 @@ class Parser {
     std::string folder = slash == std::string::npos ? "." : script.substr(0, slash);
     std::string host = ResolveCaseless(folder, rel);
     if (host.empty()) return Fail(file, "cannot find file '" + file.raw + "'");
-    out_->images.push_back({id, kind, host});
+    out_->images.push_back({id, language_, kind, host});
     return true;
   }
 
@@ -698,6 +750,7 @@ class Parser {
     Next();
     DlgInit init;
     init.dialog = id;
+    init.language = language_;
     init.where = where;
     auto word = [&](size_t at) {
       return static_cast<int>(static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8));
@@ -715,6 +768,8 @@ class Parser {
       if (msg == kCbAddString) {
         std::string s = bytes.substr(p, len);
         s.resize(strnlen(s.c_str(), s.size()));
+        std::wstring wide;
+        if (!IsAscii(s)) s = Decode(s, 0, &wide) ? FromWide(wide, CP_UTF8) : std::string();  // data in the ANSI page
         init.strings.emplace_back(static_cast<int>(static_cast<short>(ctrl)), s);
       }
       p += len;
@@ -723,15 +778,28 @@ class Parser {
     return true;
   }
 
+  // Each dialog takes the DLGINIT of its name in its own language, as a
+  // lookup in that language would find it.
   bool ResolveDlgInit() {
     for (const DlgInit& init : dlgInits_) {
-      DialogResource* d = nullptr;
-      for (DialogResource& x : out_->dialogs)
-        if (x.name == init.dialog) d = &x;
-      if (!d) return Fail(init.where, "DLGINIT for unknown dialog " + init.dialog.ToString());
+      bool named = false;
+      for (const DialogResource& x : out_->dialogs) named = named || x.name == init.dialog;
+      if (!named) return Fail(init.where, "DLGINIT for unknown dialog " + init.dialog.ToString());
+    }
+    for (DialogResource& d : out_->dialogs) {
+      std::vector<const DlgInit*> mine;
+      std::vector<LANGID> languages;
+      for (const DlgInit& init : dlgInits_)
+        if (init.dialog == d.name) {
+          mine.push_back(&init);
+          languages.push_back(init.language);
+        }
+      int pick = PickResourceLanguage(d.language, languages);
+      if (pick < 0) continue;
+      const DlgInit& init = *mine[static_cast<size_t>(pick)];
       for (const auto& [ctrl, text] : init.strings) {
         DialogItem* item = nullptr;
-        for (DialogItem& i : d->items)
+        for (DialogItem& i : d.items)
           if (i.id == ctrl) item = &i;
         if (!item)
           return Fail(init.where, "DLGINIT names control " + std::to_string(ctrl) + " that dialog " +
@@ -755,8 +823,10 @@ class Parser {
       std::string text;
       if (!ExpectString(&text, "a string")) return false;
       if (id < 0 || id > 0xFFFF) return Fail(at, "string id out of range");
-      if (!out_->strings.emplace(static_cast<UINT>(id), text).second)
-        return Fail(at, "duplicate string id " + std::to_string(id));
+      std::vector<LocalizedString>& texts = out_->strings[static_cast<UINT>(id)];
+      for (const LocalizedString& t : texts)
+        if (t.language == language_) return Fail(at, "duplicate string id " + std::to_string(id));
+      texts.push_back({language_, std::move(text)});
     }
     Next();
     return true;
@@ -767,6 +837,8 @@ class Parser {
   std::string* error_;
   size_t pos_ = 0;
   std::vector<DlgInit> dlgInits_;
+  LANGID scriptLanguage_ = 0x0409;  // set by the last top-level LANGUAGE
+  LANGID language_ = 0x0409;        // of the resource being read
 };
 
 }  // namespace

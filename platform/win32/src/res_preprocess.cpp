@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "res_internal.h"
+#include "win32/codepage.h"
 
 namespace win32::res {
 
@@ -202,8 +203,31 @@ class Preprocessor {
     }
     if (name == "include") return Include(rest, path, line, depth);
     if (name == "error") return Fail(path, line, "#error" + rest);
-    if (name == "pragma" || name == "line") return true;
+    if (name == "pragma") return Pragma(rest, path, line);
+    if (name == "line") return true;
     return Fail(path, line, "unknown directive #" + name);
+  }
+
+  // code_page(N) or code_page(DEFAULT) sets the code page of the strings
+  // that follow; other pragmas are ignored.
+  bool Pragma(const std::string& rest, const std::string& path, int line) {
+    if (Word(rest) != "code_page") return true;
+    size_t open = rest.find('('), close = rest.find(')');
+    if (open == std::string::npos || close == std::string::npos || close < open)
+      return Fail(path, line, "bad #pragma code_page");
+    std::string arg = rest.substr(open + 1, close - open - 1);
+    arg.erase(0, arg.find_first_not_of(" \t"));
+    arg.erase(arg.find_last_not_of(" \t") + 1);
+    if (arg == "DEFAULT") {
+      codePage_ = 0;
+      return true;
+    }
+    char* end = nullptr;
+    unsigned long page = strtoul(arg.c_str(), &end, 10);
+    if (arg.empty() || *end || page == 0 || page > 0xFFFF || MultiByteToWideChar(static_cast<UINT>(page), 0, "a", 1, nullptr, 0) <= 0)
+      return Fail(path, line, "unknown code page '" + arg + "'");
+    codePage_ = static_cast<UINT>(page);
+    return true;
   }
 
   static std::string Word(const std::string& s) {
@@ -403,6 +427,7 @@ class Preprocessor {
         i = e;
       } else if (c == '"') {
         t.kind = Token::String;
+        t.codePage = codePage_;
         size_t j = i + 1;
         for (;;) {
           if (j >= s.size()) return Fail(path, line, "unterminated string");
@@ -496,6 +521,7 @@ class Preprocessor {
   std::unordered_map<std::string, std::vector<Token>> macros_;
   std::vector<std::string> order_;
   std::set<std::string> expanding_;
+  UINT codePage_ = 0;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "win32/system.h"
 
 #include <pwd.h>
+#include <strings.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
@@ -154,6 +155,16 @@ bool SetLocale(LCID lcid) {
     }
   }
   return false;
+}
+
+LCID LocaleFromNames(const std::string& iso639, const std::string& iso3166) {
+  LCID first = 0;
+  for (const auto& row : kLocales) {
+    if (strcasecmp(row.iso639, iso639.c_str()) != 0) continue;
+    if (strcasecmp(row.iso3166, iso3166.c_str()) == 0) return row.lcid;
+    if (!first) first = row.lcid;
+  }
+  return first;
 }
 
 LCID CurrentLocale() {

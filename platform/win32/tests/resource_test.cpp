@@ -151,10 +151,10 @@ TEST_F(ResourceScriptTest, AcceleratorsStringsImagesDefines) {
   };
   EXPECT_EQ(a->entries, expect);
 
-  EXPECT_EQ(set_.strings.at(200), "Sample");
-  EXPECT_EQ(set_.strings.at(201), "tab\there\nline \"q\" \"b\" back\\slash AB end");
-  EXPECT_EQ(set_.strings.at(202), "joined parts");
-  EXPECT_EQ(set_.strings.at(32771), "Record the channel");
+  EXPECT_EQ(*set_.FindString(200), "Sample");
+  EXPECT_EQ(*set_.FindString(201), "tab\there\nline \"q\" \"b\" back\\slash AB end");
+  EXPECT_EQ(*set_.FindString(202), "joined parts");
+  EXPECT_EQ(*set_.FindString(32771), "Record the channel");
   EXPECT_EQ(set_.strings.size(), 4u);
 
   const std::string fixtures = SARN_FIXTURE_DIR;

@@ -1,6 +1,17 @@
 // Resources of a module, read from a resource script (.rc) at start: dialog
-// templates, menus, accelerator tables, string tables and image files by id.
-// Window and menu code builds its objects from the templates here.
+// templates, menus, accelerator tables, string tables and image files by id
+// and language. Window and menu code builds its objects from the templates here.
+//
+// A LANGUAGE statement at top level sets the language of the resources that
+// follow it, one among a resource's own statements that of the resource alone;
+// resources before any are English (0x0409). A lookup takes the resource in the
+// thread's user interface language (GetThreadUILanguage), else one of that
+// primary language (its neutral, then default, then any sublanguage), else
+// English, else the first of that name in the script.
+//
+// Texts are kept in UTF-8, read from the script's code page (#pragma
+// code_page(N); without one the ANSI page); the module lookups below answer
+// them in the ANSI page, where characters it lacks become '?'.
 #pragma once
 
 #include <map>
@@ -71,6 +82,7 @@ struct DialogItem {
 // A DIALOG or DIALOGEX template; the rectangle is in dialog units.
 struct DialogResource {
   ResourceId name;
+  LANGID language = 0x0409;
   bool extended = false;  // DIALOGEX
   DWORD style = 0;        // STYLE, with WS_CAPTION for CAPTION and DS_SETFONT for FONT
   DWORD exStyle = 0;
@@ -97,6 +109,7 @@ struct MenuItem {
 
 struct MenuResource {
   ResourceId name;
+  LANGID language = 0x0409;
   bool extended = false;  // MENUEX
   std::vector<MenuItem> items;
 };
@@ -112,12 +125,14 @@ struct AccelEntry {
 
 struct AcceleratorTable {
   ResourceId name;
+  LANGID language = 0x0409;
   std::vector<AccelEntry> entries;
 };
 
 // A TOOLBAR block: the button size and the commands, 0 for each SEPARATOR.
 struct ToolbarResource {
   ResourceId name;
+  LANGID language = 0x0409;
   int buttonWidth = 16, buttonHeight = 15;
   std::vector<UINT> items;
 };
@@ -127,9 +142,20 @@ enum class ImageKind { Icon, Bitmap, Cursor };
 // ICON, BITMAP or CURSOR by file.
 struct ImageResource {
   ResourceId name;
+  LANGID language = 0x0409;
   ImageKind kind = ImageKind::Icon;
   std::string hostPath;  // resolved against the script's folder
 };
+
+// One language's text of a string-table entry.
+struct LocalizedString {
+  LANGID language = 0x0409;
+  std::string text;
+};
+
+// Which of languages (in script order) a lookup for ui takes, by the order
+// above; -1 when there is none.
+int PickResourceLanguage(LANGID ui, const std::vector<LANGID>& languages);
 
 // Everything one script (and the files it includes) defines.
 struct ResourceSet {
@@ -139,14 +165,16 @@ struct ResourceSet {
   std::vector<AcceleratorTable> accelerators;
   std::vector<ImageResource> images;
   std::vector<ToolbarResource> toolbars;
-  std::map<UINT, std::string> strings;  // STRINGTABLE entries
+  std::map<UINT, std::vector<LocalizedString>> strings;  // STRINGTABLE entries, each language in script order
   std::map<std::string, long> defines;  // numeric #defines by name
 
-  const DialogResource* FindDialog(const ResourceId& name) const;        // null when absent
-  const MenuResource* FindMenu(const ResourceId& name) const;
-  const AcceleratorTable* FindAccelerators(const ResourceId& name) const;
-  const ImageResource* FindImage(ImageKind kind, const ResourceId& name) const;
-  const ToolbarResource* FindToolbar(const ResourceId& name) const;
+  // Lookups by name for language ui (0: the thread's); null when the name is absent.
+  const DialogResource* FindDialog(const ResourceId& name, LANGID ui = 0) const;
+  const MenuResource* FindMenu(const ResourceId& name, LANGID ui = 0) const;
+  const AcceleratorTable* FindAccelerators(const ResourceId& name, LANGID ui = 0) const;
+  const ImageResource* FindImage(ImageKind kind, const ResourceId& name, LANGID ui = 0) const;
+  const ToolbarResource* FindToolbar(const ResourceId& name, LANGID ui = 0) const;
+  const std::string* FindString(UINT id, LANGID ui = 0) const;
 };
 
 // Parses a script. False with *error "file:line: message" on bad input.
@@ -169,7 +197,8 @@ void SetDefaultResourceModule(HMODULE module);
 
 // The module's resources (null module: the default one), or null.
 std::shared_ptr<const ResourceSet> FindResourceSet(HMODULE module);
-// Dialogs, menus and accelerators by name (MAKEINTRESOURCE(id) or a string); null with
+// Dialogs, menus and accelerators by name (MAKEINTRESOURCE(id) or a string) in
+// the thread's language, texts in the ANSI page; null with
 // ERROR_RESOURCE_NAME_NOT_FOUND (ERROR_RESOURCE_DATA_NOT_FOUND without resources).
 std::shared_ptr<const DialogResource> FindDialogResource(HMODULE module, LPCSTR name);
 std::shared_ptr<const MenuResource> FindMenuResource(HMODULE module, LPCSTR name);
@@ -177,7 +206,7 @@ std::shared_ptr<const std::vector<AccelEntry>> FindAcceleratorTable(HMODULE modu
 std::shared_ptr<const ToolbarResource> FindToolbarResource(HMODULE module, LPCSTR name);
 // Host path of an icon, bitmap or cursor file; empty (and SetLastError) when absent.
 std::string FindImageFile(HMODULE module, ImageKind kind, LPCSTR name);
-// A string-table entry; false (and SetLastError) when absent.
+// A string-table entry in the thread's language and the ANSI page; false (and SetLastError) when absent.
 bool FindResourceString(HMODULE module, UINT id, std::string* out);
 
 // Dialog base units in pixels (average character width, height) of the

@@ -123,6 +123,19 @@ WindowsVersion CurrentWindowsVersion();
 // the user and system locale; false for one it does not know.
 bool SetLocale(LCID lcid);
 LCID CurrentLocale();
+// The locale of the table for a language ("de") and country ("AT", may be
+// empty), else the language's first locale there; 0 when the language is not in it.
+LCID LocaleFromNames(const std::string& iso639, const std::string& iso3166);
+
+// The user interface language: $SARNOVITE_UI_LANGUAGE (a LANGID such as 1031
+// or 0x0407, or a name as in LANG), else from LC_ALL, LC_MESSAGES or LANG
+// ("de_DE.UTF-8"), else English (0x0409). Read at first use.
+LANGID UILanguage();
+// Sets the user interface language (tests); 0 goes back to the settings above, read again.
+void SetUILanguage(LANGID language);
+// The LANGID of a locale name as LANG writes it ("pt_PT.UTF-8", "ru", "de-AT");
+// 0 for "C", "POSIX", an empty name or a language the table lacks.
+LANGID LanguageFromLocaleName(const std::string& name);
 
 }  // namespace win32
 
@@ -136,6 +149,15 @@ LCID GetUserDefaultLCID();
 LCID GetSystemDefaultLCID();
 LANGID GetUserDefaultLangID();
 LANGID GetSystemDefaultLangID();
+// The user interface language (win32::UILanguage); the locale's language stays GetUserDefaultLangID.
+LANGID GetUserDefaultUILanguage();
+LANGID GetSystemDefaultUILanguage();
+// The calling thread's user interface language, which resource lookups take:
+// the one SetThreadUILanguage gave it, else the user's.
+LANGID GetThreadUILanguage();
+// Sets the thread's user interface language (0: the user's again); answers the
+// language now in force.
+LANGID SetThreadUILanguage(LANGID language);
 // One fact of the configured locale (or a locale of the table). Characters
 // written with the terminator; cch 0 answers the size; 0 with
 // ERROR_INSUFFICIENT_BUFFER, ERROR_INVALID_PARAMETER (unknown locale) or
