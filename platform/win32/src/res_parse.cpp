@@ -625,7 +625,8 @@ class Parser {
         std::string s = ev.text;
         std::wstring wide;
         if (!IsAscii(s) && ev.codePage && ev.codePage != CodePage()) {
-          if (!Decode(s, ev.codePage, &wide)) return Fail(ev, "text is not valid in code page " + std::to_string(ev.codePage));
+          if (!Decode(s, ev.codePage, &wide))
+            return Fail(ev, "text is not valid in code page " + std::to_string(ev.codePage));
           s = FromWide(wide, CP_ACP);
         }
         if (s.size() == 2 && s[0] == '^') {

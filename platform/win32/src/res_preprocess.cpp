@@ -224,8 +224,9 @@ class Preprocessor {
     }
     char* end = nullptr;
     unsigned long page = strtoul(arg.c_str(), &end, 10);
-    if (arg.empty() || *end || page == 0 || page > 0xFFFF || MultiByteToWideChar(static_cast<UINT>(page), 0, "a", 1, nullptr, 0) <= 0)
-      return Fail(path, line, "unknown code page '" + arg + "'");
+    const bool known = !arg.empty() && !*end && page > 0 && page <= 0xFFFF &&
+                       MultiByteToWideChar(static_cast<UINT>(page), 0, "a", 1, nullptr, 0) > 0;
+    if (!known) return Fail(path, line, "unknown code page '" + arg + "'");
     codePage_ = static_cast<UINT>(page);
     return true;
   }
