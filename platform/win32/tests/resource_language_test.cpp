@@ -140,6 +140,14 @@ TEST(ResourceCodePageTest, ScriptTextsAreReadInTheirCodePage) {
     ASSERT_NE(set.FindString(1), nullptr);
     EXPECT_EQ(win32::ToWide(*set.FindString(1), CP_UTF8), c.text) << c.script;
   }
+  // An accelerator's character is a key of the ANSI page.
+  win32::ResourceSet set;
+  std::string error;
+  ASSERT_TRUE(win32::ParseResourceText("#pragma code_page(65001)\n1 ACCELERATORS\nBEGIN\n \"\xC3\xA4\", 5\nEND\n",
+                                       "cp.rc", &set, &error))
+      << error;
+  ASSERT_EQ(set.accelerators.at(0).entries.size(), 1u);
+  EXPECT_EQ(set.accelerators[0].entries[0].key, 0xE4);
 }
 
 TEST(ResourceLanguageErrorTest, BadLanguagesAndTextsAreReported) {
