@@ -197,7 +197,9 @@ TEST_F(LiveGraphTest, SeekReplaysFromTheWindowAndRefusesOutsideIt) {
   EXPECT_EQ(State(), 1);
   EXPECT_TRUE(ts_->GetPin(0)->IsConnected());
   EXPECT_TRUE(ts_->GetPin(1)->IsConnected());
-  WaitReceived(before + 64 * 1024);
+  // The sink reads the ring faster than the air: before the seek stopped the
+  // graph it may have taken many bytes more, so the replay is waited for from here.
+  WaitReceived(sink_->Received() + 64 * 1024);
   auto data = sink_->Data();
   auto startsOver = [&](size_t j) {
     for (size_t k = 0; k < 64; ++k)
