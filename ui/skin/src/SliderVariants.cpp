@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "SliderPaint.h"
+
 namespace skin {
 
 int KnobValueFromPoint(const KnobGeometry& k, int x, int y, int current) {
@@ -208,35 +210,17 @@ void CSLDWNDEXST::Draw(CDC* dc) {
   if (hasWindow) m_thumbWindow.ShowWindow(SW_SHOW);
   POINT t = ThumbPosFromValue(m_pos);
   SIZE ts = skin::BitmapSize(*thumb);
-  CDC src;
-  src.CreateCompatibleDC(&mem);
-  CBitmap* oldSrc = src.SelectObject(thumb);
-  if (m_mode == 1) {
-    POINT f = FillPosFromValue(m_limit);
-    int l = 0, tp = 0, r = 0, b = 0;
-    switch (m_type) {
-      case 0: l = f.x, tp = f.y, r = W, b = H + 1; break;
-      case 1: r = f.x + 1, b = H + 1; break;
-      case 2: tp = f.y, r = W + 1, b = H + 1; break;
-      default: r = W + 1, b = f.y + 1; break;
-    }
-    if (r - 1 > l && b - 1 > tp) mem.FillSolidRect(l, tp, r - 1 - l, b - 1 - tp, m_backColor);
-  }
+  if (m_mode == 1) skin::slider::PaintBeyondLimit(mem, m_type, FillPosFromValue(m_limit), W, H, m_backColor);
   if (m_mode == 2) {
+    CDC src;
+    src.CreateCompatibleDC(&mem);
+    CBitmap* oldSrc = src.SelectObject(thumb);
     mem.SetStretchBltMode(COLORONCOLOR);
     mem.StretchBlt(0, 0, t.x, H, &src, 0, 0, ts.cx, ts.cy, SRCCOPY);
+    src.SelectObject(oldSrc);
   } else {
-    if (m_stThumbRegion.GetSafeHandle()) {
-      CRgn moved;
-      moved.CreateRectRgn(0, 0, 0, 0);
-      moved.CopyRgn(&m_stThumbRegion);
-      moved.OffsetRgn(t.x, t.y);
-      mem.SelectClipRgn(&moved);
-    }
-    mem.BitBlt(t.x, t.y, ts.cx, ts.cy, &src, 0, 0, SRCCOPY);
-    mem.SelectClipRgn(nullptr);
+    skin::slider::CopyClipped(mem, *thumb, m_stThumbRegion, t.x, t.y);
   }
-  src.SelectObject(oldSrc);
   m_stTransparent.Draw(&mem, t.x, t.y, skin::kColorKey);
   POINT at = ThumbWindowPos();
   CRect thumbClient(0, 0, 0, 0);
