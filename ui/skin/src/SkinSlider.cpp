@@ -251,30 +251,20 @@ void CSLDWND::Draw(CDC* dc) {
   CRect client;
   GetClientRect(&client);
   int W = client.Width(), H = client.Height();
-  CDC mem;
-  mem.CreateCompatibleDC(dc);
-  CBitmap surface;
-  surface.CreateCompatibleBitmap(dc, std::max(W, 1), std::max(H + static_cast<int>(m_extraHeight), 1));
-  CBitmap* oldSurface = mem.SelectObject(&surface);
+  skin::slider::Surface surface(dc, W, H + static_cast<int>(m_extraHeight));
+  CDC& mem = surface.mem;
   DrawBackground(&mem);
   if (int64_t{m_maximum} - m_minimum > 0) {
     POINT t = ThumbPosFromValue(m_pos);
     POINT f = FillPosFromValue(m_limit);
-    SIZE ts = skin::BitmapSize(*thumb);
     switch (m_mode) {
       case 1:
         PaintBeyondLimit(mem, m_type, f, W, H, m_backColor);
         CopyClipped(mem, *thumb, m_thumbRegion, t.x, t.y);
         break;
-      case 2: {
-        CDC src;
-        src.CreateCompatibleDC(&mem);
-        CBitmap* old = src.SelectObject(thumb);
-        mem.SetStretchBltMode(COLORONCOLOR);
-        mem.StretchBlt(0, 0, t.x, H, &src, 0, 0, ts.cx, ts.cy, SRCCOPY);
-        src.SelectObject(old);
+      case 2:
+        skin::slider::StretchThumb(mem, *thumb, t.x, H);
         break;
-      }
       case 3:
         FillShort(mem, 0, 0, W, H + 1, m_fillColor);
         CopyClipped(mem, *thumb, m_thumbRegion, t.x, t.y);
@@ -292,7 +282,6 @@ void CSLDWND::Draw(CDC* dc) {
     m_transparentThumb.Draw(&mem, t.x, t.y, skin::kColorKey);
   }
   dc->BitBlt(0, 0, W, H, &mem, 0, 0, SRCCOPY);
-  mem.SelectObject(oldSurface);
 }
 
 void CSLDWND::BuildRegion(CDC* dc) {

@@ -1,10 +1,46 @@
 // Drawing steps the linear sliders share.
 #pragma once
 
+#include <algorithm>
+
 #include "mfc/afx.h"
 #include "skin/SkinBitmap.h"
 
 namespace skin::slider {
+
+// A memory DC drawing on an off-screen bitmap compatible with dc, of at least 1 x 1 pixels;
+// the bitmap is deselected before both go.
+class Surface {
+ public:
+  Surface(CDC* dc, int w, int h) {
+    bitmap_.CreateCompatibleBitmap(dc, std::max(w, 1), std::max(h, 1));
+    mem.CreateCompatibleDC(dc);
+    old_ = mem.SelectObject(&bitmap_);
+  }
+  ~Surface() { mem.SelectObject(old_); }
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+
+ private:
+  CBitmap bitmap_;  // declared first: the DC goes before its bitmap
+
+ public:
+  CDC mem;
+
+ private:
+  CBitmap* old_ = nullptr;
+};
+
+// The thumb stretched over the track from its start to x (fill mode 2).
+inline void StretchThumb(CDC& dc, CBitmap& thumb, int x, int h) {
+  SIZE size = skin::BitmapSize(thumb);
+  CDC src;
+  src.CreateCompatibleDC(&dc);
+  CBitmap* old = src.SelectObject(&thumb);
+  dc.SetStretchBltMode(COLORONCOLOR);
+  dc.StretchBlt(0, 0, x, h, &src, 0, 0, size.cx, size.cy, SRCCOPY);
+  src.SelectObject(old);
+}
 
 // A null-pen rectangle: it covers up to one pixel short of its right and bottom.
 inline void FillShort(CDC& dc, int l, int t, int r, int b, COLORREF color) {

@@ -194,33 +194,22 @@ void CSLDWNDEXST::Draw(CDC* dc) {
   CRect client;
   GetClientRect(&client);
   int W = client.Width(), H = client.Height();
-  CDC mem;
-  mem.CreateCompatibleDC(dc);
-  CBitmap surface;
-  surface.CreateCompatibleBitmap(dc, std::max(W, 1), std::max(H + static_cast<int>(m_extraHeight), 1));
-  CBitmap* oldSurface = mem.SelectObject(&surface);
+  skin::slider::Surface surface(dc, W, H + static_cast<int>(m_extraHeight));
+  CDC& mem = surface.mem;
   DrawBackground(&mem);
   bool hasWindow = m_thumbWindow.GetSafeHwnd() != nullptr;
   if (int64_t{m_maximum} - m_minimum <= 0) {
     if (hasWindow) m_thumbWindow.ShowWindow(SW_HIDE);
     dc->BitBlt(0, 0, W, H, &mem, 0, 0, SRCCOPY);
-    mem.SelectObject(oldSurface);
     return;
   }
   if (hasWindow) m_thumbWindow.ShowWindow(SW_SHOW);
   POINT t = ThumbPosFromValue(m_pos);
-  SIZE ts = skin::BitmapSize(*thumb);
   if (m_mode == 1) skin::slider::PaintBeyondLimit(mem, m_type, FillPosFromValue(m_limit), W, H, m_backColor);
-  if (m_mode == 2) {
-    CDC src;
-    src.CreateCompatibleDC(&mem);
-    CBitmap* oldSrc = src.SelectObject(thumb);
-    mem.SetStretchBltMode(COLORONCOLOR);
-    mem.StretchBlt(0, 0, t.x, H, &src, 0, 0, ts.cx, ts.cy, SRCCOPY);
-    src.SelectObject(oldSrc);
-  } else {
+  if (m_mode == 2)
+    skin::slider::StretchThumb(mem, *thumb, t.x, H);
+  else
     skin::slider::CopyClipped(mem, *thumb, m_stThumbRegion, t.x, t.y);
-  }
   m_stTransparent.Draw(&mem, t.x, t.y, skin::kColorKey);
   POINT at = ThumbWindowPos();
   CRect thumbClient(0, 0, 0, 0);
@@ -229,7 +218,6 @@ void CSLDWNDEXST::Draw(CDC* dc) {
     m_thumbWindow.MoveWindow(at.x, at.y, thumbClient.Width(), thumbClient.Height(), TRUE);
   }
   dc->BitBlt(0, 0, W, H, &mem, 0, 0, SRCCOPY);
-  mem.SelectObject(oldSurface);
   if (hasWindow) {
     m_thumbWindow.MoveWindow(at.x, at.y, thumbClient.Width(), thumbClient.Height(), TRUE);
     m_thumbWindow.Invalidate(TRUE);
