@@ -6,7 +6,7 @@
 
 #include "PsFixture.h"
 #include "sarn/temp_home.h"
-#include "skin/IniFile.h"
+#include "files/IniFile.h"
 #include "win32/atomic_file.h"
 
 namespace {
