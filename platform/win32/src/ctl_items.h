@@ -2,6 +2,7 @@
 // unsorted inserts, item data, prefix and exact searches that wrap around.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,12 @@ class ItemList {
   // Sorted: after the last item that compares less or equal, without regard to case.
   int Add(const std::string& text, bool sorted) {
     size_t at = items_.size();
-    if (sorted) {
-      at = 0;
-      while (at < items_.size() && CompareNoCase(items_[at].text, text) <= 0) ++at;
-    }
+    if (sorted)
+      at = static_cast<size_t>(std::upper_bound(items_.begin(), items_.end(), text,
+                                                [](const std::string& t, const ListItem& item) {
+                                                  return CompareNoCase(t, item.text) < 0;
+                                                }) -
+                               items_.begin());
     items_.insert(items_.begin() + static_cast<long>(at), ListItem{text});
     return static_cast<int>(at);
   }
