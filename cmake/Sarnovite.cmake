@@ -39,9 +39,8 @@ function(sarn_tests name)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     SARN_FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures")
-  # A sanitizer report ends a test program with an exit code of its own.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "${SARN_SANITIZER_ENV}")
+    PROPERTIES TIMEOUT 300)
 endfunction()
 
 # sarn_filter_server(MODULE CORE core TESTS tests [DEPS...] [TEST_DEPS...]

@@ -10,8 +10,9 @@ namespace sarn::test {
 
 using ChildMain = std::function<int(const std::vector<std::string>& args)>;
 
-// The exit code of a process that ended on a sanitizer report; the test main
-// gives it to the processes it starts, and the helpers here fail the test on it.
+// The exit code of a process that ended on a sanitizer report: the test programs'
+// own, given by the test main to the other programs they start; the helpers here
+// fail the test on it.
 inline constexpr int kSanitizerExitCode = 86;
 
 // Adds exitcode=kSanitizerExitCode to ASAN_OPTIONS and UBSAN_OPTIONS of this
