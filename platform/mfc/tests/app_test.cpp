@@ -244,20 +244,32 @@ UINT LeaveWindowsOpen(LPVOID) {
 }
 
 TEST_F(App, AThreadEndingWithWindowsOpenDestroysThemWhileItsStateLives) {
-  COpenAtExit::seen = {};
-  for (int round = 0; round < 3; ++round) {
-    CWinThread* t = AfxBeginThread(LeaveWindowsOpen, nullptr, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
-    ASSERT_TRUE(t);
-    t->m_bAutoDelete = FALSE;
-    t->ResumeThread();
-    ASSERT_EQ(WaitForSingleObject(t->m_hThread, 10000), WAIT_OBJECT_0);
-    EXPECT_EQ(COpenAtExit::seen.thread, t->m_nThreadID);
-    EXPECT_TRUE(COpenAtExit::seen.foreign);
-    EXPECT_TRUE(COpenAtExit::seen.dc);
-    EXPECT_TRUE(COpenAtExit::seen.deleted);
-    EXPECT_FALSE(IsWindow(COpenAtExit::foreign));
-    delete t;
+  for (bool afxThread : {true, false, true, false}) {
     COpenAtExit::seen = {};
+    DWORD id = 0;
+    HANDLE thread = nullptr;
+    CWinThread* t = nullptr;
+    if (afxThread) {
+      t = AfxBeginThread(LeaveWindowsOpen, nullptr, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+      ASSERT_TRUE(t);
+      t->m_bAutoDelete = FALSE;
+      thread = t->m_hThread;
+      id = t->m_nThreadID;
+      t->ResumeThread();
+    } else {
+      thread = ::CreateThread(nullptr, 0, [](LPVOID) -> DWORD { return LeaveWindowsOpen(nullptr); }, nullptr, 0, &id);
+      ASSERT_TRUE(thread);
+    }
+    ASSERT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(COpenAtExit::seen.thread, id) << afxThread;
+    EXPECT_TRUE(COpenAtExit::seen.foreign) << afxThread;
+    EXPECT_TRUE(COpenAtExit::seen.dc) << afxThread;
+    EXPECT_TRUE(COpenAtExit::seen.deleted) << afxThread;
+    EXPECT_FALSE(IsWindow(COpenAtExit::foreign)) << afxThread;
+    if (t)
+      delete t;
+    else
+      CloseHandle(thread);
   }
 }
 
