@@ -11,7 +11,6 @@
 #include "drivers/dvb_source.h"
 #include "drivers/hardware_config.h"
 #include "drivers/program_stream.h"
-#include "filtertest/clock_pump.h"
 #include "filtertest/graph_test.h"
 #include "filtertest/iframe_pieces.h"
 #include "filtertest/wait_until.h"
@@ -116,7 +115,6 @@ class RecordingTest : public filtertest::GraphTest {
 };
 
 TEST_F(RecordingTest, PlaysThroughTheSplitterAsLiveTvDoes) {
-  filtertest::ClockPump pump(1);
   HRESULT hr = S_OK;
   auto* rcv = new CReceiveFilter(nullptr, &hr);
   IBaseFilter* splitter = nullptr;
@@ -141,7 +139,7 @@ TEST_F(RecordingTest, PlaysThroughTheSplitterAsLiveTvDoes) {
   video->Release();
   ASSERT_EQ(control_->Run(), S_OK);
   const std::string want = VideoOf(recording_.substr(0, 1 << 20));
-  ASSERT_TRUE(filtertest::WaitUntil([&] { return sink->Data().size() >= want.size(); }));
+  ASSERT_TRUE(filtertest::WaitUntil([&] { return sink->Data().size() >= want.size(); })) << sink->Data().size();
   control_->Stop();
   const std::string got = sink->Data();
   EXPECT_EQ(got.compare(0, want.size(), want), 0) << "the recording's video, byte for byte";
