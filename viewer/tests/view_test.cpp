@@ -191,6 +191,7 @@ TEST_F(View, TheGlyphFileFollowsTheTeletextLanguage) {
 
 TEST_F(View, AMissingGlyphFileIsShownAndTheViewStillStarts) {
   std::remove(home_.File("English.b").c_str());
+  win32::QueueModalAnswer(win32::kModalMessageBox, IDOK);
   CNorvueView& v = MakeView();
   EXPECT_TRUE(v.m_bLoadFailed);
   auto shown = win32::ModalHistory();

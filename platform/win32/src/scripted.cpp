@@ -11,6 +11,7 @@ struct Scripts {
   std::mutex m;
   std::map<std::string, std::deque<win32::ModalScript>> queued;
   std::vector<win32::ModalShown> history;
+  bool recording = false;
 };
 
 Scripts& S() {
@@ -46,9 +47,15 @@ size_t PendingModalScripts(const std::string& kind) {
   return it == S().queued.end() ? 0 : it->second.size();
 }
 
+void SetModalRecording(bool on) {
+  std::lock_guard<std::mutex> l(S().m);
+  S().recording = on;
+  if (!on) S().history.clear();
+}
+
 void RecordModal(const ModalShown& shown) {
   std::lock_guard<std::mutex> l(S().m);
-  S().history.push_back(shown);
+  if (S().recording) S().history.push_back(shown);
 }
 
 std::vector<ModalShown> ModalHistory() {
