@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/MainFrameLists.h"
 #include "sarn/temp_home.h"
@@ -116,8 +118,6 @@ TEST_F(ProgramListTest, RefusesBrokenFilesAndKeepsTheList) {
       {"no count", header},
       {"another kind's header", "KXPGLIST VERSION3.0  DTT" + U32(1) + rec},
       {"header in lower case", "kxpglist version3.0  dct" + U32(1) + rec},
-      {"record cut", header + U32(1) + rec.substr(0, 500)},
-      {"count larger than the records", header + U32(3) + rec + rec},
   };
   Append(Service(2, 1, 474000, 0x101, "Kept"));
   CProgramList file;
@@ -139,6 +139,37 @@ TEST_F(ProgramListTest, RefusesBrokenFilesAndKeepsTheList) {
   EXPECT_EQ(file.head, nullptr);
   list_ = file.head;
   file.head = nullptr;
+}
+
+// A save that failed part-way leaves a file shorter than its count: its whole records load.
+TEST_F(ProgramListTest, FileCutShortYieldsItsWholeRecords) {
+  const std::string header = "KXPGLIST VERSION3.0  DCT";
+  const std::string a = Service(2, 1, 474000, 0x101, "A").bytes;
+  const std::string b = Service(2, 2, 482000, 0x102, "B").bytes;
+  const struct {
+    const char* what;
+    std::string content;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"count larger than the records", header + U32(3) + a + b, {"A", "B"}},
+      {"last record cut", header + U32(3) + a + b + b.substr(0, 500), {"A", "B"}},
+      {"only record cut", header + U32(1) + a.substr(0, 500), {}},
+      {"count smaller than the records", header + U32(1) + a + b, {"A"}},
+  };
+  for (const auto& c : cases) {
+    Append(Service(2, 9, 506000, 0x200, "Old"));
+    CProgramList file;
+    file.head = list_;
+    home_.Write("List/Cable.lst", c.content);
+    EXPECT_EQ(file.LoadFromFile("C:\\List\\Cable.lst", FALSE, kListCable), static_cast<int>(c.names.size())) << c.what;
+    std::vector<std::string> got;
+    for (ProgramNode* p = file.head; p; p = p->pNext) got.push_back(p->name);
+    EXPECT_EQ(got, c.names) << c.what;
+    list_ = file.head;
+    file.head = nullptr;
+    CMainFrameLists::FreeProgramList(list_);
+    list_ = nullptr;
+  }
 }
 
 TEST_F(ProgramListTest, ForcesTerminatorsIntoTextsReadFromFiles) {
@@ -184,6 +215,46 @@ TEST_F(ProgramListTest, DropsTheSameProgramExceptAnalogChannels) {
   EXPECT_EQ(file.CountRecords(), 4);
   list_ = file.head;
   file.head = nullptr;
+}
+
+// Records loaded from one file share their storage, yet each node is freed on
+// its own; appended to a long list they are checked against all of its programs.
+TEST_F(ProgramListTest, LoadedNodesJoinALongListAndAreFreedOneByOne) {
+  for (int i = 0; i < 100; ++i) Append(Service(2, i + 1, 474000 + i * 8000, 0x101, "Old " + std::to_string(i)));
+  std::string content = "KXPGLIST VERSION3.0  DCT" + U32(31);
+  std::vector<std::string> added;
+  for (int i = 0; i < 30; ++i) {
+    const bool known = i % 2 == 0;  // the same program as an old one
+    const int frequency = known ? 474000 + i * 8000 : 2000000 + i * 8000;
+    content += Service(2, 200 + i, frequency, 0x101, "New " + std::to_string(i)).bytes;
+    if (!known) added.push_back("New " + std::to_string(i));
+  }
+  content += Service(2, 300, 2000000 + 8000, 0x101, "Again").bytes;  // the same as "New 1"
+  home_.Write("List/Cable.lst", content);
+  CProgramList file;
+  file.head = list_;
+  EXPECT_EQ(file.LoadFromFile("C:\\List\\Cable.lst", TRUE, kListCable), 15);
+  list_ = file.head;
+  file.head = nullptr;
+  ASSERT_EQ(Count(list_), 115);
+
+  // Unlink and free every other node, old and new alike.
+  std::vector<std::string> kept;
+  ProgramNode** link = &list_;
+  for (int i = 0; *link; ++i) {
+    if (i % 2) {
+      delete std::exchange(*link, (*link)->pNext);
+    } else {
+      kept.push_back((*link)->name);
+      link = &(*link)->pNext;
+    }
+  }
+  std::vector<std::string> names;
+  for (const ProgramNode* p = list_; p; p = p->pNext) names.push_back(p->name);
+  EXPECT_EQ(names, kept);
+  const std::vector<std::string> newKept = {added[0], added[2], added[4], added[6], added[8], added[10], added[12], added[14]};
+  ASSERT_EQ(kept.size(), 58u);
+  EXPECT_EQ(std::vector<std::string>(kept.end() - 8, kept.end()), newKept) << "the new programs, in file order";
 }
 
 TEST_F(ProgramListTest, SameProgramComparesTuningTvAndAudioOnly) {
