@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "sarn/child_process.h"
-#include "win32/scripted.h"
 
 // A sanitizer report ends a test program, and the second processes it starts of
 // itself, with an exit code of its own (ASAN_OPTIONS and UBSAN_OPTIONS still win).
@@ -14,10 +13,11 @@ static_assert(sarn::test::kSanitizerExitCode == 86);
 int main(int argc, char** argv) {
   // Tests expect the English resources whatever the machine's locale says.
   setenv("SARNOVITE_UI_LANGUAGE", "1033", 1);
+  // Tests read what message boxes, menus and dialogs showed (win32/scripted.h).
+  setenv("SARNOVITE_RECORD_MODALS", "1", 1);
   sarn::test::ExportSanitizerExitCode();
   int code = 0;
   if (sarn::test::MaybeRunChild(argc, argv, &code)) return code;
-  win32::SetModalRecording(true);  // tests read what modals showed
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

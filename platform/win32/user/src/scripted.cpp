@@ -1,6 +1,7 @@
 // The queue of scripts that answer modal UI, and the record of what was shown.
 #include "win32/scripted.h"
 
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -11,7 +12,10 @@ struct Scripts {
   std::mutex m;
   std::map<std::string, std::deque<win32::ModalScript>> queued;
   std::vector<win32::ModalShown> history;
-  bool recording = false;
+  bool recording = [] {
+    const char* on = std::getenv("SARNOVITE_RECORD_MODALS");
+    return on && *on == '1';
+  }();
 };
 
 Scripts& S() {

@@ -46,7 +46,8 @@ void QueueModalAnswer(const std::string& kind, INT_PTR answer);
 // For modal implementations: takes the next script of a kind; false when none waits.
 bool TakeModalScript(const std::string& kind, ModalScript* script);
 size_t PendingModalScripts(const std::string& kind);
-// The record of what modals showed is kept only while recording is on (tests).
+// The record of what modals showed is kept only while recording is on: from the
+// start when SARNOVITE_RECORD_MODALS=1 (the test main sets it), or as a test sets it.
 void SetModalRecording(bool on);
 void RecordModal(const ModalShown& shown);
 std::vector<ModalShown> ModalHistory();  // oldest first
