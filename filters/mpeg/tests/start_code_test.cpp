@@ -164,6 +164,38 @@ TEST(BackwardRule, IPictureAndItsContinuationPayload) {
   EXPECT_FALSE(s.Inside());  // the P-picture ended the I-frame: the last packet is not taken
 }
 
+// The usual broadcast shape: each picture opens its own video packet, so the
+// packet after an I-frame continues it with nothing (its payload starts with
+// the next picture). The scan goes on past that empty continuation to the
+// frames after it; only data ending inside a piece ends the index.
+TEST(BackwardRule, EmptyContinuationIsPassedAndTheIndexGoesOn) {
+  StreamBuilder b;
+  std::vector<size_t> iframes;
+  for (int k = 0; k < 3; ++k) {
+    b.Code(0xBA);
+    b.Data(10, 0x11);
+    b.VideoPacket();
+    iframes.push_back(b.Picture(1));
+    b.Data(60, static_cast<uint8_t>(k));
+    for (int type : {2, 3}) {
+      b.Code(0xBA);
+      b.Data(10, 0x11);
+      b.VideoPacket();
+      b.Picture(type);
+      b.Data(30);
+    }
+  }
+  BackwardScanner s;
+  auto index = mpeg::IndexBackwardBlock(b.bytes.data(), b.Size(), &s);
+  std::vector<size_t> starts;
+  for (const Piece& p : index) {
+    EXPECT_TRUE(p.iframeStart);
+    EXPECT_GT(p.length, 0u);
+    starts.push_back(p.start);
+  }
+  EXPECT_EQ(starts, iframes);
+}
+
 TEST(BackwardRule, InsideFlagCarriesAcrossBlocks) {
   StreamBuilder b;
   size_t payload = b.VideoPacket();
