@@ -1,6 +1,7 @@
 // Node storage: every node has a word before it naming the block it lives in
 // (null for a node of its own); a block goes when its last user does.
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
