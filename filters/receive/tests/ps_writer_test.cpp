@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <fstream>
 #include <sstream>
 
-#include <sys/stat.h>
 
 #include "filtertest/clock_pump.h"
 #include "drivers/ts_generator.h"
@@ -338,8 +338,7 @@ TEST_F(RecordTest, StartAndStopAnswerTheirErrors) {
 }
 
 TEST_F(RecordTest, AFileThatCannotBeWrittenIsReportedAtTheStop) {
-  struct stat st;
-  if (stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   Bytes stream = Pes(0xC0, Filler(700), 1000);
   Bytes next = Pes(0xC0, Filler(700), 4000);
   stream.insert(stream.end(), next.begin(), next.end());

@@ -1,9 +1,7 @@
 // A disk that refuses more bytes: the ring and the writer stop exactly where
 // the bytes stopped, and say so.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstring>
 
 #include "filtertest/clock_pump.h"
@@ -16,7 +14,7 @@
 
 namespace {
 
-constexpr rlim_t kFileLimit = 100000;  // bytes any file of the child may hold
+constexpr uint64_t kFileLimit = 100000;  // bytes any file of the child may hold
 
 class OpenReader final : public filtertest::SyncReader {
  public:
@@ -28,9 +26,7 @@ class OpenReader final : public filtertest::SyncReader {
 
 SARN_CHILD(RingOnAFullDisk) {
   win32::SetHomeFolder(args.at(0));
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{kFileLimit, kFileLimit};
-  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+  if (!sarn::test::LimitFileSize(kFileLimit)) return 2;
 
   CTimeShiftFileSet ring(1 << 20, 0x100000);
   ring.SetCapacity(4 << 20);

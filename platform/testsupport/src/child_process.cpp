@@ -1,6 +1,7 @@
 #include "sarn/child_process.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,6 +92,12 @@ bool MaybeRunChild(int argc, char** argv, int* exitCode) {
   std::vector<std::string> args(argv + 2, argv + argc);
   *exitCode = it->second(args);
   return true;
+}
+
+bool LimitFileSize(uint64_t bytes) {
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+  return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 
 }  // namespace sarn::test
