@@ -12,6 +12,7 @@
 #include "drivers/ts_generator.h"
 #include "receive/ReceiveFilter.h"
 #include "sarn/temp_home.h"
+#include "win32/msgbox.h"
 #include "win32/scripted.h"
 
 namespace {
@@ -343,6 +344,7 @@ TEST_F(RecordTest, AFileThatCannotBeWrittenIsReportedAtTheStop) {
   stream.insert(stream.end(), next.begin(), next.end());
   for (LONG mode : {0, 1}) {
     win32::ClearModalScripts();
+    win32::QueueModalAnswer(win32::kModalMessageBox, IDOK);
     ASSERT_EQ(record_->StartRecord("Z:\\dev\\full", mode, 0), S_OK);
     Serve(stream);
     EXPECT_EQ(record_->StopRecord(), mode == 0 ? E_FAIL : S_OK) << "program streams write nothing before a picture";
