@@ -32,8 +32,6 @@
 #include <X11/extensions/shape.h>
 #endif
 
-// What the X and SDL libraries keep for the life of the process is theirs.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2\nleak:libX11\nleak:libxcb\nleak:libdbus\n"; }
 
 namespace {
 
