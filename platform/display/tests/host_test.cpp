@@ -97,6 +97,11 @@ LRESULT CALLBACK ClickProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 #ifdef SARN_HAVE_XTEST
+// Windows listed by XQueryTree may be gone by the next request; X errors are not failures here.
+void IgnoreGoneWindows() {
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
+
 // Whether a viewable top-level window of that title is on the X screen.
 bool Shown(Display* x, const char* title) {
   Window root, parent, *kids = nullptr;
@@ -125,6 +130,7 @@ TEST(Host, WindowAppearsAndAClickReachesTheWindowBelow) {
   setenv("SDL_VIDEODRIVER", "x11", 1);
   Display* x = XOpenDisplay(server.Display().c_str());
   if (!x) GTEST_SKIP() << "the X server does not answer";
+  IgnoreGoneWindows();
 
   WNDCLASS wc{};
   wc.lpfnWndProc = ClickProc;
@@ -221,6 +227,7 @@ TEST(NativeWindows, EachTopLevelWindowIsAHostWindowAtItsPlaceShapedByItsRegion) 
   setenv("SDL_VIDEODRIVER", "x11", 1);
   Display* x = XOpenDisplay(server.Display().c_str());
   if (!x) GTEST_SKIP() << "the X server does not answer";
+  IgnoreGoneWindows();
 
   WNDCLASS wc{};
   wc.lpfnWndProc = MoveProc;
@@ -338,6 +345,7 @@ TEST(NativeWindows, RealClicksOpenTheMenuBarAndEnterAnswersTheMessageBox) {
   setenv("SDL_VIDEODRIVER", "x11", 1);
   Display* x = XOpenDisplay(server.Display().c_str());
   if (!x) GTEST_SKIP() << "the X server does not answer";
+  IgnoreGoneWindows();
   WNDCLASS wc{};
   wc.lpfnWndProc = MenuFrameProc;
   wc.lpszClassName = "NativeMenus";
