@@ -290,6 +290,24 @@ TEST(NativeWindows, EachTopLevelWindowIsAHostWindowAtItsPlaceShapedByItsRegion) 
   ClientToScreen(frame, &client);
   EXPECT_EQ(moves.at.x, client.x);  // WM_MOVE carries the client area's corner
 
+  // Activation in the layer raises the host window: the panel's, then the frame's.
+  auto stackIndex = [&](Window w) {
+    Window root, parent, *kids = nullptr;
+    unsigned n = 0;
+    int at = -1;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &kids, &n))
+      for (unsigned i = 0; i < n; ++i)
+        if (kids[i] == w) at = static_cast<int>(i);  // bottom first
+    if (kids) XFree(kids);
+    return at;
+  };
+  SetForegroundWindow(panel);
+  PumpFor(2000, [&] { return stackIndex(xp) > stackIndex(xf); });
+  EXPECT_GT(stackIndex(xp), stackIndex(xf));
+  SetForegroundWindow(frame);
+  PumpFor(2000, [&] { return stackIndex(xf) > stackIndex(xp); });
+  EXPECT_GT(stackIndex(xf), stackIndex(xp));
+
   display::StopNativeWindows();
   EXPECT_FALSE(display::NativeWindowsRunning());
   DestroyWindow(panel);
