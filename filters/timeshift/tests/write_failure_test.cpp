@@ -1,8 +1,9 @@
 // A disk that refuses more bytes: the ring and the writer stop exactly where
-// the bytes stopped, and say so.
+// the bytes stopped, say so once, and go on when the disk has room again.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 
@@ -29,7 +30,10 @@ class OpenReader final : public filtertest::SyncReader {
 SARN_CHILD(RingOnAFullDisk) {
   win32::SetHomeFolder(args.at(0));
   std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{kFileLimit, kFileLimit};
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+  const rlim_t room = limit.rlim_max;  // what "the disk has room again" restores
+  limit.rlim_cur = kFileLimit;
   if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
 
   CTimeShiftFileSet ring(1 << 20, 0x100000);
@@ -42,18 +46,26 @@ SARN_CHILD(RingOnAFullDisk) {
   if (written != kFileLimit - 80000 || ring.WriteOffset() != kFileLimit) return 6;
   ring.DeleteFiles();
 
-  // The writer counts only stored bytes, keeps trying, and still ends at once.
+  // The writer counts only stored bytes, tells its owner once, keeps trying
+  // with growing waits, and goes on when the disk takes bytes again.
   filtertest::ClockPump pump(1);
   OpenReader reader;
   CTimeShiftStream stream(1 << 20);
+  std::atomic<int> failures{0};
+  stream.SetWriteFailedHandler([&] { ++failures; });
   stream.SetCapacity(4 << 20);
   stream.SetSource(std::make_shared<CUpstreamReader>(&reader));
   if (!stream.StartTimeShift()) return 7;
   if (!filtertest::WaitUntil([&] { return stream.Written() == kFileLimit; })) return 8;
-  uint64_t wait = win32::ClockMs() + 200;
+  uint64_t wait = win32::ClockMs() + 5000;
   filtertest::WaitUntil([&] { return win32::ClockMs() >= wait; });
   if (stream.Written() != kFileLimit || stream.FileSet().WriteOffset() != kFileLimit) return 9;
-  if (!stream.EndTimeShift()) return 10;
+  if (failures != 1 || !stream.WriteFailing()) return 10;
+  limit.rlim_cur = room;
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 11;
+  if (!filtertest::WaitUntil([&] { return stream.Written() > 2 * kFileLimit; })) return 12;
+  if (failures != 1 || stream.WriteFailing()) return 13;
+  if (!stream.EndTimeShift()) return 14;
   return 0;
 }
 

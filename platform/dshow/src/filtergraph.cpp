@@ -176,21 +176,22 @@ STDMETHODIMP CFilterGraph::NonDelegatingQueryInterface(REFIID riid, void** ppv) 
 // Waits for the state lock unless the calling thread is a streaming worker
 // that the lock's holder waits for (a stop in progress): then it gives up.
 CFilterGraph::StateLock::StateLock(CFilterGraph* graph) : m_graph(graph) {
-  for (int spins = 0;; ++spins) {
-    if (graph->m_stateLock.TryLock()) {
-      m_held = true;
-      return;
-    }
-    if (CAMThread::IsAwaited()) return;
-    if (spins < 100)
-      std::this_thread::yield();
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  const std::thread::id me = std::this_thread::get_id();
+  std::unique_lock<std::mutex> l(graph->m_stateMutex);
+  auto free = [&] { return graph->m_stateOwner == std::thread::id() || graph->m_stateOwner == me; };
+  if (!CAMThread::WaitUnlessAwaited(l, free)) return;
+  graph->m_stateOwner = me;
+  ++graph->m_stateDepth;
+  m_held = true;
 }
 
 CFilterGraph::StateLock::~StateLock() {
-  if (m_held) m_graph->m_stateLock.Unlock();
+  if (!m_held) return;
+  {
+    std::lock_guard<std::mutex> l(m_graph->m_stateMutex);
+    if (--m_graph->m_stateDepth == 0) m_graph->m_stateOwner = std::thread::id();
+  }
+  CAMThread::NotifyWaiters();
 }
 
 std::vector<IBaseFilter*> CFilterGraph::Snapshot() {
@@ -620,7 +621,7 @@ STDMETHODIMP CFilterGraph::Notify(LONG code, LONG_PTR p1, LONG_PTR p2) {
     std::lock_guard<std::mutex> g(m_eventLock);
     m_events.push_back({code, p1, p2});
     if (m_eventHandle && !(m_notifyFlags & AM_MEDIAEVENT_NONOTIFY)) SetEvent(m_eventHandle);
-    m_eventCv.notify_all();
+    m_eventCv.NotifyAll();
     window = m_notifyWindow;
     msg = m_notifyMessage;
     data = m_notifyData;
@@ -633,10 +634,7 @@ STDMETHODIMP CFilterGraph::GetEvent(LONG* code, LONG_PTR* p1, LONG_PTR* p2, LONG
   if (!code || !p1 || !p2) return E_POINTER;
   std::unique_lock<std::mutex> g(m_eventLock);
   auto ready = [&] { return !m_events.empty(); };
-  if (msTimeout < 0)
-    m_eventCv.wait(g, ready);
-  else if (!m_eventCv.wait_for(g, std::chrono::milliseconds(msTimeout), ready))
-    return E_ABORT;
+  if (!m_eventCv.WaitFor(g, msTimeout < 0 ? INFINITE : static_cast<DWORD>(msTimeout), ready)) return E_ABORT;
   Event e = m_events.front();
   m_events.pop_front();
   if (m_events.empty() && m_eventHandle) ResetEvent(m_eventHandle);
@@ -654,10 +652,7 @@ STDMETHODIMP CFilterGraph::WaitForCompletion(LONG msTimeout, LONG* code) {
       if (e.code == EC_COMPLETE || e.code == EC_ERRORABORT || e.code == EC_USERABORT) return true;
     return false;
   };
-  if (msTimeout < 0)
-    m_eventCv.wait(g, done);
-  else if (!m_eventCv.wait_for(g, std::chrono::milliseconds(msTimeout), done))
-    return E_ABORT;
+  if (!m_eventCv.WaitFor(g, msTimeout < 0 ? INFINITE : static_cast<DWORD>(msTimeout), done)) return E_ABORT;
   for (auto it = m_events.begin(); it != m_events.end(); ++it) {
     if (it->code == EC_COMPLETE || it->code == EC_ERRORABORT || it->code == EC_USERABORT) {
       *code = it->code;
@@ -683,11 +678,13 @@ STDMETHODIMP CFilterGraph::SetNotifyWindow(OAHWND hwnd, LONG msg, LONG_PTR insta
   return S_OK;
 }
 STDMETHODIMP CFilterGraph::SetNotifyFlags(LONG flags) {
+  std::lock_guard<std::mutex> g(m_eventLock);
   m_notifyFlags = flags;
   return S_OK;
 }
 STDMETHODIMP CFilterGraph::GetNotifyFlags(LONG* flags) {
   if (!flags) return E_POINTER;
+  std::lock_guard<std::mutex> g(m_eventLock);
   *flags = m_notifyFlags;
   return S_OK;
 }
