@@ -1,5 +1,6 @@
 #include "app/ProgramList.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <unordered_set>
@@ -241,8 +242,8 @@ int CProgramList::LoadFromFile(LPCTSTR path, BOOL append, int kind) {
     if (!append) Clear();
     return 0;
   }
-  size_t body = data.size() - kListHeaderSize - kCountSize;
-  if (body / kProgramRecordSize < n) return 0;  // cut short: refuse rather than take part of it
+  // A file cut short (a failed save) yields its whole records; the cut tail is dropped.
+  n = static_cast<uint32_t>(std::min<size_t>(n, (data.size() - kListHeaderSize - kCountSize) / kProgramRecordSize));
 
   if (!append) Clear();
   Appender appender(&head);
@@ -261,7 +262,7 @@ TransponderNode* CProgramList::LoadSatelliteFile(LPCTSTR path, BOOL append) {
       std::memcmp(data.data(), ProgramListHeader(kListSatellite), kListHeaderSize) != 0)
     return nullptr;
 
-  // Check every block before anything changes.
+  // Find the blocks; a block cut short keeps its whole records and ends the file.
   struct Block {
     size_t at;
     uint32_t n;
@@ -272,8 +273,9 @@ TransponderNode* CProgramList::LoadSatelliteFile(LPCTSTR path, BOOL append) {
     int32_t n = static_cast<int32_t>(ReadU32(data, at));
     if (n <= 0) break;
     at += kCountSize;
-    if ((data.size() - at) / kProgramRecordSize < static_cast<uint32_t>(n)) return nullptr;
-    blocks.push_back({at, static_cast<uint32_t>(n)});
+    uint32_t whole = static_cast<uint32_t>(std::min<size_t>(static_cast<uint32_t>(n), (data.size() - at) / kProgramRecordSize));
+    if (whole > 0) blocks.push_back({at, whole});
+    if (whole < static_cast<uint32_t>(n)) break;
     at += static_cast<size_t>(n) * kProgramRecordSize;
   }
 

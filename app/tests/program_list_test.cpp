@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/MainFrameLists.h"
 #include "sarn/temp_home.h"
@@ -115,8 +116,6 @@ TEST_F(ProgramListTest, RefusesBrokenFilesAndKeepsTheList) {
       {"no count", header},
       {"another kind's header", "KXPGLIST VERSION3.0  DTT" + U32(1) + rec},
       {"header in lower case", "kxpglist version3.0  dct" + U32(1) + rec},
-      {"record cut", header + U32(1) + rec.substr(0, 500)},
-      {"count larger than the records", header + U32(3) + rec + rec},
   };
   Append(Service(2, 1, 474000, 0x101, "Kept"));
   CProgramList file;
@@ -138,6 +137,37 @@ TEST_F(ProgramListTest, RefusesBrokenFilesAndKeepsTheList) {
   EXPECT_EQ(file.head, nullptr);
   list_ = file.head;
   file.head = nullptr;
+}
+
+// A save that failed part-way leaves a file shorter than its count: its whole records load.
+TEST_F(ProgramListTest, FileCutShortYieldsItsWholeRecords) {
+  const std::string header = "KXPGLIST VERSION3.0  DCT";
+  const std::string a = Service(2, 1, 474000, 0x101, "A").bytes;
+  const std::string b = Service(2, 2, 482000, 0x102, "B").bytes;
+  const struct {
+    const char* what;
+    std::string content;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"count larger than the records", header + U32(3) + a + b, {"A", "B"}},
+      {"last record cut", header + U32(3) + a + b + b.substr(0, 500), {"A", "B"}},
+      {"only record cut", header + U32(1) + a.substr(0, 500), {}},
+      {"count smaller than the records", header + U32(1) + a + b, {"A"}},
+  };
+  for (const auto& c : cases) {
+    Append(Service(2, 9, 506000, 0x200, "Old"));
+    CProgramList file;
+    file.head = list_;
+    home_.Write("List/Cable.lst", c.content);
+    EXPECT_EQ(file.LoadFromFile("C:\\List\\Cable.lst", FALSE, kListCable), static_cast<int>(c.names.size())) << c.what;
+    std::vector<std::string> got;
+    for (ProgramNode* p = file.head; p; p = p->pNext) got.push_back(p->name);
+    EXPECT_EQ(got, c.names) << c.what;
+    list_ = file.head;
+    file.head = nullptr;
+    CMainFrameLists::FreeProgramList(list_);
+    list_ = nullptr;
+  }
 }
 
 TEST_F(ProgramListTest, ForcesTerminatorsIntoTextsReadFromFiles) {

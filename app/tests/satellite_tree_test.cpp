@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/MainFrameLists.h"
 #include "sarn/temp_home.h"
@@ -102,13 +103,45 @@ TEST_F(SatelliteTreeTest, RefusesAShortOrForeignSatelliteFile) {
     const char* what;
     std::string content;
   } cases[] = {
-      {"second block cut", kDst + U32(1) + a1 + U32(2) + a1},
       {"cable header", "KXPGLIST VERSION3.0  DCT" + U32(1) + a1},
       {"header cut", kDst.substr(0, 10)},
   };
   for (const auto& c : cases) {
     home_.Write("List/0192.lst", c.content);
     EXPECT_EQ(frame_.GetProgramListFile()->LoadSatelliteFile("C:\\List\\0192.lst", FALSE), nullptr) << c.what;
+  }
+}
+
+// A file cut short keeps the whole records of its last block and drops the cut tail.
+TEST_F(SatelliteTreeTest, FileCutShortYieldsItsWholeRecords) {
+  const std::string a1 = Service(1, 11778, 0, 0x101, "A1");
+  const std::string b1 = Service(2, 12188, 0, 0x102, "B1");
+  const std::string b2 = Service(3, 12188, 0, 0x103, "B2");
+  const struct {
+    const char* what;
+    std::string content;
+    std::vector<int> counts;
+  } cases[] = {
+      {"second block short of a record", kDst + U32(1) + a1 + U32(3) + b1 + b2, {1, 2}},
+      {"second block cut inside a record", kDst + U32(1) + a1 + U32(2) + b1 + b2.substr(0, 300), {1, 1}},
+      {"second block without a whole record", kDst + U32(1) + a1 + U32(2) + b1.substr(0, 300), {1}},
+      {"count cut", kDst + U32(1) + a1 + U32(2).substr(0, 2), {1}},
+  };
+  for (const auto& c : cases) {
+    home_.Write("List/0192.lst", c.content);
+    TransponderNode* blocks = frame_.GetProgramListFile()->LoadSatelliteFile("C:\\List\\0192.lst", FALSE);
+    std::vector<int> counts;
+    for (TransponderNode* tp = blocks; tp; tp = tp->next) {
+      int n = 0;
+      for (ProgramNode* p = tp->records; p; p = p->pNext) ++n;
+      EXPECT_EQ(tp->count, n) << c.what;
+      counts.push_back(n);
+    }
+    EXPECT_EQ(counts, c.counts) << c.what;
+    if (blocks && blocks->next) EXPECT_EQ(blocks->next->frequency, 12188) << c.what;
+    auto* holder = new SatelliteNode();
+    holder->transponders = blocks;
+    CMainFrameLists::FreeSatelliteTree(holder);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "recording/ScheduleItem.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "ListFile.h"
 #include "skin/IniFile.h"
@@ -40,6 +41,9 @@ BOOL CScheduleItem::Serialize(CIniFile& profile, LPCSTR section) {
     m_startTime = CTime(static_cast<time_t>(start));
     m_endTime = CTime(static_cast<time_t>(end));
     for (const Number& n : numbers) profile.GetInt(section, n.key, *n.field);
+    CString clock;
+    profile.GetString(section, "StartClock", clock);
+    m_startClock = clock.IsEmpty() ? -1 : atoi(clock.GetString());
     return TRUE;
   }
   BOOL ok = recording::WriteText(profile, section, "ChannelName", m_channelName);
@@ -49,6 +53,7 @@ BOOL CScheduleItem::Serialize(CIniFile& profile, LPCSTR section) {
   for (const Number& n : numbers)
     ok &= n.isUnsigned ? profile.WriteUInt(section, n.key, static_cast<UINT>(*n.field))
                        : profile.WriteInt(section, n.key, *n.field);
+  if (m_startClock >= 0) ok &= profile.WriteInt(section, "StartClock", m_startClock);
   return ok;
 }
 

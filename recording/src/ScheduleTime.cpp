@@ -1,5 +1,6 @@
 #include "recording/ScheduleTime.h"
 
+#include <algorithm>
 #include <climits>
 #include <ctime>
 
@@ -74,45 +75,68 @@ bool CountDown(CScheduleItem& item) {
 
 }  // namespace
 
+namespace {
+
+// days calendar days after t's date, at clock seconds past local midnight.
+CTime AtLocalClock(CTime t, long long days, int clock) {
+  std::tm tm = LocalTm(t);
+  tm.tm_mday += static_cast<int>(days < -kMaxDays ? -kMaxDays : days > kMaxDays ? kMaxDays : days);
+  tm.tm_hour = clock / 3600;
+  tm.tm_min = clock / 60 % 60;
+  tm.tm_sec = clock % 60;
+  tm.tm_isdst = -1;
+  return CTime(std::mktime(&tm));
+}
+
+// Stores the next start; keeps the wanted time of day when a skipped hour moved it.
+void StoreNextStart(CScheduleItem& item, CTime start, int clock) {
+  item.SetStartTime(start);
+  if (LocalTimeOfDay(start) != clock) item.SetStartClock(clock);
+}
+
+}  // namespace
+
+int ScheduledClock(const CScheduleItem& item) {
+  const CTime start = item.GetStartTime();
+  const int clock = item.StartClock();
+  // Only a time of day that this very start stands for (moved by a skipped hour) counts.
+  if (clock >= 0 && clock < kDay && AtLocalClock(start, 0, clock) == start) return clock;
+  return LocalTimeOfDay(start);
+}
+
 BOOL AdvanceScheduleItem(CScheduleItem& item, CTime now) {
-  // Every later start is counted in calendar days from this one, so the time
-  // of day survives a daylight-saving change, even one that skips it once.
+  // Later starts are built from the calendar date and the wanted time of day, so the
+  // time of day survives daylight-saving changes, also one that skips it once.
   const CTime origin = item.GetStartTime();
   if (origin >= now) return TRUE;
+  const int clock = ScheduledClock(item);
+  // The first day after the old start whose occurrence is not before now.
+  long long days = std::max(1, LocalDaysBetween(origin, now));
+  while (AtLocalClock(origin, days, clock) < now && days < kMaxDays) ++days;
   switch (item.RecordMode()) {
     case CScheduleItem::kOnce:
       return FALSE;
     case CScheduleItem::kDaily: {
-      long long days = (now - origin).GetTotalSeconds() / kDay;
-      days = days > 1 ? days - 1 : 0;
-      CTime start = AddLocalDays(origin, days);
-      while (start < now) start = AddLocalDays(origin, ++days);
+      CTime start = AtLocalClock(origin, days, clock);
       if (item.LoopRange() == CScheduleItem::kCount && CountDown(item)) return FALSE;
       if (item.LoopRange() == CScheduleItem::kUntilDate && item.GetEndTime() < start) return FALSE;
-      item.SetStartTime(start);
+      StoreNextStart(item, start, clock);
       return TRUE;
     }
     case CScheduleItem::kWeekly: {
       const int mask = item.Weekly() & 0x7F;
       if (mask == 0) return FALSE;  // a mask without days never comes round
       const int w0 = LocalWeekday(origin);
-      CTime start = origin;
-      long long days = 0;
-      while (start < now) {
-        long long next = days + 1;
-        while (!((mask >> ((w0 + next) % 7)) & 1)) ++next;
-        if (item.LoopRange() == CScheduleItem::kCount) {
-          // One week is used up each time the walk reaches or passes the series' first weekday.
-          // Taken modulo 7, so a damaged StartWeekDay still counts once a week.
-          long long w = ((w0 + days + 1 - item.StartWeekDay()) % 7 + 7) % 7;
-          if (w + (next - days) >= 7 && CountDown(item)) return FALSE;
-        }
-        CTime nextStart = AddLocalDays(origin, next);
-        if (item.LoopRange() == CScheduleItem::kUntilDate && item.GetEndTime() < nextStart) return FALSE;
-        start = nextStart;
-        days = next;
+      while (!((mask >> ((w0 + days) % 7)) & 1)) ++days;
+      CTime start = AtLocalClock(origin, days, clock);
+      if (item.LoopRange() == CScheduleItem::kCount) {
+        // One repetition per advance, as for daily items, used up when the step reaches
+        // the series' first weekday again (taken modulo 7 against a damaged StartWeekDay).
+        long long w = ((w0 + 1 - item.StartWeekDay()) % 7 + 7) % 7;
+        if (w + days >= 7 && CountDown(item)) return FALSE;
       }
-      item.SetStartTime(start);
+      if (item.LoopRange() == CScheduleItem::kUntilDate && item.GetEndTime() < start) return FALSE;
+      StoreNextStart(item, start, clock);
       return TRUE;
     }
     default:

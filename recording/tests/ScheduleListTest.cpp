@@ -67,6 +67,25 @@ TEST_F(ScheduleListTest, RoundTripKeepsEveryField) {
       << home_.Read("Schedule.sch");
 }
 
+// The wanted time of day of a start moved by a skipped hour is kept only while set.
+TEST_F(ScheduleListTest, StartClockIsKeptOnlyWhileSet) {
+  CScheduleList list;
+  auto* moved = new CScheduleItem;
+  moved->SetStartTime(CTime(static_cast<time_t>(1711848600)));
+  moved->SetStartClock(9000);
+  ASSERT_EQ(list.Add(moved), 1);
+  ASSERT_EQ(list.Add(new CScheduleItem), 1);
+  ASSERT_EQ(list.LoadOrSave("C:\\Schedule.sch", TRUE), 1);
+  std::string text = home_.Read("Schedule.sch");
+  EXPECT_NE(text.find("Polarization=0\r\nStartClock=9000\r\n[Record_1]"), std::string::npos) << text;
+  EXPECT_EQ(text.find("StartClock", text.find("[Record_1]")), std::string::npos) << text;
+  CScheduleList back;
+  ASSERT_EQ(back.LoadOrSave("C:\\Schedule.sch", FALSE), 1);
+  ASSERT_EQ(back.GetCount(), 2);
+  EXPECT_EQ(back.GetAt(0)->StartClock(), 9000);
+  EXPECT_EQ(back.GetAt(1)->StartClock(), -1);
+}
+
 TEST_F(ScheduleListTest, EmptyMissingAndFailedFiles) {
   CScheduleList list;
   ASSERT_EQ(list.LoadOrSave("C:\\Schedule.sch", TRUE), 1);

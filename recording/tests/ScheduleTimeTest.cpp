@@ -85,8 +85,20 @@ TEST_F(ScheduleTimeTest, NextStartOfPassedItems) {
        L(2024, 10, 26, 20, 1), L(2024, 11, 2, 20, 0), 0},
       {"weekly past its end date", 2, SAT, 2, 0, 7, L(2024, 11, 2, 20, 0), L(2024, 11, 2, 21, 0),
        L(2024, 11, 2, 20, 1), std::nullopt, 0},
+      // Missed weeks use one repetition, as missed days do for a daily item.
       {"weekly three weeks missed", 2, TUE, 1, 5, 3, L(2024, 3, 5, 20, 0), sat, L(2024, 3, 25, 9, 0),
-       L(2024, 3, 26, 20, 0), 2},
+       L(2024, 3, 26, 20, 0), 4},
+      {"weekly two left after missed weeks", 2, MON, 1, 2, 2, L(2024, 3, 4, 20, 0), sat, L(2024, 3, 20, 9, 0),
+       L(2024, 3, 25, 20, 0), 1},
+      // The first occurrence not before now, today's included, as for a daily item.
+      {"weekly missed, today still ahead", 2, MON | FRI, 1, 3, 2, L(2024, 3, 11, 20, 0), sat,
+       L(2024, 3, 25, 9, 0), L(2024, 3, 25, 20, 0), 2},
+      {"weekly missed, until a date today", 2, MON | FRI, 2, 0, 2, L(2024, 3, 11, 20, 0), L(2024, 3, 25, 21, 0),
+       L(2024, 3, 25, 9, 0), L(2024, 3, 25, 20, 0), 0},
+      {"weekly missed, until a date passed", 2, MON | FRI, 2, 0, 2, L(2024, 3, 11, 20, 0), L(2024, 3, 25, 19, 0),
+       L(2024, 3, 25, 9, 0), std::nullopt, 0},
+      {"weekly due at midnight keeps the next day", 2, 0x7F, 0, 0, 1, L(2024, 3, 25, 23, 59, 59), sat,
+       L(2024, 3, 26, 0, 0), L(2024, 3, 26, 23, 59, 59), 0},
       {"daily at an hour the spring change skips once", 1, 0, 0, 0, 7, L(2024, 3, 30, 2, 30), sat,
        L(2024, 4, 1, 0, 0), L(2024, 4, 1, 2, 30), 0},
       {"weekly at an hour the spring change skips once", 2, SUN | MON, 0, 0, 1, L(2024, 3, 24, 2, 30), sat,
@@ -115,6 +127,43 @@ TEST_F(ScheduleTimeTest, NextStartOfPassedItems) {
       EXPECT_EQ(item.LoopTimes(), w.timesAfter) << w.what;
     }
   }
+}
+
+// A 02:30 item records at 03:30 on the day the spring change skips 02:30, and at
+// 02:30 again on every later day, also after the list was saved and read back.
+TEST_F(ScheduleTimeTest, SkippedHourMovesOnlyItsOwnDay) {
+  struct Case {
+    const char* what;
+    int mode, weekly, clockHour;
+    CTime first;
+    CTime expect[3];
+  } cases[] = {
+      {"daily 02:30", 1, 0, 2, L(2024, 3, 30, 2, 30),
+       {L(2024, 3, 31, 3, 30), L(2024, 4, 1, 2, 30), L(2024, 4, 2, 2, 30)}},
+      {"weekly 02:30", 2, SUN, 2, L(2024, 3, 24, 2, 30),
+       {L(2024, 3, 31, 3, 30), L(2024, 4, 7, 2, 30), L(2024, 4, 14, 2, 30)}},
+      {"daily 03:30 stays", 1, 0, 3, L(2024, 3, 30, 3, 30),
+       {L(2024, 3, 31, 3, 30), L(2024, 4, 1, 3, 30), L(2024, 4, 2, 3, 30)}},
+  };
+  for (const Case& c : cases) {
+    CScheduleItem item;
+    item.RecordMode(c.mode);
+    item.Weekly(c.weekly);
+    item.SetStartTime(c.first);
+    for (const CTime& expect : c.expect) {
+      ASSERT_TRUE(AdvanceScheduleItem(item, item.GetStartTime() + CTimeSpan(1))) << c.what;
+      EXPECT_EQ(item.GetStartTime(), expect) << c.what << ": " << item.GetStartTime().Format("%Y-%m-%d %H:%M");
+      EXPECT_EQ(ScheduledClock(item), c.clockHour * 3600 + 30 * 60) << c.what;
+    }
+  }
+  // A wanted time of day that this start does not stand for is ignored.
+  CScheduleItem stale;
+  stale.RecordMode(1);
+  stale.SetStartTime(L(2024, 4, 3, 3, 30));
+  stale.SetStartClock(2 * 3600 + 30 * 60);
+  EXPECT_EQ(ScheduledClock(stale), 3 * 3600 + 30 * 60);
+  stale.SetStartTime(L(2024, 4, 3, 3, 30));
+  EXPECT_EQ(stale.StartClock(), -1);
 }
 
 }  // namespace

@@ -330,8 +330,8 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
 }
 
 LRESULT CMainFrame::OnShowPage(WPARAM wParam, LPARAM) {
-  // Page 100 is a page like the others.
-  if (wParam >= 100 && wParam <= 999 && m_pView) m_pView->ShowPage(static_cast<int>(wParam), 0);
+  // 100 is ignored: the senders' page numbers start at 101.
+  if (wParam >= 101 && wParam <= 999 && m_pView) m_pView->ShowPage(static_cast<int>(wParam), 0);
   return 0;
 }
 

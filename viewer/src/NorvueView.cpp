@@ -297,13 +297,22 @@ void CNorvueView::DrawOffScreen(HDC windowDC, const CRect& client) {
 
 void CNorvueView::PublishSubtitle(HBITMAP bmp, HDC dc) {
   if (!m_subtitle.View()) return;
+  HWND main = norvue::FindMainWindow();
+  if (m_bNotifyUnanswered && main) {
+    // The reader copies the image while it handles the notification: keep the image
+    // until the main window has answered. Sent messages are answered in order, so a
+    // probe answered means the notification was too; probe once a second.
+    if (m_nTick != 0 || !SendMessageTimeout(main, WM_NULL, 0, 0, SMTO_NORMAL, norvue::kProbeTimeoutMs, nullptr))
+      return;
+  }
+  m_bNotifyUnanswered = false;
   norvue::SubtitleBitmapInfo info = norvue::MakeSubtitleBitmapInfo(bmp);
   const uint32_t size = norvue::CopySubtitleImage(info, bmp, dc, m_subtitle.View(), m_subtitle.Size());
   if (!size) return;
   m_nImageSize = size;
   ++m_nImages;
-  // A main window that does not answer in time must not stop the viewer.
-  if (HWND main = norvue::FindMainWindow())
-    SendMessageTimeout(main, WM_VIEWER_NOTIFY, VIEWER_NOTIFY_SUBTITLE_IMAGE, static_cast<LPARAM>(size),
-                       SMTO_NORMAL | SMTO_ABORTIFHUNG, norvue::kNotifyTimeoutMs, nullptr);
+  // Sent and waited for, but a main window that hangs must not stop the viewer.
+  if (main && !SendMessageTimeout(main, WM_VIEWER_NOTIFY, VIEWER_NOTIFY_SUBTITLE_IMAGE, static_cast<LPARAM>(size),
+                                  SMTO_NORMAL | SMTO_ABORTIFHUNG, norvue::kNotifyTimeoutMs, nullptr))
+    m_bNotifyUnanswered = ::IsWindow(main) != FALSE;
 }

@@ -103,10 +103,7 @@ BOOL CNorvueView::OnSetCursor(CWnd*, UINT, UINT) {
   return static_cast<BOOL>(Default());
 }
 
-void CNorvueView::OnLButtonUp(UINT, CPoint point) {
-  if (norvue::SubtitleMode()) return;
-  FollowLinkAt(point);
-}
+void CNorvueView::OnLButtonUp(UINT, CPoint point) { FollowLinkAt(point); }  // in both modes
 
 void CNorvueView::OnLButtonDown(UINT nFlags, CPoint point) {
   if (!norvue::SubtitleMode()) {

@@ -26,9 +26,10 @@ bool CNorvueView::SaveTtx(int kind, const char* path) {
     norvue::TtxRecord r;
     r.page = page;
     r.subpage = subpage;
-    // A page file gone since it was indexed is left out.
-    if (norvue::ReadFileBytes(PagePath(page, subpage).c_str(), r.bytes, CTeletextPage::kStoredBytes) > 0)
-      records.push_back(r);
+    // One record per listed subpage; a page file gone since it was indexed, or
+    // shorter, leaves zero bytes where it has none.
+    norvue::ReadFileBytes(PagePath(page, subpage).c_str(), r.bytes, CTeletextPage::kStoredBytes);
+    records.push_back(r);
   };
   if (kind == 1) {
     norvue::TtxRecord r;
@@ -68,7 +69,11 @@ void CNorvueView::OnSaveMagazine() {
 bool CNorvueView::OpenTtx(const char* path) {
   norvue::TtxRecord r;
   int count = 0;
-  if (!norvue::ReadTtxRecord(path, 0, &r, &count)) return false;
+  if (!norvue::ReadTtxRecord(path, 0, &r, &count)) {
+    if (count < 0) return false;
+    // A file without records (a save of pages with no files) opens on a blank page.
+    std::memset(r.bytes + CTeletextPage::kHeaderBytes, ' ', sizeof r.bytes - CTeletextPage::kHeaderBytes);
+  }
   m_held.Set();
   Sleep(100);
   std::memcpy(m_pPage->m_stored, r.bytes, sizeof r.bytes);
@@ -109,12 +114,8 @@ void CNorvueView::OnGoTo() {
   CGotoPageDlg dlg(this);
   dlg.SetPageIndex(m_index, m_nPage, m_nSubpage);
   if (dlg.DoModal() != IDOK) return;
-  char* end = nullptr;
-  const long page = std::strtol(dlg.m_strPage, &end, 10);
-  if (end == static_cast<LPCSTR>(dlg.m_strPage)) return;
-  const long subpage = std::strtol(dlg.m_strSubpage, &end, 10);
-  if (end == static_cast<LPCSTR>(dlg.m_strSubpage)) return;
-  ShowPage(static_cast<int>(page), static_cast<int>(subpage));
+  // Read as numbers, as the frame reads typed digits: an empty text is 0.
+  ShowPage(std::atoi(dlg.m_strPage.GetString()), std::atoi(dlg.m_strSubpage.GetString()));
 }
 
 void CNorvueView::OnFind() {

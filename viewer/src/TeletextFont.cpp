@@ -10,6 +10,8 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 // Column numbers and row skips share one byte, so cells must stay below these.
 constexpr int kMaxCellWidth = 0x80;
 constexpr int kMaxCellHeight = 0x7F;
+// Cells of the 400 x 300 page area, for a font without a usable picture.
+constexpr int kPlainCellWidth = 10, kPlainCellHeight = 12;
 
 }  // namespace
 
@@ -23,6 +25,11 @@ CTeletextFont::CTeletextFont(const uint32_t* pixels, int width, int height) {
     m_cellH = height / 8;
   }
   const bool usable = m_cellW > 0 && m_cellH > 0 && m_cellW <= kMaxCellWidth && m_cellH <= kMaxCellHeight;
+  if (!usable) {
+    // Empty glyphs on cells of the page's size: the cells still show their background colours.
+    m_cellW = kPlainCellWidth;
+    m_cellH = kPlainCellHeight;
+  }
   size_t total = 0;
   for (int g = 0; g < kGlyphs; ++g) total += usable ? EncodeGlyph(pixels, width, g, nullptr) : 1;
   m_data.assign(total, kEnd);

@@ -117,7 +117,8 @@ void CTeletextPage::LoadPageText(const char* path) {
   int size = norvue::ReadFileBytes(path, buf, kFileBytes);
   int page = 0, subpage = 0;
   if (!norvue::ParsePageFileName(norvue::FileNamePart(path), &page, &subpage)) page = subpage = -1;
-  if (size <= 0) {
+  // A missing file, or one of 52 bytes or fewer (ignored as on display), has no text.
+  if (size <= kUnchangedBytes) {
     std::memset(m_search, 0, sizeof m_search);
     return;
   }

@@ -32,6 +32,7 @@ bool WriteTtxFile(const char* path, int kind, const std::vector<TtxRecord>& reco
 }
 
 bool ReadTtxRecord(const char* path, int index, TtxRecord* record, int* count) {
+  *count = -1;
   HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   Closer closer{h};

@@ -184,7 +184,7 @@ TEST_F(Frame, ShowPageAndStopMessages) {
   const struct {
     WPARAM page;
     int shown;
-  } cases[] = {{150, 150}, {950, 150}, {100, 100}, {99, 100}, {899, 899}};
+  } cases[] = {{150, 150}, {950, 150}, {100, 150}, {99, 150}, {101, 101}, {899, 899}};
   for (const auto& c : cases) {
     f->SendMessage(WM_VIEWER_SHOW_PAGE, c.page, 0);
     EXPECT_EQ(v.m_nPage, c.shown) << c.page;

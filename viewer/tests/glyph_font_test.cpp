@@ -201,6 +201,26 @@ TEST(GlyphDrawing, RunsLandOnePixelLeftAndModesChangeThem) {
   EXPECT_EQ(c.Row(39, 17, 12, kYellow), "............");
 }
 
+// Without a glyph picture (a missing or bad glyph file) the page still shows its colours.
+TEST(GlyphDrawing, WithoutAPictureCellsShowTheirBackgroundColours) {
+  for (int width : {0, 320 * 20}) {  // no picture; cells too large to encode
+    std::vector<uint32_t> px(size_t(width) * 8, 0);
+    CTeletextFont font(width ? px.data() : nullptr, width, width ? 8 : 0);
+    EXPECT_EQ(font.CellWidth(), 10) << width;
+    EXPECT_EQ(font.CellHeight(), 12) << width;
+    CTeletextPage page(&font);
+    page.m_chars[41] = 'A';
+    page.m_colours[41] = 0x43;  // yellow on blue
+    page.m_colours[999] = 0x10;  // red background
+    Canvas c(400, 300);
+    page.Draw(c.dc(), 0, 1000, FALSE);
+    EXPECT_EQ(c.At(10, 12), kBlue) << width;
+    EXPECT_EQ(c.At(19, 23), kBlue) << width;
+    EXPECT_EQ(c.At(20, 12), 0u) << width;
+    EXPECT_EQ(c.At(399, 299), 0xFF0000u) << width;
+  }
+}
+
 TEST(GlyphDrawing, FlashingCellsBlinkFromOneDrawToTheNextAndConcealedNeverShow) {
   Picture pic;
   for (int y = 0; y < 12; ++y)

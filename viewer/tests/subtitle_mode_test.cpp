@@ -225,4 +225,69 @@ TEST_F(SubtitleMode, AMainWindowThatHangsCostsTheViewerOnlyTheTimeOut) {
   owner.join();
 }
 
+// A reader that takes longer than the time-out still copies the image it was told of:
+// no new image is written until the main window has answered.
+TEST_F(SubtitleMode, ASlowReaderKeepsItsImageUntilItHasAnswered) {
+  norvue::g_nSubtitlePage = 888;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::promise<HWND> made;
+  static std::shared_future<void>* s_released;
+  static std::string* s_copied;
+  std::string copied;
+  s_released = &released;
+  s_copied = &copied;
+  std::thread owner([&] {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+      if (m == WM_VIEWER_NOTIFY && w == VIEWER_NOTIFY_SUBTITLE_IMAGE && s_copied->empty()) {
+        s_released->wait();
+        HANDLE map = OpenFileMappingA(FILE_MAP_READ, FALSE, norvue::kSubtitleMemoryName);
+        if (map) {
+          if (const void* view = MapViewOfFile(map, FILE_MAP_READ, 0, 0, 0)) {
+            s_copied->assign(static_cast<const char*>(view), static_cast<size_t>(l));
+            UnmapViewOfFile(view);
+          }
+          CloseHandle(map);
+        }
+        return 0;
+      }
+      return DefWindowProc(h, m, w, l);
+    };
+    wc.lpszClassName = "SarnoviteClass";
+    RegisterClass(&wc);
+    HWND h = CreateWindowEx(0, "SarnoviteClass", "slow", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                            nullptr, nullptr);
+    made.set_value(h);
+    MSG m;
+    while (GetMessage(&m, nullptr, 0, 0) > 0) DispatchMessage(&m);
+    DestroyWindow(h);
+  });
+  HWND slow = made.get_future().get();
+  ASSERT_TRUE(slow);
+  Page("888_00.dat", PageBytes().Codes(3, 0, {0x01, 0x1D}), "Subtitle/Data");
+  CNorvueView& v = MakeView();
+  v.ShowPage(888, 0);
+  v.Tick();  // published, and the reader has not answered within the time-out
+  ASSERT_EQ(v.m_nImages, 1);
+  const std::string first(reinterpret_cast<const char*>(v.m_subtitle.View()), v.m_nImageSize);
+  Page("888_00.dat", PageBytes().Codes(3, 0, {0x04, 0x1D}), "Subtitle/Data");
+  for (int i = 0; i < 12; ++i) {
+    v.ShowPage(888, 0);  // a redraw off screen on every tick
+    v.Tick();
+  }
+  EXPECT_EQ(v.m_nImages, 1) << "no image while the notification is unanswered";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(v.m_subtitle.View()), v.m_nImageSize), first);
+  release.set_value();
+  for (int i = 0; i < 40 && v.m_nImages == 1; ++i) {
+    v.ShowPage(888, 0);
+    v.Tick();
+  }
+  EXPECT_EQ(v.m_nImages, 2) << "answered: images flow again";
+  EXPECT_EQ(copied, first) << "the reader copied the image it was told of";
+  EXPECT_NE(std::string(reinterpret_cast<const char*>(v.m_subtitle.View()), v.m_nImageSize), first);
+  PostThreadMessage(GetWindowThreadProcessId(slow, nullptr), WM_QUIT, 0, 0);
+  owner.join();
+}
+
 }  // namespace

@@ -43,6 +43,18 @@ TEST_F(SavedFiles, TheThreeKindsHoldTheSubpageThePageOrTheMagazine) {
   EXPECT_EQ(U32(page, 4), 3u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(U32(page, 8 + 979 * i + 4), uint32_t(i));
 
+  // A listed subpage whose file is gone keeps its record, with zero page bytes.
+  std::remove(home_.File("TeleText/Data/345_02.dat").c_str());
+  ASSERT_TRUE(v.SaveTtx(2, "C:\\gone.ttx"));
+  std::string gone = home_.Read("gone.ttx");
+  ASSERT_EQ(gone.size(), 2945u);
+  EXPECT_EQ(U32(gone, 4), 3u);
+  EXPECT_EQ(U32(gone, 8 + 979 * 2), 345u);
+  EXPECT_EQ(U32(gone, 8 + 979 * 2 + 4), 2u);
+  EXPECT_EQ(gone.substr(8 + 979 * 2 + 8), std::string(971, '\0'));
+  EXPECT_EQ(gone.substr(0, 8 + 979 * 2), page.substr(0, 8 + 979 * 2));
+  Page("345_02.dat", PageBytes().Text(3, 0, "345_02.dat"));
+
   ASSERT_TRUE(v.SaveTtx(3, "C:\\magazine.ttx"));
   std::string magazine = home_.Read("magazine.ttx");
   ASSERT_EQ(U32(magazine, 4), 5u);
@@ -110,6 +122,28 @@ TEST_F(SavedFiles, AnOpenedFileIsBrowsedRecordByRecordAndFlashReturnsToTheLivePa
   EXPECT_EQ(std::string(reinterpret_cast<char*>(v.Page()->m_chars + 120), 4), "live");
 }
 
+// A magazine without page files saves a file of no record; the viewer opens it again.
+TEST_F(SavedFiles, AFileWithoutRecordsOpensOnABlankPage) {
+  CNorvueView& v = MakeView();
+  Page("100_00.dat", PageBytes().Text(3, 0, "live"));
+  v.Tick();
+  v.ShowPage(500, 0);
+  ASSERT_TRUE(v.SaveTtx(3, "C:\\none.ttx"));
+  ASSERT_EQ(home_.Read("none.ttx").size(), 8u);
+  ASSERT_TRUE(v.OpenTtx("C:\\none.ttx"));
+  EXPECT_TRUE(v.m_bStoredMode);
+  v.Tick();
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(v.Page()->m_chars + 120), 4), "    ");
+  v.OnNext();
+  v.OnPrevious();
+  EXPECT_EQ(v.m_nStoredIndex, 0);
+  // Not a saved file: too short for its header.
+  home_.Write("short.ttx", std::string("\x02\0\0", 3));
+  v.OnFlash();
+  EXPECT_FALSE(v.OpenTtx("C:\\short.ttx"));
+  EXPECT_FALSE(v.m_bStoredMode);
+}
+
 TEST_F(SavedFiles, AFileGoneWhileBrowsedKeepsTheRecordShownAndItsPlace) {
   CNorvueView& v = MakeView();
   std::vector<norvue::TtxRecord> records(3);
@@ -170,6 +204,9 @@ TEST_F(Dialogs, FindListsEveryPageFileHoldingTheText) {
   Page("400_00.dat", PageBytes().Text(3, 0, "nothing"));
   Page("999_00.dat", PageBytes().Text(3, 0, "Weather"));
   home_.Write("TeleText/Data/notes.dat", "Weather");
+  // Files of 52 bytes or fewer are ignored, as on display; 53 bytes hold a cell of row 1.
+  home_.Write("TeleText/Data/500_00.dat", PageBytes().Str().substr(0, 52));
+  home_.Write("TeleText/Data/501_00.dat", PageBytes().Text(1, 0, "x").Str().substr(0, 53));
   struct Search {
     const char* text;
     std::vector<std::string> found;
@@ -179,7 +216,7 @@ TEST_F(Dialogs, FindListsEveryPageFileHoldingTheText) {
       {"Weather", {"100_00"}},
       {"eather", {"100_00", "200_03"}},
       {lastCells.c_str(), {"300_00"}},  // the match ends at the page's last cell
-      {"-", {"100_00", "200_03", "300_00", "400_00"}},
+      {"-", {"100_00", "200_03", "300_00", "400_00", "501_00"}},
       {"", {}},
   };
   for (const Search& s : searches) {
@@ -344,7 +381,9 @@ TEST_F(Dialogs, GoToOffersTheIndexedPagesAndChecksTheChoice) {
     const char* page;
     const char* subpage;
     int wantPage, wantSubpage;
-  } typed[] = {{"777", "39", 777, 39}, {"777", "40", 850, 4}, {"950", "0", 850, 4}, {"abc", "1", 850, 4}};
+  } typed[] = {{"777", "39", 777, 39}, {"777", "40", 850, 4}, {"950", "0", 850, 4}, {"abc", "1", 850, 4},
+               // Read as numbers, as the frame reads typed digits: an empty subpage is 0.
+               {"777", "", 777, 0}, {"", "3", 850, 4}, {"321", "x", 321, 0}};
   for (const auto& t : typed) {
     v.ShowPage(850, 4);
     mfc::test::OnNextDialog([&](CDialog* d) {

@@ -126,28 +126,49 @@ TEST_F(View, ALinkClickedGoesToItsPage) {
   EXPECT_NE(v.LinkAt(CPoint(90, 36)), nullptr);
   EXPECT_NE(v.LinkAt(CPoint(120, 48)), nullptr);  // bounds included
   EXPECT_EQ(v.LinkAt(CPoint(121, 40)), nullptr);
-  v.FollowLinkAt(CPoint(95, 40));
+  v.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(95, 40));
   EXPECT_EQ(v.m_nPage, 234);
   EXPECT_EQ(v.m_nSubpage, 5);
   EXPECT_EQ(v.Page()->m_nLinks, 0);
 }
 
+// The subtitle strip follows a clicked link as the teletext window does.
+TEST_F(View, ALinkClickedInSubtitleModeGoesToItsPage) {
+  norvue::g_nSubtitlePage = 100;
+  CNorvueView& v = MakeView(400, 300);
+  Page("100_00.dat", PageBytes().Text(3, 9, "234"), "Subtitle/Data");
+  v.Tick();
+  ASSERT_EQ(v.Page()->m_nLinks, 1);
+  v.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(95, 40));
+  EXPECT_EQ(v.m_nPage, 234);
+  EXPECT_EQ(v.m_nSubpage, 0) << "no file of the page listed yet";
+}
+
+// The picture has the client area's size, but never less than the page, which it always holds whole.
 TEST_F(View, SaveAsExportsThePictureAtTheNextTick) {
-  CNorvueView& v = MakeView(420, 320);
   Page("100_00.dat", PageBytes().Codes(3, 0, {0x01, 0x1D}));
-  v.Tick();
-  mfc::test::OnNextFileDialog([](CFileDialog* dlg) { mfc::test::FileDialogChoose(dlg, "C:\\page.bmp"); });
-  v.OnSaveAs();
-  EXPECT_TRUE(v.m_bExportRequested);
-  v.Tick();
-  EXPECT_FALSE(v.m_bExportRequested);
-  std::string file = home_.Read("page.bmp");
-  ASSERT_GT(file.size(), 54u);
-  gdi::BmpImage img;
-  ASSERT_TRUE(gdi::DecodeBmp(std::vector<uint8_t>(file.begin(), file.end()), &img));
-  EXPECT_EQ(img.width, 420);
-  EXPECT_EQ(img.height, 320);
-  EXPECT_EQ(img.Pixel(50, 40), 0xFF0000u);  // red background of row 3
+  const struct {
+    int width, height, wantWidth, wantHeight;
+  } sizes[] = {{420, 320, 420, 320}, {400, 300, 400, 300}, {300, 200, 400, 300}};
+  for (const auto& c : sizes) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    CNorvueView& v = MakeView(c.width, c.height);
+    v.Tick();
+    mfc::test::OnNextFileDialog([](CFileDialog* dlg) { mfc::test::FileDialogChoose(dlg, "C:\\page.bmp"); });
+    v.OnSaveAs();
+    EXPECT_TRUE(v.m_bExportRequested);
+    v.Tick();
+    EXPECT_FALSE(v.m_bExportRequested);
+    std::string file = home_.Read("page.bmp");
+    ASSERT_GT(file.size(), 54u);
+    gdi::BmpImage img;
+    ASSERT_TRUE(gdi::DecodeBmp(std::vector<uint8_t>(file.begin(), file.end()), &img));
+    EXPECT_EQ(img.width, c.wantWidth);
+    EXPECT_EQ(img.height, c.wantHeight);
+    EXPECT_EQ(img.Pixel(50, 40), 0xFF0000u);   // red background of row 3
+    EXPECT_EQ(img.Pixel(395, 40), 0xFF0000u);  // to the page's last column
+    parent_.DestroyWindow();
+  }
 }
 
 TEST_F(View, PrintingDrawsThePageOverThePrintersPage) {

@@ -59,7 +59,9 @@ class ViewerTest : public sarn::test::HomeTest {
     view_->Create(&parent_, RECT{0, 0, width, height}, 0xE900);
     return *view_;
   }
-  std::string Page(const std::string& name, const PageBytes& page) { return WritePage(home_, name, page); }
+  std::string Page(const std::string& name, const PageBytes& page, const std::string& folder = "TeleText/Data") {
+    return WritePage(home_, name, page, folder);
+  }
 
   CWnd parent_;
   CNorvueView* view_ = nullptr;  // deletes itself with its window

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,8 +65,9 @@ int64_t Number(const std::string& s, int64_t fallback) {
   if (s.empty()) return fallback;
   if (s[0] < '0' || s[0] > '9') return fallback;
   char* end = nullptr;
+  errno = 0;
   long long v = std::strtoll(s.c_str(), &end, 10);
-  return end && *end == '\0' && v >= 0 ? v : fallback;
+  return end && *end == '\0' && v >= 0 && errno != ERANGE ? v : fallback;
 }
 
 // A size in sectors from "700", "700MB", "330KB" or "8GB" (megabytes when bare).
@@ -80,8 +82,10 @@ int64_t SizeSectors(std::string s, int64_t fallbackMb) {
   if (ends("KB")) unit = 1024;
   else if (ends("GB")) unit = int64_t{1024} * 1024 * 1024;
   else ends("MB");
+  // The drivers refuse hardware.ini sizes above a terabyte; here they only must not overflow.
+  constexpr int64_t kMaxBytes = int64_t{1} << 40;
   const int64_t v = Number(s, -1);
-  return (v < 0 ? fallbackMb * 1024 * 1024 : v * unit) / kSector;
+  return (v < 0 || v > kMaxBytes / unit ? fallbackMb * 1024 * 1024 : v * unit) / kSector;
 }
 
 // The disc as disc.ini keeps it; false when the writer has none yet.

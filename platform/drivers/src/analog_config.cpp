@@ -141,23 +141,28 @@ const AnalogKindInfo& InfoOf(AnalogKind kind) {
 bool ParseAnalogAir(const HardwareConfig& config, AnalogAir* out, ConfigError* error) {
   *out = AnalogAir{};
   Reader r{&config, out, error};
+  const auto refuse = [&] {
+    *out = AnalogAir{};
+    return false;
+  };
   for (const auto& s : config.later) {
     std::string rest;
     if (StartsWithWord(s.name, "Analog", &rest)) {
       std::string n;
       if (StartsWithWord(rest, "Receiver", &n) || EqualsNoCase(rest, "Receiver")) {
-        if (!r.Receiver(s)) return false;
+        if (!r.Receiver(s)) return refuse();
         continue;
       }
-      if (!r.Keys(s, {}, "Channel")) return false;
+      if (!r.Keys(s, {}, "Channel")) return refuse();
       for (const auto& e : s.entries)
-        if (!r.Line(e, false)) return false;
+        if (!r.Line(e, false)) return refuse();
     } else if (StartsWithWord(s.name, "FM", &rest)) {
-      if (!r.Keys(s, {}, "Station")) return false;
+      if (!r.Keys(s, {}, "Station")) return refuse();
       for (const auto& e : s.entries)
-        if (!r.Line(e, true)) return false;
+        if (!r.Line(e, true)) return refuse();
     } else {
-      return r.Fail(s.line, "[" + s.name + "]", "an analog section needs a name");
+      r.Fail(s.line, "[" + s.name + "]", "an analog section needs a name");
+      return refuse();
     }
   }
   return true;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "config_values.h"
+#include "drivers/analog_config.h"
 #include "win32/atomic_file.h"
 #include "win32/path.h"
 
@@ -46,6 +47,21 @@ bool KindFitsFamily(Family f, int kind) {
   return false;
 }
 
+// Carriers: the network descriptors carry a ground carrier in eight digits of
+// 100 Hz, a satellite one in eight of 10 kHz.
+constexpr int64_t kMaxGroundKHz = 9'999'999;
+constexpr int64_t kMaxSatelliteKHz = 100'000'000;
+// A generated stream is looped, so a few minutes do; an event's duration has
+// two digits of hours in the guide tables.
+constexpr int64_t kMaxStreamSeconds = 600;
+constexpr int64_t kMaxEventSeconds = 99 * 3600 + 59 * 60 + 59;
+
+constexpr int64_t kMaxDiscKb = int64_t{1024} * 1024 * 1024;
+
+bool IsDecimal(const std::string& s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
 std::optional<Family> ParseFamily(const std::string& word) {
   std::string w = Lower(word);
   if (w == "satellite") return Family::Satellite;
@@ -76,7 +92,8 @@ class Parser {
       } else if (EqualsNoCase(kind, "Sound")) {
         if (!SoundSection(s, rest)) return false;
       } else if (EqualsNoCase(kind, "Disc")) {
-        // [Disc Writer N]: the DVD engine's writers, read by the codecs.
+        // [Disc Writer N]: the DVD engine's writers, read by the codecs; their sizes are checked here.
+        if (!DiscSection(s)) return false;
       } else if (EqualsNoCase(kind, "CI")) {
         CiScript ci;
         if (!ParseCiSection(s, rest, file_, &ci, err_)) return false;
@@ -87,7 +104,14 @@ class Parser {
                     "Satellite, Multiplex, Analog, FM, Sound, Disc or CI");
       }
     }
-    return Link();
+    if (!Link()) return false;
+    // The analog side reads its sections later; a file it would refuse is refused here as a whole.
+    AnalogAir analog;
+    if (!ParseAnalogAir(*out_, &analog, err_)) {
+      err_->file = file_;
+      return false;
+    }
+    return true;
   }
 
  private:
@@ -335,7 +359,8 @@ class Parser {
       return Fail(e.line, e.key, "starts with the carrier's frequency");
     c->line = e.line;
     const bool sat = f == Family::Satellite;
-    if (!config::ParseFrequencyKHz(attrs[0].value, sat ? 1000 : 1, &c->frequencyKHz, &m))
+    if (!config::ParseFrequencyKHz(attrs[0].value, sat ? 1000 : 1, &c->frequencyKHz, &m,
+                                   sat ? kMaxSatelliteKHz : kMaxGroundKHz))
       return Fail(e.line, e.key, m);
     c->qam = f == Family::Cable || f == Family::OpenCable ? 256 : 64;
     c->symbolRateKsps = f == Family::Cable || f == Family::OpenCable ? 6900 : 0;
@@ -431,21 +456,20 @@ class Parser {
       mux.seed = static_cast<uint32_t>(v);
     }
     if (const IniEntry* e = s.Find("Duration")) {
-      if (!config::ParseDuration(e->value, &v, &m)) return Fail(e->line, e->key, m);
-      if (v > 600) return Fail(e->line, e->key, "at most 10 minutes");
+      if (!config::ParseDuration(e->value, kMaxStreamSeconds, &v, &m)) return Fail(e->line, e->key, m);
       mux.durationSeconds = static_cast<double>(v);
     }
     if (const IniEntry* e = s.Find("Start")) {
       if (!config::ParseUtc(e->value, &mux.startUtc, &m)) return Fail(e->line, e->key, m);
     }
     if (const IniEntry* e = s.Find("Size")) {
-      int w = 0, h = 0;
-      char extra;
-      if (std::sscanf(e->value.c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w < 64 || h < 64 ||
-          w > 1920 || h > 1088 || w % 16 || h % 16)
+      const size_t x = Lower(e->value).find('x', 1);
+      int64_t w = 0, h = 0;
+      if (x == std::string::npos || !ParseInt(e->value.substr(0, x), 64, 1920, &w, &m) ||
+          !ParseInt(e->value.substr(x + 1), 64, 1088, &h, &m) || w % 16 || h % 16)
         return Fail(e->line, e->key, "expected WIDTHxHEIGHT, multiples of 16 up to 1920x1088");
-      mux.width = w;
-      mux.height = h;
+      mux.width = static_cast<int>(w);
+      mux.height = static_cast<int>(h);
     }
     std::vector<int> serviceLines;
     for (const auto& e : s.entries) {
@@ -574,7 +598,7 @@ class Parser {
         if (!config::ParseUtc(a.value, &ev.startUtc, &m)) return bad(m);
         hasStart = true;
       } else if (n == "duration") {
-        if (!config::ParseDuration(a.value, &v, &m)) return bad(m);
+        if (!config::ParseDuration(a.value, kMaxEventSeconds, &v, &m)) return bad(m);
         ev.durationSeconds = static_cast<int>(v);
         hasDuration = true;
       } else if (n == "title") {
@@ -596,6 +620,25 @@ class Parser {
     if (ev.title.size() > 200 || ev.text.size() > 200)
       return Fail(e.line, e.key, "title and text are at most 200 characters");
     svc->events.push_back(std::move(ev));
+    return true;
+  }
+
+  // Capacity= and Used=: "700", "700MB", "340KB" or "8GB", at most a terabyte.
+  bool DiscSection(const IniSection& s) {
+    for (const auto& e : s.entries) {
+      if (!EqualsNoCase(e.key, "Capacity") && !EqualsNoCase(e.key, "Used")) continue;
+      std::string number = e.value;
+      int64_t unitKb = 1024;
+      const std::string suffix = number.size() > 2 ? Lower(number.substr(number.size() - 2)) : "";
+      if (suffix == "kb" || suffix == "mb" || suffix == "gb") {
+        unitKb = suffix == "kb" ? 1 : suffix == "mb" ? 1024 : 1024 * 1024;
+        number.resize(number.size() - 2);
+      }
+      int64_t v = 0;
+      std::string m;
+      if (!IsDecimal(number)) return Fail(e.line, e.key, "expected a size such as 700MB, 340KB or 8GB");
+      if (!ParseInt(number, 0, kMaxDiscKb / unitKb, &v, &m)) return Fail(e.line, e.key, "at most a terabyte: " + m);
+    }
     return true;
   }
 
@@ -731,8 +774,9 @@ bool ParseHardwareConfig(const std::string& text, const std::string& fileName,
                          HardwareConfig* out, ConfigError* error) {
   *out = HardwareConfig{};
   IniDocument doc;
-  if (!ParseIni(text, fileName, &doc, error)) return false;
-  return Parser(fileName, out, error).Run(doc);
+  if (ParseIni(text, fileName, &doc, error) && Parser(fileName, out, error).Run(doc)) return true;
+  *out = HardwareConfig{};  // nothing of a refused file is used
+  return false;
 }
 
 bool LoadHardwareConfig(const std::string& hostPath, HardwareConfig* out, ConfigError* error) {

@@ -39,7 +39,13 @@ std::unordered_map<HWND, CWnd*>& Permanent() {
   return *m;
 }
 thread_local CWnd* t_creating = nullptr;
-thread_local std::vector<MSG> t_current;
+// The messages being handled, innermost first: frames on the handlers' stacks, so the
+// chain needs no thread-exit destructor and windows destroyed at thread exit still see it.
+struct CurrentMessage {
+  MSG msg;
+  const CurrentMessage* outer;
+};
+thread_local const CurrentMessage* t_current = nullptr;
 
 // Temporary objects only wrap a handle: they are let go of it before they are deleted.
 struct TempMap {
@@ -214,13 +220,14 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
   CWnd* p = CWnd::FromHandlePermanent(hWnd);
   if (!p) return ::DefWindowProc(hWnd, message, wParam, lParam);
   MSG m{hWnd, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), POINT{0, 0}};
-  t_current.push_back(m);
+  const CurrentMessage frame{m, t_current};
+  t_current = &frame;
   LRESULT r = p->WindowProc(message, wParam, lParam);
-  t_current.pop_back();
+  t_current = frame.outer;
   return r;
 }
 
-const MSG* CWnd::GetCurrentMessage() { return t_current.empty() ? nullptr : &t_current.back(); }
+const MSG* CWnd::GetCurrentMessage() { return t_current ? &t_current->msg : nullptr; }
 
 LRESULT CWnd::Default() {
   const MSG* m = GetCurrentMessage();

@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -19,12 +22,25 @@ const char kFlag[] = "--sarn-child=";
 
 }  // namespace
 
+void ExportSanitizerExitCode() {
+  const std::string code = "exitcode=" + std::to_string(kSanitizerExitCode);
+  for (const char* var : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    const char* old = std::getenv(var);
+    // The last setting of a flag wins.
+    setenv(var, (old && *old ? std::string(old) + ":" + code : code).c_str(), 1);
+  }
+}
+
+void CheckSanitizerExit(int exitCode, const std::string& what) {
+  if (exitCode == kSanitizerExitCode) ADD_FAILURE() << what << " ended on a sanitizer report (see its standard error)";
+}
+
 bool RegisterChild(const std::string& name, ChildMain fn) {
   Registry()[name] = std::move(fn);
   return true;
 }
 
-Child::Child(const std::string& name, const std::vector<std::string>& args) {
+Child::Child(const std::string& name, const std::vector<std::string>& args) : name_(name) {
   std::vector<std::string> argv{"/proc/self/exe", kFlag + name};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> raw;
@@ -51,6 +67,7 @@ int Child::Wait() {
   while (waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
   }
   status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  CheckSanitizerExit(status_, "child process " + name_);
   return status_;
 }
 

@@ -4,9 +4,16 @@
 
 #include "sarn/child_process.h"
 
+// A sanitizer report ends a test program, and the second processes it starts of
+// itself, with an exit code of its own (ASAN_OPTIONS and UBSAN_OPTIONS still win).
+extern "C" const char* __asan_default_options() { return "exitcode=86"; }
+extern "C" const char* __ubsan_default_options() { return "exitcode=86"; }
+static_assert(sarn::test::kSanitizerExitCode == 86);
+
 int main(int argc, char** argv) {
   // Tests expect the English resources whatever the machine's locale says.
   setenv("SARNOVITE_UI_LANGUAGE", "1033", 1);
+  sarn::test::ExportSanitizerExitCode();
   int code = 0;
   if (sarn::test::MaybeRunChild(argc, argv, &code)) return code;
   ::testing::InitGoogleTest(&argc, argv);

@@ -1,7 +1,11 @@
 #include "sarn/run_command.h"
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <cstdlib>
+
+#include "sarn/child_process.h"
 
 namespace sarn::test {
 
@@ -16,6 +20,7 @@ std::string RunCommand(const std::string& command, int* status) {
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
   int rc = pclose(f);
+  if (rc != -1 && WIFEXITED(rc)) CheckSanitizerExit(WEXITSTATUS(rc), "command " + command);
   if (status) *status = rc;
   return out;
 }

@@ -24,7 +24,13 @@ class CScheduleItem {
   CString ProgramName() const { return m_programName; }
   CString ProgramName(LPCSTR value);
   CTime GetStartTime() const { return m_startTime; }
-  void SetStartTime(CTime t) { m_startTime = t; }
+  void SetStartTime(CTime t) {
+    m_startTime = t;
+    m_startClock = -1;
+  }
+  // The wanted local time of day (seconds) when a skipped hour moved the start; -1 none.
+  int StartClock() const { return m_startClock; }
+  void SetStartClock(int seconds) { m_startClock = seconds; }
   CTime GetEndTime() const { return m_endTime; }
   void SetEndTime(CTime t) { m_endTime = t; }
 #define SARN_SCHEDULE_FIELD(Name, member) \
@@ -41,7 +47,8 @@ class CScheduleItem {
   SARN_SCHEDULE_FIELD(Polarization, m_polarization)
 #undef SARN_SCHEDULE_FIELD
 
-  // Reads or writes the 13 keys of one "Record_%d" section; FALSE when a write failed.
+  // Reads or writes the 13 keys of one "Record_%d" section, and "StartClock" while
+  // it is set; FALSE when a write failed.
   virtual BOOL Serialize(CIniFile& profile, LPCSTR section);
 
  private:
@@ -49,6 +56,7 @@ class CScheduleItem {
   CString m_programName;
   CTime m_startTime;
   CTime m_endTime;
+  int m_startClock = -1;
   int m_recordMode = 0;
   int m_weekly = 0;
   int m_loopRange = 0;

@@ -19,9 +19,13 @@ CTime GetNextWeekdayTime(CTime t, int mask);
 // The same backwards: the last such time at or before t.
 CTime GetPrevWeekdayTime(CTime t, int mask);
 
-// Moves an item whose start lies before now to its next start: once items end,
-// daily ones step by calendar days, weekly ones through their mask, counting
-// LoopTimes down. FALSE when the item is used up and must be removed.
+// The local time of day an item's start stands for: its StartClock when a
+// skipped hour moved this start, else the start's own time of day.
+int ScheduledClock(const CScheduleItem& item);
+
+// Moves an item whose start lies before now to its first later occurrence not
+// before now (daily: by calendar days, weekly: through the mask), counting
+// LoopTimes down once. FALSE when the item is used up and must be removed.
 BOOL AdvanceScheduleItem(CScheduleItem& item, CTime now);
 
 // 1 when a new item (mode, begin, end, weekday mask) may be stored beside the

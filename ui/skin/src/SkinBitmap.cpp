@@ -8,10 +8,16 @@ CString g_strSkinFolder;
 namespace skin {
 
 bool IsSafeName(LPCSTR name) {
-  if (!name || !*name) return false;
-  for (const char* p = name; *p; ++p)
-    if (*p == '\\' || *p == '/' || *p == ':') return false;
-  return CString(name).Find("..") < 0;
+  if (!name || !*name || *name == '\\' || *name == '/') return false;  // absolute
+  const char* component = name;
+  for (const char* p = name;; ++p) {
+    if (*p == ':') return false;  // a drive, or a stream of a file
+    if (*p == '\\' || *p == '/' || !*p) {
+      if (p - component == 2 && component[0] == '.' && component[1] == '.') return false;
+      if (!*p) return true;
+      component = p + 1;
+    }
+  }
 }
 
 CString SkinFilePath(LPCSTR separator, LPCSTR name, LPCSTR suffix) {

@@ -214,17 +214,19 @@ void CSkinDialog::LoadMasks() {
   CSkinObject* first = m_group->FindObjectByName(name + "_Base_Mask");
   if (first) BuildMaskRegion(skin::SkinFilePath("//", first->Name(), ".bmp"), &m_maskRegion1);
   if (CSkinObject* second = m_group->FindObjectByName(name + "_Base_Mask_Second")) {
-    // The box and margins stay those of the first mask, the window's normal shape.
-    const RECT bounds = m_maskBounds;
-    const int right = m_rightMargin, bottom = m_bottomMargin;
+    // Each mask keeps its own box and margins; the first's stay the current ones.
+    const MaskBox firstBox = CurrentMaskBox();
     BuildMaskRegion(skin::SkinFilePath("//", second->Name(), ".bmp"), &m_maskRegion2);
+    m_secondMaskBox = CurrentMaskBox();
     if (first) {
-      m_maskBounds = bounds;
-      m_rightMargin = right;
-      m_bottomMargin = bottom;
+      m_maskBounds = firstBox.bounds;
+      m_rightMargin = firstBox.right;
+      m_bottomMargin = firstBox.bottom;
     }
   }
 }
+
+CSkinDialog::MaskBox CSkinDialog::CurrentMaskBox() const { return MaskBox{m_maskBounds, m_rightMargin, m_bottomMargin}; }
 
 void CSkinDialog::SetRegion(CRgn* region, BOOL redraw) {
   if (!region || !region->GetSafeHandle() || !m_hWnd) return;
@@ -329,9 +331,10 @@ void CSkinDialog::OnSize(UINT, int, int) {
   CRect client;
   GetClientRect(&client);
   if (m_zoomMode == 7) {
+    // The box of the mask that shapes the window.
+    const MaskBox box = m_extendedShape && m_maskRegion2.GetSafeHandle() ? m_secondMaskBox : CurrentMaskBox();
     CRgn rect;
-    rect.CreateRectRgn(m_maskBounds.left, m_maskBounds.top, client.Width() - m_rightMargin,
-                       client.Height() - m_bottomMargin);
+    rect.CreateRectRgn(box.bounds.left, box.bounds.top, client.Width() - box.right, client.Height() - box.bottom);
     SetRegion(&rect, TRUE);
   }
   CSkinObject* base = m_group->FindObjectByName(m_group->GetName() + "_Base_normal");

@@ -278,7 +278,7 @@ std::unique_ptr<CSLDWND> MakeSlider(int type, int sizingMode, int beginAngle, in
 
 }  // namespace skin
 
-CSkinBtn::CSkinBtn(const CSkinObject& entry) {
+CSkinBtn::CSkinBtn(const CSkinObject& entry) : m_button(std::make_unique<CSkinButton>()) {
   CopyEntry(entry);
   m_type = SKIN_BTN;
   m_text = entry.GetLabel();
@@ -329,18 +329,16 @@ void CSkinBtn::SetFont(CFont* font) {
   if (font && GetButtonWindow()) m_button->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font->GetSafeHandle()), TRUE);
 }
 
-CString CSkinBtn::GetLabel() const { return m_button ? m_button->GetCaption() : CString(); }
+CString CSkinBtn::GetLabel() const { return m_button->GetCaption(); }
 
 void CSkinBtn::SetLabel(LPCSTR text, int alignment) {
   m_textAlign = alignment;
-  if (!m_button) m_button = std::make_unique<CSkinButton>();
   m_button->SetCaption(text, alignment);
 }
 
-BOOL CSkinBtn::GetToggle() const { return m_button ? m_button->GetToggle() : FALSE; }
+BOOL CSkinBtn::GetToggle() const { return m_button->GetToggle(); }
 
 void CSkinBtn::SetToggle(BOOL toggled) {
-  if (!m_button) return;
   m_button->SetToggle(toggled);
   if (m_button->GetSafeHwnd()) m_button->Invalidate(TRUE);
 }
@@ -350,9 +348,8 @@ void CSkinBtn::Show(BOOL show) {
 }
 
 int CSkinBtn::LoadOwnBitmap() {
-  CNamedBitmap probe;
-  probe.SetName(m_name + "U");
-  if (probe.Load()) {
+  m_bitmap.SetName(m_name + "U");
+  if (m_bitmap.Load()) {
     for (auto& image : m_images) image->LoadOwnBitmap();
   } else {
     m_bitmap.SetName(m_name);
@@ -371,8 +368,10 @@ void CSkinBtn::DestroyControl() {
 
 int CSkinBtn::CreateControl(CWnd* parent, CToolTipCtrl* tooltip, CSkinGroup* group) {
   if (!ValidControlRect(m_rect) || !parent) return 0;
-  if (m_button && m_button->GetSafeHwnd()) m_button->DestroyWindow();
-  m_button = std::make_unique<CSkinButton>();
+  // One button for the object's life: a caption or toggle given before the control
+  // exists, or before the skin is applied again, stays with it.
+  const BOOL wasToggled = m_button->GetToggle();
+  if (m_button->GetSafeHwnd()) m_button->DestroyWindow();
   m_captionFont.reset();
   if (m_text.IsEmpty() && m_captionId) m_text.LoadString(static_cast<UINT>(m_captionId));
   if (!m_text.IsEmpty()) {
@@ -386,9 +385,11 @@ int CSkinBtn::CreateControl(CWnd* parent, CToolTipCtrl* tooltip, CSkinGroup* gro
   }
   if (!m_button->Create(m_name, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, m_rect, parent, static_cast<UINT>(m_commandId)))
     return 0;
-  m_button->SetCommandId(static_cast<UINT>(m_commandId));
+  m_button->SetToggle(wasToggled);
+  // The shape first, so that the command id applies it also when no size change follows.
   m_button->SetShape(m_buttonStyle);
   m_button->SetCornerRatio(m_cornerRatio);
+  m_button->SetCommandId(static_cast<UINT>(m_commandId));
   m_button->SetFallbackName(m_bitmapSetName);
   if (m_captionFont) m_button->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_captionFont->GetSafeHandle()), TRUE);
   if (m_button->LoadBitmaps(static_cast<UINT>(m_commandId), parent, FALSE) != 1) {

@@ -77,6 +77,28 @@ class SkinButtonTest : public ControlTest {
     mem.SelectObject(old);
     return c;
   }
+  // The first column of the drawn button holding a pixel of colour ink; -1 when none.
+  int FirstInkColumn(COLORREF ink) {
+    CClientDC screen(nullptr);
+    CDC mem;
+    mem.CreateCompatibleDC(&screen);
+    CBitmap target;
+    CRect client;
+    button_->GetClientRect(&client);
+    target.CreateCompatibleBitmap(&screen, client.Width(), client.Height());
+    CBitmap* old = mem.SelectObject(&target);
+    DRAWITEMSTRUCT item{ODT_BUTTON, 0, 0, ODA_DRAWENTIRE, 0, button_->m_hWnd, mem.m_hDC, client, 0};
+    button_->DrawItem(&item);
+    int found = -1;
+    for (int x = 0; x < client.Width() && found < 0; ++x)
+      for (int y = 0; y < client.Height(); ++y)
+        if (mem.GetPixel(x, y) == ink) {
+          found = x;
+          break;
+        }
+    mem.SelectObject(old);
+    return found;
+  }
   std::unique_ptr<CSkinButton> button_;
 };
 
@@ -278,6 +300,21 @@ TEST_F(SkinButtonTest, CaptionKeepsItsTextWithoutLeadingBlanks) {
 }  // namespace
 
 namespace {
+
+// Reading the caption answers it without leading blanks but leaves the caption drawn as it was set.
+TEST_F(SkinButtonTest, ReadingTheCaptionLeavesTheDrawnCaption) {
+  WriteBmp("PlayU.bmp", {"W"}, 60, 20);
+  CSkinButton* b = Make(1001, {0, 0, 60, 20});
+  ASSERT_EQ(b->LoadBitmaps(1001, &parent_, FALSE), 1);
+  b->SetCaption("I", 0);
+  const int plain = FirstInkColumn(RGB(0, 0, 0));
+  ASSERT_GE(plain, 0);
+  b->SetCaption("    I", 0);
+  const int padded = FirstInkColumn(RGB(0, 0, 0));
+  EXPECT_GT(padded, plain);
+  EXPECT_EQ(b->GetCaption(), "I");
+  EXPECT_EQ(FirstInkColumn(RGB(0, 0, 0)), padded);
+}
 
 TEST_F(SkinButtonTest, ADialogItemIsSubclassedAndBecomesOwnerDrawn) {
   WriteBmp("RecU.bmp", {"RRR"});

@@ -124,17 +124,30 @@ TEST_F(SkinDialogTest, WithoutItsBackgroundTheWindowKeepsTheTemplateSizeAndIsFix
   EXPECT_TRUE(dlg->GetSkinGroup()->FindObjectByName("Corner")->GetWindow()) << "the controls are still made";
 }
 
-// The group has a second mask (a hole in the middle) too; the rectangle follows the first.
+// Each mask keeps its box and margins; the rectangle follows the mask that shapes the window.
 TEST_F(SkinDialogTest, ZoomModeSevenKeepsTheMaskMarginsAsARectangle) {
   WriteBmp("Shaped_Base_Mask.bmp", {"WWK", "WWK", "KKK"}, 10, 10);
-  CSkinDialog* dlg = Open("Shaped", 7);
-  ASSERT_TRUE(dlg);
-  EXPECT_EQ(CRect(dlg->GetMaskBounds()), CRect(0, 0, 20, 20)) << "the first mask's box, not the second's";
-  CRect at;
-  dlg->GetWindowRect(&at);
-  dlg->SetWindowPos(nullptr, at.left, at.top, 50, 40, SWP_NOZORDER);
-  for (POINT p : {POINT{0, 0}, POINT{39, 29}}) EXPECT_TRUE(InRegion(dlg, p.x, p.y)) << p.x << "," << p.y;
-  for (POINT p : {POINT{40, 10}, POINT{10, 30}}) EXPECT_FALSE(InRegion(dlg, p.x, p.y)) << p.x << "," << p.y;
+  WriteBmp("Shaped_Base_Mask_Second.bmp", {"KKK", "KWW", "KWW"}, 10, 10);
+  const struct {
+    bool extended;
+    std::vector<POINT> in, out;
+  } cases[] = {
+      {false, {{0, 0}, {39, 29}}, {{40, 10}, {10, 30}}},
+      {true, {{10, 10}, {49, 39}}, {{9, 20}, {20, 9}}},
+  };
+  for (const auto& c : cases) {
+    CSkinDialog* dlg = Open("Shaped", 7);
+    ASSERT_TRUE(dlg);
+    dlg->SetExtendedShape(c.extended);
+    dlg->SetSkinGroup(dlg->GetSkinGroup());
+    EXPECT_EQ(CRect(dlg->GetMaskBounds()), CRect(0, 0, 20, 20));
+    EXPECT_EQ(CRect(dlg->GetSecondMaskBounds()), CRect(10, 10, 30, 30));
+    CRect at;
+    dlg->GetWindowRect(&at);
+    dlg->SetWindowPos(nullptr, at.left, at.top, 50, 40, SWP_NOZORDER);
+    for (POINT p : c.in) EXPECT_TRUE(InRegion(dlg, p.x, p.y)) << c.extended << " " << p.x << "," << p.y;
+    for (POINT p : c.out) EXPECT_FALSE(InRegion(dlg, p.x, p.y)) << c.extended << " " << p.x << "," << p.y;
+  }
 }
 
 TEST_F(SkinDialogTest, FirstApplicationCentresNearTheDesktopBottomLaterOnesKeepX) {

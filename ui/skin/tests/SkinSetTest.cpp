@@ -318,7 +318,22 @@ TEST_F(SkinTest, ObjectBitmapsLoadByNameFromTheSkinFolderOnly) {
   logo.Name("Logo");
   EXPECT_EQ(logo.CreateControl(nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(skin::BitmapSize(logo.GetBitmap()).cx, 2);
-  for (const char* name : {"Absent", "", "..\\..\\secret", "C:\\secret", "sub/../../secret"}) {
+  // Subfolders of the skin folder are fine, and so are inner dots of a name.
+  home_.Write("Skins/Test/Parts/Deep/.keep", "");
+  WriteBmp("Parts/Vol..Max.bmp", {"RGB"});
+  WriteBmp("Parts/Deep/Knob.bmp", {"RGBY"});
+  const struct {
+    const char* name;
+    LONG width;
+  } inside[] = {{"Parts\\Vol..Max", 3}, {"Parts/Vol..Max", 3}, {"Parts\\Deep/Knob", 4}, {"Parts\\.\\Vol..Max", 3}};
+  for (const auto& c : inside) {
+    CSkinObject o;
+    o.Name(c.name);
+    EXPECT_EQ(o.CreateControl(nullptr, nullptr, nullptr), 0) << c.name;
+    EXPECT_EQ(skin::BitmapSize(o.GetBitmap()).cx, c.width) << c.name;
+  }
+  for (const char* name : {"Absent", "", "..\\..\\secret", "C:\\secret", "C:secret", "sub/../../secret", "..",
+                           "\\secret", "/secret", "Parts\\..\\..\\..\\secret", "Parts\\.."}) {
     CSkinObject o;
     o.Name(name);
     EXPECT_EQ(o.CreateControl(nullptr, nullptr, nullptr), 1) << name;

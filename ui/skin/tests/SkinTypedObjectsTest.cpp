@@ -252,9 +252,49 @@ TEST_F(SkinControlsTest, ButtonWithItsOwnUpFileLoadsEachStateImage) {
   EXPECT_EQ(play->LoadOwnBitmap(), 0);
   EXPECT_EQ(skin::BitmapSize(play->GetStateImage(0).GetBitmap()).cx, 4);
   EXPECT_EQ(skin::BitmapSize(play->GetStateImage(1).GetBitmap()).cx, 2);
-  EXPECT_EQ(play->GetBitmap().GetSafeHandle(), nullptr) << "its own bitmap is not cut then";
+  // The own bitmap holds the "U" file then, named after the object again.
+  EXPECT_EQ(skin::BitmapSize(play->GetBitmap()).cx, 4);
+  EXPECT_EQ(skintest::PixelOf(play->GetBitmap(), 0, 0), RGB(255, 255, 255));
+  EXPECT_EQ(play->GetBitmap().GetName(), "Play");
   play->Name("Pause");
   EXPECT_EQ(play->GetStateImage(0).Name(), "PauseU");
+}
+
+// The button object keeps one button: what the window set on it before the control
+// existed, or before the skin was applied again, stays.
+TEST_F(SkinControlsTest, ButtonKeepsCaptionAndToggleAcrossCreation) {
+  CSkinGroup* pad = skin_.FindGroup("Pad");
+  auto* play = dynamic_cast<CSkinBtn*>(pad->FindObjectByName("Play"));
+  play->SetLabel("  Early", 1);
+  play->SetToggle(TRUE);
+  for (int apply = 0; apply < 2; ++apply) {
+    pad->CreateControls(&host_, nullptr);
+    ASSERT_TRUE(play->GetButtonWindow()) << apply;
+    EXPECT_EQ(play->GetLabel(), "Early") << apply;
+    EXPECT_TRUE(play->GetToggle()) << apply;
+    EXPECT_TRUE(play->GetButtonWindow()->GetToggle()) << apply;
+  }
+  play->DestroyControl();
+  EXPECT_FALSE(play->GetToggle()) << "cleared with its window";
+  EXPECT_EQ(play->GetLabel(), "Early");
+}
+
+// The group's button style shapes a button whose images are cut at its own rectangle.
+TEST_F(SkinControlsTest, ButtonStyleShapesTheButtonAtCreation) {
+  CSkinGroup* pad = skin_.FindGroup("Pad");
+  auto* play = dynamic_cast<CSkinBtn*>(pad->FindObjectByName("Play"));
+  auto* stop = dynamic_cast<CSkinBtn*>(pad->FindObjectByName("Stop"));
+  play->SetButtonStyle(1);
+  pad->CreateControls(&host_, nullptr);
+  CRgn region;
+  region.CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(play->GetButtonWindow()->GetWindowRgn(region), ERROR);
+  HRGN circle = CreateEllipticRgn(0, 0, 4, 4);
+  EXPECT_TRUE(EqualRgn(region, circle));
+  DeleteObject(circle);
+  CRgn none;
+  none.CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(stop->GetButtonWindow()->GetWindowRgn(none), ERROR) << "style 0 leaves the window whole";
 }
 
 TEST_F(SkinControlsTest, SliderKindFollowsItsTypeAndTheSizingMode) {

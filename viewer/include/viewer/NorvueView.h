@@ -133,6 +133,7 @@ class CNorvueView : public CView {
   norvue::CSubtitleMemory m_subtitle;
   uint32_t m_nImageSize = 0;  // file size of the last image published
   int m_nImages = 0;          // images published so far
+  bool m_bNotifyUnanswered = false;  // the last image notification timed out, its reader may still copy
   bool m_bLoadFailed = false; // the glyph file could not be read
 
  protected:

@@ -14,7 +14,10 @@ constexpr DWORD kSubtitleMemoryBytes = 1u << 20;
 constexpr int kSubtitleWidth = 400;
 constexpr int kSubtitleHeight = 300;
 constexpr COLORREF kSubtitleTransparent = RGB(16, 0, 16);  // what black is drawn as in subtitle mode
-constexpr UINT kNotifyTimeoutMs = 1000;  // a main window that hangs longer misses the image
+// A main window that takes longer to answer an image notification stops the viewer
+// waiting; no new image overwrites the one it has not answered for yet.
+constexpr UINT kNotifyTimeoutMs = 1000;
+constexpr UINT kProbeTimeoutMs = 50;  // the once-a-second check whether that answer has come
 
 // The information header of the image and its colour table.
 struct SubtitleBitmapInfo {

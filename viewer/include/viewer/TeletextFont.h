@@ -32,7 +32,7 @@ class CTeletextFont {
   static constexpr BYTE kSkip = 0x80;  // 0x80 + rows down to the next row with ink
 
   // Encodes the picture's 256 cells; an empty picture (or cells too large to
-  // encode) gives empty glyphs.
+  // encode) gives empty glyphs on 10 x 12 cells, which draw their background only.
   CTeletextFont(const uint32_t* pixels, int width, int height);
   ~CTeletextFont();
   CTeletextFont(const CTeletextFont&) = delete;

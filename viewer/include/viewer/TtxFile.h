@@ -25,8 +25,8 @@ constexpr int kTtxMaxBrowsed = 100;  // only the first 100 records of a file can
 // Writes the file (raw bytes); false when it cannot be created or written.
 bool WriteTtxFile(const char* path, int kind, const std::vector<TtxRecord>& records);
 // Reads record index; *count is the records the file really holds (the
-// stored count, bounded by the file's size). False when the file cannot be
-// opened or holds no record index.
+// stored count, bounded by the file's size; -1 when the file cannot be opened
+// or has no whole header). False when there is no record index to read.
 bool ReadTtxRecord(const char* path, int index, TtxRecord* record, int* count);
 
 }  // namespace norvue

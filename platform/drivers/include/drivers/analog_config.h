@@ -73,7 +73,7 @@ struct AnalogAir {
 };
 
 // The analog air of a parsed configuration. False with *error for the first
-// malformed entry.
+// malformed entry (*out is then empty).
 bool ParseAnalogAir(const HardwareConfig& config, AnalogAir* out, ConfigError* error);
 
 // Lock window of the FM tuner: a station is found within this distance.

@@ -124,7 +124,8 @@ struct HardwareConfig {
 };
 
 // Parses the text of a hardware.ini. False with *error naming file, line and
-// key for the first malformed entry; *out is then incomplete.
+// key for the first malformed entry (the analog sections' included); *out is
+// then empty.
 bool ParseHardwareConfig(const std::string& text, const std::string& fileName,
                          HardwareConfig* out, ConfigError* error);
 

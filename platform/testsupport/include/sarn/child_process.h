@@ -10,6 +10,18 @@ namespace sarn::test {
 
 using ChildMain = std::function<int(const std::vector<std::string>& args)>;
 
+// The exit code of a process that ended on a sanitizer report: the test programs'
+// own, given by the test main to the other programs they start; the helpers here
+// fail the test on it.
+inline constexpr int kSanitizerExitCode = 86;
+
+// Adds exitcode=kSanitizerExitCode to ASAN_OPTIONS and UBSAN_OPTIONS of this
+// process's environment, which every process it starts inherits.
+void ExportSanitizerExitCode();
+
+// Fails the running test when status (an exit code) says a sanitizer reported in what.
+void CheckSanitizerExit(int exitCode, const std::string& what);
+
 // Registers a child entry point; returns true so it can initialise a static.
 bool RegisterChild(const std::string& name, ChildMain fn);
 
@@ -20,12 +32,14 @@ class Child {
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
-  // Waits for the child and returns its exit code (128 + signal when killed).
+  // Waits for the child and returns its exit code (128 + signal when killed);
+  // fails the test when the child ended on a sanitizer report.
   int Wait();
   void Kill();
   int pid() const { return pid_; }
 
  private:
+  std::string name_;
   int pid_ = -1;
   int status_ = -1;
 };

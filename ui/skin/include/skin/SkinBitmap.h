@@ -13,8 +13,8 @@ namespace skin {
 
 constexpr COLORREF kColorKey = RGB(255, 0, 255);  // transparent pixels of skin images
 
-// True when a name from a skin file may become a file name in the skin folder:
-// not empty, no folder separator, drive colon or "..".
+// True when a name from a skin file may become a file name inside the skin folder:
+// not empty, not absolute, no drive colon and no ".." component; subfolders are allowed.
 bool IsSafeName(LPCSTR name);
 // g_strSkinFolder + separator + name + suffix; empty when the name is not safe.
 CString SkinFilePath(LPCSTR separator, LPCSTR name, LPCSTR suffix);

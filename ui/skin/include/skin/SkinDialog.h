@@ -92,7 +92,8 @@ class CSkinDialog : public CDialog {
   int GetZoomMode() const { return m_zoomMode; }
   SIZE GetBaseSize() const { return SIZE{m_baseWidth, m_baseHeight}; }
   const RECT& GetPiece(int i) const { return m_pieces[i]; }
-  const RECT& GetMaskBounds() const { return m_maskBounds; }
+  const RECT& GetMaskBounds() const { return m_maskBounds; }  // of the first mask
+  const RECT& GetSecondMaskBounds() const { return m_secondMaskBox.bounds; }
   CNamedBitmap& GetCurrentBackground() { return m_currentBackground; }
   CToolTipCtrl* GetToolTip() const { return m_tooltip.get(); }
   CRgn& GetMaskRegion(int i) { return i ? m_maskRegion2 : m_maskRegion1; }
@@ -130,6 +131,13 @@ class CSkinDialog : public CDialog {
   CBitmapStatic m_backgroundStatic;
   HACCEL m_accel = nullptr;
   bool m_extendedShape = false;
+  // Bounding box and margins of a mask region.
+  struct MaskBox {
+    RECT bounds;
+    int right, bottom;
+  };
+  MaskBox CurrentMaskBox() const;
+  MaskBox m_secondMaskBox = {{0, 0, 0, 0}, 0, 0};
 
  private:
   void LoadTooltipTexts();
