@@ -166,6 +166,7 @@ HRESULT CAsyncIo::Alignment(LONG* align) {
 }
 
 HRESULT CAsyncIo::BeginFlush() {
+  m_pStream->SetAborting(true);
   std::lock_guard<std::mutex> g(m_lock);
   m_flushing = true;
   for (auto& item : m_queue) {
@@ -179,6 +180,7 @@ HRESULT CAsyncIo::BeginFlush() {
 }
 
 HRESULT CAsyncIo::EndFlush() {
+  m_pStream->SetAborting(false);
   std::lock_guard<std::mutex> g(m_lock);
   m_flushing = false;
   return S_OK;

@@ -30,6 +30,8 @@ class CAsyncStream {
   virtual DWORD Alignment() = 0;                              // required alignment of aligned reads
   virtual void Lock() = 0;                                    // one SetPointer+Read at a time
   virtual void Unlock() = 0;
+  // While set (a flush), a read waiting for data returns at once.
+  virtual void SetAborting(bool) {}
 };
 
 // A CAsyncStream over a file opened for reading (shared for writing, so a file
