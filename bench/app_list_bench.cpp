@@ -1,9 +1,14 @@
 // Cost of loading and saving a list file of 10 000 channels (a large cable
-// or satellite scan).
+// or satellite scan). The load goes beside a plain read of the file's bytes
+// (it should take at most twice as long).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "app/MainFrameLists.h"
 #include "win32/path.h"
@@ -12,10 +17,12 @@ namespace {
 
 constexpr int kRecords = 10000;
 
+std::filesystem::path Folder() { return std::filesystem::temp_directory_path() / "sarn-app-list-bench"; }
+
 CMainFrameLists& Frame() {
   static CMainFrameLists frame;
   static bool done = [] {
-    auto dir = std::filesystem::temp_directory_path() / "sarn-app-list-bench";
+    auto dir = Folder();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "List");
     win32::SetHomeFolder(dir.string());
@@ -54,6 +61,25 @@ void BM_LoadCableList10000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadCableList10000)->Unit(benchmark::kMillisecond);
+
+// The reference: the same file's bytes read into a buffer of their size.
+void BM_ReadCableListBytes10000(benchmark::State& state) {
+  Frame();
+  const std::string path = (Folder() / "List" / "Cable.lst").string();
+  for (auto _ : state) {
+    int fd = ::open(path.c_str(), O_RDONLY);
+    struct stat st {};
+    ::fstat(fd, &st);
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    size_t done = 0;
+    for (ssize_t n; done < bytes.size() && (n = ::read(fd, bytes.data() + done, bytes.size() - done)) > 0;)
+      done += static_cast<size_t>(n);
+    ::close(fd);
+    benchmark::DoNotOptimize(bytes.data());
+    if (done != bytes.size()) state.SkipWithError("short read");
+  }
+}
+BENCHMARK(BM_ReadCableListBytes10000)->Unit(benchmark::kMillisecond);
 
 void BM_SaveCableList10000(benchmark::State& state) {
   CMainFrameLists& frame = Frame();

@@ -1,5 +1,7 @@
 #include "FileIo.h"
 
+#include <algorithm>
+
 #include "win32/atomic_file.h"
 #include "win32/file.h"
 #include "win32/folders.h"
@@ -16,20 +18,56 @@ bool ReadWinFile(const char* winPath, std::string* data, DWORD* error) {
     if (error) *error = GetLastError();
     return false;
   }
+  // Read straight into a buffer of the file's size; a file that grows meanwhile
+  // is read on to its end in further steps.
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(h, &size) && size.QuadPart > 0) data->resize(static_cast<size_t>(size.QuadPart) + 1);
+  if (data->size() < 64 * 1024) data->resize(64 * 1024);
   bool ok = true;
-  char buf[64 * 1024];
+  size_t have = 0;
   for (;;) {
+    if (have == data->size()) data->resize(have * 2);
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(data->size() - have, 1u << 30));
     DWORD got = 0;
-    if (!ReadFile(h, buf, sizeof buf, &got, nullptr)) {
+    if (!ReadFile(h, data->data() + have, want, &got, nullptr)) {
       if (error) *error = GetLastError();
       ok = false;
       break;
     }
     if (got == 0) break;
-    data->append(buf, got);
+    have += got;
   }
+  data->resize(have);
   CloseHandle(h);
   return ok;
+}
+
+WinFileReader::~WinFileReader() {
+  if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+}
+
+bool WinFileReader::Open(const char* winPath, DWORD* error) {
+  h_ = CreateFileA(winPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h_ != INVALID_HANDLE_VALUE) return true;
+  if (error) *error = GetLastError();
+  return false;
+}
+
+uint64_t WinFileReader::Size() const {
+  LARGE_INTEGER size{};
+  return GetFileSizeEx(h_, &size) && size.QuadPart > 0 ? static_cast<uint64_t>(size.QuadPart) : 0;
+}
+
+bool WinFileReader::Read(void* buffer, size_t n, size_t* got) {
+  *got = 0;
+  while (*got < n) {
+    DWORD step = 0;
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(n - *got, 1u << 30));
+    if (!ReadFile(h_, static_cast<char*>(buffer) + *got, want, &step, nullptr)) return false;
+    if (step == 0) break;
+    *got += step;
+  }
+  return true;
 }
 
 bool WriteWinFileAtomic(const char* winPath, const std::string& data, DWORD* error) {

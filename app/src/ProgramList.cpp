@@ -1,9 +1,11 @@
 #include "app/ProgramList.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "FileIo.h"
@@ -19,18 +21,69 @@ struct ProgramKey {
   bool operator==(const ProgramKey& o) const { return std::memcmp(v, o.v, sizeof v) == 0; }
 };
 
-struct ProgramKeyHash {
-  size_t operator()(const ProgramKey& k) const noexcept {
-    size_t h = 1469598103934665603ull;
-    for (int32_t x : k.v) h = (h ^ static_cast<uint32_t>(x)) * 1099511628211ull;
-    return h;
-  }
-};
-
 ProgramKey KeyOf(const ProgramRecord& r) {
   return {{r.tuning.frequency, r.tuning.symbolRate, r.tuning.polarisation, r.tv, r.audioPids[0], r.audioPids[1],
            r.audioPids[2], r.audioPids[3], r.audioPids[4]}};
 }
+
+// The same key read from a record's bytes as a file holds them.
+ProgramKey KeyOfBytes(const char* record) {
+  constexpr size_t kTuning = offsetof(ProgramRecord, tuning) + offsetof(ProgramTuning, frequency);
+  static_assert(offsetof(ProgramTuning, polarisation) - offsetof(ProgramTuning, frequency) == 8);
+  ProgramKey k;
+  std::memcpy(&k.v[0], record + kTuning, 3 * sizeof(int32_t));
+  std::memcpy(&k.v[3], record + offsetof(ProgramRecord, tv), sizeof(int32_t));
+  std::memcpy(&k.v[4], record + offsetof(ProgramRecord, audioPids), 5 * sizeof(int32_t));
+  return k;
+}
+
+int32_t KindOfBytes(const char* record) {
+  int32_t kind;
+  std::memcpy(&kind, record + offsetof(ProgramRecord, kind), sizeof kind);
+  return kind;
+}
+
+uint64_t HashOf(const ProgramKey& k) {
+  uint64_t h = 1469598103934665603ull;
+  for (int32_t x : k.v) h = (h ^ static_cast<uint32_t>(x)) * 1099511628211ull;
+  return h ^ (h >> 32);
+}
+
+// The keys seen, in an open-addressed table that is sized once for the
+// records expected and doubles when it fills.
+class KeySet {
+ public:
+  explicit KeySet(size_t expected) {
+    keys_.reserve(expected);
+    size_t cap = 16;
+    while (cap < expected * 2) cap <<= 1;
+    slots_.assign(cap, 0);
+  }
+  bool Contains(const ProgramKey& k) const { return slots_[Find(k)] != 0; }
+  void Insert(const ProgramKey& k) {
+    size_t at = Find(k);
+    if (slots_[at]) return;
+    keys_.push_back(k);
+    slots_[at] = static_cast<uint32_t>(keys_.size());
+    if (keys_.size() * 2 > slots_.size()) Grow();
+  }
+
+ private:
+  // The slot of k, or the empty slot where it would go.
+  size_t Find(const ProgramKey& k) const {
+    const size_t mask = slots_.size() - 1;
+    size_t i = HashOf(k) & mask;
+    while (slots_[i] && !(keys_[slots_[i] - 1] == k)) i = (i + 1) & mask;
+    return i;
+  }
+  void Grow() {
+    slots_.assign(slots_.size() * 2, 0);
+    for (size_t n = 0; n < keys_.size(); ++n) slots_[Find(keys_[n])] = static_cast<uint32_t>(n + 1);
+  }
+
+  std::vector<ProgramKey> keys_;
+  std::vector<uint32_t> slots_;  // 1 + index into keys_, 0 when empty
+};
 
 uint32_t ReadU32(const std::string& data, size_t at) {
   uint32_t v;
@@ -40,45 +93,66 @@ uint32_t ReadU32(const std::string& data, size_t at) {
 
 void AppendU32(std::string* out, uint32_t v) { out->append(reinterpret_cast<const char*>(&v), sizeof v); }
 
-ProgramNode* NewNode(const char* bytes) {
-  auto* node = new (std::nothrow) ProgramNode();
-  if (!node) return nullptr;
+// The node's record from a file's bytes: its `next` zeroed, its texts terminated.
+void FillNode(ProgramNode* node, const char* bytes) {
   std::memcpy(static_cast<ProgramRecord*>(node), bytes, kProgramRecordSize);
   node->next = 0;
+  node->pNext = nullptr;
   TerminateRecordTexts(node);
+}
+
+ProgramNode* NewNode(const char* bytes) {
+  auto* node = new (std::nothrow) ProgramNode;
+  if (node) FillNode(node, bytes);
   return node;
 }
 
-// Appends records to a list the way AddUnique does, without walking the list
-// for every record: the keys of the nodes that can block a record are kept in
-// a set. Records of kind 4 never block one.
+// Gathers records the way AddUnique appends them, without walking a list for
+// every record: the keys of the nodes that can block a record (those of the
+// list they will join, and those taken) are kept in a set. Records of kind 4
+// never block one. The nodes come from the batch while it has room and form a
+// chain of their own until Release; an unreleased chain is freed.
 class Appender {
  public:
-  explicit Appender(ProgramNode** head) : head_(head) {
-    for (ProgramNode* n = *head; n; n = n->pNext) {
-      tail_ = n;
-      if (n->kind != kSourceAnalog) keys_.insert(KeyOf(*n));
-    }
+  Appender(const ProgramNode* joining, ProgramNodeBatch* batch, size_t expected) : batch_(batch), keys_(expected) {
+    for (const ProgramNode* n = joining; n; n = n->pNext)
+      if (n->kind != kSourceAnalog) keys_.Insert(KeyOf(*n));
   }
+  ~Appender() {
+    while (head_) delete std::exchange(head_, head_->pNext);
+  }
+  Appender(const Appender&) = delete;
+  Appender& operator=(const Appender&) = delete;
+
   // False when the record was dropped.
   bool Add(const char* bytes) {
-    ProgramRecord probe;
-    std::memcpy(&probe, bytes, kProgramRecordSize);
-    ProgramKey key = KeyOf(probe);
-    if (keys_.count(key)) return false;
-    ProgramNode* node = NewNode(bytes);
-    if (!node) return false;
-    (tail_ ? tail_->pNext : *head_) = node;
+    const ProgramKey key = KeyOfBytes(bytes);
+    if (keys_.Contains(key)) return false;
+    ProgramNode* node = batch_->Take();
+    if (node)
+      FillNode(node, bytes);
+    else if (!(node = NewNode(bytes)))
+      return false;
+    (tail_ ? tail_->pNext : head_) = node;
     tail_ = node;
-    if (node->kind != kSourceAnalog) keys_.insert(key);
+    if (KindOfBytes(bytes) != kSourceAnalog) keys_.Insert(key);
     return true;
+  }
+  // The chain gathered, now the caller's.
+  ProgramNode* Release() {
+    tail_ = nullptr;
+    return std::exchange(head_, nullptr);
   }
 
  private:
-  ProgramNode** head_;
+  ProgramNodeBatch* batch_;
+  ProgramNode* head_ = nullptr;
   ProgramNode* tail_ = nullptr;
-  std::unordered_set<ProgramKey, ProgramKeyHash> keys_;
+  KeySet keys_;
 };
+
+// Records pass through a buffer of this many on their way from a list file into the nodes.
+constexpr size_t kChunkRecords = 64;
 
 bool KindHasFile(int kind) {
   switch (kind) {
@@ -231,26 +305,42 @@ BOOL CProgramList::UpdateRecord(int oldNumber, const ProgramRecord* record) {
 
 int CProgramList::LoadFromFile(LPCTSTR path, BOOL append, int kind) {
   if (!path || !KindHasFile(kind)) return 0;
-  std::string data;
-  if (!sarn::app::ReadWinFile(path, &data)) return 0;
-  if (data.size() < kListHeaderSize + kCountSize) return 0;
+  sarn::app::WinFileReader file;
+  if (!file.Open(path)) return 0;
+  char start[kListHeaderSize + kCountSize];
+  size_t got = 0;
+  if (!file.Read(start, sizeof start, &got) || got < sizeof start) return 0;
   const char* header = ProgramListHeader(kind);
-  if (kind != kListFMScan && std::memcmp(data.data(), header, kListHeaderSize) != 0) return 0;
-  uint32_t n = ReadU32(data, kListHeaderSize);
+  if (kind != kListFMScan && std::memcmp(start, header, kListHeaderSize) != 0) return 0;
+  uint32_t n;
+  std::memcpy(&n, start + kListHeaderSize, sizeof n);
   if (n < 1) {
     // A whole file of the kind that holds no record: the list it replaces is empty.
     if (!append) Clear();
     return 0;
   }
   // A file cut short (a failed save) yields its whole records; the cut tail is dropped.
-  n = static_cast<uint32_t>(std::min<size_t>(n, (data.size() - kListHeaderSize - kCountSize) / kProgramRecordSize));
+  const uint64_t size = file.Size();
+  n = static_cast<uint32_t>(std::min<uint64_t>(n, size > sizeof start ? (size - sizeof start) / kProgramRecordSize : 0));
 
-  if (!append) Clear();
-  Appender appender(&head);
+  // The records are gathered first: a read that fails leaves the list untouched.
+  ProgramNodeBatch batch(n);
+  Appender appender(append ? head : nullptr, &batch, n);
+  const std::unique_ptr<char[]> chunk(new char[kChunkRecords * kProgramRecordSize]);
   int added = 0;
-  const char* rec = data.data() + kListHeaderSize + kCountSize;
-  for (uint32_t i = 0; i < n; ++i, rec += kProgramRecordSize)
-    if (appender.Add(rec)) ++added;
+  for (uint32_t left = n; left > 0;) {
+    const size_t want = std::min<size_t>(left, kChunkRecords) * kProgramRecordSize;
+    if (!file.Read(chunk.get(), want, &got)) return 0;
+    const size_t whole = got / kProgramRecordSize;
+    for (size_t i = 0; i < whole; ++i)
+      if (appender.Add(chunk.get() + i * kProgramRecordSize)) ++added;
+    left -= static_cast<uint32_t>(whole);
+    if (got < want) break;
+  }
+  if (!append) Clear();
+  ProgramNode** end = &head;
+  while (*end) end = &(*end)->pNext;
+  *end = appender.Release();
   return added;
 }
 
@@ -280,6 +370,9 @@ TransponderNode* CProgramList::LoadSatelliteFile(LPCTSTR path, BOOL append) {
   }
 
   if (!append) Clear();
+  size_t records = 0;
+  for (const Block& b : blocks) records += b.n;
+  ProgramNodeBatch batch(records);
   TransponderNode* first = nullptr;
   TransponderNode* last = nullptr;
   for (const Block& b : blocks) {
@@ -287,13 +380,12 @@ TransponderNode* CProgramList::LoadSatelliteFile(LPCTSTR path, BOOL append) {
     if (!tp) break;
     (last ? last->next : first) = tp;
     last = tp;
-    head = nullptr;
-    Appender appender(&head);
+    Appender appender(nullptr, &batch, b.n);
     const char* rec = data.data() + b.at;
     for (uint32_t i = 0; i < b.n; ++i, rec += kProgramRecordSize) appender.Add(rec);
     ProgramRecord lastRead;
     std::memcpy(&lastRead, rec - kProgramRecordSize, kProgramRecordSize);
-    tp->records = head;
+    tp->records = appender.Release();
     tp->count = static_cast<int32_t>(b.n);
     tp->frequency = lastRead.tuning.frequency;
     tp->symbolRate = lastRead.tuning.symbolRate;

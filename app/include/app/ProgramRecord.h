@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "app/ScanParams.h"
 
@@ -110,8 +111,35 @@ static_assert(kDisplayBlockOffset + kDisplayBlockSize == offsetof(ProgramRecord,
               kServiceBlockOffset + kServiceBlockSize == kDisplayBlockOffset);
 
 // A record in a list: the link the 32-bit record kept in `next` is here.
+// A node comes alone (new) or with many others from one allocation
+// (ProgramNodeBatch); either way it is given back with delete.
 struct ProgramNode : ProgramRecord {
   ProgramNode* pNext = nullptr;
+
+  static void* operator new(size_t size);
+  static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* p) noexcept;
+};
+
+struct ProgramNodeBlock;
+
+// Room for up to capacity nodes in one allocation, which lives until the batch
+// and every node taken from it are gone.
+class ProgramNodeBatch {
+ public:
+  explicit ProgramNodeBatch(size_t capacity);
+  ~ProgramNodeBatch();
+  ProgramNodeBatch(const ProgramNodeBatch&) = delete;
+  ProgramNodeBatch& operator=(const ProgramNodeBatch&) = delete;
+
+  // A node whose record bytes are left as they are (the caller fills them)
+  // and whose pNext is null; null when the batch is used up or has no room.
+  ProgramNode* Take();
+
+ private:
+  ProgramNodeBlock* block_ = nullptr;
+  size_t capacity_ = 0;
+  size_t taken_ = 0;
 };
 
 // Forces a NUL into the last byte of every text array (records read from outside).

@@ -1,16 +1,21 @@
 #include "mpeg/start_code.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace mpeg {
 
 ptrdiff_t FindStartCode(const uint8_t* data, size_t len, size_t pos) {
-  for (size_t i = pos; i + kScanTail < len; ++i) {
-    if (data[i + 2] > 1) {
-      i += 2;  // no start code can begin at i, i+1 or i+2
-      continue;
-    }
-    if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) return static_cast<ptrdiff_t>(i);
+  if (len <= kScanTail || pos >= len - kScanTail) return -1;
+  // The 01 of a code at i sits at i + 2: memchr finds those candidates, the
+  // two bytes before each say whether it is a code.
+  const uint8_t* p = data + pos + 2;
+  const uint8_t* const end = data + len - kScanTail + 2;
+  while (p < end) {
+    const auto* one = static_cast<const uint8_t*>(std::memchr(p, 1, static_cast<size_t>(end - p)));
+    if (!one) return -1;
+    if (one[-1] == 0 && one[-2] == 0) return one - 2 - data;
+    p = one + 1;
   }
   return -1;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "mpeg/start_code.h"
 #include "filtertest/stream_builder.h"
@@ -21,6 +23,63 @@ TEST(StartCode, FindsCodesButNotInTheLastSixBytes) {
   EXPECT_EQ(mpeg::FindStartCode(b.bytes.data(), b.Size(), 0), static_cast<ptrdiff_t>(first));
   EXPECT_EQ(mpeg::FindStartCode(b.bytes.data(), b.Size(), first + 1), static_cast<ptrdiff_t>(second));
   EXPECT_EQ(mpeg::FindStartCode(b.bytes.data(), b.Size() - 1, first + 1), -1);
+}
+
+// Edge cases of the scan, each in a buffer of exactly its size (so a read past
+// either end is caught): codes at the ends of the scanned range, runs of zeros,
+// lone zeros and ones, a code cut by the end and found again in the next
+// buffer, which starts with the kept tail.
+TEST(StartCode, EdgeCasesAtTheEndsAndInRunsOfZeros) {
+  constexpr uint8_t F = 0x40;  // filler
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    size_t pos;
+    ptrdiff_t found;
+  } cases[] = {
+      {"empty", {}, 0, -1},
+      {"code at the first byte, seven bytes", {0, 0, 1, 0xB3, F, F, F}, 0, 0},
+      {"code at the first byte, six bytes", {0, 0, 1, 0xB3, F, F}, 0, -1},
+      {"code at the last scanned byte", {F, F, F, 0, 0, 1, 0xE0, F, F, F}, 0, 3},
+      {"code one byte later", {F, F, F, F, 0, 0, 1, 0xE0, F, F}, 0, -1},
+      {"01 as the very last byte", {F, F, F, F, F, F, F, F, 0, 0, 1}, 0, -1},
+      {"run of zeros before the 01", {0, 0, 0, 0, 0, 1, 0xBA, F, F, F, F, F}, 0, 3},
+      {"zeros without a 01", std::vector<uint8_t>(24, 0), 0, -1},
+      {"one zero before the 01", {F, 0, 1, 0xBA, 0, 1, 0, F, F, F, F, F}, 0, -1},
+      {"ones before the code", {1, 1, 0, 1, 1, 0, 0, 1, 0xB5, F, F, F, F, F}, 0, 5},
+      {"00 01 00 00 01", {0, 1, 0, 0, 1, 0xB8, F, F, F, F, F, F}, 0, 2},
+      {"from inside a code", {0, 0, 1, 0xBA, F, 0, 0, 1, 0xE0, F, F, F, F, F}, 1, 5},
+      {"from the code's 01", {0, 0, 1, 0xBA, F, F, F, F}, 2, -1},
+      {"from exactly the code", {F, 0, 0, 1, 0xBA, F, F, F}, 1, 1},
+      {"from the last six bytes", {0, 0, 1, 0xBA, F, F, F, F, F, F}, 4, -1},
+      {"from past the end", {0, 0, 1, 0xBA, F, F, F, F}, 20, -1},
+      {"code cut by the buffer's end", {F, F, F, F, F, F, F, F, 0, 0, 1, 0xE0, 7}, 0, -1},
+      {"its kept tail and the next buffer", {F, 0, 0, 1, 0xE0, 7, F, F, F, F}, 0, 1},
+      {"zeros cut by the end, 01 in the next buffer", {0, 0, 1, 0xE0, F, F, F}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const std::unique_ptr<uint8_t[]> exact(new uint8_t[c.bytes.size()]);
+    std::copy(c.bytes.begin(), c.bytes.end(), exact.get());
+    EXPECT_EQ(mpeg::FindStartCode(exact.get(), c.bytes.size(), c.pos), c.found) << c.what;
+  }
+}
+
+// Against the definition: the first 00 00 01 at or after pos with more than
+// six bytes from it, over many short buffers made of zeros, ones and codes.
+TEST(StartCode, AgreesWithTheDefinitionOnEveryPosition) {
+  std::mt19937 rng(5);
+  const uint8_t alphabet[] = {0, 0, 0, 1, 1, 0xB3, 0x47};
+  for (int round = 0; round < 3000; ++round) {
+    const size_t len = rng() % 48;
+    const std::unique_ptr<uint8_t[]> data(new uint8_t[len]);
+    for (size_t i = 0; i < len; ++i) data[i] = alphabet[rng() % sizeof alphabet];
+    for (size_t pos = 0; pos <= len + 1; ++pos) {
+      ptrdiff_t want = -1;
+      for (size_t i = pos; i + mpeg::kScanTail < len && want < 0; ++i)
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) want = static_cast<ptrdiff_t>(i);
+      ASSERT_EQ(mpeg::FindStartCode(data.get(), len, pos), want) << "round " << round << " pos " << pos;
+    }
+  }
 }
 
 TEST(StartCode, ClassifiesStreamIds) {
@@ -103,6 +162,38 @@ TEST(BackwardRule, IPictureAndItsContinuationPayload) {
   EXPECT_EQ(index[1].start, payload);
   EXPECT_EQ(index[1].length, p2 - payload);
   EXPECT_FALSE(s.Inside());  // the P-picture ended the I-frame: the last packet is not taken
+}
+
+// The usual broadcast shape: each picture opens its own video packet, so the
+// packet after an I-frame continues it with nothing (its payload starts with
+// the next picture). The scan goes on past that empty continuation to the
+// frames after it; only data ending inside a piece ends the index.
+TEST(BackwardRule, EmptyContinuationIsPassedAndTheIndexGoesOn) {
+  StreamBuilder b;
+  std::vector<size_t> iframes;
+  for (int k = 0; k < 3; ++k) {
+    b.Code(0xBA);
+    b.Data(10, 0x11);
+    b.VideoPacket();
+    iframes.push_back(b.Picture(1));
+    b.Data(60, static_cast<uint8_t>(k));
+    for (int type : {2, 3}) {
+      b.Code(0xBA);
+      b.Data(10, 0x11);
+      b.VideoPacket();
+      b.Picture(type);
+      b.Data(30);
+    }
+  }
+  BackwardScanner s;
+  auto index = mpeg::IndexBackwardBlock(b.bytes.data(), b.Size(), &s);
+  std::vector<size_t> starts;
+  for (const Piece& p : index) {
+    EXPECT_TRUE(p.iframeStart);
+    EXPECT_GT(p.length, 0u);
+    starts.push_back(p.start);
+  }
+  EXPECT_EQ(starts, iframes);
 }
 
 TEST(BackwardRule, InsideFlagCarriesAcrossBlocks) {

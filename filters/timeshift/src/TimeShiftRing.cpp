@@ -76,8 +76,10 @@ void CTimeShiftRing::FeedBackward(const uint8_t* block, uint32_t length) {
   if (direction_ == 0) {
     // A block may end inside a frame whose continuation lies beyond it, which
     // the next block (an earlier one) never brings: the first block always,
-    // any block whose scan stopped short or inside a frame.
-    bool cut = result != mpeg::ScanResult::kNone || backward_.Inside();
+    // any block whose scan stopped in a continuation or inside a frame. An
+    // I-picture that the block cuts short was never indexed: the frame before it is whole.
+    const bool cutPicture = result == mpeg::ScanResult::kPartial && piece.iframeStart;
+    bool cut = !cutPicture && (result != mpeg::ScanResult::kNone || backward_.Inside());
     if (firstBlock_ || cut) mpeg::DropFromLastIFrameStart(&index);
     mpeg::ReverseGroups(&index);
   } else {

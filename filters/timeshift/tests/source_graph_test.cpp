@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 #include "com/objbase.h"
 #include "drivers/dvb_source.h"
 #include "drivers/hardware_config.h"
+#include "drivers/program_stream.h"
 #include "filtertest/clock_pump.h"
 #include "filtertest/graph_test.h"
 #include "filtertest/wait_until.h"
 #include "live_filters.h"
+#include "mpeg/start_code.h"
 #include "timeshift/TimeShiftFilter.h"
 #include "win32/home.h"
 
@@ -68,19 +75,25 @@ class SourceGraphTest : public filtertest::GraphTest {
     if (source_) source_->Release();
     GraphTest::TearDown();
   }
-  // At least the first n bytes the tuned multiplex airs, looped as a live tuner gives it.
+  // At least the first n bytes "Stream 1" airs: the set-up service's program
+  // stream out of the multiplex, looped as a live tuner gives it.
   std::string Aired(size_t n) {
-    drivers::StreamLoop loop(stream_);
-    std::string out(n / 188 * 188 + 188, '\0');
-    out.resize(loop.Read(reinterpret_cast<uint8_t*>(out.data()), out.size()));
-    return out;
+    for (uint64_t ts = stream_->bytes.size();; ts *= 2) {
+      std::string out = drivers::ProgramStreamOfLoop(stream_, Tracks(), ts);
+      if (out.size() >= n) return out;
+    }
   }
+  drivers::ProgramTracks Tracks() const { return drivers::ServiceTracks(stream_->tables.services[0], true, 0); }
+  size_t AiredPerPass() const { return drivers::ProgramStreamOfLoop(stream_, Tracks(), stream_->bytes.size()).size(); }
   std::string Received() {
     auto d = sink_->Data();
     return std::string(d.begin(), d.end());
   }
   void WaitReceived(size_t n) { ASSERT_TRUE(WaitUntil([&] { return sink_->Received() >= n; })) << sink_->Received(); }
-  double BytesPerMs() const { return stream_->bytesPerSecond / 1000.0; }
+  // Of the program stream.
+  double BytesPerMs() const {
+    return static_cast<double>(AiredPerPass()) / static_cast<double>(stream_->bytes.size()) * stream_->bytesPerSecond / 1000.0;
+  }
 
   filtertest::ClockPump pump_{2};  // the writer and the sink
   IBaseFilter* source_ = nullptr;
@@ -98,7 +111,7 @@ size_t FindRun(const std::string& aired, const std::string& got, size_t from, si
 
 TEST_F(SourceGraphTest, LivePassThroughDeliversEveryByteInOrder) {
   ASSERT_EQ(control_->Run(), S_OK);
-  const size_t want = stream_->bytes.size() + 4 * kChunk;  // past the loop's wrap
+  const size_t want = AiredPerPass() + 4 * kChunk;  // past the loop's wrap
   WaitReceived(want);
   control_->Stop();
   const std::string got = Received();
@@ -147,12 +160,143 @@ TEST_F(SourceGraphTest, PausedPartCatchesUpThenLiveReturns) {
   control_->Stop();
   got = Received();
   // The loop has aired more than the sink got (the ring's writer read on): look well past it.
-  aired = Aired(got.size() * 4 + stream_->bytes.size());
+  aired = Aired(got.size() * 4 + AiredPerPass());
   const size_t at = FindRun(aired, got, before, kChunk);
   ASSERT_NE(at, std::string::npos) << "no aired packet after the return to live";
   size_t diff = 0;
   while (before + diff < got.size() && got[before + diff] == aired[at + diff]) ++diff;
   EXPECT_EQ(before + diff, got.size()) << "from " << before << " at " << at;
+}
+
+// The I-frame pieces of trick play, each from its picture header up to the
+// next one. The output ends at the first system code: the read that ended
+// the push may have brought normal bytes, so the last piece is left out.
+std::vector<std::string> TrickPieces(const std::string& out) {
+  size_t end = out.size();
+  for (ptrdiff_t at = mpeg::FindStartCode(reinterpret_cast<const uint8_t*>(out.data()), out.size(), 0); at >= 0;
+       at = mpeg::FindStartCode(reinterpret_cast<const uint8_t*>(out.data()), out.size(), at + 3)) {
+    if (static_cast<uint8_t>(out[at + 3]) >= 0xB9) {
+      end = static_cast<size_t>(at);
+      break;
+    }
+  }
+  const auto* data = reinterpret_cast<const uint8_t*>(out.data());
+  std::vector<size_t> starts;
+  for (ptrdiff_t at = mpeg::FindStartCode(data, end, 0); at >= 0; at = mpeg::FindStartCode(data, end, at + 3))
+    if (mpeg::IsIPictureAt(data, end, at)) starts.push_back(static_cast<size_t>(at));
+  std::vector<std::string> pieces;
+  for (size_t n = 0; n + 1 < starts.size(); ++n) pieces.push_back(out.substr(starts[n], starts[n + 1] - starts[n]));
+  if (!pieces.empty()) pieces.pop_back();
+  return pieces;
+}
+
+// Decodes I-frame pieces behind the stream's sequence header; answers the
+// pictures of that size that came out whole.
+int DecodedPictures(const std::string& sequenceHeader, const std::vector<std::string>& pieces, int width, int height) {
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG2VIDEO);
+  AVCodecContext* ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
+  if (!ctx) return -1;
+  ctx->thread_count = 1;
+  ctx->err_recognition = AV_EF_EXPLODE;
+  int pictures = -1;
+  AVPacket* pkt = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  if (avcodec_open2(ctx, codec, nullptr) == 0 && pkt && frame) {
+    pictures = 0;
+    auto drain = [&] {
+      while (avcodec_receive_frame(ctx, frame) == 0) {
+        if (frame->width == width && frame->height == height && !frame->decode_error_flags &&
+            frame->pict_type == AV_PICTURE_TYPE_I)
+          ++pictures;
+      }
+    };
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      std::string unit = (i == 0 ? sequenceHeader : std::string()) + pieces[i];
+      std::vector<uint8_t> padded(unit.begin(), unit.end());
+      padded.resize(unit.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+      pkt->data = padded.data();
+      pkt->size = static_cast<int>(unit.size());
+      if (avcodec_send_packet(ctx, pkt) == 0) drain();
+    }
+    avcodec_send_packet(ctx, nullptr);
+    drain();
+  }
+  av_frame_free(&frame);
+  av_packet_free(&pkt);
+  avcodec_free_context(&ctx);
+  return pictures;
+}
+
+// Trick play from the live ring on the simulated air: the air goes to the
+// ring while the graph is paused, then fast forward runs up to the live edge
+// and fast backward down to the ring's start, with the rule the digital
+// graph passes (1) and the analog one (0). What comes out is whole I-frames
+// of the service, one after the other forward, latest first backward, and
+// they decode as pictures.
+TEST_F(SourceGraphTest, TrickPlayFromTheLiveRingGivesWholeIFramesThatDecode) {
+  // The I-frames of one pass of the loop, in order; the moving block makes each one of its own.
+  const std::string pass = drivers::ProgramStreamOfLoop(stream_, Tracks(), stream_->bytes.size());
+  std::map<std::string, int> frameIndex;
+  std::string sequenceHeader;
+  {
+    const auto* data = reinterpret_cast<const uint8_t*>(pass.data());
+    mpeg::Piece piece;
+    for (size_t pos = 0; mpeg::NextForwardPiece(data, pass.size(), pos, &piece) == mpeg::ScanResult::kPiece;
+         pos = piece.start + piece.length)
+      frameIndex.emplace(pass.substr(piece.start, piece.length), static_cast<int>(frameIndex.size()));
+    const size_t seq = pass.find(std::string("\0\0\1\xB3", 4));
+    ASSERT_NE(seq, std::string::npos);
+    sequenceHeader = pass.substr(seq, pass.find(std::string("\0\0\1\xB8", 4), seq) - seq);
+  }
+  const int frames = static_cast<int>(frameIndex.size());
+  ASSERT_GE(frames, 4);
+  const uint8_t* seq = reinterpret_cast<const uint8_t*>(sequenceHeader.data()) + 4;
+  const int width = seq[0] << 4 | seq[1] >> 4, height = (seq[1] & 0x0F) << 8 | seq[2];
+
+  ASSERT_EQ(control_->Run(), S_OK);
+  WaitReceived(8 * kChunk);
+  for (const LONG rule : {1, 0}) {
+    SCOPED_TRACE(rule);
+    // Nine seconds of the air into the ring.
+    ASSERT_EQ(control_->Pause(), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return sink_->Idle(); }));
+    LONGLONG buffered = 0, from = 0;
+    tsc_->GetBufferedLength(&from);
+    ASSERT_TRUE(WaitUntil([&] {
+      tsc_->GetBufferedLength(&buffered);
+      return buffered >= from + static_cast<LONGLONG>(9000 * BytesPerMs());
+    }));
+    for (const bool forward : {true, false}) {
+      SCOPED_TRACE(forward ? "forward" : "backward");
+      ASSERT_EQ(forward ? tsc_->StartPushForward(rule) : tsc_->StartPushBackward(rule), S_OK);
+      const size_t before = sink_->Received();
+      ASSERT_EQ(control_->Run(), S_OK);
+      LONG pushing = 1;
+      ASSERT_TRUE(WaitUntil([&] {
+        tsc_->IsPushing(&pushing);
+        return pushing == 0;
+      })) << "the push ends by itself at the " << (forward ? "live edge" : "ring's start");
+      ASSERT_EQ(control_->Pause(), S_OK);
+      ASSERT_TRUE(WaitUntil([&] { return sink_->Idle(); }));
+      const std::string out = Received().substr(before);
+      const std::vector<std::string> pieces = TrickPieces(out);
+      ASSERT_GE(pieces.size(), 6u) << out.size() << " bytes";
+      std::vector<int> order;
+      for (const std::string& p : pieces) {
+        auto it = frameIndex.find(p);
+        ASSERT_NE(it, frameIndex.end()) << "piece " << order.size() << " of " << p.size() << " bytes is no whole I-frame";
+        order.push_back(it->second);
+      }
+      for (size_t i = 1; i < order.size(); ++i) {
+        const int step = ((forward ? order[i] - order[i - 1] : order[i - 1] - order[i]) + frames) % frames;
+        if (forward) EXPECT_EQ(step, 1) << "every I-frame in order, at " << i;
+        else EXPECT_TRUE(step == 1 || step == 2) << "latest first, at most the one a block's edge cuts left out, at "
+                                                 << i << ": " << order[i - 1] << " then " << order[i];
+      }
+      EXPECT_EQ(DecodedPictures(sequenceHeader, pieces, width, height), static_cast<int>(pieces.size()));
+    }
+  }
+  control_->Stop();
 }
 
 }  // namespace

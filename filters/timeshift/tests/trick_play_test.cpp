@@ -114,6 +114,8 @@ TEST_F(TrickPlayTest, FastForwardDeliversEveryIFrameInOrder) {
   }
 }
 
+// Both rules run backward: the forward rule (what the digital graph passes)
+// gives its whole frames last first, as the backward rule gives its groups.
 TEST_F(TrickPlayTest, FastBackwardDeliversWholeIFramesLastFirst) {
   for (int rule : {0, 1}) {
     SCOPED_TRACE(rule);
@@ -151,6 +153,32 @@ TEST(TrickRingTest, NewPushDropsTheFrameTheLastOneLeftHalfStaged) {
   want = f.iframes[4];
   want.insert(want.end(), f.iframes[5].begin(), f.iframes[5].end());
   EXPECT_EQ(out, want);
+}
+
+// A backward block that ends inside an I-picture keeps the whole frame
+// before it, with either rule; the first block of a push with the backward
+// rule gives nothing of its last frame.
+TEST(TrickRingTest, BackwardBlockCutInsideAPictureKeepsTheFramesBeforeIt) {
+  filtertest::ClockPump pump(1);
+  Fixture f(4);
+  const size_t cut =
+      static_cast<size_t>(std::search(f.bytes.begin(), f.bytes.end(), f.iframes[2].begin(), f.iframes[2].end()) -
+                          f.bytes.begin()) + 1000;
+  struct Case {
+    int rule;
+    std::vector<int> frames;
+  } cases[] = {{1, {3, 1, 0}}, {0, {1, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    CTimeShiftRing ring;
+    ring.Reset(c.rule);
+    ring.FeedBackward(f.bytes.data() + cut, static_cast<uint32_t>(f.bytes.size() - cut));
+    ring.FeedBackward(f.bytes.data(), static_cast<uint32_t>(cut));
+    std::vector<uint8_t> out(ring.OutputCount()), want;
+    ASSERT_TRUE(ring.Take(out.data(), static_cast<uint32_t>(out.size())));
+    for (int k : c.frames) want.insert(want.end(), f.iframes[k].begin(), f.iframes[k].end());
+    EXPECT_EQ(out, want);
+  }
 }
 
 // Fast forward over packetised video: wherever a block ends, inside a packet

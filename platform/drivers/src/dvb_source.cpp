@@ -130,6 +130,10 @@ std::shared_ptr<const TunedStream> DvbSource::LockedStream() {
 std::optional<ParsedService> DvbSource::SetUpService() {
   std::lock_guard<std::mutex> l(lock_);
   RefreshStream();
+  return SetUpServiceLocked();
+}
+
+std::optional<ParsedService> DvbSource::SetUpServiceLocked() {
   if (!stream_ || !feedOn_ || dumpFeed_) return std::nullopt;
   for (const auto& s : stream_->tables.services) {
     if ((setupService_ && s.serviceId == setupService_) ||
@@ -149,6 +153,7 @@ std::optional<ParsedService> DvbSource::SetUpService() {
   }
   return std::nullopt;
 }
+
 
 // Tunes the receiver and waits (on the process clock) for the demodulator's
 // lock, as a driver's tune call does before it answers.
@@ -287,9 +292,35 @@ STDMETHODIMP DvbSource::SetStream(int mode, int videoPid, int audioPid, BYTE ciS
 void DvbSource::StartFeed() {
   loop_ = stream_ && !dumpFeed_ ? std::make_unique<StreamLoop>(stream_) : nullptr;
   feedStartNs_ = win32::ClockNs();
+  mux_.reset();
+  muxOut_.clear();
+  recordMux_.reset();
+  if (!loop_) return;
+  // "Stream 1" carries the set-up service as a program stream; set-up PIDs
+  // that name no service of the multiplex are taken as they are.
+  if (std::optional<ParsedService> svc = SetUpServiceLocked()) {
+    mux_ = std::make_unique<ProgramStreamMux>(ServiceTracks(*svc, true, audioPid_));
+  } else {
+    ProgramTracks t;
+    t.videoPid = videoPid_;
+    t.audioPid = audioPid_;
+    t.pcrPid = videoPid_ ? videoPid_ : audioPid_;
+    mux_ = std::make_unique<ProgramStreamMux>(t);
+  }
 }
 
-void DvbSource::StopFeed() { loop_.reset(); }
+void DvbSource::StopFeed() {
+  loop_.reset();
+  mux_.reset();
+  muxOut_.clear();
+  recordMux_.reset();
+}
+
+bool DvbSource::RadioFeed() {
+  std::lock_guard<std::mutex> l(lock_);
+  RefreshStream();
+  return mux_ && !mux_->Tracks().videoPid && mux_->Tracks().audioPid;
+}
 
 void DvbSource::RestartPacing() {
   // The byte at the feed's position is due now; later ones follow at the stream's rate.
@@ -330,77 +361,65 @@ size_t DvbSource::NextChunk(uint8_t* out, size_t size, DWORD* waitMs) {
     *waitMs = INFINITE;
     return 0;
   }
-  size_t n = 0;
   if (dumpFeed_) {
-    n = dump_ ? dump_->Take(out, size) : 0;
+    const size_t n = dump_ ? dump_->Take(out, size) : 0;
     if (n == 0) *waitMs = 20;
-  } else {
-    if (!loop_) {
-      *waitMs = INFINITE;
-      return 0;
-    }
-    // A live tuner gives each byte at its time: wait until the next chunk is due.
-    const double rate = stream_->bytesPerSecond;
+    if (record_ && n) std::fwrite(out, 1, n, record_);
+    return n;
+  }
+  if (!loop_ || !mux_) {
+    *waitMs = INFINITE;
+    return 0;
+  }
+  // A live tuner gives each byte at its time: the transport stream is taken as
+  // it becomes due, and what it completes of the service goes out.
+  const double rate = stream_->bytesPerSecond;
+  std::vector<uint8_t> ts(std::max<size_t>(size / 188, 1) * 188);
+  while (muxOut_.size() < size) {
     const int64_t due = feedStartNs_ + static_cast<int64_t>(static_cast<double>(loop_->Position()) * 1e9 / rate);
     const int64_t now = win32::ClockNs();
     if (now < due) {
-      *waitMs = static_cast<DWORD>((due - now + 999999) / 1000000);
-      return 0;
+      if (muxOut_.empty()) *waitMs = static_cast<DWORD>((due - now + 999999) / 1000000);
+      break;
     }
-    n = loop_->Read(out, size);
+    const size_t n = loop_->Read(ts.data(), ts.size());
+    if (!n) break;
     if (!descramblePids_.empty()) {
       for (size_t i = 0; i + 188 <= n; i += 188) {
-        const int pid = ((out[i + 1] & 0x1F) << 8) | out[i + 2];
+        const int pid = ((ts[i + 1] & 0x1F) << 8) | ts[i + 2];
         if (std::find(descramblePids_.begin(), descramblePids_.end(), pid) != descramblePids_.end())
-          DescrambleTsPacket(out + i, descrambleSystem_);
+          DescrambleTsPacket(ts.data() + i, descrambleSystem_);
       }
     }
+    if (record_) RecordChunk(ts.data(), n);
+    mux_->Push(ts.data(), n, &muxOut_);
   }
-  if (record_ && n) RecordChunk(out, n);
+  const size_t n = std::min(size, muxOut_.size());
+  std::memcpy(out, muxOut_.data(), n);
+  muxOut_.erase(0, n);
   return n;
 }
 
-// The file holds the set-up service alone, under a PAT that names only it, so
-// a player takes it as the file's program; the whole multiplex when asked for
-// or when no service is set up (the dump's data).
+// A service recording is the program stream of the set-up service, as
+// "Stream 1" gives it: its video unless it is a radio recording, and the
+// audio track named, else the one playing. The whole multiplex, when asked
+// for or when no service is set up, stays a transport stream.
 void DvbSource::RecordChunk(const uint8_t* data, size_t n) {
-  const ParsedService* svc = nullptr;
-  if (stream_ && setupService_ && !recordWhole_)
-    for (const auto& s : stream_->tables.services)
-      if (s.serviceId == setupService_) svc = &s;
-  if (!svc) {
+  if (!recordWhole_ && !recordMux_) {
+    if (std::optional<ParsedService> svc = SetUpServiceLocked()) {
+      const bool named = recordAudioPid_ > 0 &&
+                         std::count(svc->audioPids.begin(), svc->audioPids.end(), recordAudioPid_) > 0;
+      recordMux_ = std::make_unique<ProgramStreamMux>(
+          ServiceTracks(*svc, recordTv_, named ? recordAudioPid_ : svc->audioPids.empty() ? 0 : svc->audioPids[0]));
+    }
+  }
+  if (!recordMux_ || recordWhole_) {
     std::fwrite(data, 1, n, record_);
     return;
   }
-  const bool oneAudio = recordAudioPid_ > 0 &&
-                        std::count(svc->audioPids.begin(), svc->audioPids.end(), recordAudioPid_) > 0;
-  for (size_t i = 0; i + 188 <= n; i += 188) {
-    const uint8_t* p = data + i;
-    const int pid = ((p[1] & 0x1F) << 8) | p[2];
-    if (pid == 0) {
-      if (!(p[1] & 0x40)) continue;  // the single-program PAT fits the packet that starts a section
-      uint8_t pat[188];
-      std::memset(pat, 0xFF, sizeof pat);
-      pat[0] = 0x47;
-      pat[1] = 0x40;
-      pat[2] = 0x00;
-      pat[3] = static_cast<uint8_t>(0x10 | (p[3] & 0x0F));
-      const uint8_t section[12] = {0x00, 0xB0, 13, static_cast<uint8_t>(stream_->tables.transportStreamId >> 8),
-                                   static_cast<uint8_t>(stream_->tables.transportStreamId), 0xC1, 0x00, 0x00,
-                                   static_cast<uint8_t>(svc->serviceId >> 8), static_cast<uint8_t>(svc->serviceId),
-                                   static_cast<uint8_t>(0xE0 | svc->pmtPid >> 8), static_cast<uint8_t>(svc->pmtPid)};
-      pat[4] = 0;  // pointer field
-      std::memcpy(pat + 5, section, sizeof section);
-      const uint32_t crc = ts::Crc32(section, sizeof section);
-      for (int b = 0; b < 4; ++b) pat[5 + sizeof section + b] = static_cast<uint8_t>(crc >> (24 - 8 * b));
-      std::fwrite(pat, 1, sizeof pat, record_);
-      continue;
-    }
-    bool keep = pid == 0x11 || pid == 0x12 || pid == 0x14 || pid == svc->pmtPid || pid == svc->pcrPid;
-    keep = keep || (recordTv_ && pid == svc->videoPid && svc->videoPid);
-    keep = keep || (oneAudio ? pid == recordAudioPid_ : std::count(svc->audioPids.begin(), svc->audioPids.end(), pid) > 0);
-    if (keep) std::fwrite(p, 1, 188, record_);
-  }
+  std::string out;
+  recordMux_->Push(data, n, &out);
+  std::fwrite(out.data(), 1, out.size(), record_);
 }
 
 }  // namespace drivers

@@ -235,6 +235,10 @@ STDMETHODIMP DvbSource::SetAudioChannel(int pid) {
   std::lock_guard<std::mutex> l(lock_);
   audioPid_ = pid;
   *audioChoice_ = pid;
+  if (mux_) {
+    const size_t i = static_cast<size_t>(std::find(svc->audioPids.begin(), svc->audioPids.end(), pid) - svc->audioPids.begin());
+    mux_->SetAudio(pid, i < svc->audioIsAc3.size() && svc->audioIsAc3[i]);
+  }
   return S_OK;
 }
 

@@ -44,7 +44,7 @@ HRESULT DvbSourceStream::BreakConnect() {
 
 HRESULT DvbSourceStream::GetMediaType(CMediaType* mt) {
   CMediaType t(&MEDIATYPE_Stream);
-  t.SetSubtype(&MEDIASUBTYPE_MPEG2_TRANSPORT);
+  t.SetSubtype(source_->RadioFeed() ? &MEDIASUBTYPE_MPEG2_AUDIO : &MEDIASUBTYPE_MPEG2_PROGRAM);
   t.SetFormatType(&FORMAT_None);
   t.SetTemporalCompression(FALSE);
   t.SetVariableSize();
@@ -94,7 +94,7 @@ HRESULT DvbSourceStream::Active() {
 HRESULT DvbSourceStream::FillBuffer(IMediaSample* sample) {
   BYTE* p = nullptr;
   sample->GetPointer(&p);
-  const size_t room = static_cast<size_t>(sample->GetSize()) / 188 * 188;
+  const size_t room = static_cast<size_t>(sample->GetSize());
   DWORD wait = 0;
   const size_t n = source_->NextChunk(p, room, &wait);
   sample->SetActualDataLength(static_cast<LONG>(n));
@@ -116,7 +116,7 @@ HRESULT DvbSourceStream::DoBufferProcessingLoop() {
       }
       BYTE* p = nullptr;
       sample->GetPointer(&p);
-      const size_t room = static_cast<size_t>(sample->GetSize()) / 188 * 188;
+      const size_t room = static_cast<size_t>(sample->GetSize());
       const size_t n = source_->NextChunk(p, room, &wait);
       if (n == 0) {
         sample->Release();

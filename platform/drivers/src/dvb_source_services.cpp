@@ -123,6 +123,7 @@ STDMETHODIMP DvbSource::StartRecording(LPCSTR fileName, int a, int b) {
   recordWhole_ = a == -1;
   recordTv_ = a >= 1;
   recordAudioPid_ = b > 0 ? b : 0;
+  recordMux_.reset();
   return S_OK;
 }
 
@@ -131,6 +132,7 @@ STDMETHODIMP DvbSource::StopRecording() {
   if (!record_) return S_FALSE;
   const bool ok = std::fclose(record_) == 0;
   record_ = nullptr;
+  recordMux_.reset();
   return ok ? S_OK : E_FAIL;
 }
 

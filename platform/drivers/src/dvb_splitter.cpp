@@ -1,5 +1,5 @@
-// "DVB Splitter": pins, the service choice, the PES demultiplexer and the
-// stream facts its information interface reports.
+// "DVB Splitter": pins, the service choice, the transport-stream PES
+// demultiplexer and the stream facts its information interface reports.
 #include "drivers/dvb_splitter.h"
 
 #include "splitter_formats.h"
@@ -187,9 +187,12 @@ HRESULT SplitterOutput::DeliverUnit(const uint8_t* data, size_t size, REFERENCE_
 SplitterInput::SplitterInput(DvbSplitter* splitter, CCritSec* lock, HRESULT* phr)
     : CBasePin("DVB Splitter input", splitter, lock, phr, L"Input", PINDIR_INPUT), splitter_(splitter) {}
 
+// A transport stream, or a program stream (MPEG-2 audio of a radio service
+// is one too); which of the two comes is told by the bytes.
 HRESULT SplitterInput::CheckMediaType(const CMediaType* mt) {
-  return *mt->Type() == MEDIATYPE_Stream &&
-                 (*mt->Subtype() == MEDIASUBTYPE_MPEG2_TRANSPORT || *mt->Subtype() == GUID_NULL)
+  const GUID& s = *mt->Subtype();
+  return *mt->Type() == MEDIATYPE_Stream && (s == MEDIASUBTYPE_MPEG2_TRANSPORT || s == MEDIASUBTYPE_MPEG2_PROGRAM ||
+                                             s == MEDIASUBTYPE_MPEG2_AUDIO || s == GUID_NULL)
              ? S_OK
              : S_FALSE;
 }
@@ -342,6 +345,8 @@ void DvbSplitter::ChooseService() {
     sourceAudioChoice_ = source ? source->AudioChoice() : nullptr;
     serviceAudio_.clear();
     videoPes_ = audioPes_ = subtitlePes_ = Pes{};
+    inputKind_ = InputKind::kUnknown;
+    program_.clear();
     subtitlePid_ = 0;
     subtitlesOff_ = false;
     subtitleDecoder_ = SubtitleDecoder();
@@ -526,6 +531,10 @@ HRESULT DvbSplitter::FinishPes(int pid) {
   pes->open = false;
   std::vector<uint8_t> data = std::move(pes->data);
   pes->data.clear();
+  return DeliverPes(pes, data);
+}
+
+HRESULT DvbSplitter::DeliverPes(Pes* pes, const std::vector<uint8_t>& data) {
   if (data.size() < 9 || data[0] != 0 || data[1] != 0 || data[2] != 1) return S_OK;
   if (pes == &subtitlePes_) {
     if (subtitleDecoder_.PushPes(data.data(), data.size()) && subtitlesOn_ && callback_)
@@ -654,6 +663,8 @@ HRESULT DvbSplitter::DemultiplexLocked(const uint8_t* data, size_t size) {
   FollowAudioChoice();
   const int subtitlePid = ActiveSubtitlePid();
   ResetSubtitleDecoder();
+  if (inputKind_ == InputKind::kUnknown) inputKind_ = SniffInput(data, size);
+  if (inputKind_ == InputKind::kProgram) return DemultiplexProgram(data, size);
   for (size_t off = 0; off + kPacket <= size; off += kPacket) {
     const uint8_t* p = data + off;
     if (p[0] != 0x47) continue;
@@ -696,6 +707,7 @@ void DvbSplitter::Flush() {
   std::lock_guard<std::mutex> l(state_);
   videoPes_ = audioPes_ = subtitlePes_ = Pes{};
   pendingUnits_.clear();
+  program_.clear();
   firstPts_ = -1;
 }
 

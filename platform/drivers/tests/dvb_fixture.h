@@ -19,6 +19,7 @@
 #include "com/objbase.h"
 #include "drivers/dvb_filters.h"
 #include "drivers/dvb_source.h"
+#include "drivers/program_stream.h"
 #include "drivers/receiver_state.h"
 #include "drivers/ts_parser.h"
 #include "dshow/iopins.h"
@@ -226,6 +227,15 @@ class SourceTest : public sarn::test::HomeTest {
   drivers::ParsedTransportStream Tables() {
     auto s = Source()->LockedStream();
     return s ? s->tables : drivers::ParsedTransportStream{};
+  }
+  // What "Stream 1" airs of a service of the tuned multiplex once the tuner
+  // gave tsBytes: its program stream (video unless told otherwise, the audio
+  // track audioPid, else its first).
+  std::string AiredProgram(int serviceId, uint64_t tsBytes, bool video = true, int audioPid = 0) {
+    auto s = Source()->LockedStream();
+    const drivers::ParsedService* svc = s ? s->tables.FindService(serviceId) : nullptr;
+    if (!svc) return {};
+    return drivers::ProgramStreamOfLoop(s, drivers::ServiceTracks(*svc, video, audioPid), tsBytes);
   }
 
   IBaseFilter* filter_ = nullptr;

@@ -44,7 +44,7 @@ class ReaderTest : public SourceTest {
     ASSERT_NE(reader_, nullptr);
     ASSERT_TRUE(Tune(474000, 8, 0, 0, 0));
     ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0x1001, 0, 0, 0), S_OK);
-    file_ = Source()->LockedStream()->bytes;
+    file_ = AiredProgram(0x1001, 4 * Source()->LockedStream()->bytes.size());
     ASSERT_EQ(media_->Run(), S_OK);
   }
   void TearDown() override {

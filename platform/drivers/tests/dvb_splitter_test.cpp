@@ -335,7 +335,7 @@ TEST_F(SplitterTest, DumpHandsItsInputToTheAttachedSource) {
   ASSERT_TRUE(Tune(474000, 8, 0, 0, 0));
   ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0x1001, 0, 0, 0), S_OK);
   ASSERT_EQ(media_->Run(), S_OK);
-  const std::string file = Source()->LockedStream()->bytes;
+  const std::string file = AiredProgram(0x1001, Source()->LockedStream()->bytes.size());
   AdvanceUntil([&] { return sink->Size() >= file.size() / 2; }, 3000, 20, [&] { return sink->Size(); }, 2);
   const std::string got = sink->Data();
   ASSERT_GE(got.size(), file.size() / 2);
@@ -354,8 +354,8 @@ TEST_F(SplitterTest, DumpHandsItsInputToTheAttachedSource) {
 }
 
 // Without a set-up service upstream (a source fed by a dump), the splitter
-// takes the first program of the PAT and its streams from the PMT.
-TEST_F(SplitterTest, WithoutASetUpServiceTheFirstProgramIsDemultiplexed) {
+// takes the streams of the program stream it is given.
+TEST_F(SplitterTest, WithoutASetUpServiceTheProgramStreamsStreamsAreDemultiplexed) {
   IBaseFilter *dump = nullptr, *second = nullptr;
   ASSERT_EQ(S_OK, CoCreateInstance(CLSID_DvbTsDump, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                    reinterpret_cast<void**>(&dump)));
@@ -376,7 +376,7 @@ TEST_F(SplitterTest, WithoutASetUpServiceTheFirstProgramIsDemultiplexed) {
   ASSERT_EQ(data->AttachDump(1, handle), S_OK);
   ASSERT_EQ(control2->SetStream(0, 1, 1, 0, 0, 0, 0, 0), S_OK);
   ASSERT_TRUE(Tune(474000, 8, 0, 0, 0));
-  ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0x1002, 0, 0, 0), S_OK);  // the radio: not what the splitter takes
+  ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0x1001, 0, 0, 0), S_OK);
   second->FindPin(L"Stream 1", &out2);
   splitter_->FindPin(L"Input", &in);
   ASSERT_EQ(graph_->ConnectDirect(out2, in, nullptr), S_OK);
@@ -390,7 +390,8 @@ TEST_F(SplitterTest, WithoutASetUpServiceTheFirstProgramIsDemultiplexed) {
   auto* info = Query<ISplitterInfo>(splitter_, IID_ISplitterInfo);
   drivers::sdk::StreamInfo7 stream{};
   info->GetStreamInfo(reinterpret_cast<BYTE*>(&stream));
-  EXPECT_EQ(stream.serviceId, 0x1001);
+  EXPECT_GT(stream.bytesVideo, 0);
+  EXPECT_GT(stream.bytesAudio, 0);
   // Slot 3 takes a plain value, as the receive filter hands it on: never a pointer to write through.
   EXPECT_EQ(info->SetStreamValue(0x4000), S_OK);
   info->Release();
@@ -401,6 +402,26 @@ TEST_F(SplitterTest, WithoutASetUpServiceTheFirstProgramIsDemultiplexed) {
   graph_->RemoveFilter(second);
   dump->Release();
   second->Release();
+}
+
+// Given a transport stream instead, it takes the first program of the PAT
+// and its streams from the PMT.
+TEST_F(SplitterTest, WithoutASetUpServiceTheFirstProgramOfATransportStreamIsDemultiplexed) {
+  ASSERT_TRUE(Tune(474000, 8, 0, 0, 0));
+  const std::string file = Source()->LockedStream()->bytes;
+  auto* splitter = new drivers::DvbSplitter(nullptr);
+  splitter->NonDelegatingAddRef();
+  EXPECT_EQ(splitter->Demultiplex(reinterpret_cast<const uint8_t*>(file.data()), file.size()), S_OK);
+  drivers::sdk::StreamInfo7 stream{};
+  splitter->GetStreamInfo(reinterpret_cast<BYTE*>(&stream));
+  const drivers::ParsedTransportStream tables = Tables();
+  const drivers::ParsedService* first = tables.FindService(0x1001);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(stream.serviceId, 0x1001);
+  EXPECT_EQ(stream.videoPid, first->videoPid);
+  EXPECT_EQ(stream.packets, static_cast<int64_t>(file.size() / 188));
+  EXPECT_GT(stream.bytesVideo, 0);
+  splitter->NonDelegatingRelease();
 }
 
 // In the tuning graph the dump sits behind a receiver's BDA tuner; its value

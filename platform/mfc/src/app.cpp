@@ -9,8 +9,10 @@
 #include "mfc/wnd.h"
 #include "win32/commctrl.h"
 #include "win32/input.h"
+#include "win32/powrprof.h"
 #include "win32/process.h"
 #include "win32/profile.h"
+#include "win32/rawinput.h"
 #include "win32/registry.h"
 #include "win32/resource.h"
 
@@ -183,6 +185,9 @@ bool mfc::Enable3dControlsCalled() { return g_3d; }
 int AfxWinMain(int argc, char** argv, const char* moduleName) {
   std::string error;
   if (!win32::InitProcess(&argc, argv, moduleName, &error)) return 1;
+  // The system DLLs the programs look functions up in.
+  win32::RegisterRawInputLibrary();
+  win32::RegisterPowerLibrary();
   // The class library registers the standard and common controls for its programs.
   InitCommonControls();
   CWinApp* app = AfxGetApp();

@@ -1,8 +1,9 @@
 // "DVB Source": the simulated tuner of one receiver of hardware.ini as a
 // push source. It tunes that receiver (the state it shares with the BDA
 // tuner filter), collects the services and events of the multiplex the
-// receiver is tuned to, whoever tuned it, and its pin "Stream 1" offers
-// that multiplex looped at its own rate on the process clock.
+// receiver is tuned to, whoever tuned it, and its pin "Stream 1" offers the
+// set-up service of that multiplex, looped at the multiplex's rate on the
+// process clock, as a program stream (drivers/program_stream.h).
 #pragma once
 
 #include <atomic>
@@ -18,6 +19,7 @@
 #include "drivers/dvb_dump.h"
 #include "drivers/dvb_tuned_stream.h"
 #include "drivers/epg_event.h"
+#include "drivers/program_stream.h"
 #include "drivers/receiver_state.h"
 #include "drivers/sdk_source.h"
 #include "drivers/teletext.h"
@@ -144,6 +146,8 @@ class DvbSource final : public CSource,
   // The set-up service of the locked stream, or null (the splitter reads it).
   std::optional<ParsedService> SetUpService();
   std::shared_ptr<const TunedStream> LockedStream();
+  // The feed carries audio alone (a radio service): "Stream 1" offers MPEG-2 audio.
+  bool RadioFeed();
   // The subtitle PID chosen through IDvbSourceSubtitle (0 none, -1 stopped), shared with the splitter.
   std::shared_ptr<std::atomic<int>> SubtitleChoice() { return subtitleChoice_; }
   // The audio PID chosen through IDvbSourceAudio (0 none since the stream set-up), shared with the splitter.
@@ -161,6 +165,7 @@ class DvbSource final : public CSource,
   const Receiver* CurrentReceiver();   // lock_ held
   std::optional<Family> CurrentFamily();  // lock_ held
   bool LockedNow();                    // lock_ held: the receiver is locked and the dish looks at the carrier
+  std::optional<ParsedService> SetUpServiceLocked();  // lock_ held, stream_ refreshed
   void RefreshStream();                // lock_ held: follows what the receiver is tuned to
   void StartFeed();                    // lock_ held
   void StopFeed();                     // lock_ held
@@ -211,6 +216,9 @@ class DvbSource final : public CSource,
   // Feed of "Stream 1".
   std::unique_ptr<StreamLoop> loop_;
   int64_t feedStartNs_ = 0;
+  std::unique_ptr<ProgramStreamMux> mux_;  // the set-up service out of loop_
+  std::string muxOut_;                     // its bytes not yet delivered
+  std::unique_ptr<ProgramStreamMux> recordMux_;
   FILE* record_ = nullptr;
   bool recordWhole_ = false;  // the recording keeps the whole multiplex
   bool recordTv_ = true;     // the recording keeps the service's video
@@ -226,7 +234,8 @@ class DvbSource final : public CSource,
   std::unique_ptr<TeletextDecoder> teletext_;
 };
 
-// "Stream 1": MPEG-2 transport stream bytes. A reader pin of the live feed
+// "Stream 1": MPEG-2 program stream bytes (MPEG-2 audio for a radio
+// service, the dump's bytes as they come). A reader pin of the live feed
 // (IAsyncReader; byte 0 is the first byte of the run, reads past the live
 // edge wait on the clock until the bytes exist); a peer that only takes
 // pushed samples (IMemInputPin) is pushed to instead.

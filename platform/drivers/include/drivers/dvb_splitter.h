@@ -1,7 +1,10 @@
-// "DVB Splitter": takes a transport stream on "Input" and delivers the video
-// and audio elementary streams of one service on "Video" and "Audio", with
-// sample times from the PES time stamps. The service is the one "DVB Source"
-// of the same graph has set up; without a source, the first of the PAT.
+// "DVB Splitter": takes a program stream (what "DVB Source", the time-shift
+// and the receive filter deliver) or a transport stream on "Input" and
+// delivers the video and audio elementary streams of one service on "Video"
+// and "Audio", with sample times from the PES time stamps. The service is the
+// one "DVB Source" of the same graph has set up; without a source, the first
+// of the PAT or the streams of the program stream map. Bare video between
+// the packets of a program stream (trick play's I-frames) goes to "Video".
 #pragma once
 
 #include <array>
@@ -143,6 +146,12 @@ class DvbSplitter final : public CBaseFilter,
   HRESULT DeliverPending();  // streaming_ held, state_ not: the units FinishPes queued
   void ParsePsi(int pid, const uint8_t* packet);
   HRESULT FinishPes(int pid);
+  HRESULT DeliverPes(Pes* pes, const std::vector<uint8_t>& data);  // a whole PES packet of that stream
+  enum class InputKind { kUnknown, kTransport, kProgram };
+  static InputKind SniffInput(const uint8_t* data, size_t size);
+  HRESULT DemultiplexProgram(const uint8_t* data, size_t size);  // state_ held
+  HRESULT ProgramPacket(const uint8_t* packet, size_t size);     // state_ held
+  void ProgramStreamMap(const uint8_t* packet, size_t size);     // state_ held
   void NoteVideo(const uint8_t* es, size_t size);
   void NoteAudio(const uint8_t* es, size_t size);
   int ActiveSubtitlePid() const;
@@ -172,6 +181,8 @@ class DvbSplitter final : public CBaseFilter,
   std::vector<Unit> pendingUnits_;                         // parsed, not yet delivered
 
   Pes videoPes_, audioPes_, subtitlePes_;
+  InputKind inputKind_ = InputKind::kUnknown;  // told by the first bytes after a connection
+  std::vector<uint8_t> program_;                // program-stream bytes not yet whole packets
   int64_t firstPts_ = -1;
   // Stream facts.
   int width_ = 0, height_ = 0, aspect_ = 0;

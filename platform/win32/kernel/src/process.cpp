@@ -9,8 +9,6 @@
 #include <mutex>
 #include <system_error>
 
-#include "win32/powrprof.h"
-#include "win32/rawinput.h"
 #include "win32/handle.h"
 #include "win32/home.h"
 
@@ -96,9 +94,6 @@ bool InitProcess(int* argc, char** argv, const char* moduleName, std::string* er
   if (argc && argv)
     for (int i = 1; i < *argc; ++i) args.emplace_back(argv[i]);
   SetProcessArguments(moduleName, args);
-  // The system DLLs the programs look functions up in.
-  RegisterRawInputLibrary();
-  RegisterPowerLibrary();
   return true;
 }
 
