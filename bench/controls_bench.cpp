@@ -1,6 +1,6 @@
 // Cost of the lists the channel and recording dialogs fill: a report view of
 // every service with its columns, sorted by a column's callback, and a sorted
-// combo box of channel names.
+// combo box of channel names; sorted inserts beside the same unsorted ones.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -52,11 +52,13 @@ void BM_ListViewFillAndSort(benchmark::State& state) {
 }
 BENCHMARK(BM_ListViewFillAndSort)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-void BM_SortedComboFill(benchmark::State& state) {
-  int items = static_cast<int>(state.range(0));
+// Args: sorted (CBS_SORT / LVS_SORTASCENDING) or not, the reference; item count.
+void BM_ComboFill(benchmark::State& state) {
+  const bool sorted = state.range(0) != 0;
+  const int items = static_cast<int>(state.range(1));
   for (auto _ : state) {
-    HWND c = CreateWindowEx(0, WC_COMBOBOX, "", WS_CHILD | CBS_DROPDOWNLIST | CBS_SORT, 0, 0, 200, 200, Parent(),
-                            nullptr, nullptr, nullptr);
+    HWND c = CreateWindowEx(0, WC_COMBOBOX, "", WS_CHILD | CBS_DROPDOWNLIST | (sorted ? CBS_SORT : 0), 0, 0, 200, 200,
+                            Parent(), nullptr, nullptr, nullptr);
     for (int i = 0; i < items; ++i) {
       std::string name = Name(i);
       SendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
@@ -65,6 +67,28 @@ void BM_SortedComboFill(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * items);
 }
-BENCHMARK(BM_SortedComboFill)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComboFill)->ArgNames({"sorted", "items"})->ArgsProduct({{0, 1}, {1000, 10000}})->Unit(benchmark::kMillisecond);
+
+void BM_ListViewInsert(benchmark::State& state) {
+  const bool sorted = state.range(0) != 0;
+  const int rows = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    HWND l = CreateWindowEx(0, WC_LISTVIEW, "", WS_CHILD | LVS_REPORT | (sorted ? LVS_SORTASCENDING : 0), 0, 0, 600,
+                            400, Parent(), nullptr, nullptr, nullptr);
+    LVCOLUMN col{LVCF_WIDTH, 0, 100, nullptr, 0, 0, 0, 0};
+    SendMessage(l, LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&col));
+    for (int i = 0; i < rows; ++i) {
+      std::string name = Name(i);
+      LVITEM it{};
+      it.mask = LVIF_TEXT;
+      it.iItem = i;
+      it.pszText = name.data();
+      SendMessage(l, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&it));
+    }
+    DestroyWindow(l);
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_ListViewInsert)->ArgNames({"sorted", "rows"})->ArgsProduct({{0, 1}, {1000, 10000}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

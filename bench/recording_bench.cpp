@@ -1,5 +1,6 @@
 // Playing time of a long recording: a 4 GiB sparse program stream whose first
-// and last chunks hold PES headers, read with 64-bit positions.
+// and last chunks hold PES headers, read with 64-bit positions. Saving a long
+// record list, beside writing its bytes alone.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -10,6 +11,8 @@
 #include <string>
 
 #include "recording/RecordFile.h"
+#include "recording/RecordFileList.h"
+#include "win32/atomic_file.h"
 #include "win32/path.h"
 
 namespace {
@@ -54,5 +57,33 @@ void BM_GetPlayingTime4GiB(benchmark::State& state) {
   state.counters["seconds"] = seconds;
 }
 BENCHMARK(BM_GetPlayingTime4GiB)->Unit(benchmark::kMillisecond);
+
+// Args: 1 saves the list through the profile functions, 0 writes the bytes
+// that save gives (the reference); entry count.
+void BM_RecordListSave(benchmark::State& state) {
+  MakeHome();
+  const bool save = state.range(0) != 0;
+  const int n = static_cast<int>(state.range(1));
+  CRecordFileList list;
+  for (int i = 0; i < n; ++i) {
+    auto* e = new CRecordFile;
+    const std::string k = std::to_string(i);
+    e->FileName(("show " + k).c_str());
+    e->FilePath(("C:\\Gallery\\show" + k + ".mpg").c_str());
+    e->SetFileLength(60 * i);
+    list.Add(e);
+  }
+  list.LoadOrSave("C:\\Record.rcd", TRUE);
+  std::string host;
+  win32::HostPath("C:\\Record.rcd", &host);
+  std::string bytes;
+  win32::ReadWholeFile(host, &bytes);
+  for (auto _ : state) {
+    bool ok = save ? list.LoadOrSave("C:\\Record.rcd", TRUE) == 1 : win32::WriteFileAtomic(host, bytes);
+    if (!ok) state.SkipWithError("save failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_RecordListSave)->ArgNames({"save", "entries"})->ArgsProduct({{0, 1}, {1000, 10000}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,9 +18,10 @@ class IniExchange {
   IniExchange(const CString& file, bool save) : ini_(file, save ? 0 : 1), save_(save) {
     if (save) batch_ = std::make_unique<win32::ProfileWriteBatch>(file);
   }
-  ~IniExchange() {
-    if (batch_) batch_->Commit();
-  }
+
+  // Writes a save's keys to the file; FALSE with GetLastError when it cannot.
+  // Writes not committed are dropped.
+  BOOL Commit() const { return batch_ ? batch_->Commit() : TRUE; }
 
   void Text(const char* section, const char* key, CString* value) const {
     if (save_)
@@ -88,6 +89,15 @@ CString IniPath(const CString& installPath, const char* name) {
   return path;
 }
 
+// Commits both files; the first failure's error is the one reported.
+BOOL CommitBoth(const IniExchange& first, const IniExchange& second) {
+  BOOL ok = first.Commit();
+  DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+  if (!second.Commit()) return FALSE;
+  if (!ok) SetLastError(error);
+  return ok;
+}
+
 }  // namespace
 
 CString CMainFrameSettings::TrimSpaces(CString& text) {
@@ -95,7 +105,7 @@ CString CMainFrameSettings::TrimSpaces(CString& text) {
   return text;
 }
 
-void CMainFrameSettings::ExchangeIniSettings(int save) {
+BOOL CMainFrameSettings::ExchangeIniSettings(int save) {
   const bool saving = save != 0;
   IniExchange page(IniPath(m_strInstallPath, "NewPageSetting"), saving);
   IniExchange wizard(IniPath(m_strInstallPath, "WizardSetup"), saving);
@@ -166,9 +176,10 @@ void CMainFrameSettings::ExchangeIniSettings(int save) {
   wizard.Int("EasyWizard", "EasyWizardType", &m_nEasyWizardType);
   if (saving || m_strEasyWizardSatelliteName.IsEmpty())
     wizard.Text("EasyDST", "Satellite", &m_strEasyWizardSatelliteName);
+  return CommitBoth(page, wizard);
 }
 
-void CMainFrameSettings::ExchangeProgramClasses(int save) {
+BOOL CMainFrameSettings::ExchangeProgramClasses(int save) {
   CString file;
   file.Format("%s\\Class_%s.ini", m_strInstallPath, m_strLanguage);
   const bool saving = save != 0;
@@ -179,7 +190,7 @@ void CMainFrameSettings::ExchangeProgramClasses(int save) {
       key.Format("Xlass%d", i + 1);
       m_strProgramClass[i] = GetLanguageText(language, key);
     }
-    return;
+    return TRUE;
   }
   IniExchange classes(file, saving);
   for (int i = 0; i < kProgramClassCount; ++i) {
@@ -187,4 +198,5 @@ void CMainFrameSettings::ExchangeProgramClasses(int save) {
     std::snprintf(key, sizeof key, "Custom Program Class%d", i + 1);
     classes.Text("Program Class", key, &m_strProgramClass[i]);
   }
+  return classes.Commit();
 }

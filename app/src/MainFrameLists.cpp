@@ -60,18 +60,23 @@ ProgramNode* CMainFrameLists::LoadProgramList(int kind, BOOL favorites) {
   return head;
 }
 
-void CMainFrameLists::SaveProgramList(ProgramNode* head, int kind) {
-  if (!m_pProgramListFile) return;
+BOOL CMainFrameLists::SaveProgramList(ProgramNode* head, int kind) {
   switch (kind) {
     case kListFavorite: case kListCable: case kListTerrestrial: case kListFM: case kListAnalog: case kListFMScan:
     case kListAllAnalog:
       break;
     default:
-      return;
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+  }
+  if (!m_pProgramListFile) {
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return FALSE;
   }
   m_pProgramListFile->head = head;
-  m_pProgramListFile->SaveToFile(ProgramListPath(m_strInstallPath, kind), kind, FALSE);
+  BOOL ok = m_pProgramListFile->SaveToFile(ProgramListPath(m_strInstallPath, kind), kind, FALSE);
   m_pProgramListFile->head = nullptr;
+  return ok;
 }
 
 BOOL CMainFrameLists::WriteProgramListFile(LPCTSTR path, ProgramNode* head, int block, int kind) {

@@ -43,10 +43,15 @@ int32_t KindOfBytes(const char* record) {
   return kind;
 }
 
+// Mixes every bit of every field into the low bits the table uses.
 uint64_t HashOf(const ProgramKey& k) {
-  uint64_t h = 1469598103934665603ull;
-  for (int32_t x : k.v) h = (h ^ static_cast<uint32_t>(x)) * 1099511628211ull;
-  return h ^ (h >> 32);
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  for (int32_t x : k.v) {
+    h = (h ^ static_cast<uint32_t>(x)) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
+  }
+  h *= 0x94D049BB133111EBull;
+  return h ^ (h >> 29);
 }
 
 // The keys seen, in an open-addressed table that is sized once for the
@@ -59,16 +64,6 @@ class KeySet {
     while (cap < expected * 2) cap <<= 1;
     slots_.assign(cap, 0);
   }
-  bool Contains(const ProgramKey& k) const { return slots_[Find(k)] != 0; }
-  void Insert(const ProgramKey& k) {
-    size_t at = Find(k);
-    if (slots_[at]) return;
-    keys_.push_back(k);
-    slots_[at] = static_cast<uint32_t>(keys_.size());
-    if (keys_.size() * 2 > slots_.size()) Grow();
-  }
-
- private:
   // The slot of k, or the empty slot where it would go.
   size_t Find(const ProgramKey& k) const {
     const size_t mask = slots_.size() - 1;
@@ -76,6 +71,19 @@ class KeySet {
     while (slots_[i] && !(keys_[slots_[i] - 1] == k)) i = (i + 1) & mask;
     return i;
   }
+  bool Holds(size_t slot) const { return slots_[slot] != 0; }
+  // Puts k into the empty slot Find gave for it.
+  void InsertAt(size_t slot, const ProgramKey& k) {
+    keys_.push_back(k);
+    slots_[slot] = static_cast<uint32_t>(keys_.size());
+    if (keys_.size() * 2 > slots_.size()) Grow();
+  }
+  void Insert(const ProgramKey& k) {
+    const size_t at = Find(k);
+    if (!Holds(at)) InsertAt(at, k);
+  }
+
+ private:
   void Grow() {
     slots_.assign(slots_.size() * 2, 0);
     for (size_t n = 0; n < keys_.size(); ++n) slots_[Find(keys_[n])] = static_cast<uint32_t>(n + 1);
@@ -93,9 +101,8 @@ uint32_t ReadU32(const std::string& data, size_t at) {
 
 void AppendU32(std::string* out, uint32_t v) { out->append(reinterpret_cast<const char*>(&v), sizeof v); }
 
-// The node's record from a file's bytes: its `next` zeroed, its texts terminated.
-void FillNode(ProgramNode* node, const char* bytes) {
-  std::memcpy(static_cast<ProgramRecord*>(node), bytes, kProgramRecordSize);
+// A record read from outside: its `next` zeroed, its texts terminated.
+void FinishNode(ProgramNode* node) {
   node->next = 0;
   node->pNext = nullptr;
   TerminateRecordTexts(node);
@@ -103,18 +110,21 @@ void FillNode(ProgramNode* node, const char* bytes) {
 
 ProgramNode* NewNode(const char* bytes) {
   auto* node = new (std::nothrow) ProgramNode;
-  if (node) FillNode(node, bytes);
+  if (!node) return nullptr;
+  std::memcpy(static_cast<ProgramRecord*>(node), bytes, kProgramRecordSize);
+  FinishNode(node);
   return node;
 }
+
 
 // Gathers records the way AddUnique appends them, without walking a list for
 // every record: the keys of the nodes that can block a record (those of the
 // list they will join, and those taken) are kept in a set. Records of kind 4
-// never block one. The nodes come from the batch while it has room and form a
-// chain of their own until Release; an unreleased chain is freed.
+// never block one. The nodes form a chain of their own until Release; an
+// unreleased chain is freed.
 class Appender {
  public:
-  Appender(const ProgramNode* joining, ProgramNodeBatch* batch, size_t expected) : batch_(batch), keys_(expected) {
+  Appender(const ProgramNode* joining, size_t expected) : keys_(expected) {
     for (const ProgramNode* n = joining; n; n = n->pNext)
       if (n->kind != kSourceAnalog) keys_.Insert(KeyOf(*n));
   }
@@ -124,18 +134,19 @@ class Appender {
   Appender(const Appender&) = delete;
   Appender& operator=(const Appender&) = delete;
 
-  // False when the record was dropped.
-  bool Add(const char* bytes) {
+  // False when the record is dropped; else place() gives the node that holds
+  // its bytes (null when there is no memory), finished here.
+  template <class Place>
+  bool Add(const char* bytes, Place place) {
     const ProgramKey key = KeyOfBytes(bytes);
-    if (keys_.Contains(key)) return false;
-    ProgramNode* node = batch_->Take();
-    if (node)
-      FillNode(node, bytes);
-    else if (!(node = NewNode(bytes)))
-      return false;
+    const size_t slot = keys_.Find(key);
+    if (keys_.Holds(slot)) return false;
+    ProgramNode* node = place();
+    if (!node) return false;
+    FinishNode(node);
     (tail_ ? tail_->pNext : head_) = node;
     tail_ = node;
-    if (KindOfBytes(bytes) != kSourceAnalog) keys_.Insert(key);
+    if (KindOfBytes(bytes) != kSourceAnalog) keys_.InsertAt(slot, key);
     return true;
   }
   // The chain gathered, now the caller's.
@@ -145,13 +156,12 @@ class Appender {
   }
 
  private:
-  ProgramNodeBatch* batch_;
   ProgramNode* head_ = nullptr;
   ProgramNode* tail_ = nullptr;
   KeySet keys_;
 };
 
-// Records pass through a buffer of this many on their way from a list file into the nodes.
+// A list file is read this many records at a time, straight into their nodes.
 constexpr size_t kChunkRecords = 64;
 
 bool KindHasFile(int kind) {
@@ -325,15 +335,29 @@ int CProgramList::LoadFromFile(LPCTSTR path, BOOL append, int kind) {
 
   // The records are gathered first: a read that fails leaves the list untouched.
   ProgramNodeBatch batch(n);
-  Appender appender(append ? head : nullptr, &batch, n);
-  const std::unique_ptr<char[]> chunk(new char[kChunkRecords * kProgramRecordSize]);
+  Appender appender(append ? head : nullptr, n);
+  std::unique_ptr<char[]> spare;  // when there is no memory for the batch
   int added = 0;
   for (uint32_t left = n; left > 0;) {
-    const size_t want = std::min<size_t>(left, kChunkRecords) * kProgramRecordSize;
-    if (!file.Read(chunk.get(), want, &got)) return 0;
+    const size_t count = std::min<size_t>(left, kChunkRecords);
+    char* room = batch.RunRoom(count);
+    if (!room) {
+      if (!spare) spare.reset(new (std::nothrow) char[kChunkRecords * kProgramRecordSize]);
+      if (!(room = spare.get())) return 0;
+    }
+    const size_t want = count * kProgramRecordSize;
+    if (!file.Read(room, want, &got)) return 0;
     const size_t whole = got / kProgramRecordSize;
-    for (size_t i = 0; i < whole; ++i)
-      if (appender.Add(chunk.get() + i * kProgramRecordSize)) ++added;
+    if (room == spare.get()) {
+      for (size_t i = 0; i < whole; ++i) {
+        const char* rec = room + i * kProgramRecordSize;
+        if (appender.Add(rec, [&] { return NewNode(rec); })) ++added;
+      }
+    } else {
+      batch.SpreadRun(whole);
+      for (size_t i = 0; i < whole; ++i)
+        if (appender.Add(batch.RunRecord(i), [&] { return batch.RunNode(i); })) ++added;
+    }
     left -= static_cast<uint32_t>(whole);
     if (got < want) break;
   }
@@ -380,9 +404,15 @@ TransponderNode* CProgramList::LoadSatelliteFile(LPCTSTR path, BOOL append) {
     if (!tp) break;
     (last ? last->next : first) = tp;
     last = tp;
-    Appender appender(nullptr, &batch, b.n);
+    Appender appender(nullptr, b.n);
     const char* rec = data.data() + b.at;
-    for (uint32_t i = 0; i < b.n; ++i, rec += kProgramRecordSize) appender.Add(rec);
+    for (uint32_t i = 0; i < b.n; ++i, rec += kProgramRecordSize) {
+      appender.Add(rec, [&] {
+        ProgramNode* node = batch.Take();
+        if (node) std::memcpy(static_cast<ProgramRecord*>(node), rec, kProgramRecordSize);
+        return node ? node : NewNode(rec);
+      });
+    }
     ProgramRecord lastRead;
     std::memcpy(&lastRead, rec - kProgramRecordSize, kProgramRecordSize);
     tp->records = appender.Release();

@@ -216,14 +216,15 @@ TEST_F(ProgramListTest, DropsTheSameProgramExceptAnalogChannels) {
   file.head = nullptr;
 }
 
-// Records loaded from one file share their storage, yet each node is freed on
-// its own; appended to a long list they are checked against all of its programs.
+// Records loaded from one file share their storage (read in runs of records),
+// yet each node is freed on its own; appended to a long list they are checked
+// against all of its programs.
 TEST_F(ProgramListTest, LoadedNodesJoinALongListAndAreFreedOneByOne) {
   for (int i = 0; i < 100; ++i) Append(Service(2, i + 1, 474000 + i * 8000, 0x101, "Old " + std::to_string(i)));
-  std::string content = "KXPGLIST VERSION3.0  DCT" + U32(31);
+  std::string content = "KXPGLIST VERSION3.0  DCT" + U32(151);
   std::vector<std::string> added;
-  for (int i = 0; i < 30; ++i) {
-    const bool known = i % 2 == 0;  // the same program as an old one
+  for (int i = 0; i < 150; ++i) {
+    const bool known = i % 2 == 0 && i < 100;  // the same program as an old one
     const int frequency = known ? 474000 + i * 8000 : 2000000 + i * 8000;
     content += Service(2, 200 + i, frequency, 0x101, "New " + std::to_string(i)).bytes;
     if (!known) added.push_back("New " + std::to_string(i));
@@ -232,10 +233,10 @@ TEST_F(ProgramListTest, LoadedNodesJoinALongListAndAreFreedOneByOne) {
   home_.Write("List/Cable.lst", content);
   CProgramList file;
   file.head = list_;
-  EXPECT_EQ(file.LoadFromFile("C:\\List\\Cable.lst", TRUE, kListCable), 15);
+  EXPECT_EQ(file.LoadFromFile("C:\\List\\Cable.lst", TRUE, kListCable), 100);
   list_ = file.head;
   file.head = nullptr;
-  ASSERT_EQ(Count(list_), 115);
+  ASSERT_EQ(Count(list_), 200);
 
   // Unlink and free every other node, old and new alike.
   std::vector<std::string> kept;
@@ -251,9 +252,10 @@ TEST_F(ProgramListTest, LoadedNodesJoinALongListAndAreFreedOneByOne) {
   std::vector<std::string> names;
   for (const ProgramNode* p = list_; p; p = p->pNext) names.push_back(p->name);
   EXPECT_EQ(names, kept);
-  const std::vector<std::string> newKept = {added[0], added[2], added[4], added[6], added[8], added[10], added[12], added[14]};
-  ASSERT_EQ(kept.size(), 58u);
-  EXPECT_EQ(std::vector<std::string>(kept.end() - 8, kept.end()), newKept) << "the new programs, in file order";
+  std::vector<std::string> newKept;
+  for (size_t i = 0; i < added.size(); i += 2) newKept.push_back(added[i]);
+  ASSERT_EQ(kept.size(), 100u);
+  EXPECT_EQ(std::vector<std::string>(kept.begin() + 50, kept.end()), newKept) << "the new programs, in file order";
 }
 
 TEST_F(ProgramListTest, SameProgramComparesTuningTvAndAudioOnly) {

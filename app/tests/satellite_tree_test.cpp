@@ -138,7 +138,9 @@ TEST_F(SatelliteTreeTest, FileCutShortYieldsItsWholeRecords) {
       counts.push_back(n);
     }
     EXPECT_EQ(counts, c.counts) << c.what;
-    if (blocks && blocks->next) EXPECT_EQ(blocks->next->frequency, 12188) << c.what;
+    if (blocks && blocks->next) {
+      EXPECT_EQ(blocks->next->frequency, 12188) << c.what;
+    }
     auto* holder = new SatelliteNode();
     holder->transponders = blocks;
     CMainFrameLists::FreeSatelliteTree(holder);

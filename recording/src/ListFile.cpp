@@ -1,24 +1,14 @@
 #include "ListFile.h"
 
-#include "win32/folders.h"
 #include "win32/profile.h"
 
 namespace recording {
 
 BOOL SaveListFile(LPCSTR path, const std::function<BOOL(CIniFile&)>& write) {
-  CString temp = CString(path) + ".new";
-  DeleteFileA(temp);
-  BOOL ok;
-  {
-    // One write of the whole list instead of one per key.
-    win32::ProfileWriteBatch batch(temp);
-    CIniFile profile(temp, 0);
-    ok = write(profile);
-    if (ok) ok = batch.Commit();
-  }
-  if (ok) ok = MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING);
-  if (!ok) DeleteFileA(temp);
-  return ok;
+  // The whole list is gathered and replaces the file in one atomic write.
+  win32::ProfileWriteBatch batch(path, true);
+  CIniFile profile(path, 0);
+  return write(profile) && batch.Commit();
 }
 
 BOOL WriteText(const CIniFile& profile, LPCSTR section, LPCSTR key, const CString& value) {

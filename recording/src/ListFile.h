@@ -9,9 +9,9 @@
 
 namespace recording {
 
-// Writes through a CIniFile on a fresh temporary file beside path and renames
-// it over path. FALSE (old file untouched, temporary removed) when the writer
-// reports a failed write or the rename fails.
+// Writes through a CIniFile on an empty file that replaces path in one atomic
+// write. FALSE with GetLastError (old file untouched) when the writer reports
+// a failed write or the file cannot be written.
 BOOL SaveListFile(LPCSTR path, const std::function<BOOL(CIniFile&)>& write);
 
 // Writes a text value so that it reads back unchanged: the profile reader

@@ -1,13 +1,18 @@
 #include "recording/RecordFileList.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <string>
 
 #include "PsFixture.h"
+#include "recording/ScheduleItem.h"
+#include "sarn/child_process.h"
 #include "sarn/temp_home.h"
 #include "skin/IniFile.h"
 #include "win32/atomic_file.h"
+#include "win32/path.h"
 
 namespace {
 
@@ -194,6 +199,54 @@ TEST_F(RecordFileListTest, CreateTimeAndFolderOfAMissingFile) {
   EXPECT_EQ(f.GetCreateTime().GetTime(), 0);
   EXPECT_EQ(f.GetCreateTimeText(), "?");
   EXPECT_EQ(f.GetDirectory(), "");
+}
+
+// A record list of n entries as the program writes it.
+std::string RecordListText(int n) {
+  std::string text = "[FILE_NUM]\r\nNumber=" + std::to_string(n) + "\r\n";
+  for (int i = 0; i < n; ++i) {
+    const std::string k = std::to_string(i);
+    text += "[File_" + k + "]\r\nFileName=show " + k + "\r\nFilePath=C:\\Gallery\\show" + k +
+            ".mpg\r\nFileLength=" + std::to_string(60 * i) + "\r\nFileType=TV\r\nCreateTime=0\r\n";
+  }
+  return text;
+}
+
+// Saves the record list and the schedule of the home args[0] on a disk that
+// takes no more than a few bytes per file; each save must fail as a full disk.
+SARN_CHILD(ListSavesOnAFullDisk) {
+  win32::SetHomeFolder(args.at(0));
+  CRecordFileList records;
+  CScheduleList schedule;
+  if (records.LoadOrSave("C:\\Record.rcd", FALSE) != 1 || schedule.LoadOrSave("C:\\Schedule.sch", FALSE) != 1)
+    return 2;
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{64, 64};
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
+  SetLastError(0);
+  if (records.LoadOrSave("C:\\Record.rcd", TRUE) != 0 || GetLastError() != ERROR_DISK_FULL) return 4;
+  SetLastError(0);
+  if (schedule.LoadOrSave("C:\\Schedule.sch", TRUE) != 0 || GetLastError() != ERROR_DISK_FULL) return 5;
+  return 0;
+}
+
+TEST_F(RecordFileListTest, LongListSavesAsItReadsAndAFullDiskIsReported) {
+  const std::string text = RecordListText(500);
+  home_.Write("Record.rcd", text);
+  CRecordFileList list;
+  ASSERT_EQ(list.LoadOrSave("C:\\Record.rcd", FALSE), 1);
+  ASSERT_EQ(list.GetCount(), 500);
+  ASSERT_EQ(list.LoadOrSave("C:\\Record.rcd", TRUE), 1);
+  EXPECT_EQ(home_.Read("Record.rcd"), text);
+
+  CScheduleList schedule;
+  for (int i = 0; i < 3; ++i) schedule.Add(new CScheduleItem);
+  ASSERT_EQ(schedule.LoadOrSave("C:\\Schedule.sch", TRUE), 1);
+  const std::string scheduleText = home_.Read("Schedule.sch");
+
+  EXPECT_EQ(sarn::test::RunChild("ListSavesOnAFullDisk", {home_.Path()}), 0);
+  EXPECT_EQ(home_.Read("Record.rcd"), text);
+  EXPECT_EQ(home_.Read("Schedule.sch"), scheduleText);
 }
 
 }  // namespace

@@ -27,11 +27,12 @@ class CMainFrameLists : public CMainFrameSettings {
   // favorites TRUE from the favourites file (kind must be 0); the caller owns
   // it. Null without a list-file object or for other kinds.
   ProgramNode* LoadProgramList(int kind, BOOL favorites);
-  // Writes head to the file of kind (0, 2, 4, 8, 16, 32, 64); other kinds write nothing.
-  void SaveProgramList(ProgramNode* head, int kind);
-  void SaveCableList(ProgramNode* head) { SaveProgramList(head, kListCable); }
-  void SaveTerrestrialList(ProgramNode* head) { SaveProgramList(head, kListTerrestrial); }
-  void SaveFavoriteList(ProgramNode* head) { SaveProgramList(head, kListFavorite); }
+  // Writes head to the file of kind (0, 2, 4, 8, 16, 32, 64); other kinds
+  // write nothing. FALSE with GetLastError when nothing was written.
+  BOOL SaveProgramList(ProgramNode* head, int kind);
+  BOOL SaveCableList(ProgramNode* head) { return SaveProgramList(head, kListCable); }
+  BOOL SaveTerrestrialList(ProgramNode* head) { return SaveProgramList(head, kListTerrestrial); }
+  BOOL SaveFavoriteList(ProgramNode* head) { return SaveProgramList(head, kListFavorite); }
   // SaveToFile of head to path, appended for every block number other than 1.
   BOOL WriteProgramListFile(LPCTSTR path, ProgramNode* head, int block, int kind);
   // Writes one satellite file per node; without a tree every satellite file

@@ -49,10 +49,11 @@ class CMainFrameSettings {
   void LoadSettings();
   // Writes every registry value from the members (write results are ignored).
   void SaveSettings();
-  // 0 loads the page-settings and wizard ini files into the members, 1 saves them.
-  void ExchangeIniSettings(int save);
-  // 0 loads the twelve programme class names, 1 saves them.
-  void ExchangeProgramClasses(int save);
+  // 0 loads the page-settings and wizard ini files into the members, 1 saves
+  // them; a save that cannot write a file answers FALSE with GetLastError.
+  BOOL ExchangeIniSettings(int save);
+  // 0 loads the twelve programme class names, 1 saves them (FALSE as above).
+  BOOL ExchangeProgramClasses(int save);
   // Removes leading and trailing spaces (not tabs) from text in place; a copy of the result.
   static CString TrimSpaces(CString& text);
 

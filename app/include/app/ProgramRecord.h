@@ -136,10 +136,24 @@ class ProgramNodeBatch {
   // and whose pNext is null; null when the batch is used up or has no room.
   ProgramNode* Take();
 
+  // Records read straight into their nodes: RunRoom gives room for count
+  // records back to back (null when fewer slots are left), SpreadRun moves the
+  // first `records` of them into their nodes, RunRecord is the record of the
+  // run's node i and RunNode hands that node out (pNext null). Nodes of the
+  // run not handed out stay unused.
+  char* RunRoom(size_t count);
+  void SpreadRun(size_t records);
+  const char* RunRecord(size_t i) const;
+  ProgramNode* RunNode(size_t i);
+
  private:
+  char* Slot(size_t i) const;
+
   ProgramNodeBlock* block_ = nullptr;
   size_t capacity_ = 0;
-  size_t taken_ = 0;
+  size_t next_ = 0;     // slots used up (taken or in a run)
+  size_t handed_ = 0;   // nodes handed out
+  size_t run_ = 0;      // first slot of the last run
 };
 
 // Forces a NUL into the last byte of every text array (records read from outside).

@@ -1,12 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <map>
 #include <sstream>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
 
 #include "com/objbase.h"
 #include "drivers/dvb_source.h"
@@ -14,6 +9,7 @@ extern "C" {
 #include "drivers/program_stream.h"
 #include "filtertest/clock_pump.h"
 #include "filtertest/graph_test.h"
+#include "filtertest/iframe_pieces.h"
 #include "filtertest/wait_until.h"
 #include "live_filters.h"
 #include "mpeg/start_code.h"
@@ -168,63 +164,20 @@ TEST_F(SourceGraphTest, PausedPartCatchesUpThenLiveReturns) {
   EXPECT_EQ(before + diff, got.size()) << "from " << before << " at " << at;
 }
 
-// The I-frame pieces of trick play, each from its picture header up to the
-// next one. The output ends at the first system code: the read that ended
-// the push may have brought normal bytes, so the last piece is left out.
+// The I-frame pieces of trick play up to the first system code: the read that
+// ended the push may have brought normal bytes, so the last piece is left out.
 std::vector<std::string> TrickPieces(const std::string& out) {
+  const auto* data = reinterpret_cast<const uint8_t*>(out.data());
   size_t end = out.size();
-  for (ptrdiff_t at = mpeg::FindStartCode(reinterpret_cast<const uint8_t*>(out.data()), out.size(), 0); at >= 0;
-       at = mpeg::FindStartCode(reinterpret_cast<const uint8_t*>(out.data()), out.size(), at + 3)) {
-    if (static_cast<uint8_t>(out[at + 3]) >= 0xB9) {
+  for (ptrdiff_t at = mpeg::FindStartCode(data, out.size(), 0); at >= 0; at = mpeg::FindStartCode(data, out.size(), at + 3)) {
+    if (data[at + 3] >= 0xB9) {
       end = static_cast<size_t>(at);
       break;
     }
   }
-  const auto* data = reinterpret_cast<const uint8_t*>(out.data());
-  std::vector<size_t> starts;
-  for (ptrdiff_t at = mpeg::FindStartCode(data, end, 0); at >= 0; at = mpeg::FindStartCode(data, end, at + 3))
-    if (mpeg::IsIPictureAt(data, end, at)) starts.push_back(static_cast<size_t>(at));
-  std::vector<std::string> pieces;
-  for (size_t n = 0; n + 1 < starts.size(); ++n) pieces.push_back(out.substr(starts[n], starts[n + 1] - starts[n]));
+  std::vector<std::string> pieces = filtertest::IFramePieces(out.substr(0, end));
   if (!pieces.empty()) pieces.pop_back();
   return pieces;
-}
-
-// Decodes I-frame pieces behind the stream's sequence header; answers the
-// pictures of that size that came out whole.
-int DecodedPictures(const std::string& sequenceHeader, const std::vector<std::string>& pieces, int width, int height) {
-  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG2VIDEO);
-  AVCodecContext* ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
-  if (!ctx) return -1;
-  ctx->thread_count = 1;
-  ctx->err_recognition = AV_EF_EXPLODE;
-  int pictures = -1;
-  AVPacket* pkt = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
-  if (avcodec_open2(ctx, codec, nullptr) == 0 && pkt && frame) {
-    pictures = 0;
-    auto drain = [&] {
-      while (avcodec_receive_frame(ctx, frame) == 0) {
-        if (frame->width == width && frame->height == height && !frame->decode_error_flags &&
-            frame->pict_type == AV_PICTURE_TYPE_I)
-          ++pictures;
-      }
-    };
-    for (size_t i = 0; i < pieces.size(); ++i) {
-      std::string unit = (i == 0 ? sequenceHeader : std::string()) + pieces[i];
-      std::vector<uint8_t> padded(unit.begin(), unit.end());
-      padded.resize(unit.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-      pkt->data = padded.data();
-      pkt->size = static_cast<int>(unit.size());
-      if (avcodec_send_packet(ctx, pkt) == 0) drain();
-    }
-    avcodec_send_packet(ctx, nullptr);
-    drain();
-  }
-  av_frame_free(&frame);
-  av_packet_free(&pkt);
-  avcodec_free_context(&ctx);
-  return pictures;
 }
 
 // Trick play from the live ring on the simulated air: the air goes to the
@@ -235,23 +188,9 @@ int DecodedPictures(const std::string& sequenceHeader, const std::vector<std::st
 // they decode as pictures.
 TEST_F(SourceGraphTest, TrickPlayFromTheLiveRingGivesWholeIFramesThatDecode) {
   // The I-frames of one pass of the loop, in order; the moving block makes each one of its own.
-  const std::string pass = drivers::ProgramStreamOfLoop(stream_, Tracks(), stream_->bytes.size());
-  std::map<std::string, int> frameIndex;
-  std::string sequenceHeader;
-  {
-    const auto* data = reinterpret_cast<const uint8_t*>(pass.data());
-    mpeg::Piece piece;
-    for (size_t pos = 0; mpeg::NextForwardPiece(data, pass.size(), pos, &piece) == mpeg::ScanResult::kPiece;
-         pos = piece.start + piece.length)
-      frameIndex.emplace(pass.substr(piece.start, piece.length), static_cast<int>(frameIndex.size()));
-    const size_t seq = pass.find(std::string("\0\0\1\xB3", 4));
-    ASSERT_NE(seq, std::string::npos);
-    sequenceHeader = pass.substr(seq, pass.find(std::string("\0\0\1\xB8", 4), seq) - seq);
-  }
-  const int frames = static_cast<int>(frameIndex.size());
+  const filtertest::StreamIFrames aired(drivers::ProgramStreamOfLoop(stream_, Tracks(), stream_->bytes.size()));
+  const int frames = static_cast<int>(aired.index.size());
   ASSERT_GE(frames, 4);
-  const uint8_t* seq = reinterpret_cast<const uint8_t*>(sequenceHeader.data()) + 4;
-  const int width = seq[0] << 4 | seq[1] >> 4, height = (seq[1] & 0x0F) << 8 | seq[2];
 
   ASSERT_EQ(control_->Run(), S_OK);
   WaitReceived(8 * kChunk);
@@ -283,17 +222,14 @@ TEST_F(SourceGraphTest, TrickPlayFromTheLiveRingGivesWholeIFramesThatDecode) {
       ASSERT_GE(pieces.size(), 6u) << out.size() << " bytes";
       std::vector<int> order;
       for (const std::string& p : pieces) {
-        auto it = frameIndex.find(p);
-        ASSERT_NE(it, frameIndex.end()) << "piece " << order.size() << " of " << p.size() << " bytes is no whole I-frame";
-        order.push_back(it->second);
+        order.push_back(aired.Of(p));
+        ASSERT_GE(order.back(), 0) << "piece " << order.size() - 1 << " of " << p.size() << " bytes is no whole I-frame";
       }
-      for (size_t i = 1; i < order.size(); ++i) {
-        const int step = ((forward ? order[i] - order[i - 1] : order[i - 1] - order[i]) + frames) % frames;
-        if (forward) EXPECT_EQ(step, 1) << "every I-frame in order, at " << i;
-        else EXPECT_TRUE(step == 1 || step == 2) << "latest first, at most the one a block's edge cuts left out, at "
-                                                 << i << ": " << order[i - 1] << " then " << order[i];
+      for (const int step : filtertest::FrameSteps(order, frames, forward)) {
+        if (forward) EXPECT_EQ(step, 1) << "every I-frame in order";
+        else EXPECT_TRUE(step == 1 || step == 2) << "latest first, at most the one a block's edge cuts left out";
       }
-      EXPECT_EQ(DecodedPictures(sequenceHeader, pieces, width, height), static_cast<int>(pieces.size()));
+      EXPECT_EQ(filtertest::DecodedIPictures(aired, pieces), static_cast<int>(pieces.size()));
     }
   }
   control_->Stop();

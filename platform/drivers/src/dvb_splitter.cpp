@@ -221,7 +221,9 @@ HRESULT SplitterInput::BreakConnect() {
   return CBasePin::BreakConnect();
 }
 
-HRESULT SplitterInput::Active() {
+HRESULT SplitterInput::Active() { return S_OK; }
+
+HRESULT SplitterInput::StartPulling() {
   if (!IsConnected()) return S_OK;
   puller_.Seek(0, DvbSourceStream::kLiveLength * UNITS);
   HRESULT hr = puller_.Active();
@@ -290,6 +292,16 @@ STDMETHODIMP DvbSplitter::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (riid == IID_ISplitterRate) return GetInterface(static_cast<ISplitterRate*>(this), ppv);
   if (riid == IID_ITsStreamMode) return GetInterface(static_cast<ITsStreamMode*>(this), ppv);
   return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
+}
+
+// The input pulls only once the outputs are active: a reader that answers at
+// once (a file) would otherwise deliver before their allocators are committed.
+STDMETHODIMP DvbSplitter::Pause() {
+  CAutoLock l(&lock_);
+  const bool starting = m_State == State_Stopped;
+  HRESULT hr = CBaseFilter::Pause();
+  if (SUCCEEDED(hr) && starting) hr = input_->StartPulling();
+  return hr;
 }
 
 // The input, then only the outputs the service has: a radio service has no "Video".

@@ -6,6 +6,7 @@
 #include "mfc/menu.h"
 #include "mfc/wnd.h"
 #include "win32/handle.h"
+#include "win32/message.h"
 
 namespace mfc::detail {
 CWnd* ToolTipWindowFor(HWND hwnd);
@@ -42,6 +43,8 @@ DWORD CWinThread::Main() {
   } else {
     code = static_cast<DWORD>(InitInstance() ? Run() : ExitInstance());
   }
+  // Windows left open are destroyed while the thread object and its state live.
+  win32::DestroyThreadWindows();
   t_thread = nullptr;
   Delete();
   return code;

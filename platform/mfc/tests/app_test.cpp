@@ -203,6 +203,76 @@ TEST_F(App, AUiThreadRunsItsLoopUntilItsMainWindowGoes) {
   CloseHandle(CUiThread::ready);
 }
 
+// A window whose thread ends while it is open: its handlers run as the
+// thread's queue destroys it and use the thread's temporary objects.
+class COpenAtExit : public CWnd {
+ public:
+  struct Seen {
+    DWORD thread = 0;
+    bool foreign = false, dc = false, deleted = false;
+  };
+  static Seen seen;
+  static HWND foreign;
+  void OnDestroy() {
+    seen.thread = GetCurrentThreadId();
+    CWnd* other = CWnd::FromHandle(foreign);  // a temporary object of this thread
+    seen.foreign = other && other->m_hWnd == foreign && !FromHandlePermanent(foreign);
+    CDC* dc = GetDC();
+    seen.dc = dc && dc->m_hDC;
+    if (dc) ReleaseDC(dc);
+    CWnd::OnDestroy();
+  }
+  void PostNcDestroy() override {
+    seen.deleted = true;
+    delete this;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(COpenAtExit, CWnd)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+COpenAtExit::Seen COpenAtExit::seen;
+HWND COpenAtExit::foreign = nullptr;
+
+UINT LeaveWindowsOpen(LPVOID) {
+  COpenAtExit::foreign = ::CreateWindowEx(0, mfctest::TestClass(), "raw", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr,
+                                          nullptr, nullptr);
+  auto* w = new COpenAtExit;
+  if (!w->CreateEx(0, mfctest::TestClass(), "open", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr)) return 1;
+  CWnd::FromHandle(COpenAtExit::foreign);  // the temporary map is in use before the thread ends
+  return 0;
+}
+
+TEST_F(App, AThreadEndingWithWindowsOpenDestroysThemWhileItsStateLives) {
+  for (bool afxThread : {true, false, true, false}) {
+    COpenAtExit::seen = {};
+    DWORD id = 0;
+    HANDLE thread = nullptr;
+    CWinThread* t = nullptr;
+    if (afxThread) {
+      t = AfxBeginThread(LeaveWindowsOpen, nullptr, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+      ASSERT_TRUE(t);
+      t->m_bAutoDelete = FALSE;
+      thread = t->m_hThread;
+      id = t->m_nThreadID;
+      t->ResumeThread();
+    } else {
+      thread = ::CreateThread(nullptr, 0, [](LPVOID) -> DWORD { return LeaveWindowsOpen(nullptr); }, nullptr, 0, &id);
+      ASSERT_TRUE(thread);
+    }
+    ASSERT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(COpenAtExit::seen.thread, id) << afxThread;
+    EXPECT_TRUE(COpenAtExit::seen.foreign) << afxThread;
+    EXPECT_TRUE(COpenAtExit::seen.dc) << afxThread;
+    EXPECT_TRUE(COpenAtExit::seen.deleted) << afxThread;
+    EXPECT_FALSE(IsWindow(COpenAtExit::foreign)) << afxThread;
+    if (t)
+      delete t;
+    else
+      CloseHandle(thread);
+  }
+}
+
 class CEntryApp : public CWinApp {
  public:
   explicit CEntryApp(bool init) : CWinApp("Entry"), init_(init) {}

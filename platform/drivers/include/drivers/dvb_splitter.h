@@ -58,7 +58,8 @@ class SplitterInput final : public CBasePin {
   HRESULT CheckConnect(IPin* pin) override;
   HRESULT CompleteConnect(IPin* pin) override;
   HRESULT BreakConnect() override;
-  HRESULT Active() override;    // starts pulling from byte 0
+  HRESULT Active() override;    // nothing: the filter starts the pulling
+  HRESULT StartPulling();       // from byte 0, once the outputs are active
   HRESULT Inactive() override;  // flushes the reader and joins the puller
   STDMETHODIMP EndOfStream() override;
   STDMETHODIMP BeginFlush() override;
@@ -97,6 +98,7 @@ class DvbSplitter final : public CBaseFilter,
   STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
   int GetPinCount() override;
   CBasePin* GetPin(int n) override;
+  STDMETHODIMP Pause() override;
 
   // ISplitterVideo
   STDMETHODIMP EnableVideo(int on) override;

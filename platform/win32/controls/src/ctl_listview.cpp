@@ -3,6 +3,8 @@
 // LVN_* notifications of changes.
 #include <strings.h>
 
+#include <algorithm>
+
 #include "ctl_listview.h"
 
 namespace win32::ctl {
@@ -110,12 +112,13 @@ int InsertItem(HWND h, LvState* s, const LVITEM* li) {
   DWORD st = Style(h);
   if (st & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) {
     bool down = (st & LVS_SORTDESCENDING) != 0;
-    at = 0;
-    while (at < Count(s)) {
-      int c = strcasecmp(s->items[static_cast<size_t>(at)].texts[0].c_str(), it.texts[0].c_str());
-      if (down ? c < 0 : c > 0) break;
-      ++at;
-    }
+    const char* text = it.texts[0].c_str();
+    // After the items that sort with or before the new one.
+    auto end = std::partition_point(s->items.begin(), s->items.end(), [&](const auto& item) {
+      int c = strcasecmp(item.texts[0].c_str(), text);
+      return down ? c >= 0 : c <= 0;
+    });
+    at = static_cast<int>(end - s->items.begin());
   }
   s->items.insert(s->items.begin() + at, std::move(it));
   if (s->mark >= at) ++s->mark;

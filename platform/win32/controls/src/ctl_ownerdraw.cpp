@@ -42,15 +42,19 @@ void DrawItem(HWND h, UINT ctlType, int itemID, UINT action, UINT state, const R
 
 int SortedPlace(HWND h, UINT ctlType, ItemList& items, ULONG_PTR data) {
   HWND parent = NotifyTarget(h);
-  int at = items.Count();
-  if (!parent) return at;
-  for (int i = 0; i < items.Count(); ++i) {
+  if (!parent) return items.Count();
+  // The first item the new one sorts before, found by halving.
+  int lo = 0, hi = items.Count();
+  while (lo < hi) {
+    int i = lo + (hi - lo) / 2;
     COMPAREITEMSTRUCT cis{ctlType, static_cast<UINT>(Id(h)), h, static_cast<UINT>(-1), data,
                           static_cast<UINT>(i), items.At(i).data, 0};
     if (static_cast<int>(SendMessage(parent, WM_COMPAREITEM, cis.CtlID, reinterpret_cast<LPARAM>(&cis))) < 0)
-      return i;
+      hi = i;
+    else
+      lo = i + 1;
   }
-  return at;
+  return lo;
 }
 
 }  // namespace win32::ctl

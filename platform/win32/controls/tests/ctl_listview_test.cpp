@@ -75,6 +75,32 @@ int CALLBACK ByData(LPARAM a, LPARAM b, LPARAM descending) {
   return descending ? -c : c;
 }
 
+// A sorted view places each new item after those that sort with it, without
+// regard to case, and answers where it went.
+TEST_F(ListViewTest, SortedStylesInsertInOrderAfterEqualItems) {
+  const char* const names[] = {"delta", "Alpha", "charlie", "ALPHA", "bravo", "Charlie", "echo", "alpha"};
+  struct Case {
+    DWORD style;
+    std::vector<int> at;          // answer of each insert
+    std::vector<LPARAM> order;    // data (index into names) from the top
+  } cases[] = {
+      {LVS_SORTASCENDING, {0, 0, 1, 1, 2, 4, 6, 2}, {1, 3, 7, 4, 2, 5, 0, 6}},
+      {LVS_SORTDESCENDING, {0, 1, 1, 3, 2, 2, 0, 7}, {6, 0, 2, 5, 4, 1, 3, 7}},
+  };
+  for (const Case& c : cases) {
+    HWND l = Make(WC_LISTVIEW, "", LVS_REPORT | c.style, {10, 10, 310, 210}, kList);
+    LVCOLUMN col{LVCF_WIDTH, 0, 100, nullptr, 0, 0, 0, 0};
+    SendMessage(l, LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&col));
+    std::vector<int> at;
+    for (int i = 0; i < 8; ++i) at.push_back(Insert(l, 0, names[i], i));
+    EXPECT_EQ(at, c.at) << c.style;
+    std::vector<LPARAM> order;
+    for (int i = 0; i < 8; ++i) order.push_back(Data(l, i));
+    EXPECT_EQ(order, c.order) << c.style;
+    DestroyWindow(l);
+  }
+}
+
 TEST_F(ListViewTest, SortingWithACallbackMovesWholeRows) {
   HWND l = Report(0, 0, LVS_EX_CHECKBOXES);
   const char* names[] = {"c", "a", "b"};

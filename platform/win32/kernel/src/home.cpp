@@ -8,12 +8,16 @@
 #include <filesystem>
 #include <system_error>
 
+#include "win32/atomic_file.h"
 #include "win32/path.h"
 
 namespace fs = std::filesystem;
 
 namespace win32 {
 namespace {
+
+// Folders below the home that hold stores: "EPG\\Data", "Favorite List" ...
+constexpr int kStoreDepth = 3;
 
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
@@ -91,6 +95,8 @@ bool InitHome(int* argc, char** argv, std::string* error) {
     if (error) *error = "cannot fill the home folder " + home + " from " + ResourceFolder();
     return false;
   }
+  // Saves that a crash cut short left their temporaries in the stores' folders.
+  RemoveOrphanedTemporaries(HomeFolder(), kStoreDepth);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "win32/atomic_file.h"
@@ -47,13 +48,18 @@ struct Line {
 struct Entry {
   std::string key;    // trimmed
   std::string value;  // trimmed, quotes kept
-  size_t line;
+  size_t line;        // index into the section's lines
 };
 
+bool IsHeader(const std::string& trimmed) { return !trimmed.empty() && trimmed[0] == '['; }
+
+// A section with its own lines, so that an edit moves nothing but the lines
+// of its section: lines[0] is "[name]", except in the block of lines before
+// the first section, which has no name and no entries.
 struct Section {
   std::string name;
-  size_t header;  // line of "[name]"
-  size_t end;     // first line after the section
+  bool header = true;
+  std::vector<Line> lines;
   std::vector<Entry> entries;
   std::unordered_map<std::string, size_t> first;  // folded key -> entry
 
@@ -61,13 +67,38 @@ struct Section {
     auto it = first.find(Fold(key));
     return it == first.end() ? nullptr : &entries[it->second];
   }
+
+  // Takes line i (already in lines) as an entry when it is one.
+  void AddEntry(size_t i) {
+    std::string t = Trim(lines[i].text);
+    size_t eq = t.find('=');
+    if (!header || t.empty() || t[0] == ';' || eq == std::string::npos) return;
+    Entry e{Trim(t.substr(0, eq)), Trim(t.substr(eq + 1)), i};
+    if (e.key.empty()) return;
+    first.emplace(Fold(e.key), entries.size());
+    entries.push_back(std::move(e));
+  }
+
+  void IndexEntries() {
+    entries.clear();
+    first.clear();
+    for (size_t i = header ? 1 : 0; i < lines.size(); ++i) AddEntry(i);
+  }
+
+  // The line after the section's last non-blank line.
+  size_t EndOfContent() const {
+    size_t at = lines.size();
+    const size_t min = header ? 1 : 0;
+    while (at > min && Trim(lines[at - 1].text).empty()) --at;
+    return at;
+  }
 };
 
 // A parsed ini file; the lines are kept as they were so a write changes
-// nothing but the line it means.
+// nothing but the line it means. sections[0] holds the lines before the
+// first section.
 struct Ini {
-  std::vector<Line> lines;
-  std::vector<Section> sections;
+  std::vector<Section> sections{Section{"", false, {}, {}, {}}};
   std::unordered_map<std::string, size_t> first;  // folded section -> section
   std::string eol = "\r\n";                       // for new lines
 
@@ -75,32 +106,11 @@ struct Ini {
     auto it = first.find(Fold(name));
     return it == first.end() ? nullptr : &sections[it->second];
   }
+  Section* Find(const std::string& name) { return const_cast<Section*>(std::as_const(*this).Find(name)); }
 
-  void Index() {
-    sections.clear();
+  void IndexSections() {
     first.clear();
-    for (size_t i = 0; i < lines.size(); ++i) {
-      std::string t = Trim(lines[i].text);
-      if (t.empty() || t[0] == ';') continue;
-      if (t[0] == '[') {
-        if (!sections.empty()) sections.back().end = i;
-        size_t close = t.find(']');
-        Section s;
-        s.name = Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-        s.header = i;
-        s.end = lines.size();
-        first.emplace(Fold(s.name), sections.size());
-        sections.push_back(std::move(s));
-        continue;
-      }
-      size_t eq = t.find('=');
-      if (sections.empty() || eq == std::string::npos) continue;
-      Entry e{Trim(t.substr(0, eq)), Trim(t.substr(eq + 1)), i};
-      if (e.key.empty()) continue;
-      Section& s = sections.back();
-      s.first.emplace(Fold(e.key), s.entries.size());
-      s.entries.push_back(std::move(e));
-    }
+    for (size_t i = 1; i < sections.size(); ++i) first.emplace(Fold(sections[i].name), i);
   }
 
   static Ini Parse(const std::string& content) {
@@ -121,32 +131,84 @@ struct Ini {
         if (!styleSet) ini.eol = l.eol;
         styleSet = true;
       }
-      ini.lines.push_back(std::move(l));
+      std::string t = Trim(l.text);
+      if (IsHeader(t)) {
+        size_t close = t.find(']');
+        Section sec;
+        sec.name = Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+        ini.sections.push_back(std::move(sec));
+      }
+      Section& sec = ini.sections.back();
+      sec.lines.push_back(std::move(l));
+      if (sec.lines.size() > 1 || !sec.header) sec.AddEntry(sec.lines.size() - 1);
     }
-    ini.Index();
+    ini.IndexSections();
     return ini;
   }
 
   std::string Text() const {
+    size_t size = 0;
+    for (const Section& sec : sections)
+      for (const Line& l : sec.lines) size += l.text.size() + l.eol.size();
     std::string out;
-    for (const Line& l : lines) out += l.text + l.eol;
+    out.reserve(size);
+    for (const Section& sec : sections)
+      for (const Line& l : sec.lines) {
+        out += l.text;
+        out += l.eol;
+      }
     return out;
   }
 
-  // Inserts lines at index at, giving a last line without an end one first.
-  void Insert(size_t at, const std::vector<std::string>& texts) {
-    if (at > 0 && lines[at - 1].eol.empty()) lines[at - 1].eol = eol;
-    std::vector<Line> add;
-    for (const std::string& t : texts) add.push_back(Line{t, eol});
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), add.begin(), add.end());
+  // Gives the file's last line an end before lines go after it.
+  void EndLastLine() {
+    for (size_t i = sections.size(); i-- > 0;)
+      if (!sections[i].lines.empty()) {
+        Line& last = sections[i].lines.back();
+        if (last.eol.empty()) last.eol = eol;
+        return;
+      }
   }
 
-  // The line after the section's last non-blank line.
-  size_t EndOfContent(const Section& s) const {
-    size_t at = s.end;
-    while (at > s.header + 1 && Trim(lines[at - 1].text).empty()) --at;
-    return at;
+  // Inserts lines into a section at index at. A line that reads as a section
+  // header regroups the whole file, as a new reading would.
+  void Insert(Section* sec, size_t at, const std::vector<std::string>& texts) {
+    if (at == sec->lines.size() && sec == &sections.back()) EndLastLine();
+    const bool afterEntries = at >= sec->EndOfContent();
+    std::vector<Line> add;
+    bool regroup = false;
+    for (const std::string& t : texts) {
+      add.push_back(Line{t, eol});
+      regroup |= IsHeader(Trim(t));
+    }
+    sec->lines.insert(sec->lines.begin() + static_cast<std::ptrdiff_t>(at), add.begin(), add.end());
+    if (regroup) {
+      Regroup();
+    } else if (afterEntries) {
+      for (size_t i = at; i < at + add.size(); ++i) sec->AddEntry(i);
+    } else {
+      sec->IndexEntries();
+    }
   }
+
+  // Adds a section at the end of the file.
+  void Append(const std::string& name, const std::vector<std::string>& body) {
+    EndLastLine();
+    Section sec;
+    sec.name = name;
+    sec.lines.push_back(Line{"[" + name + "]", eol});
+    sections.push_back(std::move(sec));
+    first.emplace(Fold(name), sections.size() - 1);
+    Insert(&sections.back(), 1, body);
+    if (Trim(name) != name || name.find(']') != std::string::npos) Regroup();  // reads back as another name
+  }
+
+  void EraseSection(const Section* sec) {
+    sections.erase(sections.begin() + (sec - sections.data()));
+    IndexSections();
+  }
+
+  void Regroup() { *this = Parse(Text()); }
 };
 
 struct Stamp {
@@ -172,7 +234,7 @@ bool StampOf(const std::string& path, Stamp* s) {
 // A file under a write batch: its content as the batch's writes left it
 // (null while it does not exist), and whether they changed it.
 struct Pending {
-  std::shared_ptr<const Ini> ini;
+  std::shared_ptr<Ini> ini;  // edited in place while the batch alone holds it
   bool dirty = false;
   int batches = 0;
 };
@@ -288,23 +350,29 @@ bool Lookup(LPCSTR app, LPCSTR key, LPCSTR file, std::string* value) {
 }
 
 // Runs edit on the file's parsed lines and writes the file when edit says it
-// changed something. The cache takes the new content.
+// changed something. The cache takes the new content. Under a batch the
+// pending content is edited in place, so a batch of n writes costs n small
+// edits rather than n copies of the file.
 template <class Edit>
 BOOL Modify(LPCSTR file, bool createMissing, Edit edit) {
   std::string host;
   if (!ResolveFile(file, &host)) return FALSE;
   std::lock_guard<std::mutex> g(TheCache().mu);
+  auto batch = TheCache().pending.find(host);
+  if (batch != TheCache().pending.end()) {
+    Pending& p = batch->second;
+    if (!p.dirty || p.ini.use_count() != 1) {  // first edit, or the content is shared with the cache
+      auto old = Load(host);
+      if (!old && !createMissing) return TRUE;
+      p.ini = std::make_shared<Ini>(old ? *old : Ini());
+    }
+    if (edit(*p.ini)) p.dirty = true;
+    return TRUE;
+  }
   auto old = Load(host);
   if (!old && !createMissing) return TRUE;
   Ini ini = old ? *old : Ini();
   if (!edit(ini)) return TRUE;
-  auto batch = TheCache().pending.find(host);
-  if (batch != TheCache().pending.end()) {
-    ini.Index();
-    batch->second.ini = std::make_shared<const Ini>(std::move(ini));
-    batch->second.dirty = true;
-    return TRUE;
-  }
   std::string text = ini.Text();
   DWORD err = 0;
   if (!win32::WriteFileAtomic(host, text, &err)) {
@@ -321,8 +389,7 @@ BOOL DeleteSection(LPCSTR app, LPCSTR file) {
   return Modify(file, false, [&](Ini& ini) {
     const Section* s = ini.Find(app);
     if (!s) return false;
-    ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(s->header),
-                    ini.lines.begin() + static_cast<std::ptrdiff_t>(s->end));
+    ini.EraseSection(s);
     return true;
   });
 }
@@ -375,22 +442,30 @@ BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStr
   if (!lpKeyName) return DeleteSection(lpAppName, lpFileName);
   if (!lpString) {
     return Modify(lpFileName, false, [&](Ini& ini) {
-      const Section* s = ini.Find(lpAppName);
+      Section* s = ini.Find(lpAppName);
       const Entry* e = s ? s->Find(lpKeyName) : nullptr;
       if (!e) return false;
-      ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(e->line));
+      s->lines.erase(s->lines.begin() + static_cast<std::ptrdiff_t>(e->line));
+      s->IndexEntries();
       return true;
     });
   }
   return Modify(lpFileName, true, [&](Ini& ini) {
     std::string line = std::string(lpKeyName) + "=" + lpString;
-    const Section* s = ini.Find(lpAppName);
+    Section* s = ini.Find(lpAppName);
     if (!s) {
-      ini.Insert(ini.lines.size(), {"[" + std::string(lpAppName) + "]", line});
+      ini.Append(lpAppName, {line});
     } else if (const Entry* e = s->Find(lpKeyName)) {
-      ini.lines[e->line].text = e->key + "=" + lpString;
+      const size_t at = e->line;
+      s->lines[at].text = e->key + "=" + lpString;
+      if (IsHeader(Trim(s->lines[at].text))) {
+        ini.Regroup();
+      } else {
+        Entry& changed = s->entries[s->first.at(Fold(e->key))];
+        changed.value = Trim(std::string(lpString));
+      }
     } else {
-      ini.Insert(ini.EndOfContent(*s), {line});
+      ini.Insert(s, s->EndOfContent(), {line});
     }
     return true;
   });
@@ -417,17 +492,17 @@ BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFil
   std::vector<std::string> body;
   for (const char* p = lpString; *p; p += std::strlen(p) + 1) body.push_back(p);
   return Modify(lpFileName, true, [&](Ini& ini) {
-    const Section* s = ini.Find(lpAppName);
+    Section* s = ini.Find(lpAppName);
     if (!s) {
-      body.insert(body.begin(), "[" + std::string(lpAppName) + "]");
-      ini.Insert(ini.lines.size(), body);
+      ini.Append(lpAppName, body);
       return true;
     }
     // Blank lines after the section's content stay, so the layout between sections does too.
-    size_t from = s->header + 1, to = ini.EndOfContent(*s);
-    ini.lines.erase(ini.lines.begin() + static_cast<std::ptrdiff_t>(from),
-                    ini.lines.begin() + static_cast<std::ptrdiff_t>(to));
-    ini.Insert(from, body);
+    size_t from = 1, to = s->EndOfContent();
+    s->lines.erase(s->lines.begin() + static_cast<std::ptrdiff_t>(from),
+                   s->lines.begin() + static_cast<std::ptrdiff_t>(to));
+    s->IndexEntries();
+    ini.Insert(s, from, body);
     return true;
   });
 }
@@ -450,10 +525,15 @@ BOOL WriteProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString) {
 
 namespace win32 {
 
-ProfileWriteBatch::ProfileWriteBatch(LPCSTR fileName) {
+ProfileWriteBatch::ProfileWriteBatch(LPCSTR fileName, bool replace) {
   if (!ResolveFile(fileName, &host_)) return;
   std::lock_guard<std::mutex> g(TheCache().mu);
-  TheCache().pending[host_].batches++;
+  Pending& p = TheCache().pending[host_];
+  p.batches++;
+  if (replace) {
+    p.ini = std::make_shared<Ini>();
+    p.dirty = true;
+  }
 }
 
 ProfileWriteBatch::~ProfileWriteBatch() {

@@ -5,7 +5,8 @@
 //   "Blob"=hex:01,02,ff     "Other"=hex(5):00,00,00,01 for any other type/size
 //   "Dirs"=multi_sz:"a\0b\0"
 // String payloads are stored without their final NUL; escapes \\ \" \0 \n \r
-// \t \xHH keep every byte. Key names escape unusual bytes as %HH.
+// \t \xHH keep every byte. Key names escape unusual bytes as %HH, and the
+// path separator '\' too, so a name holding one stays one name.
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,7 +25,7 @@ bool IsStringType(DWORD t) { return t == REG_SZ || t == REG_EXPAND_SZ || t == RE
 std::string EscapeKeyName(const std::string& s) {
   std::string out;
   for (unsigned char c : s) {
-    if (c < 0x20 || c >= 0x7f || c == '%' || c == ']' || c == '[') {
+    if (c < 0x20 || c >= 0x7f || c == '%' || c == ']' || c == '[' || c == '\\') {
       out += '%';
       out += kHex[c >> 4];
       out += kHex[c & 15];

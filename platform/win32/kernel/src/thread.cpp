@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 
 #include "waitable.h"
@@ -32,10 +33,14 @@ thread_local int t_priority = THREAD_PRIORITY_NORMAL;  // for threads not made h
 
 HANDLE const kCurrentThread = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));
 
-// Ends the thread's life as an object: abandons its mutexes, then signals.
+std::atomic<void (*)()> g_endHook{nullptr};
+
+// Ends the thread's life as an object: runs the end hook while its
+// thread-local state lives, abandons its mutexes, then signals.
 struct Finisher {
   std::shared_ptr<Thread> t;
   ~Finisher() {
+    if (auto hook = g_endHook.load()) hook();
     AbandonOwnedMutexes();
     std::lock_guard<std::mutex> g(t->lock);
     t->exitCode = t_exitCode;
@@ -73,6 +78,8 @@ DWORD CurrentThreadId() {
 using namespace win32::detail;
 
 namespace win32 {
+
+void SetThreadEndHook(void (*hook)()) { g_endHook = hook; }
 
 HANDLE StartThread(std::function<DWORD()> fn, DWORD flags, DWORD* threadId) {
   auto t = std::make_shared<Thread>();

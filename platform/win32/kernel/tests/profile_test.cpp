@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "sarn/temp_home.h"
 
@@ -202,6 +204,76 @@ TEST_F(ProfileTest, WriteBatchWritesTheFileOnceOnCommit) {
     ASSERT_TRUE(WritePrivateProfileStringA("FILE_NUM", "Number", "9", kNew));
   }
   EXPECT_EQ(Get("FILE_NUM", "Number", "", kNew), "2");  // not committed: the file holds
+}
+
+// A batch edits its content in place; every read inside it and the file it
+// commits must equal what single writes (each file read anew) give.
+TEST_F(ProfileTest, WriteBatchAnswersAsSingleWritesDo) {
+  const char kDirect[] = "C:\\direct.ini";
+  const char kBatch[] = "C:\\batch.ini";
+  const std::string start = "; head\r\nstray=1\r\n[S0]\r\nk0=a\r\n\r\n[ s1 ]\r\nk1 = b \r\nline\r\n[S0]\r\nk2=c";
+  home_.Write("direct.ini", start);
+  home_.Write("batch.ini", start);
+  const std::vector<std::string> sections = {"S0", "s0", "S1", "S2", "S3", " S4 ", "S]5"};
+  const std::vector<std::string> keys = {"k0", "K1", "k2", "k3", "[k4", "k5"};
+  const std::vector<std::string> values = {"v", " spaced ", "", "\"q\"", "x=y"};
+  auto pick = [](std::mt19937& rng, const std::vector<std::string>& from) {
+    return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(rng)];
+  };
+  std::mt19937 rng(7);
+  win32::ProfileWriteBatch batch(kBatch);
+  for (int step = 0; step < 120; ++step) {
+    const std::string sec = pick(rng, sections), key = pick(rng, keys), value = pick(rng, values);
+    const int op = std::uniform_int_distribution<int>(0, 9)(rng);
+    std::string body = key + "=" + value + std::string(1, '\0') + pick(rng, keys) + "=2" + std::string(2, '\0');
+    for (const char* file : {kDirect, kBatch}) {
+      if (op < 6)
+        ASSERT_TRUE(WritePrivateProfileStringA(sec.c_str(), key.c_str(), value.c_str(), file));
+      else if (op == 6)
+        ASSERT_TRUE(WritePrivateProfileStringA(sec.c_str(), key.c_str(), nullptr, file));
+      else if (op == 7)
+        ASSERT_TRUE(WritePrivateProfileStringA(sec.c_str(), nullptr, nullptr, file));
+      else
+        ASSERT_TRUE(WritePrivateProfileSectionA(sec.c_str(), body.c_str(), file));
+    }
+    for (const std::string& s : sections) {
+      std::vector<std::string> all = keys;
+      all.push_back("stray");
+      for (const std::string& k : all)
+        ASSERT_EQ(Get(s.c_str(), k.c_str(), "-", kBatch), Get(s.c_str(), k.c_str(), "-", kDirect))
+            << "step " << step << " [" << s << "] " << k;
+      char a[1024], b[1024];
+      DWORD na = GetPrivateProfileSectionA(s.c_str(), a, sizeof a, kBatch);
+      DWORD nb = GetPrivateProfileSectionA(s.c_str(), b, sizeof b, kDirect);
+      ASSERT_EQ(std::string(a, na), std::string(b, nb)) << "step " << step << " [" << s << "]";
+    }
+    char a[1024], b[1024];
+    DWORD na = GetPrivateProfileSectionNamesA(a, sizeof a, kBatch);
+    DWORD nb = GetPrivateProfileSectionNamesA(b, sizeof b, kDirect);
+    ASSERT_EQ(std::string(a, na), std::string(b, nb)) << "step " << step;
+  }
+  ASSERT_TRUE(batch.Commit());
+  EXPECT_EQ(home_.Read("batch.ini"), home_.Read("direct.ini"));
+}
+
+TEST_F(ProfileTest, ReplacingBatchStartsFromAnEmptyFile) {
+  home_.Write("list.ini", "[Old]\r\nkey=1\r\n");
+  {
+    win32::ProfileWriteBatch dropped("C:\\list.ini", true);
+    EXPECT_EQ(Get("Old", "key", "-", "C:\\list.ini"), "-");
+  }
+  EXPECT_EQ(Get("Old", "key", "-", "C:\\list.ini"), "1");  // nothing committed
+  {
+    win32::ProfileWriteBatch empty("C:\\list.ini", true);
+    ASSERT_TRUE(empty.Commit());
+  }
+  EXPECT_EQ(home_.Read("list.ini"), "");
+  {
+    win32::ProfileWriteBatch batch("C:\\list.ini", true);
+    ASSERT_TRUE(WritePrivateProfileStringA("New", "key", "2", "C:\\list.ini"));
+    ASSERT_TRUE(batch.Commit());
+  }
+  EXPECT_EQ(home_.Read("list.ini"), "[New]\r\nkey=2\r\n");
 }
 
 TEST_F(ProfileTest, WriteBatchCommitReportsAMissingFolder) {

@@ -330,6 +330,35 @@ TEST_F(RegistryTest, BrokenFileKeepsWhatCanBeRead) {
   EXPECT_EQ(win32::RegistryHiveText(HKEY_LOCAL_MACHINE), "; Sarnovite registry hive\n");
 }
 
+// A key name holding the path separator is one name, in memory and after a save.
+TEST_F(RegistryTest, KeyNameWithABackslashSurvivesASave) {
+  auto rootNames = [] {
+    std::vector<std::string> names;
+    char name[256];
+    for (DWORD i = 0;; ++i) {
+      DWORD size = sizeof name;
+      if (RegEnumKeyExA(HKEY_LOCAL_MACHINE, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        break;
+      names.emplace_back(name, size);
+    }
+    return names;
+  };
+  ASSERT_TRUE(win32::SeedRegistryHive(HKEY_LOCAL_MACHINE,
+                                      "[%5c]\n\"V\"=sz:\"back\"\n"
+                                      "[a%5cb\\c]\n\"W\"=sz:\"deep\"\n"));
+  const std::vector<std::string> seeded{"a\\b", "\\"};
+  ASSERT_EQ(rootNames(), seeded);
+  const std::string text = win32::RegistryHiveText(HKEY_LOCAL_MACHINE);
+
+  HKEY k = Create(HKEY_LOCAL_MACHINE, "Other");
+  SetSz(k, "Name", "forces a save");
+  ASSERT_EQ(RegCloseKey(k), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Other"), ERROR_SUCCESS);
+  win32::ReloadRegistry();
+  EXPECT_EQ(rootNames(), seeded);
+  EXPECT_EQ(win32::RegistryHiveText(HKEY_LOCAL_MACHINE), text);
+}
+
 // Sets NAME=VALUE pairs under kApp of HKLM in the home args[0]; with "crash"
 // as args[1] the process dies between writing the new file and renaming it.
 SARN_CHILD(registry_set) {

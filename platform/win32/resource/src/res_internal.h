@@ -2,6 +2,7 @@
 // names a script may use without defining them.
 #pragma once
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,40 @@ bool Preprocess(const std::string& text, const std::string& hostPath, Tokens* ou
 
 // Value of a predefined name (WS_*, DS_*, BS_*, VK_*, IDOK ...); false when unknown.
 bool BuiltinValue(const std::string& name, long* value);
+
+// Deepest nesting of parentheses and unary operators an expression may have.
+constexpr int kMaxExprDepth = 256;
+
+// l op r for the binary operators of expressions ("|", "<<", "/" ...); false
+// with *why where C leaves the result undefined: a shift count outside 0..63,
+// a division by zero or an overflow.
+inline bool Arith(const std::string& op, long l, long r, long* out, std::string* why) {
+  auto fail = [why](const char* w) { return *why = w, false; };
+  if (op == "<<" || op == ">>") {
+    if (r < 0 || r >= static_cast<long>(sizeof(long) * CHAR_BIT)) return fail("shift count out of range");
+    *out = op == "<<" ? static_cast<long>(static_cast<unsigned long>(l) << r) : l >> r;
+    return true;
+  }
+  if (op == "/" || op == "%") {
+    if (r == 0) return fail("division by zero");
+    if (l == LONG_MIN && r == -1) return fail("overflow in division");
+    *out = op == "/" ? l / r : l % r;
+    return true;
+  }
+  bool overflow = false;
+  if (op == "+") overflow = __builtin_add_overflow(l, r, out);
+  else if (op == "-") overflow = __builtin_sub_overflow(l, r, out);
+  else if (op == "*") overflow = __builtin_mul_overflow(l, r, out);
+  else *out = op == "|" ? (l | r) : op == "^" ? (l ^ r) : (l & r);
+  return overflow ? fail("arithmetic overflow") : true;
+}
+
+// -v; false with *why for the one value whose negation overflows.
+inline bool Negate(long v, long* out, std::string* why) {
+  if (v == LONG_MIN) return *why = "arithmetic overflow", false;
+  *out = -v;
+  return true;
+}
 
 // "file:line: message" for a token.
 std::string Where(const Tokens& t, const Token& tok);

@@ -215,22 +215,25 @@ class Parser {
   bool Primary(long* v) {
     const Token& tok = Next();
     if (tok.kind == Token::Number) return *v = tok.num, true;
-    if (tok.kind == Token::Ident) {
-      if (tok.text == "NOT") {
-        if (!Primary(v)) return false;
-        return *v = ~*v, true;
-      }
+    if (tok.kind == Token::Ident && tok.text != "NOT") {
       if (BuiltinValue(tok.text, v)) return true;
       return Fail(tok, "unknown name '" + tok.text + "'");
     }
-    if (tok.Is(Token::Punct, "(")) return Expr(v) && Expect(")");
-    if (tok.Is(Token::Punct, "-") || tok.Is(Token::Punct, "~") || tok.Is(Token::Punct, "!") ||
-        tok.Is(Token::Punct, "+")) {
-      if (!Primary(v)) return false;
-      *v = tok.text == "-" ? -*v : tok.text == "~" ? ~*v : tok.text == "!" ? !*v : *v;
-      return true;
+    const bool nested = tok.Is(Token::Punct, "(") || tok.Is(Token::Ident, "NOT") || tok.Is(Token::Punct, "-") ||
+                        tok.Is(Token::Punct, "~") || tok.Is(Token::Punct, "!") || tok.Is(Token::Punct, "+");
+    if (!nested) return Fail(tok, "expected a number but found " + Describe(tok));
+    // Each level costs stack; a hostile script must not exhaust it.
+    if (exprDepth_ >= kMaxExprDepth) return Fail(tok, "expression nested too deeply");
+    ++exprDepth_;
+    bool ok = tok.text == "(" ? Expr(v) && Expect(")") : Primary(v);
+    --exprDepth_;
+    if (!ok || tok.text == "(" || tok.text == "+") return ok;
+    if (tok.text == "-") {
+      std::string why;
+      return Negate(*v, v, &why) || Fail(tok, why);
     }
-    return Fail(tok, "expected a number but found " + Describe(tok));
+    *v = tok.text == "!" ? !*v : ~*v;  // NOT x is ~x inside an expression
+    return true;
   }
 
   static int Precedence(const Token& tok) {
@@ -251,11 +254,8 @@ class Parser {
       const Token& op = Next();
       long r;
       if (!Binary(p + 1, &r)) return false;
-      const std::string& o = op.text;
-      if ((o == "/" || o == "%") && r == 0) return Fail(op, "division by zero");
-      *v = o == "|" ? (*v | r) : o == "^" ? (*v ^ r) : o == "&" ? (*v & r) : o == "<<" ? (*v << r)
-         : o == ">>" ? (*v >> r) : o == "+" ? (*v + r) : o == "-" ? (*v - r) : o == "*" ? (*v * r)
-         : o == "/" ? (*v / r) : (*v % r);
+      std::string why;
+      if (!Arith(op.text, *v, r, v, &why)) return Fail(op, why);
     }
     return true;
   }
@@ -837,6 +837,7 @@ class Parser {
   ResourceSet* out_;
   std::string* error_;
   size_t pos_ = 0;
+  int exprDepth_ = 0;
   std::vector<DlgInit> dlgInits_;
   LANGID scriptLanguage_ = 0x0409;  // set by the last top-level LANGUAGE
   LANGID language_ = 0x0409;        // of the resource being read

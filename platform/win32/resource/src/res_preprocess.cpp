@@ -311,7 +311,7 @@ class Preprocessor {
     size_t pos = 0;
     long v = 0;
     std::string err;
-    if (!IfExpr(toks, &pos, 0, &v, &err) || pos != toks.size())
+    if (!IfExpr(toks, &pos, 0, 0, &v, &err) || pos != toks.size())
       return Fail(path, line, err.empty() ? "bad #if expression" : err);
     *value = v != 0;
     return true;
@@ -325,7 +325,7 @@ class Preprocessor {
     return it == p.end() ? -1 : it->second;
   }
 
-  static bool IfUnary(const std::vector<Token>& t, size_t* pos, long* v, std::string* err) {
+  static bool IfUnary(const std::vector<Token>& t, size_t* pos, int depth, long* v, std::string* err) {
     if (*pos >= t.size()) return false;
     const Token& k = t[*pos];
     if (k.kind == Token::Number) {
@@ -333,41 +333,43 @@ class Preprocessor {
       ++*pos;
       return true;
     }
-    if (k.Is(Token::Punct, "(")) {
-      ++*pos;
-      if (!IfExpr(t, pos, 0, v, err)) return false;
+    const bool paren = k.Is(Token::Punct, "(");
+    if (!paren && !(k.kind == Token::Punct && (k.text == "!" || k.text == "~" || k.text == "-" || k.text == "+")))
+      return false;
+    // Each level costs stack; a hostile script must not exhaust it.
+    if (depth >= kMaxExprDepth) return *err = "#if expression nested too deeply", false;
+    ++*pos;
+    if (paren) {
+      if (!IfExpr(t, pos, 0, depth + 1, v, err)) return false;
       if (*pos >= t.size() || !t[*pos].Is(Token::Punct, ")")) return false;
       ++*pos;
       return true;
     }
-    if (k.kind == Token::Punct && (k.text == "!" || k.text == "~" || k.text == "-" || k.text == "+")) {
-      ++*pos;
-      if (!IfUnary(t, pos, v, err)) return false;
-      *v = k.text == "!" ? !*v : k.text == "~" ? ~*v : k.text == "-" ? -*v : *v;
-      return true;
-    }
-    return false;
+    if (!IfUnary(t, pos, depth + 1, v, err)) return false;
+    if (k.text == "-") return Negate(*v, v, err);
+    *v = k.text == "!" ? !*v : k.text == "~" ? ~*v : *v;
+    return true;
   }
 
-  static bool IfExpr(const std::vector<Token>& t, size_t* pos, int minPrec, long* v, std::string* err) {
-    if (!IfUnary(t, pos, v, err)) return false;
+  static bool IfExpr(const std::vector<Token>& t, size_t* pos, int minPrec, int depth, long* v, std::string* err) {
+    if (!IfUnary(t, pos, depth, v, err)) return false;
     while (*pos < t.size() && t[*pos].kind == Token::Punct) {
       const std::string op = t[*pos].text;
       int prec = Precedence(op);
       if (prec < 0 || prec < minPrec) break;
       ++*pos;
       long r = 0;
-      if (!IfExpr(t, pos, prec + 1, &r, err)) return false;
+      if (!IfExpr(t, pos, prec + 1, depth, &r, err)) return false;
       long l = *v;
-      if ((op == "/" || op == "%") && r == 0) {
-        *err = "division by zero in #if";
+      if (op == "||" || op == "&&") {
+        *v = op == "||" ? (l || r) : (l && r);
+      } else if (op == "==" || op == "!=" || op == "<" || op == ">" || op == "<=" || op == ">=") {
+        *v = op == "==" ? (l == r) : op == "!=" ? (l != r) : op == "<" ? (l < r)
+           : op == ">" ? (l > r) : op == "<=" ? (l <= r) : (l >= r);
+      } else if (!Arith(op, l, r, v, err)) {
+        *err = "#if: " + *err;
         return false;
       }
-      *v = op == "||" ? (l || r) : op == "&&" ? (l && r) : op == "|" ? (l | r) : op == "^" ? (l ^ r)
-         : op == "&" ? (l & r) : op == "==" ? (l == r) : op == "!=" ? (l != r) : op == "<" ? (l < r)
-         : op == ">" ? (l > r) : op == "<=" ? (l <= r) : op == ">=" ? (l >= r) : op == "<<" ? (l << r)
-         : op == ">>" ? (l >> r) : op == "+" ? (l + r) : op == "-" ? (l - r) : op == "*" ? (l * r)
-         : op == "/" ? (l / r) : (l % r);
     }
     return true;
   }

@@ -241,6 +241,56 @@ TEST(ResourceScriptErrorTest, BadInputNamesFileAndLine) {
   }
 }
 
+// Values whose C arithmetic is undefined, and nesting deep enough to exhaust
+// the stack, are refused where they are written.
+TEST(ResourceScriptErrorTest, UndefinedArithmeticAndDeepNestingAreRefused) {
+  auto dialog = [](const std::string& expr) {
+    return "1 DIALOG 0,0,1,1\nBEGIN\n LTEXT \"a\", 1, 0, 0, 1, " + expr + "\nEND\n";
+  };
+  auto nested = [](int depth, const std::string& open, const std::string& close) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += open;
+    s += "1";
+    for (int i = 0; i < depth; ++i) s += close;
+    return s;
+  };
+  const std::string min = "(-9223372036854775807 - 1)";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {dialog("1 << 99"), "bad.rc:3: shift count out of range"},
+      {dialog("1 >> -1"), "bad.rc:3: shift count out of range"},
+      {dialog(min + " / -1"), "bad.rc:3: overflow in division"},
+      {dialog(min + " % -1"), "bad.rc:3: overflow in division"},
+      {dialog("-" + min), "bad.rc:3: arithmetic overflow"},
+      {dialog("9223372036854775807 + 1"), "bad.rc:3: arithmetic overflow"},
+      {dialog("4611686018427387904 * 2"), "bad.rc:3: arithmetic overflow"},
+      {dialog(nested(12000, "(", ")")), "bad.rc:3: expression nested too deeply"},
+      {dialog(nested(12000, "~", "")), "bad.rc:3: expression nested too deeply"},
+      {"\n#if 1 << 99\n#endif\n", "bad.rc:2: #if: shift count out of range"},
+      {"#if " + min + " / -1\n#endif\n", "bad.rc:1: #if: overflow in division"},
+      {"#if 1 / 0\n#endif\n", "bad.rc:1: #if: division by zero"},
+      {"#if " + nested(20000, "(", ")") + "\n#endif\n", "bad.rc:1: #if expression nested too deeply"},
+      {"#if " + nested(20000, "!", "") + "\n#endif\n", "bad.rc:1: #if expression nested too deeply"},
+  };
+  for (const auto& [text, message] : cases) {
+    win32::ResourceSet set;
+    std::string error;
+    EXPECT_FALSE(win32::ParseResourceText(text, "bad.rc", &set, &error)) << text.substr(0, 80);
+    EXPECT_EQ(error, message) << text.substr(0, 80);
+  }
+
+  // Nesting a script really uses, and shifts up to the width, still read.
+  win32::ResourceSet set;
+  std::string error;
+  ASSERT_TRUE(win32::ParseResourceText("#if " + nested(100, "(", ")") + " && (1 << 63) < 0\n" +
+                                           dialog(nested(100, "(", ")") + " + (1 << 62) / (1 << 61)") + "#endif\n",
+                                       "good.rc", &set, &error))
+      << error;
+  const win32::DialogResource* dlg = set.FindDialog(win32::ResourceId::FromName(MAKEINTRESOURCE(1)));
+  ASSERT_NE(dlg, nullptr);
+  ASSERT_EQ(dlg->items.size(), 1u);
+  EXPECT_EQ(dlg->items[0].cy, 3);
+}
+
 using ResourceFileTest = sarn::test::HomeTest;
 
 TEST_F(ResourceFileTest, ErrorInAnIncludedFileNamesThatFile) {

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "win32/sync.h"
+#include "win32/thread.h"
 #include "wnd_internal.h"
 
 using namespace win32::detail;
@@ -28,15 +29,20 @@ struct QueueOwner {
 
 thread_local QueueOwner t_owner;
 
-void EndThread(const std::shared_ptr<ThreadQueue>& q) {
+void DestroyWindowsOf(DWORD thread) {
   std::vector<HWND> mine;
   {
     Guard g(Mutex());
     for (HWND t : TopLevel())
-      if (Wnd* w = Find(t); w && w->thread == q->thread) mine.push_back(t);
+      if (Wnd* w = Find(t); w && w->thread == thread) mine.push_back(t);
   }
   for (HWND h : mine)
     if (IsWindow(h)) DestroyWindow(h);
+}
+
+// The last resort for threads whose code did not destroy their windows first.
+void EndThread(const std::shared_ptr<ThreadQueue>& q) {
+  DestroyWindowsOf(q->thread);
   Guard g(Mutex());
   q->alive = false;
   Queues().erase(q->thread);
@@ -173,6 +179,9 @@ std::shared_ptr<ThreadQueue> QueueOf(DWORD thread) {
 
 std::shared_ptr<ThreadQueue> MyQueue() {
   if (!t_owner.q) {
+    // Threads made here destroy their windows before their thread-local objects go.
+    static const bool hooked = (win32::SetThreadEndHook(&win32::DestroyThreadWindows), true);
+    (void)hooked;
     auto q = std::make_shared<ThreadQueue>();
     q->thread = CurrentThread();
     Guard g(Mutex());
@@ -373,6 +382,8 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 }
 
 namespace win32 {
+
+void DestroyThreadWindows() { DestroyWindowsOf(GetCurrentThreadId()); }
 
 bool QueueIdle() {
   auto q = MyQueue();

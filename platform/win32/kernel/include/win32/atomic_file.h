@@ -1,6 +1,7 @@
 // Writing files that hold the user's data: the new content goes to a
 // temporary file beside the old one, is flushed to the disk and then renamed
 // over it, so a crash or a full disk leaves either the old or the new file.
+// A crash can leave the temporary behind; later writes remove such ones.
 #pragma once
 
 #include <functional>
@@ -14,6 +15,15 @@ namespace win32 {
 // ERROR_ACCESS_DENIED, ERROR_PATH_NOT_FOUND ...) when the file was not
 // replaced; the old file is then untouched.
 bool WriteFileAtomic(const std::string& hostPath, const std::string& data, DWORD* error = nullptr);
+
+// Whether a file name is one of WriteFileAtomic's temporaries
+// (".NAME.sarn-tmp.PID.XXXXXX", PID the writing process).
+bool IsAtomicWriteTemporary(const std::string& name);
+
+// Removes the temporaries in dir, and in its folders depth levels down, whose
+// writer is gone: it died (or ended) before its rename. Temporaries being
+// written stay. Each write also removes those of its own file. How many went.
+int RemoveOrphanedTemporaries(const std::string& dir, int depth);
 
 // Reads a whole host file; false with *error when it cannot be read.
 bool ReadWholeFile(const std::string& hostPath, std::string* data, DWORD* error = nullptr);

@@ -41,10 +41,13 @@ namespace win32 {
 // Gathers the writes to one ini file while it lives: reads see them at once,
 // the file is written once by Commit (atomically, as every write is). Made
 // for writers of many keys, where one fsync per key would dominate. Writes
-// not committed are dropped when the batch ends.
+// not committed are dropped when the batch ends. Each write edits the
+// gathered content in place.
 class ProfileWriteBatch {
  public:
-  explicit ProfileWriteBatch(LPCSTR fileName);
+  // With replace the batch starts from an empty file: Commit replaces the
+  // whole file, even when nothing was written.
+  explicit ProfileWriteBatch(LPCSTR fileName, bool replace = false);
   ~ProfileWriteBatch();
   ProfileWriteBatch(const ProfileWriteBatch&) = delete;
   ProfileWriteBatch& operator=(const ProfileWriteBatch&) = delete;

@@ -23,6 +23,9 @@ namespace win32 {
 // Starts fn on a new thread as CreateThread does (flags: CREATE_SUSPENDED);
 // its answer is the exit code. The thread's handle, or NULL on failure.
 HANDLE StartThread(std::function<DWORD()> fn, DWORD flags = 0, DWORD* threadId = nullptr);
+// Sets what every thread made by StartThread runs as it ends, before its
+// thread-local objects go (the window layer destroys the thread's windows).
+void SetThreadEndHook(void (*hook)());
 }  // namespace win32
 
 // Runs start(param) on a new thread; answers its handle (NULL on failure) and *threadId.

@@ -240,6 +240,10 @@ inline LRESULT SendMessageA(HWND h, UINT m, WPARAM w, LPARAM l) { return SendMes
 
 namespace win32 {
 
+// Destroys the calling thread's top-level windows, as the end of the thread
+// does; thread code calls it while the thread's own state still lives.
+void DestroyThreadWindows();
+
 // True when the calling thread has nothing to retrieve: no sent or posted
 // message, no input, no due timer, no window to paint.
 bool QueueIdle();
