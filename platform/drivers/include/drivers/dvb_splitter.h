@@ -73,6 +73,9 @@ class SplitterInput final : public CBasePin {
     HRESULT Receive(IMediaSample* sample) override;
     HRESULT EndOfStream() override;
     void OnError(HRESULT) override {}  // a stopped or flushed reader: the next run pulls again
+    // A reader that waited in vain for data (a gap in the signal) is asked
+    // again: the graph goes on when the data does.
+    bool RetryRead(HRESULT hr) override { return hr == VFW_E_TIMEOUT; }
     HRESULT BeginFlush() override;
     HRESULT EndFlush() override;
 

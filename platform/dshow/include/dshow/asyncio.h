@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "dshow/strmif.h"
+#include "win32/clock_condition.h"
 
 #ifndef ERROR_OPERATION_ABORTED
 #define ERROR_OPERATION_ABORTED 995L
@@ -102,7 +103,7 @@ class CAsyncIo {
   CAsyncStream* m_pStream;
   std::mutex m_lock;
   std::condition_variable m_work;  // a request is queued or the worker must leave
-  std::condition_variable m_done;  // a request completed or flushing began
+  win32::ClockCondition m_done;    // a request completed or flushing began; waits follow the process clock
   std::deque<Item> m_queue;
   std::deque<Item> m_completed;
   int m_inProgress = 0;
