@@ -37,7 +37,7 @@ function(sarn_tests name)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} sarn_testsupport GTest::gmock GTest::gtest)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} sarn_uitest sarn_testsupport GTest::gmock GTest::gtest)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     SARN_FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures")

@@ -5,6 +5,7 @@
 #include "app/resource.h"
 #include "gdi/image.h"
 #include "mfc/app.h"
+#include "win32/debug.h"
 #include "win32/input.h"
 #include "win32/resource.h"
 
@@ -66,6 +67,11 @@ void CMainFrame::OnChannelScan() {
 void CMainFrame::OpenChannelScan() { OnChannelScan(); }
 
 void CMainFrame::OnClose() {
-  SaveSettings();
+  // Closing goes on: the registry keeps the changes and tries again at exit.
+  if (!SaveSettings()) {
+    CString line;
+    line.Format("Settings not saved (error %lu)\n", static_cast<unsigned long>(GetLastError()));
+    OutputDebugStringA(line);
+  }
   CFrameWnd::OnClose();
 }

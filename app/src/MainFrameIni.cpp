@@ -5,7 +5,7 @@
 
 #include "FileIo.h"
 #include "app/LanguageText.h"
-#include "skin/IniFile.h"
+#include "files/IniFile.h"
 #include "win32/profile.h"
 
 namespace {

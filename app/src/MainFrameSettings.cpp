@@ -205,6 +205,24 @@ void ReadDegree(CRegistryKey& key, const char* name, int* out) {
   if (ReadString(key, name, &text) && !text.IsEmpty()) *out = std::atoi(text);
 }
 
+// A key that keeps the first failure of its opens, writes and closes (a close
+// saves the hive), so one answer covers a whole save.
+class CSavingKey : public CRegistryKey {
+ public:
+  explicit CSavingKey(LONG* failure) : failure_(failure) {}
+  LONG Open(HKEY root, LPCSTR subKey, REGSAM access) override { return Keep(CRegistryKey::Open(root, subKey, access)); }
+  LONG Close() override { return Keep(CRegistryKey::Close()); }
+  LONG WriteString(LPCSTR name, LPCSTR text) override { return Keep(CRegistryKey::WriteString(name, text)); }
+  LONG WriteDword(LPCSTR name, DWORD value) override { return Keep(CRegistryKey::WriteDword(name, value)); }
+
+ private:
+  LONG Keep(LONG result) {
+    if (result != ERROR_SUCCESS && *failure_ == ERROR_SUCCESS) *failure_ = result;
+    return result;
+  }
+  LONG* failure_;
+};
+
 void WriteDegree(CRegistryKey& key, const char* name, int value) {
   CString text;
   text.Format("%d", value);
@@ -334,8 +352,9 @@ void CMainFrameSettings::LoadSettings() {
   }
 }
 
-void CMainFrameSettings::SaveSettings() {
-  CRegistryKey key;
+BOOL CMainFrameSettings::SaveSettings() {
+  LONG failure = ERROR_SUCCESS;
+  CSavingKey key(&failure);
   key.Open(HKEY_LOCAL_MACHINE, kSettingsKey, KEY_WRITE);
 
   key.WriteDword("ProListAscend", m_bProListAscending ? 1 : 0);
@@ -397,7 +416,7 @@ void CMainFrameSettings::SaveSettings() {
   key.WriteString("Device Signal", FormatTable(&m_nDeviceSignal[0][0], 4 * 2));
   key.Close();
 
-  CRegistryKey decoder;
+  CSavingKey decoder(&failure);
   decoder.Open(HKEY_CURRENT_USER, kDecoderKey, KEY_WRITE);
   decoder.WriteDword("UIUseHVA", static_cast<DWORD>(m_nUiUseHva));
   decoder.Close();
@@ -418,6 +437,8 @@ void CMainFrameSettings::SaveSettings() {
     decoder.Close();
     ApplyAc3Output(m_nAc3PassThrough);
   }
+  SetLastError(static_cast<DWORD>(failure));
+  return failure == ERROR_SUCCESS;
 }
 
 bool CMainFrameSettings::CheckRecordPassword(const char* typed) const {

@@ -1,9 +1,7 @@
 // The frame's saves on a full disk: each reports the failure and leaves the
 // old file as it was.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -23,9 +21,7 @@ SARN_CHILD(FrameSavesOnAFullDisk) {
   frame.m_strInstallPath = "C:";
   frame.m_strLanguage = "English";
   frame.CreateProgramListFile();
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{16, 16};
-  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 1;
+  if (!sarn::test::LimitFileSize(16)) return 1;
   const struct {
     const char* what;
     std::function<BOOL()> save;

@@ -11,6 +11,7 @@
 #include "sarn/temp_home.h"
 #include "win32/atomic_file.h"
 #include "win32/format_message.h"
+#include "win32/msgbox.h"
 #include "win32/scripted.h"
 
 namespace {
@@ -386,6 +387,7 @@ TEST_F(ProgramListTest, CurrentProgramRoundTripAndFallbacks) {
   DWORD error = 0;
   out.number = 77;
   win32::ClearModalScripts();
+  win32::QueueModalAnswer(win32::kModalMessageBox, IDOK);
   EXPECT_EQ(frame_.LoadCurrentProgram(list_, &out, &error), CurrentProgramSource::kReadFailed);
   EXPECT_EQ(error, static_cast<DWORD>(ERROR_HANDLE_EOF));
   EXPECT_EQ(out.number, 77);

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "app/AppGlobals.h"
 #include "app/ViewerApp.h"
+#include "sarn/child_process.h"
 #include "sarn/temp_home.h"
+#include "win32/path.h"
 #include "win32/registry.h"
 #include "win32/system.h"
 
@@ -359,6 +363,43 @@ TEST_F(SettingsTest, BlankStoredPasswordIsNoPassword) {
   app.LoadFrameSettings(&s);
   EXPECT_FALSE(g_bPasswordSet);
   EXPECT_FALSE(s.HasRecordPassword());
+}
+
+// Saves the settings of the home args[0] with files limited to a few bytes;
+// 0 when the save reported the full disk.
+SARN_CHILD(SettingsOnAFullDisk) {
+  win32::SetHomeFolder(args.at(0));
+  SetVersion(5, 1);
+  CMainFrameSettings s;
+  s.LoadSettings();
+  s.m_nVolume = 7;
+  if (!sarn::test::LimitFileSize(16)) return 1;
+  SetLastError(0);
+  if (s.SaveSettings()) return 2;
+  return GetLastError() == ERROR_DISK_FULL ? 0 : 3;
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(SettingsTest, SaveOnAFullDiskReportsItAndKeepsTheStoredSettings) {
+  SeedDword(HKEY_CURRENT_USER, kKey, "Volume", 20);
+  CMainFrameSettings().LoadSettings();  // makes the keys it reads, as the child's load would
+  const std::string hive = win32::RegistryHivePath(HKEY_CURRENT_USER);
+  const std::string before = FileText(hive);
+  ASSERT_NE(before.find("Volume"), std::string::npos);
+  EXPECT_EQ(sarn::test::RunChild("SettingsOnAFullDisk", {home_.Path()}), 0);
+  EXPECT_EQ(FileText(hive), before);
+
+  CMainFrameSettings s;  // and with room on the disk the same save succeeds
+  s.LoadSettings();
+  s.m_nVolume = 7;
+  EXPECT_TRUE(s.SaveSettings());
+  EXPECT_EQ(Stored(HKEY_CURRENT_USER, kKey, "Volume"), "#7");
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "win32/atomic_file.h"
+#include "win32/debug.h"
 #include "win32/file.h"
+#include "win32/folders.h"
 #include "win32/handle.h"
 #include "win32/path.h"
 #include "win32/strings.h"
@@ -49,6 +51,7 @@ void CEpgStore::Clear() { m_nodes.clear(); }
 
 int CEpgStore::Load() {
   Clear();
+  m_damagedWaiting = false;
   HANDLE h = CreateFileA(m_path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return 0;
   DWORD high = 0;
@@ -81,8 +84,32 @@ int CEpgStore::Load() {
     }
   }
   CloseHandle(h);
-  if (ok) m_nodes = std::move(nodes);
+  if (ok) {
+    m_nodes = std::move(nodes);
+  } else if ((static_cast<uint64_t>(high) << 32 | low) > 0) {
+    m_damagedWaiting = true;
+    KeepDamagedAside();
+  }
   return GetCount();
+}
+
+CString CEpgStore::DamagedPath() const { return m_path + ".damaged"; }
+
+bool CEpgStore::KeepDamagedAside() {
+  if (!m_damagedWaiting) return true;
+  CString line;
+  // One copy: a later damaged file replaces an earlier one.
+  if (MoveFileExA(m_path, DamagedPath(), MOVEFILE_REPLACE_EXISTING)) {
+    m_damagedWaiting = false;
+    line.Format("Guide file %s is damaged: kept as %s, the guide starts empty\n", m_path.GetString(),
+                DamagedPath().GetString());
+  } else {
+    m_keepAsideError = GetLastError();
+    line.Format("Guide file %s is damaged and cannot be kept aside (error %lu): it is not written over\n",
+                m_path.GetString(), static_cast<unsigned long>(m_keepAsideError));
+  }
+  OutputDebugStringA(line);
+  return !m_damagedWaiting;
 }
 
 EpgServiceEvents* CEpgStore::FindNode(LPCSTR serviceName, int channelNumber) const {
@@ -122,6 +149,10 @@ BOOL CEpgStore::Merge(LPCSTR serviceName, int channelNumber, const EpgEvent* eve
 }
 
 BOOL CEpgStore::Save() {
+  if (!KeepDamagedAside()) {
+    SetLastError(m_keepAsideError);
+    return FALSE;
+  }
   std::string out;
   int32_t written = 0;
   out.resize(4);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "sarn/temp_home.h"
 #include "win32/atomic_file.h"
+#include "win32/debug.h"
 #include "win32/folders.h"
 
 namespace {
@@ -129,14 +131,58 @@ TEST_F(EpgStoreTest, DamagedFilesLoadEmptyAndTheNextSaveIsGood) {
   };
   for (const Case& c : cases) {
     home_.Write("RecordEpgFile.txt", c.bytes);
+    std::filesystem::remove(home_.File("RecordEpgFile.txt.damaged"));
     CEpgStore store(kPath);
     ASSERT_TRUE(store.Merge("Old", 9, e.data(), 1));
     EXPECT_EQ(store.Load(), 0) << c.what;
     EXPECT_EQ(store.GetCount(), 0) << c.what;
+    // Bytes that may hold a guide are kept aside whole; an empty file holds none.
+    if (c.bytes.empty())
+      EXPECT_FALSE(std::filesystem::exists(home_.File("RecordEpgFile.txt.damaged"))) << c.what;
+    else
+      EXPECT_EQ(home_.Read("RecordEpgFile.txt.damaged"), c.bytes) << c.what;
     // The next change starts a good file again.
     ASSERT_TRUE(store.Update("Ch", 1, e.data(), 2)) << c.what;
     EXPECT_EQ(home_.Read("RecordEpgFile.txt"), Int32(1) + node) << c.what;
   }
+}
+
+TEST_F(EpgStoreTest, ADamagedFileIsKeptAsideBeforeTheNextUpdateWritesOverIt) {
+  auto a = Events(3, "A"), b = Events(2, "B"), c = Events(1, "C");
+  // Two services in good order, then a third whose events end early.
+  const std::string damaged = Int32(3) + NodeBytes("Alpha", 1, 3, a) + NodeBytes("Beta", 2, 2, b) +
+                              NodeBytes("Gamma", 3, 4, c);
+  home_.Write("RecordEpgFile.txt", damaged);
+  win32::ClearDebugLog();
+  CEpgStore store(kPath);
+  ASSERT_TRUE(store.Update("Delta", 4, c.data(), 1));
+  EXPECT_EQ(home_.Read("RecordEpgFile.txt"), Int32(1) + NodeBytes("Delta", 4, 1, c));
+  EXPECT_EQ(home_.Read("RecordEpgFile.txt.damaged"), damaged) << "the other services' guide is kept";
+  auto log = win32::DebugLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(log.back().find("RecordEpgFile.txt.damaged"), std::string::npos) << log.back();
+
+  // One copy: the next damaged file takes its place.
+  home_.Write("RecordEpgFile.txt", Int32(5));
+  EXPECT_EQ(store.Load(), 0);
+  EXPECT_EQ(home_.Read("RecordEpgFile.txt.damaged"), Int32(5));
+  EXPECT_FALSE(std::filesystem::exists(home_.File("RecordEpgFile.txt")));
+}
+
+TEST_F(EpgStoreTest, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOver) {
+  const std::string damaged = Int32(2) + NodeBytes("Alpha", 1, 1, Events(1, "A"));
+  home_.Write("RecordEpgFile.txt", damaged);
+  // A folder where the copy would go: the rename cannot replace it.
+  std::filesystem::create_directory(home_.File("RecordEpgFile.txt.damaged"));
+  CEpgStore store(kPath);
+  auto e = Events(1, "E");
+  EXPECT_FALSE(store.Update("Delta", 4, e.data(), 1));
+  EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(home_.Read("RecordEpgFile.txt"), damaged);
+  std::filesystem::remove(home_.File("RecordEpgFile.txt.damaged"));
+  EXPECT_TRUE(store.Save()) << "once the copy can be made, the save goes on";
+  EXPECT_EQ(home_.Read("RecordEpgFile.txt.damaged"), damaged);
+  EXPECT_EQ(home_.Read("RecordEpgFile.txt"), Int32(1) + NodeBytes("Delta", 4, 1, e));
 }
 
 TEST_F(EpgStoreTest, SaveCountsOnlyWrittenChannelsAndKeepsTheOldFileOnFailure) {

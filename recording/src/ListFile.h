@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "skin/IniFile.h"
+#include "files/IniFile.h"
 
 namespace recording {
 

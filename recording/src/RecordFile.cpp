@@ -2,7 +2,7 @@
 
 #include "mfc/file.h"
 #include "ListFile.h"
-#include "skin/IniFile.h"
+#include "files/IniFile.h"
 
 CRecordFile::CRecordFile() = default;
 CRecordFile::~CRecordFile() = default;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ListFile.h"
-#include "skin/IniFile.h"
+#include "files/IniFile.h"
 
 CRecordFileList::CRecordFileList() = default;
 CRecordFileList::~CRecordFileList() = default;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "ListFile.h"
-#include "skin/IniFile.h"
+#include "files/IniFile.h"
 
 CScheduleItem::CScheduleItem() = default;
 CScheduleItem::~CScheduleItem() = default;

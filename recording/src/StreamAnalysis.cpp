@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/File64.h"
+#include "files/File64.h"
 #include "recording/RecordFile.h"
 #include "win32/file.h"
 

@@ -1,16 +1,14 @@
 #include "recording/RecordFileList.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <string>
 
 #include "PsFixture.h"
 #include "recording/ScheduleItem.h"
 #include "sarn/child_process.h"
 #include "sarn/temp_home.h"
-#include "skin/IniFile.h"
+#include "files/IniFile.h"
 #include "win32/atomic_file.h"
 #include "win32/path.h"
 
@@ -220,9 +218,7 @@ SARN_CHILD(ListSavesOnAFullDisk) {
   CScheduleList schedule;
   if (records.LoadOrSave("C:\\Record.rcd", FALSE) != 1 || schedule.LoadOrSave("C:\\Schedule.sch", FALSE) != 1)
     return 2;
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{64, 64};
-  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
+  if (!sarn::test::LimitFileSize(64)) return 3;
   SetLastError(0);
   if (records.LoadOrSave("C:\\Record.rcd", TRUE) != 0 || GetLastError() != ERROR_DISK_FULL) return 4;
   SetLastError(0);

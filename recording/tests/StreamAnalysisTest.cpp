@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -85,12 +84,11 @@ TEST_F(StreamAnalysisTest, PlayingTimeOfAFilePastFourGiB) {
   const std::string head = ProgramStream().Pack().Pes(0xC0, 10 * kSecond).Bytes();
   const std::string tail = ProgramStream().Pes(0xC0, 10 * kSecond + 3 * 3600 * kSecond).Bytes();
   home_.Write("long.mpg", head);
-  int fd = ::open(home_.File("long.mpg").c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  EXPECT_EQ(::pwrite(fd, tail.data(), tail.size(), static_cast<off_t>((4ull << 30) + 100)),
-            static_cast<ssize_t>(tail.size()));
-  EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
-  ::close(fd);
+  std::filesystem::resize_file(home_.File("long.mpg"), size);
+  std::fstream f(home_.File("long.mpg"), std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(static_cast<std::streamoff>((4ull << 30) + 100));
+  ASSERT_TRUE(f.write(tail.data(), static_cast<std::streamsize>(tail.size())).flush().good());
+  f.close();
   EXPECT_EQ(CRecordFile().GetPlayingTime("C:\\long.mpg"), 3 * 3600);
 }
 

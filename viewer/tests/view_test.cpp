@@ -154,7 +154,11 @@ TEST_F(View, SaveAsExportsThePictureAtTheNextTick) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     CNorvueView& v = MakeView(c.width, c.height);
     v.Tick();
-    mfc::test::OnNextFileDialog([](CFileDialog* dlg) { mfc::test::FileDialogChoose(dlg, "C:\\page.bmp"); });
+    bool again = !home_.Read("page.bmp").empty();
+    mfc::test::OnNextFileDialog([again](CFileDialog* dlg) {
+      if (again) mfc::test::AnswerMessageBox(IDYES);  // save over the last picture
+      mfc::test::FileDialogChoose(dlg, "C:\\page.bmp");
+    });
     v.OnSaveAs();
     EXPECT_TRUE(v.m_bExportRequested);
     v.Tick();
@@ -212,6 +216,7 @@ TEST_F(View, TheGlyphFileFollowsTheTeletextLanguage) {
 
 TEST_F(View, AMissingGlyphFileIsShownAndTheViewStillStarts) {
   std::remove(home_.File("English.b").c_str());
+  win32::QueueModalAnswer(win32::kModalMessageBox, IDOK);
   CNorvueView& v = MakeView();
   EXPECT_TRUE(v.m_bLoadFailed);
   auto shown = win32::ModalHistory();

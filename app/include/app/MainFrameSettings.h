@@ -47,8 +47,10 @@ class CMainFrameSettings {
 
   // Reads every registry value into the members; a missing value keeps its default.
   void LoadSettings();
-  // Writes every registry value from the members (write results are ignored).
-  void SaveSettings();
+  // Writes every registry value from the members, all of them even after a
+  // failure; FALSE with GetLastError (the first failure) when an open, a write
+  // or the save of the registry failed.
+  BOOL SaveSettings();
   // 0 loads the page-settings and wizard ini files into the members, 1 saves
   // them; a save that cannot write a file answers FALSE with GetLastError.
   BOOL ExchangeIniSettings(int save);

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <fstream>
 #include <sstream>
 
-#include <sys/stat.h>
 
 #include "filtertest/clock_pump.h"
 #include "drivers/ts_generator.h"
 #include "receive/ReceiveFilter.h"
 #include "sarn/temp_home.h"
+#include "win32/msgbox.h"
 #include "win32/scripted.h"
 
 namespace {
@@ -337,13 +338,13 @@ TEST_F(RecordTest, StartAndStopAnswerTheirErrors) {
 }
 
 TEST_F(RecordTest, AFileThatCannotBeWrittenIsReportedAtTheStop) {
-  struct stat st;
-  if (stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   Bytes stream = Pes(0xC0, Filler(700), 1000);
   Bytes next = Pes(0xC0, Filler(700), 4000);
   stream.insert(stream.end(), next.begin(), next.end());
   for (LONG mode : {0, 1}) {
     win32::ClearModalScripts();
+    win32::QueueModalAnswer(win32::kModalMessageBox, IDOK);
     ASSERT_EQ(record_->StartRecord("Z:\\dev\\full", mode, 0), S_OK);
     Serve(stream);
     EXPECT_EQ(record_->StopRecord(), mode == 0 ? E_FAIL : S_OK) << "program streams write nothing before a picture";

@@ -1,18 +1,31 @@
 #include "timeshift/TimeShiftFileSet.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 
+#include "win32/file.h"
+#include "win32/folders.h"
+#include "win32/handle.h"
 #include "win32/path.h"
 
 namespace {
 
 std::atomic<unsigned> g_ringSerial{0};
+
+// Reader and writer share a handle (their calls name their own offsets); a
+// file that is there already is never opened.
+HANDLE CreateRingFile(const std::string& name) {
+  return CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+OVERLAPPED At(uint64_t offset) {
+  OVERLAPPED o{};
+  o.Offset = static_cast<DWORD>(offset);
+  o.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return o;
+}
 
 }  // namespace
 
@@ -20,25 +33,25 @@ CTimeShiftFileSet::CTimeShiftFileSet(uint64_t fileSize, uint64_t margin) : fileS
 
 CTimeShiftFileSet::~CTimeShiftFileSet() { DeleteFiles(); }
 
-std::string CTimeShiftFileSet::HostName(uint32_t number) const { return hostPrefix_ + std::to_string(number); }
+std::string CTimeShiftFileSet::FileName(uint32_t number) const { return prefix_ + std::to_string(number); }
 
 std::vector<std::string> CTimeShiftFileSet::Files() const {
-  std::lock_guard<std::mutex> l(fdLock_);
+  std::lock_guard<std::mutex> l(fileLock_);
   std::vector<std::string> out;
-  for (size_t i = 0; i < fds_.size(); ++i)
-    if (fds_[i] >= 0) out.push_back(HostName(static_cast<uint32_t>(i)));
+  for (size_t i = 0; i < files_.size(); ++i)
+    if (files_[i] != INVALID_HANDLE_VALUE) out.push_back(win32::ToHost(FileName(static_cast<uint32_t>(i))));
   return out;
 }
 
-int CTimeShiftFileSet::FileFd(uint32_t number, bool create) {
-  std::lock_guard<std::mutex> l(fdLock_);
-  if (number < fds_.size() && fds_[number] >= 0) return fds_[number];
-  if (!create || fds_.empty()) return -1;
-  int fd = ::open(HostName(number).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return -1;
-  if (number >= fds_.size()) fds_.resize(number + 1, -1);
-  fds_[number] = fd;
-  return fd;
+HANDLE CTimeShiftFileSet::File(uint32_t number, bool create) {
+  std::lock_guard<std::mutex> l(fileLock_);
+  if (number < files_.size() && files_[number] != INVALID_HANDLE_VALUE) return files_[number];
+  if (!create || files_.empty()) return INVALID_HANDLE_VALUE;
+  HANDLE h = CreateRingFile(FileName(number));
+  if (h == INVALID_HANDLE_VALUE) return h;
+  if (number >= files_.size()) files_.resize(number + 1, INVALID_HANDLE_VALUE);
+  files_[number] = h;
+  return h;
 }
 
 bool CTimeShiftFileSet::Open(const char* basePath) {
@@ -48,15 +61,14 @@ bool CTimeShiftFileSet::Open(const char* basePath) {
   // ring did not make, out of each other's way.
   for (int attempt = 0; attempt < 64; ++attempt) {
     char tag[48];
-    std::snprintf(tag, sizeof tag, ".%x.%u.", static_cast<unsigned>(::getpid()), g_ringSerial.fetch_add(1));
+    std::snprintf(tag, sizeof tag, ".%x.%u.", static_cast<unsigned>(GetCurrentProcessId()),
+                  g_ringSerial.fetch_add(1));
     prefix_ = basePath_ + tag;
-    hostPrefix_ = win32::ToHost(prefix_);
-    if (hostPrefix_.empty()) break;
-    int fd = ::open(HostName(0).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
+    HANDLE h = CreateRingFile(FileName(0));
+    if (h != INVALID_HANDLE_VALUE) {
       {
-        std::lock_guard<std::mutex> l(fdLock_);
-        fds_.assign(1, fd);
+        std::lock_guard<std::mutex> l(fileLock_);
+        files_.assign(1, h);
       }
       readOffset_ = 0;
       writeOffset_ = 0;
@@ -64,10 +76,9 @@ bool CTimeShiftFileSet::Open(const char* basePath) {
       open_ = true;
       return true;
     }
-    if (errno != EEXIST) break;
+    if (GetLastError() != ERROR_FILE_EXISTS) break;
   }
   prefix_.clear();
-  hostPrefix_.clear();
   return false;
 }
 
@@ -81,28 +92,22 @@ bool CTimeShiftFileSet::Write(const void* data, uint32_t length, uint32_t* writt
     uint64_t at = writeOffset_, cap = capacity_;
     uint64_t pos = at % fileSize_;
     uint64_t n = std::min<uint64_t>({length - done, fileSize_ - pos, cap - at});
-    int fd = FileFd(number, true);
-    if (fd < 0) {
-      ok = false;
-      break;
-    }
-    ssize_t w = ::pwrite(fd, p + done, n, static_cast<off_t>(pos));
-    if (w <= 0) {
-      if (w < 0 && errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    done += static_cast<uint32_t>(w);
-    at += static_cast<uint64_t>(w);
+    HANDLE h = File(number, true);
+    OVERLAPPED o = At(pos);
+    DWORD w = 0;
+    bool wrote = h != INVALID_HANDLE_VALUE && WriteFile(h, p + done, static_cast<DWORD>(n), &w, &o);
+    done += w;
+    at += w;
     if (at >= cap) {
       at = 0;
       wrapped_ = true;
     }
     writeOffset_ = at;
+    if (!wrote) ok = false;
   }
   // A block that ends at a file end opens the next file at once; a failure shows on the next write.
   if (ok && done > 0 && writeOffset_ % fileSize_ == 0 && writeOffset_ != 0)
-    FileFd(static_cast<uint32_t>(writeOffset_ / fileSize_), true);
+    File(static_cast<uint32_t>(writeOffset_ / fileSize_), true);
   if (written) *written = done;
   return ok;
 }
@@ -115,15 +120,15 @@ bool CTimeShiftFileSet::Read(void* buffer, uint32_t length, uint32_t* read) {
     auto number = static_cast<uint32_t>(readOffset_ / fileSize_);
     uint64_t pos = readOffset_ % fileSize_;
     uint64_t n = std::min<uint64_t>({length - done, fileSize_ - pos, capacity_ - readOffset_});
-    int fd = FileFd(number, false);
-    ssize_t r = fd < 0 ? -1 : ::pread(fd, p + done, n, static_cast<off_t>(pos));
-    if (r <= 0) {
-      if (r < 0 && errno == EINTR) continue;
+    HANDLE h = File(number, false);
+    OVERLAPPED o = At(pos);
+    DWORD r = 0;
+    if (h == INVALID_HANDLE_VALUE || !ReadFile(h, p + done, static_cast<DWORD>(n), &r, &o) || r == 0) {
       ok = false;  // never written, or an error
       break;
     }
-    done += static_cast<uint32_t>(r);
-    readOffset_ += static_cast<uint64_t>(r);
+    done += r;
+    readOffset_ += r;
     if (readOffset_ >= capacity_) readOffset_ = 0;
   }
   if (read) *read = done;
@@ -156,17 +161,16 @@ bool CTimeShiftFileSet::SetCapacity(uint64_t capacity) {
 }
 
 bool CTimeShiftFileSet::DeleteFiles() {
-  std::lock_guard<std::mutex> l(fdLock_);
+  std::lock_guard<std::mutex> l(fileLock_);
   open_ = false;
   bool ok = true;
-  for (size_t i = 0; i < fds_.size(); ++i) {
-    if (fds_[i] < 0) continue;
-    ::close(fds_[i]);
-    if (::unlink(HostName(static_cast<uint32_t>(i)).c_str()) != 0 && errno != ENOENT) ok = false;
+  for (size_t i = 0; i < files_.size(); ++i) {
+    if (files_[i] == INVALID_HANDLE_VALUE) continue;
+    CloseHandle(files_[i]);
+    if (!DeleteFileA(FileName(static_cast<uint32_t>(i)).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) ok = false;
   }
-  fds_.clear();
+  files_.clear();
   prefix_.clear();
-  hostPrefix_.clear();
   readOffset_ = 0;
   writeOffset_ = 0;
   wrapped_ = false;

@@ -268,14 +268,18 @@ TEST_F(FileSetTest, OpenFailsWhereNoFileCanBeMade) {
 }
 
 TEST_F(FileSetTest, DefaultGeometryKeepsOneFileForTheDefaultCapacity) {
+  static_assert(CTimeShiftFileSet::kDefaultCapacity <= CTimeShiftFileSet::kFileSize);
+  // A small capacity under the default file size wraps inside file 0 as the default one does.
+  constexpr uint32_t kCapacity = 0x30000, kBlock = 0x6000;
   CTimeShiftFileSet ring;
-  ASSERT_TRUE(ring.SetCapacity(0x6000000));
+  ASSERT_TRUE(ring.SetCapacity(kCapacity));
   ASSERT_TRUE(ring.Open("C:\\timeshift"));
-  std::vector<uint8_t> block(0x6000, 3);
-  for (int i = 0; i < 0x6000000 / 0x6000 + 4; ++i) ASSERT_TRUE(ring.Write(block.data(), 0x6000));
+  std::vector<uint8_t> block(kBlock, 3);
+  for (uint32_t i = 0; i < kCapacity / kBlock + 4; ++i) ASSERT_TRUE(ring.Write(block.data(), kBlock));
   EXPECT_TRUE(ring.Wrapped());
+  EXPECT_EQ(ring.WriteOffset(), 4u * kBlock);
   EXPECT_EQ(ring.Files().size(), 1u);
-  EXPECT_EQ(fs::file_size(ring.Files()[0]), 0x6000000u);
+  EXPECT_EQ(fs::file_size(ring.Files()[0]), kCapacity);
 }
 
 }  // namespace

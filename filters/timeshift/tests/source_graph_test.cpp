@@ -10,6 +10,7 @@
 #include "filtertest/clock_pump.h"
 #include "filtertest/graph_test.h"
 #include "filtertest/iframe_pieces.h"
+#include "filtertest/video_sink.h"
 #include "filtertest/wait_until.h"
 #include "live_filters.h"
 #include "mpeg/start_code.h"
@@ -233,6 +234,48 @@ TEST_F(SourceGraphTest, TrickPlayFromTheLiveRingGivesWholeIFramesThatDecode) {
     }
   }
   control_->Stop();
+}
+
+// Live TV as the playback graph connects it: "Stream 1" -> "DVB Time-Shift"
+// -> "DVB Splitter" -> video. Paused and run again, the video goes on from
+// the ring where it stopped: the service's video, byte for byte, without a gap.
+TEST_F(SourceGraphTest, LiveVideoThroughTheTimeShiftFilterAndTheSplitterGoesOnAfterAPause) {
+  ASSERT_EQ(graph_->Disconnect(ts_->GetPin(1)), S_OK);
+  ASSERT_EQ(graph_->Disconnect(sink_->InPin()), S_OK);
+  IBaseFilter* splitter = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_DvbSplitter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                             reinterpret_cast<void**>(&splitter)),
+            S_OK);
+  ASSERT_EQ(Add(splitter, L"DVB Splitter"), S_OK);
+  splitter->Release();
+  auto* video = new filtertest::VideoSink;
+  ASSERT_EQ(Add(video, L"Video sink"), S_OK);
+  IPin *in = nullptr, *out = nullptr;
+  ASSERT_EQ(splitter->FindPin(L"Input", &in), S_OK);
+  EXPECT_EQ(graph_->Connect(ts_->GetPin(1), in), S_OK) << "the splitter takes what the time-shift filter serves";
+  in->Release();
+  ASSERT_EQ(splitter->FindPin(L"Video", &out), S_OK);
+  ASSERT_EQ(graph_->ConnectDirect(out, video->input, nullptr), S_OK);
+  out->Release();
+
+  const std::string aired = filtertest::VideoOf(Aired(4 * AiredPerPass()));
+  ASSERT_EQ(control_->Run(), S_OK);
+  ASSERT_TRUE(WaitUntil([&] { return video->Data().size() >= aired.size() / 8; }));
+  ASSERT_EQ(control_->Pause(), S_OK);
+  LONGLONG buffered = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    tsc_->GetBufferedLength(&buffered);
+    return buffered >= static_cast<LONGLONG>(1000 * BytesPerMs());
+  }));
+  const size_t atResume = video->Data().size();
+  ASSERT_EQ(control_->Run(), S_OK);
+  ASSERT_TRUE(WaitUntil([&] { return video->Data().size() >= atResume + aired.size() / 4; }));
+  control_->Stop();
+  const std::string got = video->Data();
+  ASSERT_LE(got.size(), aired.size());
+  size_t diff = 0;
+  while (diff < got.size() && got[diff] == aired[diff]) ++diff;
+  EXPECT_EQ(diff, got.size()) << "first byte of the video that is not the service's, of " << got.size();
 }
 
 }  // namespace

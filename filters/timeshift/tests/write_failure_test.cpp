@@ -1,10 +1,8 @@
 // A disk that refuses more bytes: the ring and the writer stop exactly where
 // the bytes stopped, say so once, and go on when the disk has room again.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstring>
 
 #include "filtertest/clock_pump.h"
@@ -17,7 +15,7 @@
 
 namespace {
 
-constexpr rlim_t kFileLimit = 100000;  // bytes any file of the child may hold
+constexpr uint64_t kFileLimit = 100000;  // bytes any file of the child may hold
 
 class OpenReader final : public filtertest::SyncReader {
  public:
@@ -29,12 +27,7 @@ class OpenReader final : public filtertest::SyncReader {
 
 SARN_CHILD(RingOnAFullDisk) {
   win32::SetHomeFolder(args.at(0));
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{};
-  if (getrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
-  const rlim_t room = limit.rlim_max;  // what "the disk has room again" restores
-  limit.rlim_cur = kFileLimit;
-  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+  if (!sarn::test::LimitFileSize(kFileLimit)) return 2;
 
   CTimeShiftFileSet ring(1 << 20, 0x100000);
   ring.SetCapacity(4 << 20);
@@ -61,8 +54,7 @@ SARN_CHILD(RingOnAFullDisk) {
   filtertest::WaitUntil([&] { return win32::ClockMs() >= wait; });
   if (stream.Written() != kFileLimit || stream.FileSet().WriteOffset() != kFileLimit) return 9;
   if (failures != 1 || !stream.WriteFailing()) return 10;
-  limit.rlim_cur = room;
-  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 11;
+  if (!sarn::test::LiftFileSizeLimit()) return 11;  // the disk has room again
   if (!filtertest::WaitUntil([&] { return stream.Written() > 2 * kFileLimit; })) return 12;
   if (failures != 1 || stream.WriteFailing()) return 13;
   if (!stream.EndTimeShift()) return 14;

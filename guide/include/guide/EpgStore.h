@@ -38,13 +38,16 @@ class CEpgStore {
 
   void Clear();  // Empties the list.
   // Replaces the list with the file's; a missing, short or damaged file gives
-  // an empty list. Answers the number of channels read.
+  // an empty list. Answers the number of channels read. A damaged file is
+  // first renamed to DamagedPath() (replacing an older copy) and the debug log
+  // says so, so no later save writes over the guide it still holds.
   int Load();
   // Stores a copy of a channel's events, replacing that channel's or appending
   // a new channel (also to an empty list). FALSE without events.
   BOOL Merge(LPCSTR serviceName, int channelNumber, const EpgEvent* events, int count);
   // Writes every channel that has events to a temporary file renamed over the
-  // file; FALSE (old file kept) when that fails.
+  // file; FALSE (old file kept) when that fails, or while a damaged file that
+  // Load found could not be renamed aside.
   BOOL Save();
   // Load, Merge, Save: the rule for every change to the shared file.
   BOOL Update(LPCSTR serviceName, int channelNumber, const EpgEvent* events, int count);
@@ -58,13 +61,18 @@ class CEpgStore {
   const EpgServiceEvents* GetAt(int index) const;  // Null when out of range.
   const EpgServiceEvents* Find(LPCSTR serviceName, int channelNumber) const;  // Null when absent.
   const CString& GetPath() const { return m_path; }
+  CString DamagedPath() const;  // where a damaged file is kept: the path + ".damaged"
 
   static constexpr size_t kEventSize = sizeof(EpgEvent);
   static constexpr size_t kNodeHeaderSize = 264;  // name, number, count
 
  private:
   EpgServiceEvents* FindNode(LPCSTR serviceName, int channelNumber) const;
+  // Renames a damaged file aside when one is waiting; false when that fails.
+  bool KeepDamagedAside();
 
   CString m_path;
+  bool m_damagedWaiting = false;  // a damaged file Load found is not renamed aside yet
+  DWORD m_keepAsideError = ERROR_SUCCESS;  // why it is not
   std::vector<std::unique_ptr<EpgServiceEvents>> m_nodes;
 };

@@ -18,6 +18,7 @@ namespace {
 
 struct Host {
   std::thread thread;
+  UINT lastKeyDown = 0;  // of the host thread: the key whose character TranslateMessage makes
   std::atomic<bool> stop{false}, running{false}, quit{false};
   std::atomic<uint32_t> windowId{0};
   std::mutex m;
@@ -52,9 +53,15 @@ void Feed(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       bool ext;
-      if (UINT vk = VirtualKeyOf(e.key.keysym.sym, &ext)) win32::InjectKey(vk, e.type == SDL_KEYDOWN, ext);
+      UINT vk = VirtualKeyOf(e.key.keysym.sym, &ext);
+      if (e.type == SDL_KEYDOWN) H().lastKeyDown = vk;
+      if (vk) win32::InjectKey(vk, e.type == SDL_KEYDOWN, ext);
       break;
     }
+    case SDL_TEXTINPUT:
+      for (char c : TypedChars(e.text.text, H().lastKeyDown)) win32::InjectChar(c);
+      H().lastKeyDown = 0;
+      break;
     case SDL_QUIT:
       H().quit = true;
       break;
@@ -86,6 +93,7 @@ void Run(HostOptions opt) {
   }
   SDL_RenderSetLogicalSize(ren, w, ht);  // scales the desktop and maps mouse points back to it
   SDL_Texture* tex = SDL_CreateTexture(ren, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, ht);
+  SDL_StartTextInput();
   h.windowId = SDL_GetWindowID(win);
   h.running = true;
   report(true);

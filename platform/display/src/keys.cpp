@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include "keys.h"
+#include "win32/codepage.h"
 #include "win32/input.h"
 
 namespace display {
@@ -39,6 +40,15 @@ UINT VirtualKeyOf(int sym, bool* extended) {
       return p.vk;
     }
   return 0;
+}
+
+std::string TypedChars(const std::string& utf8, UINT lastKeyDown) {
+  std::string ansi = win32::FromWide(win32::ToWide(utf8, CP_UTF8));
+  if (ansi.size() == 1) {
+    SHORT k = VkKeyScan(ansi[0]);
+    if (k != -1 && lastKeyDown && static_cast<UINT>(k & 0xFF) == lastKeyDown) return {};
+  }
+  return ansi;
 }
 
 }  // namespace display

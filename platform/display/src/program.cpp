@@ -8,6 +8,7 @@
 #include "mfc/app.h"
 #include "mfc/wnd.h"
 #include "win32/message.h"
+#include "win32/modal_ui.h"
 #include "win32/timer.h"
 
 namespace display {
@@ -16,6 +17,7 @@ namespace {
 
 VOID CALLBACK WatchHostWindow(HWND, UINT, UINT_PTR, DWORD) {
   if (!HostQuitRequested()) return;
+  win32::CancelModalWindows();
   if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_CLOSE);
 }
 
@@ -29,6 +31,7 @@ VOID CALLBACK TakeScreenshot(HWND, UINT, UINT_PTR id, DWORD) {
     std::fprintf(stderr, "cannot write the screenshot %s\n", g_screenshot.c_str());
     g_screenshotFailed = true;
   }
+  win32::CancelModalWindows();  // a message box or menu up at the time ends as Esc would end it
   if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd) main->PostMessage(WM_CLOSE);
   else PostQuitMessage(0);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "drivers/dvb_source.h"
+#include "drivers/epg_from_eit.h"
 #include "win32/stdio_file.h"
 
 namespace drivers {

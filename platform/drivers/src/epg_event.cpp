@@ -1,4 +1,4 @@
-#include "drivers/epg_event.h"
+#include "drivers/epg_from_eit.h"
 
 #include <cstdio>
 #include <cstring>

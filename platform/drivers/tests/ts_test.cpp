@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "drivers/epg_event.h"
+#include "drivers/epg_from_eit.h"
 #include "drivers/hardware_config.h"
 #include "drivers/ts_generator.h"
 #include "drivers/ts_parser.h"

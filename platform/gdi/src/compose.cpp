@@ -7,9 +7,11 @@
 #include <string>
 
 #include "control_paint.h"
+#include "modal_paint.h"
 #include "screen.h"
 #include "surface.h"
 #include "win32/menu.h"
+#include "win32/modal_ui.h"
 #include "win32/message.h"
 #include "win32/metrics.h"
 #include "win32/thread.h"
@@ -37,27 +39,6 @@ void PaintTree(HWND h) {
   for (HWND c : ChildrenBottomFirst(h)) PaintTree(c);
 }
 
-// A menu bar: its items' texts in a row, prefixes underlined.
-void PaintMenuBar(HDC hdc, HMENU menu, RECT bar) {
-  FillRect(hdc, &bar, reinterpret_cast<HBRUSH>(COLOR_MENU + 1));
-  HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Menu");
-  HGDIOBJ old = SelectObject(hdc, font);
-  SetBkMode(hdc, TRANSPARENT);
-  SetTextColor(hdc, GetSysColor(COLOR_MENUTEXT));
-  RECT item = bar;
-  item.left += 6;
-  for (int i = 0, n = GetMenuItemCount(menu); i < n && item.left < item.right; ++i) {
-    char text[128] = {};
-    if (GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION) <= 0) continue;
-    RECT size = item;
-    DrawText(hdc, text, -1, &size, DT_SINGLELINE | DT_CALCRECT);
-    DrawText(hdc, text, -1, &item, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    item.left = size.right + 12;
-  }
-  SelectObject(hdc, old);
-  DeleteObject(font);
-}
-
 // The frame, border, caption and menu bar outside the client area.
 void DrawNonClient(HWND h) {
   LONG style = GetWindowLong(h, GWL_STYLE), ex = GetWindowLong(h, GWL_EXSTYLE);
@@ -83,7 +64,7 @@ void DrawNonClient(HWND h) {
     }
     HMENU menu = (style & WS_CHILD) ? nullptr : GetMenu(h);
     int menuH = menu ? GetSystemMetrics(SM_CYMENU) : 0;
-    if (menu) PaintMenuBar(hdc, menu, RECT{client.left, client.top - menuH, client.right, client.top});
+    if (menu) PaintMenuBar(hdc, h, RECT{client.left, client.top - menuH, client.right, client.top});
     if ((style & WS_CAPTION) == WS_CAPTION) {
       int f = client.left, cap = GetSystemMetrics(SM_CYCAPTION) - 1, bottom = client.top - menuH;
       RECT bar{f, std::max<LONG>(f, bottom - cap), client.right, bottom};
@@ -112,9 +93,10 @@ struct NonClientLook {
   LONG style, ex;
   bool active;
   std::string title;
+  std::string bar;  // the menu bar's items and which is open
   bool operator==(const NonClientLook& o) const {
     return surface == o.surface && EqualRect(&client, &o.client) && style == o.style && ex == o.ex &&
-           active == o.active && title == o.title;
+           active == o.active && title == o.title && bar == o.bar;
   }
 };
 
@@ -137,7 +119,8 @@ void RefreshNonClient(HWND h, const Bitmap& surface) {
   ClientToScreen(h, &o);
   NonClientLook look{surface.serial, RECT{o.x - w.left, o.y - w.top, o.x - w.left + c.right, o.y - w.top + c.bottom},
                      GetWindowLong(h, GWL_STYLE), GetWindowLong(h, GWL_EXSTYLE), GetForegroundWindow() == h,
-                     win32::WindowText(h)};
+                     win32::WindowText(h), {}};
+  for (const auto& it : win32::MenuBarView(h)) look.bar += it.text + (it.hot ? "*" : "") + '\n';
   {
     std::lock_guard<std::mutex> l(LookMutex());
     auto it = Looks().find(h);

@@ -1,6 +1,7 @@
 // The standard controls drawn through the control layer's draw hooks: each
 // control's state read through its own messages.
 #include "control_paint.h"
+#include "modal_paint.h"
 
 #include <mutex>
 
@@ -232,6 +233,7 @@ bool PaintControl(HWND h, const std::string& cls) {
 void InstallControlPainting() {
   static std::once_flag once;
   std::call_once(once, [] {
+    InstallModalPainting();
     win32::ControlDrawHooks hooks;
     hooks.paint = PaintControl;
     hooks.getDC = [](HWND h) { return GetDC(h); };

@@ -1,6 +1,8 @@
 // CFileDialog over a dialog window of the system's controls, driven by scripts in tests.
 #include "mfc/filedlg.h"
 
+#include "win32/input.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -8,7 +10,6 @@
 #include "mfc/controls.h"
 #include "win32/folders.h"
 #include "win32/strings.h"
-#include "win32/ui_test.h"
 
 IMPLEMENT_DYNAMIC(CFileDialog, CDialog)
 
@@ -205,11 +206,13 @@ INT_PTR CFileDialog::DoModal() {
   return result;
 }
 
-struct FileDialogDriver {
-  static void Folder(CFileDialog* d, const char* folder) { d->SetFolder(folder); }
-  static bool Choose(CFileDialog* d, const char* name) { return d->Choose(name); }
-  static void Cancel(CFileDialog* d) { d->m_bRunning = false; }
-};
+namespace mfc::detail {
+
+CFileDialog* FileDialogDriver::FromWindow(HWND outer) { return static_cast<CFileDialog*>(::GetProp(outer, kObjectProp)); }
+
+}  // namespace mfc::detail
+
+using mfc::detail::FileDialogDriver;
 
 namespace {
 
@@ -233,16 +236,4 @@ INT_PTR CALLBACK OuterProc(HWND h, UINT msg, WPARAM wp, LPARAM) {
 
 }  // namespace
 
-namespace mfc::test {
 
-void OnNextFileDialog(std::function<void(CFileDialog*)> script) {
-  win32::test::OnNextDialog([script](HWND outer) {
-    script(static_cast<CFileDialog*>(::GetProp(outer, kObjectProp)));
-  });
-}
-
-void FileDialogFolder(CFileDialog* dlg, const char* folder) { FileDialogDriver::Folder(dlg, folder); }
-bool FileDialogChoose(CFileDialog* dlg, const char* name) { return FileDialogDriver::Choose(dlg, name); }
-void FileDialogCancel(CFileDialog* dlg) { FileDialogDriver::Cancel(dlg); }
-
-}  // namespace mfc::test

@@ -127,6 +127,5 @@ void CView::OnFilePrintPreview() {
   mfc::detail::OpenPreview(LastPreview().dc, this);
 }
 
-HDC mfc::test::LastPrinterDC() { return LastPrint().dc; }
-HDC mfc::test::LastPreviewDC() { return LastPreview().dc; }
-HWND mfc::test::PreviewWindow() { return mfc::detail::PreviewWindow(); }
+HDC mfc::detail::LastPrinterDC() { return LastPrint().dc; }
+HDC mfc::detail::LastPreviewDC() { return LastPreview().dc; }

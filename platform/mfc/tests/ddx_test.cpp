@@ -107,6 +107,7 @@ TEST_F(DataExchange, ABadValueShowsTheMessageFocusesTheControlAndFails) {
     CTuningDlg dlg;
     ASSERT_TRUE(dlg.Create(IDD_TUNING));
     win32::ClearModalScripts();
+    mfc::test::AnswerMessageBox(IDOK);
     dlg.SetDlgItemText(c.id, c.text);
     EXPECT_FALSE(dlg.UpdateData(TRUE)) << c.text;
     auto shown = win32::test::Shown(win32::kModalMessageBox);

@@ -6,6 +6,7 @@
 #include "mfc/controls.h"
 #include "mfc/docview.h"
 #include "mfc/filedlg.h"
+#include "mfc/ui_test.h"
 #include "mfc/toolbar.h"
 #include "win32/folders.h"
 #include "win32/menu.h"

@@ -61,6 +61,7 @@ TEST_F(FileDialogs, HooksSeeTheFolderChangeAndMayRefuseAName) {
     EXPECT_TRUE(GetDlgItem(outer, edt1));
     mfc::test::FileDialogFolder(d, "C:\\Recordings");
     EXPECT_FALSE(mfc::test::FileDialogChoose(d, "scrambled"));  // the hook refuses it
+    mfc::test::AnswerMessageBox(IDOK);
     EXPECT_FALSE(mfc::test::FileDialogChoose(d, "missing"));    // OFN_FILEMUSTEXIST
     EXPECT_TRUE(::IsWindowVisible(outer));
     SetDlgItemText(outer, edt1, "news");

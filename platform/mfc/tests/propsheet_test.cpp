@@ -108,6 +108,7 @@ TEST_F(Sheets, AValueOutOfRangeShowsTheMessageAndKeepsTheSheetOpen) {
     mfc::test::Click(s, IDOK);
     stillOpen += ::IsWindowVisible(s->m_hWnd) ? 1 : 0;
     EXPECT_EQ(::GetFocus(), tuner.GetDlgItem(IDC_SR)->m_hWnd);
+    mfc::test::AnswerMessageBox(IDOK);
     EXPECT_FALSE(s->SetActivePage(1));  // the page does not let go either
     tuner.SetDlgItemText(IDC_SR, "22000");
     mfc::test::Click(s, IDOK);

@@ -15,6 +15,8 @@ static_assert(sarn::test::kSanitizerExitCode == 86);
 int main(int argc, char** argv) {
   // Tests expect the English resources whatever the machine's locale says.
   setenv("SARNOVITE_UI_LANGUAGE", "1033", 1);
+  // Tests read what message boxes, menus and dialogs showed (win32/scripted.h).
+  setenv("SARNOVITE_RECORD_MODALS", "1", 1);
   sarn::test::ExportSanitizerExitCode();
   int code = 0;
   if (sarn::test::MaybeRunChild(argc, argv, &code)) return code;

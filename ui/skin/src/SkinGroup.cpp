@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "mfc/wait_cursor.h"
-#include "skin/IniFile.h"
+#include "files/IniFile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "skin/SkinObject.h"
 
 #include "skin/BitmapStatic.h"
-#include "skin/IniFile.h"
+#include "files/IniFile.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinEdit.h"
 #include "skin/SkinSlider.h"

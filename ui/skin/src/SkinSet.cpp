@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "skin/IniFile.h"
+#include "files/IniFile.h"
 
 CSkinSet::CSkinSet() = default;
 CSkinSet::~CSkinSet() = default;

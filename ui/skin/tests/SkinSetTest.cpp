@@ -6,7 +6,7 @@
 
 #include "SkinFixture.h"
 #include "gdi/region.h"
-#include "skin/IniFile.h"
+#include "files/IniFile.h"
 
 namespace {
 

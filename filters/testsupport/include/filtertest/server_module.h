@@ -3,7 +3,6 @@
 // filter server's registration.
 #pragma once
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "com/objbase.h"
 #include "dshow/setup.h"
+#include "sarn/module_export.h"
 #include "sarn/temp_home.h"
 #include "win32/registry.h"
 
@@ -20,12 +20,7 @@ namespace filtertest {
 // The module stays mapped after its last unload, as the media-graph library it
 // links keeps its class table for the life of the mapping.
 inline HRESULT CallExport(const char* module, const char* name) {
-  void* h = dlopen(module, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (!h) return E_FAIL;
-  auto fn = reinterpret_cast<HRESULT (*)()>(dlsym(h, name));
-  HRESULT hr = fn ? fn() : E_FAIL;
-  dlclose(h);
-  return hr;
+  return static_cast<HRESULT>(sarn::test::CallModuleExport(module, name, E_FAIL));
 }
 
 class ServerTest : public sarn::test::HomeTest {

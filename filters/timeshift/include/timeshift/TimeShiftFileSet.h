@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "win32/types.h"
+
 class CTimeShiftFileSet {
  public:
   static constexpr uint64_t kFileSize = 0x7E000000;     // bytes per file at most
@@ -58,17 +60,16 @@ class CTimeShiftFileSet {
   std::vector<std::string> Files() const;
 
  private:
-  int FileFd(uint32_t number, bool create);
-  std::string HostName(uint32_t number) const;
+  HANDLE File(uint32_t number, bool create);  // INVALID_HANDLE_VALUE when not there or not made
+  std::string FileName(uint32_t number) const;
 
   const uint64_t fileSize_;
   const uint64_t margin_;
   std::string basePath_;
   std::string prefix_;
-  std::string hostPrefix_;
   std::mutex writeLock_;        // a write and a capacity change exclude each other
-  mutable std::mutex fdLock_;  // the table grows on the writer while the reader looks
-  std::vector<int> fds_;       // by file number; -1 until created
+  mutable std::mutex fileLock_;  // the table grows on the writer while the reader looks
+  std::vector<HANDLE> files_;    // by file number; INVALID_HANDLE_VALUE until created
   std::atomic<bool> open_{false};
   uint64_t readOffset_ = 0;
   std::atomic<uint64_t> writeOffset_{0};

@@ -219,10 +219,10 @@ class CSingleDocTemplate : public CDocTemplate {
   CDocument* m_pOnlyDoc = nullptr;
 };
 
-namespace mfc::test {
+namespace mfc::detail {
 // The printer DC of the last print run and of the last preview, kept until the next one
-// (gdi::PrinterJob reads their pages); null before the first.
+// (gdi::PrinterJob reads their pages); null before the first. Tests read them through mfc/ui_test.h.
 HDC LastPrinterDC();
 HDC LastPreviewDC();
 HWND PreviewWindow();  // the open print preview window, or null
-}  // namespace mfc::test
+}  // namespace mfc::detail

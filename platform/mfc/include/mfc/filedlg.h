@@ -62,6 +62,10 @@ struct OPENFILENAME {
 };
 typedef OPENFILENAME OPENFILENAMEA;
 
+namespace mfc::detail {
+struct FileDialogDriver;
+}
+
 class CFileDialog : public CDialog {
   DECLARE_DYNAMIC(CFileDialog)
  public:
@@ -89,7 +93,7 @@ class CFileDialog : public CDialog {
   virtual BOOL OnFileNameOK();     // TRUE refuses the chosen name: the dialog stays open
 
  private:
-  friend struct FileDialogDriver;
+  friend struct mfc::detail::FileDialogDriver;
   bool Choose(const CString& name);  // as OK with name in the edit; false when refused
   void SetFolder(const CString& folder);
   BOOL m_bOpenFileDialog;
@@ -99,10 +103,12 @@ class CFileDialog : public CDialog {
   bool m_bRunning = false;
 };
 
-namespace mfc::test {
-// Runs script at the next file dialog's first idle with its object.
-void OnNextFileDialog(std::function<void(CFileDialog*)> script);
-void FileDialogFolder(CFileDialog* dlg, const char* folder);  // the user opens a folder (OnFolderChange)
-bool FileDialogChoose(CFileDialog* dlg, const char* name);    // types name and presses OK; false when refused
-void FileDialogCancel(CFileDialog* dlg);
-}  // namespace mfc::test
+namespace mfc::detail {
+// What the user does in a file dialog: its own buttons and the test driver go through here.
+struct FileDialogDriver {
+  static void Folder(CFileDialog* d, const char* folder) { d->SetFolder(folder); }
+  static bool Choose(CFileDialog* d, const char* name) { return d->Choose(name); }
+  static void Cancel(CFileDialog* d) { d->m_bRunning = false; }
+  static CFileDialog* FromWindow(HWND outer);  // the object of a shown dialog's window, or null
+};
+}  // namespace mfc::detail

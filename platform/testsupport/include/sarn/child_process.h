@@ -2,6 +2,7 @@
 // itself again with --sarn-child=NAME and runs the function registered as NAME.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,6 +47,13 @@ class Child {
 
 // Runs a child to its end; its exit code.
 int RunChild(const std::string& name, const std::vector<std::string>& args = {});
+
+// For a child: no file of this process may grow past bytes, so a write there
+// fails as on a full disk (the signal that would end the process is ignored).
+// False when the limit cannot be set.
+bool LimitFileSize(uint64_t bytes);
+// Lifts that limit again (the disk has room again); false when it cannot.
+bool LiftFileSizeLimit();
 
 // Called by the test main: runs a child entry point when argv asks for one.
 bool MaybeRunChild(int argc, char** argv, int* exitCode);

@@ -16,7 +16,7 @@ constexpr int kStateSlot = 0;               // extra bytes: the state object
 constexpr int kExtraBytes = sizeof(void*);  // each control class's cbWndExtra
 
 // A date-time picker's value set as by the user (the test driver): DTN_DATETIMECHANGE follows.
-constexpr UINT kDtmUserSet = DTM_FIRST + 0x70;
+constexpr UINT kDtmUserSet = DTM_USERSET;
 
 // The state object of a control: made at WM_NCCREATE, deleted at WM_NCDESTROY.
 template <class S>

@@ -236,11 +236,36 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES
   return win32::NewHandle(std::move(obj));
 }
 
+namespace {
+
+// The byte range a call covers: at the file pointer, or at the overlapped position.
+bool CallPosition(const std::shared_ptr<FileObject>& f, LPOVERLAPPED overlapped, int64_t* pos) {
+  if (overlapped) {
+    *pos = static_cast<int64_t>((static_cast<uint64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset);
+    return *pos >= 0;
+  }
+  *pos = lseek(f->fd(), 0, SEEK_CUR);
+  return true;
+}
+
+BOOL Finish(LPOVERLAPPED overlapped, LPDWORD moved, DWORD done, DWORD error) {
+  if (moved) *moved = done;
+  if (overlapped) {
+    overlapped->Internal = error;
+    overlapped->InternalHigh = done;
+  }
+  SetLastError(error);
+  return error == ERROR_SUCCESS;
+}
+
+}  // namespace
+
 BOOL ReadFile(HANDLE h, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped) {
   if (read) *read = 0;
   auto f = win32::FileOf(h);
   if (!f) return FALSE;
-  if (overlapped || (!buffer && toRead)) {
+  int64_t pos = 0;
+  if ((!buffer && toRead) || !CallPosition(f, overlapped, &pos)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -248,7 +273,6 @@ BOOL ReadFile(HANDLE h, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED 
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  off_t pos = lseek(f->fd(), 0, SEEK_CUR);
   if (pos >= 0 && toRead) {
     DWORD e = f->CheckRange(static_cast<uint64_t>(pos), toRead);
     if (e) {
@@ -259,26 +283,23 @@ BOOL ReadFile(HANDLE h, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED 
   char* p = static_cast<char*>(buffer);
   DWORD done = 0;
   while (done < toRead) {
-    ssize_t n = ::read(f->fd(), p + done, toRead - done);
+    ssize_t n = overlapped ? ::pread(f->fd(), p + done, toRead - done, static_cast<off_t>(pos + done))
+                           : ::read(f->fd(), p + done, toRead - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      if (read) *read = done;
-      SetLastError(win32::ErrnoToWin32(errno));
-      return FALSE;
-    }
+    if (n < 0) return Finish(overlapped, read, done, win32::ErrnoToWin32(errno));
     if (n == 0) break;
     done += static_cast<DWORD>(n);
   }
-  if (read) *read = done;
-  SetLastError(ERROR_SUCCESS);
-  return TRUE;
+  if (overlapped && toRead && done == 0) return Finish(overlapped, read, 0, ERROR_HANDLE_EOF);
+  return Finish(overlapped, read, done, ERROR_SUCCESS);
 }
 
 BOOL WriteFile(HANDLE h, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped) {
   if (written) *written = 0;
   auto f = win32::FileOf(h);
   if (!f) return FALSE;
-  if (overlapped || (!buffer && toWrite)) {
+  int64_t pos = 0;
+  if ((!buffer && toWrite) || !CallPosition(f, overlapped, &pos)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -286,7 +307,6 @@ BOOL WriteFile(HANDLE h, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERL
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  off_t pos = lseek(f->fd(), 0, SEEK_CUR);
   if (pos >= 0 && toWrite) {
     DWORD e = f->CheckRange(static_cast<uint64_t>(pos), toWrite);
     if (e) {
@@ -297,19 +317,13 @@ BOOL WriteFile(HANDLE h, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERL
   const char* p = static_cast<const char*>(buffer);
   DWORD done = 0;
   while (done < toWrite) {
-    ssize_t n = ::write(f->fd(), p + done, toWrite - done);
+    ssize_t n = overlapped ? ::pwrite(f->fd(), p + done, toWrite - done, static_cast<off_t>(pos + done))
+                           : ::write(f->fd(), p + done, toWrite - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int e = n < 0 ? errno : ENOSPC;
-      if (written) *written = done;
-      SetLastError(win32::ErrnoToWin32(e));
-      return FALSE;
-    }
+    if (n <= 0) return Finish(overlapped, written, done, win32::ErrnoToWin32(n < 0 ? errno : ENOSPC));
     done += static_cast<DWORD>(n);
   }
-  if (written) *written = done;
-  SetLastError(ERROR_SUCCESS);
-  return TRUE;
+  return Finish(overlapped, written, done, ERROR_SUCCESS);
 }
 
 namespace {

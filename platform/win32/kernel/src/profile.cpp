@@ -237,12 +237,16 @@ struct Pending {
   std::shared_ptr<Ini> ini;  // edited in place while the batch alone holds it
   bool dirty = false;
   int batches = 0;
+  std::vector<std::string> names;  // its entries in Cache::batchNames
 };
 
 struct Cache {
   std::mutex mu;
   std::unordered_map<std::string, std::pair<Stamp, std::shared_ptr<const Ini>>> files;
   std::unordered_map<std::string, Pending> pending;
+  // File names as batches were given them -> host path, so the many writes of
+  // a batch skip resolving the path each time.
+  std::unordered_map<std::string, std::string> batchNames;
 };
 
 Cache& TheCache() {
@@ -288,6 +292,14 @@ bool ResolveFile(LPCSTR file, std::string* host) {
   if (!file || !*file) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
+  }
+  {
+    std::lock_guard<std::mutex> g(TheCache().mu);
+    auto it = TheCache().batchNames.find(file);
+    if (it != TheCache().batchNames.end()) {
+      *host = it->second;
+      return true;
+    }
   }
   DWORD err = 0;
   if (!win32::HostPath(WinPath(file), host, &err)) {
@@ -530,6 +542,7 @@ ProfileWriteBatch::ProfileWriteBatch(LPCSTR fileName, bool replace) {
   std::lock_guard<std::mutex> g(TheCache().mu);
   Pending& p = TheCache().pending[host_];
   p.batches++;
+  if (TheCache().batchNames.emplace(fileName, host_).second) p.names.push_back(fileName);
   if (replace) {
     p.ini = std::make_shared<Ini>();
     p.dirty = true;
@@ -540,7 +553,10 @@ ProfileWriteBatch::~ProfileWriteBatch() {
   if (host_.empty()) return;
   std::lock_guard<std::mutex> g(TheCache().mu);
   auto it = TheCache().pending.find(host_);
-  if (it != TheCache().pending.end() && --it->second.batches == 0) TheCache().pending.erase(it);
+  if (it != TheCache().pending.end() && --it->second.batches == 0) {
+    for (const std::string& name : it->second.names) TheCache().batchNames.erase(name);
+    TheCache().pending.erase(it);
+  }
 }
 
 BOOL ProfileWriteBatch::Commit() {

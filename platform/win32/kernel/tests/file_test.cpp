@@ -165,6 +165,40 @@ TEST_F(FileTest, ReadAndWriteCountBytes) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
+OVERLAPPED At(uint64_t offset) {
+  OVERLAPPED o{};
+  o.Offset = static_cast<DWORD>(offset);
+  o.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return o;
+}
+
+TEST_F(FileTest, PositionalCallsLeaveTheFilePointer) {
+  Handle f(Open("C:\\at.bin", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS));
+  ASSERT_TRUE(f.ok());
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(f.h, "ab", 2, &n, nullptr));
+  OVERLAPPED far = At((5ull << 30) + 1);  // past 4 GiB: the high part counts
+  ASSERT_TRUE(WriteFile(f.h, "far", 3, &n, &far));
+  EXPECT_EQ(far.InternalHigh, 3u);
+  OVERLAPPED mid = At(1);
+  ASSERT_TRUE(WriteFile(f.h, "XY", 2, &n, &mid));
+  EXPECT_EQ(SetFilePointer(f.h, 0, nullptr, FILE_CURRENT), 2u) << "the pointer stays after the first write";
+
+  char buf[8] = {};
+  OVERLAPPED head = At(0);
+  ASSERT_TRUE(ReadFile(f.h, buf, 3, &n, &head));
+  EXPECT_EQ(std::string(buf, n), "aXY");
+  OVERLAPPED tail = At((5ull << 30) + 2);
+  ASSERT_TRUE(ReadFile(f.h, buf, sizeof buf, &n, &tail));  // short at the end
+  EXPECT_EQ(std::string(buf, n), "ar");
+  OVERLAPPED end = At((5ull << 30) + 4);
+  EXPECT_FALSE(ReadFile(f.h, buf, 1, &n, &end));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_HANDLE_EOF));
+  EXPECT_EQ(n, 0u);
+  ASSERT_TRUE(ReadFile(f.h, buf, 1, &n, nullptr));
+  EXPECT_EQ(std::string(buf, n), "Y") << "the plain read goes on at the file pointer";
+}
+
 TEST_F(FileTest, WriteToFullDiskAnswersDiskFull) {
   struct stat st;
   if (stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";

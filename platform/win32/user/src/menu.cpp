@@ -8,6 +8,7 @@
 #include "win32/message.h"
 #include "win32/resource.h"
 #include "win32/window.h"
+#include "modal_internal.h"
 #include "wnd_internal.h"
 
 namespace {
@@ -358,46 +359,82 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
   return revert ? nullptr : m;
 }
 
-BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS) {
-  if (!IsMenu(menu)) {
-    SetLastError(ERROR_INVALID_MENU_HANDLE);
-    return FALSE;
-  }
-  bool notify = !(flags & TPM_NONOTIFY) && IsWindow(owner);
-  if (notify) {
-    SendMessage(owner, WM_ENTERMENULOOP, TRUE, 0);
-    SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, FALSE));
-    std::vector<HMENU> subs;
-    {
-      Lock l(M().m);
-      subs = Popups(menu);
-    }
-    for (HMENU s : subs) SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(s), MAKELPARAM(0, FALSE));
-  }
+namespace {
+
+// The choice of a queued "menu" script over a menu about to show; false when none waits.
+bool ScriptedChoice(HMENU menu, UINT flags, int x, int y, HWND owner, UINT* choice) {
+  win32::ModalScript script;
+  if (!win32::TakeModalScript(win32::kModalMenu, &script)) return false;
   win32::ModalShown shown;
   shown.kind = win32::kModalMenu;
   shown.owner = owner;
   shown.flags = flags;
   shown.text = std::to_string(x) + "," + std::to_string(y);
   shown.items = win32::MenuItems(menu);
-  win32::ModalScript script;
-  INT_PTR choice = 0;
-  if (win32::TakeModalScript(win32::kModalMenu, &script)) {
-    shown.scripted = true;
-    choice = script(shown);
-  }
+  shown.scripted = true;
+  INT_PTR c = script(shown);
   bool valid = false;
   for (auto& it : shown.items)
-    if (choice && it.id == static_cast<UINT>(choice) && !(it.flags & (MF_POPUP | MF_SEPARATOR | MF_GRAYED | MF_DISABLED)))
+    if (c && it.id == static_cast<UINT>(c) && !(it.flags & (MF_POPUP | MF_SEPARATOR | MF_GRAYED | MF_DISABLED)))
       valid = true;
-  if (!valid) choice = 0;
-  shown.answer = choice;
+  shown.answer = valid ? c : 0;
   win32::RecordModal(shown);
+  *choice = static_cast<UINT>(shown.answer);
+  return true;
+}
+
+}  // namespace
+
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS) {
+  if (!IsMenu(menu)) {
+    SetLastError(ERROR_INVALID_MENU_HANDLE);
+    return FALSE;
+  }
+  bool notify = !(flags & TPM_NONOTIFY) && IsWindow(owner);
+  if (notify) SendMessage(owner, WM_ENTERMENULOOP, TRUE, 0);
+  UINT choice = 0;
+  if (win32::PendingModalScripts(win32::kModalMenu)) {
+    if (notify) {
+      SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, FALSE));
+      std::vector<HMENU> subs;
+      {
+        Lock l(M().m);
+        subs = Popups(menu);
+      }
+      for (HMENU s : subs) SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(s), MAKELPARAM(0, FALSE));
+    }
+    ScriptedChoice(menu, flags, x, y, owner, &choice);
+  } else {
+    choice = win32::detail::RunMenuLoop(owner, menu, x, y, flags, -1, false);
+  }
   if (notify) SendMessage(owner, WM_EXITMENULOOP, TRUE, 0);
   if (flags & TPM_RETURNCMD) return static_cast<BOOL>(choice);
   if (choice && IsWindow(owner)) PostMessage(owner, WM_COMMAND, MAKEWPARAM(choice, 0), 0);
   return TRUE;
 }
+
+namespace win32::detail {
+
+void TrackMenuBar(HWND hwnd, int item, bool keyboard) {
+  HMENU bar = GetMenu(hwnd);
+  if (!bar || item < 0 || item >= GetMenuItemCount(bar)) return;
+  SendMessage(hwnd, WM_ENTERMENULOOP, FALSE, 0);
+  SendMessage(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
+  UINT choice = 0;
+  HMENU sub = GetSubMenu(bar, item);
+  if (sub && PendingModalScripts(kModalMenu)) {
+    SendMessage(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), MAKELPARAM(item, FALSE));
+    RECT r{};
+    GetMenuItemRect(hwnd, bar, static_cast<UINT>(item), &r);
+    ScriptedChoice(sub, 0, r.left, r.bottom, hwnd, &choice);
+  } else {
+    choice = RunMenuLoop(hwnd, bar, 0, 0, 0, item, keyboard);
+  }
+  SendMessage(hwnd, WM_EXITMENULOOP, FALSE, 0);
+  if (choice && IsWindow(hwnd)) PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(choice, 0), 0);
+}
+
+}  // namespace win32::detail
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
   return TrackPopupMenuEx(menu, flags, x, y, owner, nullptr);

@@ -1,5 +1,7 @@
-// Message boxes answer from the script queue, else with their default button.
+// Message boxes answer from the script queue, else as the user answers their window.
 #include "win32/msgbox.h"
+
+#include "modal_internal.h"
 
 #include "win32/window.h"
 
@@ -28,6 +30,8 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   }
   static const char* const kNames[] = {"", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No",
                                        "Close", "Help", "Try Again", "Continue"};
+  size_t def = (type & MB_DEFMASK) >> 8;
+  if (def >= buttons.size()) def = 0;
   win32::ModalShown shown;
   shown.kind = win32::kModalMessageBox;
   shown.owner = owner;
@@ -35,12 +39,13 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   shown.caption = caption ? caption : "Error";
   shown.flags = type;
   for (int b : buttons) shown.items.push_back(win32::ModalItem{kNames[b], static_cast<UINT>(b), 0, 0});
-  size_t def = (type & MB_DEFMASK) >> 8;
-  INT_PTR answer = buttons[def < buttons.size() ? def : 0];
+  INT_PTR answer;
   win32::ModalScript script;
   if (win32::TakeModalScript(win32::kModalMessageBox, &script)) {
     shown.scripted = true;
     answer = script(shown);
+  } else {
+    answer = win32::detail::RunMessageBoxWindow(owner, shown.text, shown.caption, type, buttons, def);
   }
   shown.answer = answer;
   win32::RecordModal(shown);

@@ -1,6 +1,7 @@
 // The queue of scripts that answer modal UI, and the record of what was shown.
 #include "win32/scripted.h"
 
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -11,6 +12,10 @@ struct Scripts {
   std::mutex m;
   std::map<std::string, std::deque<win32::ModalScript>> queued;
   std::vector<win32::ModalShown> history;
+  bool recording = [] {
+    const char* on = std::getenv("SARNOVITE_RECORD_MODALS");
+    return on && *on == '1';
+  }();
 };
 
 Scripts& S() {
@@ -46,9 +51,15 @@ size_t PendingModalScripts(const std::string& kind) {
   return it == S().queued.end() ? 0 : it->second.size();
 }
 
+void SetModalRecording(bool on) {
+  std::lock_guard<std::mutex> l(S().m);
+  S().recording = on;
+  if (!on) S().history.clear();
+}
+
 void RecordModal(const ModalShown& shown) {
   std::lock_guard<std::mutex> l(S().m);
-  S().history.push_back(shown);
+  if (S().recording) S().history.push_back(shown);
 }
 
 std::vector<ModalShown> ModalHistory() {

@@ -1,7 +1,9 @@
 // DefWindowProc: the default behaviour of the window messages.
 #include <cstring>
 
+#include "modal_internal.h"
 #include "win32/input.h"
+#include "win32/menu.h"
 #include "win32/metrics.h"
 #include "wnd_internal.h"
 
@@ -11,6 +13,7 @@ namespace {
 
 thread_local HWND t_ncPressed = nullptr;
 thread_local int t_ncPressedHit = 0;
+thread_local HWND t_altAlone = nullptr;  // Alt went down with no other key since
 
 bool In(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
@@ -86,6 +89,12 @@ LRESULT SysCommand(HWND h, WPARAM wp, LPARAM lp) {
     case SC_MOVE:
       if (!IsZoomed(h)) TrackMoveSize(h, HTCAPTION, at);
       return 0;
+    case SC_MOUSEMENU:
+      TrackMenuBar(h, MenuBarItemAt(h, at), false);
+      return 0;
+    case SC_KEYMENU:
+      if (GetMenu(h)) TrackMenuBar(h, lp ? MenuBarItemOf(h, static_cast<char>(lp)) : 0, true);
+      return 0;
     case SC_SIZE: {
       int edge = static_cast<int>(wp & 0x000F);
       if (edge >= WMSZ_LEFT && edge <= WMSZ_BOTTOMRIGHT && !IsZoomed(h))
@@ -147,6 +156,8 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         SendMessage(h, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lp);
       } else if (wp >= HTLEFT && wp <= HTBOTTOMRIGHT) {
         SendMessage(h, WM_SYSCOMMAND, SC_SIZE + (wp - HTLEFT + WMSZ_LEFT), lp);
+      } else if (wp == HTMENU) {
+        SendMessage(h, WM_SYSCOMMAND, SC_MOUSEMENU, lp);
       } else if (wp == HTCLOSE || wp == HTMINBUTTON || wp == HTMAXBUTTON) {
         t_ncPressed = h;
         t_ncPressedHit = static_cast<int>(wp);
@@ -225,11 +236,26 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DEVICECHANGE:
     case WM_POWERBROADCAST:
       return TRUE;
+    case WM_KEYDOWN:
+      t_altAlone = nullptr;
+      return 0;
     case WM_SYSKEYDOWN:
+      t_altAlone = wp == VK_MENU && !(lp & (1 << 30)) ? h : nullptr;
       if (wp == VK_F4 && (lp & (1 << 29))) {
         HWND root = GetAncestor(h, GA_ROOT);
         SendMessage(root, WM_SYSCOMMAND, SC_CLOSE, 0);
+      } else if (wp == VK_F10) {
+        SendMessage(GetAncestor(h, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
       }
+      return 0;
+    case WM_SYSKEYUP:
+      if (wp == VK_MENU && t_altAlone == h) {
+        t_altAlone = nullptr;
+        SendMessage(GetAncestor(h, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
+      }
+      return 0;
+    case WM_SYSCHAR:
+      if (wp != ' ' && (lp & (1 << 29))) SendMessage(GetAncestor(h, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, wp);
       return 0;
   }
   return 0;

@@ -144,7 +144,7 @@ bool RunModalLoop(HWND hwnd, const std::function<bool()>& ended, const ModalLoop
       if (ended() || !IsWindow(hwnd)) return true;
       if (opt.enterIdle && owner) SendMessage(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, reinterpret_cast<LPARAM>(hwnd));
       if (!opt.kickIdle || !SendMessage(hwnd, WM_KICKIDLE, MSGF_DIALOGBOX, count++)) idle = false;
-      if (!scriptRan) {
+      if (!scriptRan && opt.runScript) {
         scriptRan = true;
         ModalScript script;
         if (TakeModalScript(kModalDialog, &script)) {

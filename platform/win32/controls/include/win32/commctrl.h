@@ -621,6 +621,8 @@ std::string TooltipShownText(HWND tooltip);
 #define DTS_TIMEFORMAT 0x0009
 #define DTS_APPCANPARSE 0x0010
 #define DTS_RIGHTALIGN 0x0020
+// The user sets a picker's value (DTN_DATETIMECHANGE follows), as its drop-down does.
+#define DTM_USERSET (DTM_FIRST + 0x70)
 #define DTM_FIRST 0x1000
 #define DTM_GETSYSTEMTIME (DTM_FIRST + 1)
 #define DTM_SETSYSTEMTIME (DTM_FIRST + 2)

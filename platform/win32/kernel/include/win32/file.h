@@ -51,7 +51,15 @@
 #define FILE_TYPE_PIPE 0x0003
 
 
-struct OVERLAPPED;
+// A position for ReadFile and WriteFile. Handles here are synchronous, so the
+// call completes before it returns; hEvent is not signalled.
+struct OVERLAPPED {
+  ULONG_PTR Internal;      // the call's result code
+  ULONG_PTR InternalHigh;  // bytes moved
+  DWORD Offset;            // position, low part
+  DWORD OffsetHigh;        // position, high part
+  HANDLE hEvent;
+};
 typedef OVERLAPPED* LPOVERLAPPED;
 
 // Opens or creates a file. The disposition answers as Windows does: CREATE_NEW
@@ -66,9 +74,12 @@ typedef OVERLAPPED* LPOVERLAPPED;
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                    DWORD disposition, DWORD flagsAndAttributes, HANDLE templateFile);
 // Reads up to toRead bytes at the file pointer; fewer at the end of the file
-// (TRUE, *read = 0 there). lpOverlapped must be null.
+// (TRUE, *read = 0 there). With overlapped, reads at its Offset/OffsetHigh and
+// leaves the file pointer alone, so threads can share a handle; nothing left
+// there: FALSE, ERROR_HANDLE_EOF.
 BOOL ReadFile(HANDLE h, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped);
-// Writes at the file pointer. A full disk: FALSE, ERROR_DISK_FULL, *written =
+// Writes at the file pointer, or with overlapped at its Offset/OffsetHigh
+// (the file pointer stays). A full disk: FALSE, ERROR_DISK_FULL, *written =
 // the bytes that did reach the file.
 BOOL WriteFile(HANDLE h, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped);
 // Moves the file pointer by the 64-bit distance (low, *high) or, with high

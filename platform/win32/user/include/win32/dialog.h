@@ -121,6 +121,7 @@ bool IsPlaceholderControl(HWND hwnd);
 struct ModalLoopOptions {
   bool kickIdle = true;
   bool enterIdle = false;  // WM_ENTERIDLE to the owner as the raw dialog manager sends
+  bool runScript = true;   // false: a queued "dialog" script waits for a dialog (message boxes)
   std::function<bool(MSG*)> pretranslate;
   ModalShown shown;  // what a "dialog" script sees
 };

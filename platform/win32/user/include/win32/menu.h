@@ -1,5 +1,6 @@
 // Menus: menu bars and pop-ups as handles, items by position or command, and
-// TrackPopupMenu whose choice comes from a script (the "menu" modal kind).
+// TrackPopupMenu and menu bars that open popup windows (or take the choice of a
+// test's script, the "menu" modal kind).
 #pragma once
 
 #include <functional>
@@ -79,7 +80,11 @@ BOOL SetMenu(HWND hwnd, HMENU menu);  // the bar of a top-level window; its clie
 HMENU GetMenu(HWND hwnd);
 BOOL DrawMenuBar(HWND hwnd);
 HMENU GetSystemMenu(HWND hwnd, BOOL revert);
-// Shows a pop-up: WM_INITMENUPOPUP to the owner, then the scripted choice. With
+// Screen rectangle of an item of hwnd's menu bar, or of an open popup showing menu.
+BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, LPRECT rect);
+// Shows a pop-up: with a queued "menu" script, WM_INITMENUPOPUP to the owner for
+// it and its sub-menus, then the scripted choice; otherwise a popup window the
+// user picks from (win32/modal_ui.h), each popup announced as it opens. With
 // TPM_RETURNCMD answers the chosen command (0 = none); otherwise posts WM_COMMAND
 // for a choice and answers TRUE. A choice that is not an enabled command counts as none.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);

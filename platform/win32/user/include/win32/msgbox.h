@@ -1,5 +1,5 @@
-// Message boxes: scripted in tests (the "MessageBox" modal kind), recorded, and
-// answered by the default button when no script waits.
+// Message boxes: scripted in tests (the "MessageBox" modal kind), else a modal
+// window of the layer (win32/modal_ui.h) that waits for the user.
 #pragma once
 
 #include "win32/scripted.h"
@@ -54,8 +54,8 @@
 #define IDTRYAGAIN 10
 #define IDCONTINUE 11
 
-// The answer of the next "MessageBox" script, else the default button's id; 0
-// for a bad type.
+// The answer of the next "MessageBox" script, else the button the user chose
+// (Enter: the default button; Esc: Cancel); 0 for a bad type.
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 inline int MessageBoxA(HWND o, LPCSTR t, LPCSTR c, UINT f) { return MessageBox(o, t, c, f); }
 BOOL MessageBeep(UINT type);  // recorded as a ModalShown of kind "beep"

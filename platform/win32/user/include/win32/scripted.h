@@ -1,5 +1,6 @@
 // Scripted modal UI: message boxes, pop-up menus and modal dialogs take their
-// answers from scripts that tests queue, and record what they showed. Any
+// answers from scripts that tests queue, and record what they showed while a
+// test has the record on; without a script they wait for the user. Any
 // later modal (file dialogs ...) uses the same queue under a kind of its own.
 #pragma once
 
@@ -45,6 +46,9 @@ void QueueModalAnswer(const std::string& kind, INT_PTR answer);
 // For modal implementations: takes the next script of a kind; false when none waits.
 bool TakeModalScript(const std::string& kind, ModalScript* script);
 size_t PendingModalScripts(const std::string& kind);
+// The record of what modals showed is kept only while recording is on: from the
+// start when SARNOVITE_RECORD_MODALS=1 (the test main sets it), or as a test sets it.
+void SetModalRecording(bool on);
 void RecordModal(const ModalShown& shown);
 std::vector<ModalShown> ModalHistory();  // oldest first
 void ClearModalScripts();  // scripts and history (tests)

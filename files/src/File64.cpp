@@ -1,4 +1,4 @@
-#include "app/File64.h"
+#include "files/File64.h"
 
 #include "win32/file.h"
 #include "win32/handle.h"

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "mfc/dialog.h"
+#include "mfc/docview.h"
+#include "mfc/filedlg.h"
 #include "win32/input.h"
 #include "win32/ui_test.h"
 
@@ -40,5 +42,16 @@ void AnswerMessageBox(int id);
 void ChooseMenu(UINT command);
 // Runs at the next modal dialog's first idle with its object (null for a raw dialog).
 void OnNextDialog(std::function<void(CDialog* dialog)> script);
+
+// The printer DCs of the last print run and preview, and the open preview window (mfc/docview.h).
+HDC LastPrinterDC();
+HDC LastPreviewDC();
+HWND PreviewWindow();
+
+// File dialogs: the script runs at the next one's first idle with its object.
+void OnNextFileDialog(std::function<void(CFileDialog*)> script);
+void FileDialogFolder(CFileDialog* dlg, const char* folder);  // the user opens a folder (OnFolderChange)
+bool FileDialogChoose(CFileDialog* dlg, const char* name);    // types name and presses OK; false when refused
+void FileDialogCancel(CFileDialog* dlg);
 
 }  // namespace mfc::test

@@ -1,11 +1,9 @@
-// The 584-byte programme-guide event record the receiver layer hands out,
-// filled from an EIT event.
+// The 584-byte programme-guide event record the receiver layer hands out and
+// the guide stores: a contract between driver and system, with no parser behind it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-
-#include "drivers/ts_parser.h"
 
 namespace drivers {
 
@@ -21,8 +19,5 @@ struct EpgEvent {
 #pragma pack(pop)
 static_assert(sizeof(EpgEvent) == 584, "EpgEvent is a 584-byte record");
 static_assert(offsetof(EpgEvent, title) == 64 && offsetof(EpgEvent, flag) == 576, "EpgEvent layout");
-
-// The record of one parsed event; texts are cut to fit and NUL-terminated.
-EpgEvent ToEpgEvent(const ParsedEvent& event);
 
 }  // namespace drivers

@@ -1,9 +1,9 @@
-#include "app/File64.h"
+#include "files/File64.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <filesystem>
+#include <fstream>
 
 #include "sarn/temp_home.h"
 #include "win32/file.h"
@@ -18,14 +18,14 @@ class File64Test : public sarn::test::HomeTest {
   // A sparse file of the given size with a marker byte at each offset given.
   void MakeSparse(const char* rel, ULONGLONG size, std::initializer_list<ULONGLONG> marks) {
     home_.Write(rel, "");
-    int fd = ::open(home_.File(rel).c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
+    std::filesystem::resize_file(home_.File(rel), size);  // sparse: no blocks behind the holes
+    std::fstream f(home_.File(rel), std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(f.is_open());
     for (ULONGLONG m : marks) {
-      char c = static_cast<char>('A' + (m >> 30));
-      ASSERT_EQ(::pwrite(fd, &c, 1, static_cast<off_t>(m)), 1);
+      f.seekp(static_cast<std::streamoff>(m));
+      f.put(static_cast<char>('A' + (m >> 30)));
     }
-    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
-    ::close(fd);
+    ASSERT_TRUE(f.flush().good());
   }
 };
 

@@ -104,3 +104,6 @@ HWND ThreadToolTip();
 }  // namespace mfc::detail
 
 HWND mfc::test::ToolTipWindow() { return mfc::detail::ThreadToolTip(); }
+HDC mfc::test::LastPrinterDC() { return mfc::detail::LastPrinterDC(); }
+HDC mfc::test::LastPreviewDC() { return mfc::detail::LastPreviewDC(); }
+HWND mfc::test::PreviewWindow() { return mfc::detail::PreviewWindow(); }

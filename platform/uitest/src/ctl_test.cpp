@@ -1,7 +1,8 @@
 // The control test driver.
 #include "win32/ctl_test.h"
 
-#include "ctl_internal.h"
+#include <strings.h>
+
 #include "win32/thread.h"
 
 namespace win32::test {
@@ -30,7 +31,7 @@ void Settle(HWND h) {
 
 void SetText(HWND control, const std::string& text) {
   HWND target = control;
-  if (ctl::CompareNoCase(ClassNameOf(control), WC_COMBOBOX) == 0)
+  if (strcasecmp(ClassNameOf(control).c_str(), WC_COMBOBOX) == 0)
     if (HWND e = GetDlgItem(control, IDC_COMBO_EDIT)) target = e;
   Click(target);
   Settle(target);
@@ -43,7 +44,7 @@ void SetText(HWND control, const std::string& text) {
 void Tick(HWND button) { Click(button); }
 
 void ChooseEntry(HWND control, int index) {
-  if (ctl::CompareNoCase(ClassNameOf(control), WC_COMBOBOX) == 0) {
+  if (strcasecmp(ClassNameOf(control).c_str(), WC_COMBOBOX) == 0) {
     int top = static_cast<int>(SendMessage(control, CB_GETTOPINDEX, 0, 0));
     int itemHeight = static_cast<int>(SendMessage(control, CB_GETITEMHEIGHT, 0, 0));
     RECT r;
@@ -128,7 +129,7 @@ void DragSlider(HWND trackbar, int pos) {
 }
 
 void SetDateTime(HWND picker, const SYSTEMTIME& st) {
-  SendMessage(picker, ctl::kDtmUserSet, GDT_VALID, reinterpret_cast<LPARAM>(&st));
+  SendMessage(picker, DTM_USERSET, GDT_VALID, reinterpret_cast<LPARAM>(&st));
 }
 
 }  // namespace win32::test

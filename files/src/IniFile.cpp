@@ -1,4 +1,4 @@
-#include "skin/IniFile.h"
+#include "files/IniFile.h"
 
 #include <vector>
 
