@@ -597,6 +597,7 @@ HRESULT DvbSplitter::DeliverPending() {
     units.swap(pendingUnits_);
   }
   for (Unit& u : units) {
+    if (u.pin == video_ && !videoOn_ && !recording_) continue;  // switched off since it was parsed
     REFERENCE_TIME start = u.start;
     HRESULT hr = u.pin->DeliverUnit(u.pes.data() + u.offset, u.pes.size() - u.offset, u.timed ? &start : nullptr,
                                     u.sync);

@@ -211,9 +211,10 @@ bool CFilterGraph::InGraph(IBaseFilter* f) {
   return false;
 }
 
+// The filter list's lock is not held while the filter is called: a filter
+// asks the graph for its filters under its own lock.
 STDMETHODIMP CFilterGraph::AddFilter(IBaseFilter* filter, LPCWSTR name) {
   if (!filter) return E_POINTER;
-  std::lock_guard<std::recursive_mutex> g(m_lock);
   if (InGraph(filter)) return VFW_E_DUPLICATE_NAME;
   std::wstring base;
   if (name) {
@@ -228,6 +229,7 @@ STDMETHODIMP CFilterGraph::AddFilter(IBaseFilter* filter, LPCWSTR name) {
     }
     if (base.empty()) base = L"Filter";
   }
+  std::unique_lock<std::recursive_mutex> g(m_lock);
   std::wstring unique = base;
   HRESULT result = S_OK;
   for (int n = 1;; ++n) {
@@ -240,18 +242,23 @@ STDMETHODIMP CFilterGraph::AddFilter(IBaseFilter* filter, LPCWSTR name) {
     unique = base + suffix;
     if (name) result = VFW_S_DUPLICATE_NAME;
   }
+  g.unlock();
   HRESULT hr = filter->JoinFilterGraph(static_cast<IFilterGraph*>(static_cast<IGraphBuilder*>(this)), unique.c_str());
   if (FAILED(hr)) return hr;
   filter->AddRef();
+  g.lock();
   m_filters.push_back({filter, unique});
   return result;
 }
 
 STDMETHODIMP CFilterGraph::RemoveFilter(IBaseFilter* filter) {
   if (!filter) return E_POINTER;
-  std::lock_guard<std::recursive_mutex> g(m_lock);
-  auto it = std::find_if(m_filters.begin(), m_filters.end(), [&](const Entry& e) { return e.filter == filter; });
-  if (it == m_filters.end()) return VFW_E_NOT_FOUND;
+  {
+    std::lock_guard<std::recursive_mutex> g(m_lock);
+    auto it = std::find_if(m_filters.begin(), m_filters.end(), [&](const Entry& e) { return e.filter == filter; });
+    if (it == m_filters.end()) return VFW_E_NOT_FOUND;
+    m_filters.erase(it);
+  }
   if (m_state != State_Stopped) filter->Stop();
   auto pins = Pins(filter);
   for (auto* p : pins) {
@@ -263,7 +270,6 @@ STDMETHODIMP CFilterGraph::RemoveFilter(IBaseFilter* filter) {
     p->Disconnect();
   }
   ReleaseAll(pins);
-  m_filters.erase(it);
   filter->JoinFilterGraph(nullptr, nullptr);
   filter->Release();
   return S_OK;
