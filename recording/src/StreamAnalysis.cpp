@@ -5,6 +5,7 @@
 
 #include "files/File64.h"
 #include "recording/RecordFile.h"
+#include "stream/pes_time.h"
 #include "win32/file.h"
 
 namespace {
@@ -19,10 +20,7 @@ bool IsStartCode(const BYTE* p, size_t n, size_t i) {
 // Audio and private stream 1: the ids whose time stamps give the playing time.
 bool IsTimedId(BYTE id) { return id == 0xBD || (id >= 0xC0 && id <= 0xDF); }
 
-uint64_t DecodePts(const BYTE* b) {
-  return (static_cast<uint64_t>((b[0] >> 1) & 7) << 30) | (static_cast<uint64_t>(b[1]) << 22) |
-         (static_cast<uint64_t>(b[2] >> 1) << 15) | (static_cast<uint64_t>(b[3]) << 7) | (b[4] >> 1);
-}
+uint64_t DecodePts(const BYTE* b) { return stream::ReadPesTime(b); }
 
 // The PTS of the header at i (start code and timed id already seen): the
 // MPEG-1 form with a buffer field, else the MPEG-2 form. *last is the last

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "receive/ProgramStreamWriter.h"
+#include "stream/pes_time.h"
 
 namespace {
 
@@ -15,18 +16,9 @@ constexpr uint64_t kPtsOffset = 30000;  // times written are a third of a second
 bool IsAudioId(uint8_t s) { return (s >= 0xC0 && s <= 0xDE) || s == 0xBD; }
 bool IsVideoId(uint8_t s) { return s >= 0xE0 && s <= 0xEE; }
 
-uint64_t ReadTime(const uint8_t* p) {
-  return (static_cast<uint64_t>((p[0] >> 1) & 0x07) << 30) | (static_cast<uint64_t>(p[1]) << 22) |
-         (static_cast<uint64_t>(p[2] >> 1) << 15) | (static_cast<uint64_t>(p[3]) << 7) | (p[4] >> 1);
-}
+uint64_t ReadTime(const uint8_t* p) { return stream::ReadPesTime(p); }
 
-void PutTime(uint8_t* p, uint8_t prefix, uint64_t t) {
-  p[0] = static_cast<uint8_t>((prefix << 4) | ((t >> 29) & 0x0E) | 1);
-  p[1] = static_cast<uint8_t>(t >> 22);
-  p[2] = static_cast<uint8_t>(((t >> 14) & 0xFE) | 1);
-  p[3] = static_cast<uint8_t>(t >> 7);
-  p[4] = static_cast<uint8_t>(((t << 1) & 0xFE) | 1);
-}
+void PutTime(uint8_t* p, uint8_t prefix, uint64_t t) { stream::WritePesTime(p, prefix, t); }
 
 // A sequence header start within the first bytes of a payload.
 bool HasSequenceHeader(const uint8_t* p, size_t n) {

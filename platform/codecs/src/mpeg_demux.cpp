@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "stream/ts_packet.h"
+
 namespace codecs {
 namespace {
 
@@ -42,18 +44,12 @@ struct TsPacket {
 };
 
 bool ParseTsPacket(const uint8_t* p, TsPacket* out) {
-  if (p[0] != 0x47) return false;
-  out->pid = static_cast<uint16_t>(((p[1] & 0x1F) << 8) | p[2]);
-  out->start = p[1] & 0x40;
-  const int afc = (p[3] >> 4) & 3;
-  size_t pos = 4;
-  if (afc == 2 || afc == 0) return false;  // no payload
-  if (afc == 3) {
-    pos += 1 + size_t{p[4]};
-    if (pos > kTsPacket) return false;
-  }
-  out->payload = p + pos;
-  out->size = kTsPacket - pos;
+  stream::TsPacket t;
+  if (!stream::ReadTsPacket(p, &t) || !t.payload) return false;  // no payload
+  out->pid = t.pid;
+  out->start = t.payloadStart;
+  out->payload = t.payload;
+  out->size = t.payloadSize;
   return true;
 }
 

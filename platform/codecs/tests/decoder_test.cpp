@@ -144,7 +144,7 @@ TEST_F(DecoderTest, RenderWithoutDecodersPullsARegisteredOne) {
 
 TEST_F(DecoderTest, H264DecodersTakeOnlyH264) {
   const auto& pictures = Pictures("libx264");
-  if (pictures.empty()) GTEST_SKIP() << "no H.264 encoder";
+  ASSERT_FALSE(pictures.empty()) << "no H.264 encoder (scripts/setup installs libx264)";
   for (const CLSID* h264 : {&CLSID_DecoderKind2H264, &CLSID_DecoderKind5H264}) {
     Graph g;
     auto* src = new PlaySource;
@@ -650,7 +650,7 @@ TEST_F(DecoderTest, ChannelSelectionOfBothAudioInterfaces) {
 
 TEST_F(DecoderTest, Ac3ReachesTheRendererAsPcm) {
   auto frames = EncodeAudio("ac3", 48000, 6);
-  if (frames.empty()) GTEST_SKIP() << "no AC-3 encoder";
+  ASSERT_FALSE(frames.empty()) << "no AC-3 encoder in libavcodec";
   Graph g;
   auto* src = new PlaySource;
   IPin* audio = src->AddStream(Ac3AudioType(48000, 2), Timed(frames, 320000));

@@ -208,7 +208,7 @@ TEST_F(EncoderTest, AudioOnlyRecordingHasOneStream) {
   ASSERT_GT(audio.size(), 1000u);
   EXPECT_EQ(audio[0], 0xFF);
   EXPECT_EQ(audio[1] & 0xE0, 0xE0) << "an MPEG audio frame header first";
-  if (!HaveFfprobe()) GTEST_SKIP() << "no ffprobe";
+  ASSERT_TRUE(HaveFfprobe()) << "no ffprobe (scripts/setup installs ffmpeg)";
   for (const char* name : {"fm.mpg", "fm-ns.mpa"}) {
     const std::string probe = Probe(home_.File(name));
     EXPECT_NE(probe.find("codec_name=mp2"), std::string::npos) << name << probe;

@@ -113,7 +113,7 @@ TEST_F(KxDecTest, FirstIFrameOfEachContainer) {
 
 TEST_F(KxDecTest, FirstIdrPictureOfH264) {
   const std::vector<Bytes> p = Make("libx264");
-  if (p.empty()) GTEST_SKIP() << "no H.264 encoder";
+  ASSERT_FALSE(p.empty()) << "no H.264 encoder (scripts/setup installs libx264)";
   struct Case {
     const char* name;
     Bytes bytes;

@@ -15,12 +15,6 @@ namespace display {
 
 namespace {
 
-VOID CALLBACK WatchHostWindow(HWND, UINT, UINT_PTR, DWORD) {
-  if (!HostQuitRequested()) return;
-  win32::CancelModalWindows();
-  if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_CLOSE);
-}
-
 std::string g_screenshot;
 bool g_screenshotFailed = false;
 
@@ -48,9 +42,9 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
   g_screenshot = TakeScreenshotOption(&argc, argv);
   if (!g_screenshot.empty()) SetTimer(nullptr, 0, kScreenshotDelayMs, TakeScreenshot);
   // With a desktop there, the windows are shown in a real window; else headless.
-  if (ShouldShow() && StartHost({info.title})) SetTimer(nullptr, 0, 100, WatchHostWindow);
+  if (ShouldShow()) StartNativeWindows();
   int code = AfxWinMain(argc, argv, info.name);
-  StopHost();
+  StopNativeWindows();
   return g_screenshotFailed ? 1 : code;
 }
 

@@ -10,10 +10,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "display/display.h"
+#include "gdi/gdi.h"
 #include "win32/message.h"
 #include "win32/metrics.h"
 #include "win32/window.h"
@@ -22,6 +24,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 #endif
 
 // What the X and SDL libraries keep for the life of the process is theirs.
@@ -65,6 +68,11 @@ class Xvfb {
     }
   }
   const std::string& Display() const { return display_; }
+  // One server for the program: the video subsystem stays connected to the first it used.
+  static Xvfb& Shared() {
+    static Xvfb server;
+    return server;
+  }
 
  private:
   pid_t pid_ = -1;
@@ -108,7 +116,7 @@ TEST(Host, WindowAppearsAndAClickReachesTheWindowBelow) {
 #ifndef SARN_HAVE_XTEST
   GTEST_SKIP() << "built without XTest";
 #else
-  Xvfb server;
+  Xvfb& server = Xvfb::Shared();
   if (server.Display().empty()) GTEST_SKIP() << "no X server could start";
   setenv("DISPLAY", server.Display().c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -156,6 +164,129 @@ TEST(Host, WindowAppearsAndAClickReachesTheWindowBelow) {
   XCloseDisplay(x);
   DestroyWindow(w);
   UnregisterClass("HostClick", nullptr);
+#endif
+}
+
+#ifdef SARN_HAVE_XTEST
+// The X top-level window of a title, 0 when none is viewable.
+Window TopLevel(Display* x, const char* title) {
+  Window root, parent, *kids = nullptr, found = 0;
+  unsigned n = 0;
+  if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &kids, &n)) return 0;
+  for (unsigned i = 0; i < n && !found; ++i) {
+    char* name = nullptr;
+    XWindowAttributes a;
+    if (XFetchName(x, kids[i], &name) && name && std::string(name) == title && XGetWindowAttributes(x, kids[i], &a) &&
+        a.map_state == IsViewable)
+      found = kids[i];
+    if (name) XFree(name);
+  }
+  if (kids) XFree(kids);
+  return found;
+}
+
+struct Moves {
+  int count = 0;
+  POINT at{};
+};
+
+LRESULT CALLBACK MoveProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_MOVE)
+    if (auto* m = reinterpret_cast<Moves*>(GetWindowLongPtr(h, GWLP_USERDATA))) {
+      ++m->count;
+      m->at = POINT{static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))};
+    }
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+void PumpFor(int ms, const std::function<bool()>& done) {
+  for (int i = 0; i < ms / 20 && !done(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  }
+}
+#endif
+
+TEST(NativeWindows, EachTopLevelWindowIsAHostWindowAtItsPlaceShapedByItsRegion) {
+#ifndef SARN_HAVE_XTEST
+  GTEST_SKIP() << "built without XTest";
+#else
+  Xvfb& server = Xvfb::Shared();
+  if (server.Display().empty()) GTEST_SKIP() << "no X server could start";
+  setenv("DISPLAY", server.Display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  Display* x = XOpenDisplay(server.Display().c_str());
+  if (!x) GTEST_SKIP() << "the X server does not answer";
+
+  WNDCLASS wc{};
+  wc.lpfnWndProc = MoveProc;
+  wc.lpszClassName = "NativeMoves";
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  RegisterClass(&wc);
+  Moves moves;
+  HWND frame = CreateWindowEx(0, "NativeMoves", "Native frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 40, 400, 300,
+                              nullptr, nullptr, nullptr, nullptr);
+  SetWindowLongPtr(frame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&moves));
+  HWND panel = CreateWindowEx(WS_EX_TOOLWINDOW, "NativeMoves", "Native panel", WS_POPUP | WS_VISIBLE, 500, 100, 200, 120,
+                              frame, nullptr, nullptr, nullptr);
+  SetWindowRgn(panel, CreateEllipticRgn(0, 0, 200, 120), FALSE);
+
+  ASSERT_TRUE(display::StartNativeWindows());
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);  // the host's screen
+  Window xf = 0, xp = 0;
+  PumpFor(5000, [&] { return (xf = TopLevel(x, "Native frame")) && (xp = TopLevel(x, "Native panel")); });
+  ASSERT_TRUE(xf && xp);
+  auto position = [&](Window w) {
+    XWindowAttributes a{};
+    XGetWindowAttributes(x, w, &a);
+    return POINT{a.x, a.y};
+  };
+  PumpFor(2000, [&] { return position(xf).x == 50 && position(xp).x == 500; });
+  EXPECT_EQ(position(xf).x, 50);
+  EXPECT_EQ(position(xf).y, 40);
+  EXPECT_EQ(position(xp).x, 500);
+  EXPECT_EQ(position(xp).y, 100);
+
+  // The panel's shape is its elliptic region: the corner is out, the middle in.
+  auto inShape = [&](Window w, int px, int py) {
+    int count = 0, ordering = 0;
+    XRectangle* r = XShapeGetRectangles(x, w, ShapeBounding, &count, &ordering);
+    bool in = false;
+    for (int i = 0; i < count; ++i)
+      in = in || (px >= r[i].x && px < r[i].x + r[i].width && py >= r[i].y && py < r[i].y + r[i].height);
+    if (r) XFree(r);
+    return in;
+  };
+  PumpFor(2000, [&] { return !inShape(xp, 2, 2); });
+  EXPECT_FALSE(inShape(xp, 2, 2));
+  EXPECT_TRUE(inShape(xp, 100, 60));
+  EXPECT_TRUE(inShape(xf, 2, 2));  // the frame stays a rectangle
+
+  // The layer moves the host window; an X client's move reaches the layer as WM_MOVE.
+  SetWindowPos(frame, nullptr, 80, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  PumpFor(2000, [&] { return position(xf).x == 80; });
+  EXPECT_EQ(position(xf).x, 80);
+  EXPECT_EQ(position(xf).y, 60);
+  moves = Moves{};
+  XMoveWindow(x, xf, 200, 150);
+  XFlush(x);
+  RECT r{};
+  PumpFor(3000, [&] { return GetWindowRect(frame, &r) && r.left == 200 && moves.count > 0; });
+  EXPECT_EQ(r.left, 200);
+  EXPECT_EQ(r.top, 150);
+  EXPECT_GE(moves.count, 1);
+  POINT client{0, 0};
+  ClientToScreen(frame, &client);
+  EXPECT_EQ(moves.at.x, client.x);  // WM_MOVE carries the client area's corner
+
+  display::StopNativeWindows();
+  EXPECT_FALSE(display::NativeWindowsRunning());
+  DestroyWindow(panel);
+  DestroyWindow(frame);
+  UnregisterClass("NativeMoves", nullptr);
+  win32::SetDesktopSize(1920, 1080);
+  XCloseDisplay(x);
 #endif
 }
 

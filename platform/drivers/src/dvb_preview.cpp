@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include "drivers/dvb_subtitles.h"
+#include "stream/ts_packet.h"
 
 namespace drivers {
 
@@ -36,11 +37,10 @@ std::vector<uint8_t> ElementaryStream(const std::string& ts, int pid) {
   bool started = false;
   for (size_t at = 0; at + 188 <= ts.size(); at += 188) {
     const auto* p = reinterpret_cast<const uint8_t*>(ts.data() + at);
-    if (p[0] != 0x47 || (((p[1] & 0x1F) << 8) | p[2]) != pid || !(p[3] & 0x10)) continue;
-    size_t off = 4;
-    if (p[3] & 0x20) off += 1 + p[4];
-    if (off >= 188) continue;
-    if (p[1] & 0x40) {
+    stream::TsPacket t;
+    if (!stream::ReadTsPacket(p, &t) || t.pid != pid || !t.payload) continue;
+    size_t off = static_cast<size_t>(t.payload - p);
+    if (t.payloadStart) {
       // PES header: 6 fixed bytes, 3 more, then the header data.
       if (off + 9 > 188 || p[off] != 0 || p[off + 1] != 0 || p[off + 2] != 1) continue;
       off += 9 + p[off + 8];

@@ -10,6 +10,8 @@
 
 #include "drivers/dvb_filters.h"
 #include "drivers/dvb_source.h"
+#include "stream/pes_time.h"
+#include "stream/ts_packet.h"
 
 namespace drivers {
 namespace {
@@ -21,20 +23,13 @@ constexpr size_t kAudioBuffer = 1 << 16;
 int Pid(const uint8_t* p) { return ((p[1] & 0x1F) << 8) | p[2]; }
 
 const uint8_t* Payload(const uint8_t* p, size_t* size) {
-  if (!(p[3] & 0x10)) return nullptr;
-  size_t off = 4;
-  if (p[3] & 0x20) off += 1 + p[4];
-  if (off >= kPacket) return nullptr;
-  *size = kPacket - off;
-  return p + off;
+  stream::TsPacket t;
+  if (!stream::ReadTsPacket(p, &t) || !t.payload) return nullptr;
+  *size = t.payloadSize;
+  return t.payload;
 }
 
 bool IsAc3Type(int streamType) { return streamType == 0x81 || streamType == 0x06; }
-
-int64_t PesTimestamp(const uint8_t* t) {
-  return (int64_t{(t[0] >> 1) & 7} << 30) | (int64_t{t[1]} << 22) | (int64_t{t[2] >> 1} << 15) |
-         (int64_t{t[3]} << 7) | (t[4] >> 1);
-}
 
 // Reads the bits of an H.264 NAL unit with its emulation-prevention bytes removed.
 class BitReader {
@@ -560,7 +555,7 @@ HRESULT DvbSplitter::DeliverPes(Pes* pes, const std::vector<uint8_t>& data) {
   REFERENCE_TIME start = 0;
   REFERENCE_TIME* time = nullptr;
   if (data[7] & 0x80) {
-    const int64_t pts = PesTimestamp(data.data() + 9);
+    const int64_t pts = static_cast<int64_t>(stream::ReadPesTime(data.data() + 9));
     if (firstPts_ < 0) firstPts_ = pts;
     const bool recording = recording_.load();
     const int speed = recording ? 1 : std::max(1, speed_.load());

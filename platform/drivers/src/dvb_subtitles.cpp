@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "stream/pes_time.h"
 #include "test_picture.h"
 
 namespace drivers {
@@ -314,8 +315,7 @@ bool SubtitleDecoder::PushPes(const uint8_t* pes, size_t size) {
   if (start + 2 > size) return false;
   if (pes[7] & 0x80) {
     const uint8_t* t = pes + 9;
-    pts_ = (int64_t{t[0]} >> 1 & 7) << 30 | int64_t{t[1]} << 22 | (int64_t{t[2]} >> 1) << 15 | int64_t{t[3]} << 7 |
-           int64_t{t[4]} >> 1;
+    pts_ = static_cast<int64_t>(stream::ReadPesTime(t));
   }
   const uint8_t* d = pes + start;
   const size_t n = size - start;

@@ -8,6 +8,9 @@
 
 #include <sys/stat.h>
 
+#include "stream/pes_time.h"
+#include "stream/ts_packet.h"
+
 
 namespace drivers {
 namespace {
@@ -20,44 +23,17 @@ int Pid(const uint8_t* p) { return ((p[1] & 0x1F) << 8) | p[2]; }
 bool HasPayload(const uint8_t* p) { return (p[3] & 0x10) != 0; }
 bool HasPcr(const uint8_t* p) { return (p[3] & 0x20) && p[4] >= 7 && (p[5] & 0x10); }
 
-int64_t ReadPcr(const uint8_t* p) {
-  const uint8_t* a = p + 6;
-  int64_t base = (int64_t{a[0]} << 25) | (int64_t{a[1]} << 17) | (int64_t{a[2]} << 9) | (int64_t{a[3]} << 1) | (a[4] >> 7);
-  int ext = ((a[4] & 1) << 8) | a[5];
-  return base * 300 + ext;
-}
+int64_t ReadPcr(const uint8_t* p) { return stream::ReadPcr(p + 6); }
 
-void WritePcr(uint8_t* p, int64_t pcr) {
-  int64_t base = pcr / 300;
-  int ext = static_cast<int>(pcr % 300);
-  uint8_t* a = p + 6;
-  a[0] = static_cast<uint8_t>(base >> 25);
-  a[1] = static_cast<uint8_t>(base >> 17);
-  a[2] = static_cast<uint8_t>(base >> 9);
-  a[3] = static_cast<uint8_t>(base >> 1);
-  a[4] = static_cast<uint8_t>(((base & 1) << 7) | 0x7E | ((ext >> 8) & 1));
-  a[5] = static_cast<uint8_t>(ext);
-}
+void WritePcr(uint8_t* p, int64_t pcr) { stream::WritePcr(p + 6, pcr); }
 
-int64_t ReadTimestamp(const uint8_t* t) {
-  return (int64_t{(t[0] >> 1) & 7} << 30) | (int64_t{t[1]} << 22) | (int64_t{t[2] >> 1} << 15) |
-         (int64_t{t[3]} << 7) | (t[4] >> 1);
-}
-
-void WriteTimestamp(uint8_t* t, int64_t v) {
-  t[0] = static_cast<uint8_t>((t[0] & 0xF0) | ((v >> 29) & 0x0E) | 1);
-  t[1] = static_cast<uint8_t>(v >> 22);
-  t[2] = static_cast<uint8_t>(((v >> 14) & 0xFE) | 1);
-  t[3] = static_cast<uint8_t>(v >> 7);
-  t[4] = static_cast<uint8_t>(((v << 1) & 0xFE) | 1);
-}
+// Keeps the prefix of the stamp it overwrites.
+void WriteTimestamp(uint8_t* t, int64_t v) { stream::WritePesTime(t, static_cast<uint8_t>(t[0] >> 4), static_cast<uint64_t>(v)); }
 
 // Start of the payload, or null when the packet carries none.
 const uint8_t* Payload(const uint8_t* p) {
-  if (!HasPayload(p)) return nullptr;
-  size_t off = 4;
-  if (p[3] & 0x20) off += 1 + p[4];
-  return off < kPacket ? p + off : nullptr;
+  stream::TsPacket t;
+  return stream::ReadTsPacket(p, &t) ? t.payload : nullptr;
 }
 
 bool Analyse(TunedStream* s, std::string* error) {
@@ -154,8 +130,8 @@ void StreamLoop::Patch(uint8_t* p) const {
   if (sid < 0xC0 && sid != 0xBD) return;  // only audio, video and private streams carry times
   const int flags = pes[7] >> 6;
   const int64_t shift = pcrShift / 300;
-  if (flags & 2) WriteTimestamp(pes + 9, (ReadTimestamp(pes + 9) + shift) % kPtsWrap);
-  if (flags == 3 && pes + 19 <= p + kPacket) WriteTimestamp(pes + 14, (ReadTimestamp(pes + 14) + shift) % kPtsWrap);
+  if (flags & 2) WriteTimestamp(pes + 9, (static_cast<int64_t>(stream::ReadPesTime(pes + 9)) + shift) % kPtsWrap);
+  if (flags == 3 && pes + 19 <= p + kPacket) WriteTimestamp(pes + 14, (static_cast<int64_t>(stream::ReadPesTime(pes + 14)) + shift) % kPtsWrap);
 }
 
 size_t StreamLoop::Read(uint8_t* out, size_t size) {

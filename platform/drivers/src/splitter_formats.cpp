@@ -5,6 +5,7 @@
 
 #include "dshow/amvideo.h"
 #include "dshow/uuids.h"
+#include "stream/ts_packet.h"
 
 namespace drivers {
 
@@ -14,10 +15,10 @@ std::vector<uint8_t> ElementaryStart(const std::string& ts, int pid, size_t max)
   bool inPes = false;
   for (size_t off = 0; off + 188 <= ts.size() && es.size() < max; off += 188) {
     const auto* p = reinterpret_cast<const uint8_t*>(ts.data() + off);
-    if (p[0] != 0x47 || ((p[1] & 0x1F) << 8 | p[2]) != pid || (p[3] & 0xC0) || !(p[3] & 0x10)) continue;
-    size_t pos = 4 + ((p[3] & 0x20) ? 1 + p[4] : 0);
-    if (pos >= 188) continue;
-    if (p[1] & 0x40) {
+    stream::TsPacket t;
+    if (!stream::ReadTsPacket(p, &t) || t.pid != pid || t.scrambling || !t.payload) continue;
+    size_t pos = static_cast<size_t>(t.payload - p);
+    if (t.payloadStart) {
       if (pos + 9 > 188 || p[pos] || p[pos + 1] || p[pos + 2] != 1) continue;
       pos += 9 + p[pos + 8];
       if (pos >= 188) continue;

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "drivers/ts_generator.h"
+#include "stream/ts_packet.h"
 
 namespace drivers {
 
@@ -224,11 +225,10 @@ void TeletextDecoder::PushPes(const uint8_t* pes, size_t size) {
 void TeletextDecoder::PushTransportStream(const uint8_t* data, size_t size, uint16_t pid) {
   for (size_t off = 0; off + 188 <= size; off += 188) {
     const uint8_t* p = data + off;
-    if (p[0] != 0x47 || ((p[1] & 0x1F) << 8 | p[2]) != pid || (p[3] & 0xC0)) continue;
-    const bool start = p[1] & 0x40;
-    size_t pos = 4;
-    if (p[3] & 0x20) pos += 1 + p[4];
-    if (!(p[3] & 0x10) || pos >= 188) continue;
+    stream::TsPacket t;
+    if (!stream::ReadTsPacket(p, &t) || t.pid != pid || t.scrambling || !t.payload) continue;
+    const bool start = t.payloadStart;
+    const size_t pos = static_cast<size_t>(t.payload - p);
     if (start) {
       if (!pes_.empty()) PushPes(pes_.data(), pes_.size());
       pes_.assign(p + pos, p + 188);

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "stream/pes_time.h"
+#include "stream/ts_packet.h"
+
 namespace drivers::ts {
 
 uint32_t Crc32(const uint8_t* data, size_t size) {
@@ -16,24 +19,12 @@ uint32_t Crc32(const uint8_t* data, size_t size) {
 namespace {
 
 void PutTimestamp(std::vector<uint8_t>* out, uint8_t prefix, int64_t ts) {
-  uint64_t t = static_cast<uint64_t>(ts) & 0x1FFFFFFFFull;
-  out->push_back(static_cast<uint8_t>(prefix << 4 | ((t >> 29) & 0x0E) | 1));
-  out->push_back(static_cast<uint8_t>(t >> 22));
-  out->push_back(static_cast<uint8_t>(((t >> 14) & 0xFE) | 1));
-  out->push_back(static_cast<uint8_t>(t >> 7));
-  out->push_back(static_cast<uint8_t>(((t << 1) & 0xFE) | 1));
+  uint8_t t[5];
+  stream::WritePesTime(t, prefix, static_cast<uint64_t>(ts));
+  out->insert(out->end(), t, t + 5);
 }
 
-void PutPcr(uint8_t* p, int64_t pcr) {
-  uint64_t base = static_cast<uint64_t>(pcr / 300) & 0x1FFFFFFFFull;
-  uint32_t ext = static_cast<uint32_t>(pcr % 300);
-  p[0] = static_cast<uint8_t>(base >> 25);
-  p[1] = static_cast<uint8_t>(base >> 17);
-  p[2] = static_cast<uint8_t>(base >> 9);
-  p[3] = static_cast<uint8_t>(base >> 1);
-  p[4] = static_cast<uint8_t>((base & 1) << 7 | 0x7E | (ext >> 8));
-  p[5] = static_cast<uint8_t>(ext);
-}
+void PutPcr(uint8_t* p, int64_t pcr) { stream::WritePcr(p, pcr); }
 
 // The key stream depends only on what the packet itself shows, so a module
 // that knows the CA system can undo it packet by packet.

@@ -26,6 +26,8 @@ extern "C" {
 #include <dvbpsi/dr_4d.h>
 }
 
+#include "stream/ts_packet.h"
+
 namespace drivers {
 
 namespace {
@@ -354,10 +356,9 @@ class Reader {
   }
 
   void Time(const uint8_t* p) {
-    if (out_->utc || !(p[1] & 0x40) || (p[3] & 0x10) == 0) return;
-    size_t at = 4;
-    if (p[3] & 0x20) at += 1 + p[4];
-    if (at >= 188) return;
+    stream::TsPacket t;
+    if (out_->utc || !stream::ReadTsPacket(p, &t) || !t.payloadStart || !t.payload) return;
+    size_t at = static_cast<size_t>(t.payload - p);
     at += 1 + p[at];  // pointer field
     if (at + 8 > 188 || (p[at] != 0x70 && p[at] != 0x73)) return;
     uint64_t v = 0;

@@ -1,6 +1,5 @@
-// The common main of the suite's windowed programs: "--version", the real
-// desktop window when a display is there (its close button closes the main
-// window), "--screenshot FILE" (the desktop saved kScreenshotDelayMs after
+// The common main of the suite's windowed programs: "--version", native host
+// windows for the program's windows when a display is there, "--screenshot FILE" (the desktop saved kScreenshotDelayMs after
 // start, then the main window closed), then the class library's message loop.
 #pragma once
 

@@ -1,0 +1,314 @@
+// Native windows: each visible top-level window of the layer is an SDL2 window of
+// its own at its place on the host's screen. The layer draws frames itself, so
+// the host windows are borderless; regions shape them; moves and sizes go both ways.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#ifdef SARN_HAVE_XSHAPE
+#include <X11/extensions/shape.h>
+#endif
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "display/display.h"
+#include "gdi/gdi.h"
+#include "keys.h"
+#include "win32/input.h"
+#include "win32/metrics.h"
+#include "win32/rect.h"
+#include "win32/window.h"
+
+namespace display {
+namespace {
+
+struct Native {
+  SDL_Window* win = nullptr;
+  SDL_Renderer* ren = nullptr;
+  SDL_Texture* tex = nullptr;
+  RECT rect{};         // where the host window is, as the layer last knew it
+  uint64_t shown = 0;  // hash of the picture uploaded last
+  HRGN region = nullptr;
+};
+
+struct State {
+  std::thread thread;
+  std::atomic<bool> stop{false}, running{false}, quit{false};
+  std::mutex m;
+  std::condition_variable cv;
+  bool started = false, ok = false;
+  std::map<HWND, Native> windows;
+  UINT lastKeyDown = 0;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+std::vector<HWND> VisibleTops() {
+  std::vector<HWND> all, out;
+  EnumWindows([](HWND h, LPARAM p) { reinterpret_cast<std::vector<HWND>*>(p)->push_back(h); return TRUE; },
+              reinterpret_cast<LPARAM>(&all));
+  for (HWND h : all) {
+    LONG style = GetWindowLong(h, GWL_STYLE);
+    RECT r;
+    if ((style & WS_VISIBLE) && !(style & WS_MINIMIZE) && GetWindowRect(h, &r) && r.right > r.left && r.bottom > r.top)
+      out.push_back(h);
+  }
+  return out;
+}
+
+HWND WindowOf(uint32_t id) {
+  for (auto& [h, n] : S().windows)
+    if (SDL_GetWindowID(n.win) == id) return h;
+  return nullptr;
+}
+
+void Drop(Native& n) {
+  if (n.tex) SDL_DestroyTexture(n.tex);
+  if (n.ren) SDL_DestroyRenderer(n.ren);
+  if (n.win) SDL_DestroyWindow(n.win);
+  n = Native{};
+}
+
+// The window region as the host window's shape (the X shape extension).
+void Shape(HWND h, Native& n) {
+  HRGN rgn = win32::WindowRegion(h);
+  if (rgn == n.region) return;
+  n.region = rgn;
+#ifdef SARN_HAVE_XSHAPE
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(n.win, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  ::Display* x = info.info.x11.display;
+  ::Window w = info.info.x11.window;
+  if (!rgn) {
+    XShapeCombineMask(x, w, ShapeBounding, 0, 0, None, ShapeSet);
+  } else {
+    DWORD bytes = GetRegionData(rgn, 0, nullptr);
+    std::vector<char> buf(bytes);
+    auto* data = reinterpret_cast<RGNDATA*>(buf.data());
+    if (!bytes || !GetRegionData(rgn, bytes, data)) return;
+    const RECT* rects = reinterpret_cast<const RECT*>(data->Buffer);
+    std::vector<XRectangle> xr;
+    for (DWORD i = 0; i < data->rdh.nCount; ++i)
+      xr.push_back(XRectangle{static_cast<short>(rects[i].left), static_cast<short>(rects[i].top),
+                              static_cast<unsigned short>(rects[i].right - rects[i].left),
+                              static_cast<unsigned short>(rects[i].bottom - rects[i].top)});
+    XShapeCombineRectangles(x, w, ShapeBounding, 0, 0, xr.data(), static_cast<int>(xr.size()), ShapeSet, Unsorted);
+  }
+  XFlush(x);
+#endif
+}
+
+Native Open(HWND h, const RECT& r) {
+  Native n;
+  int w = r.right - r.left, ht = r.bottom - r.top;
+  LONG ex = GetWindowLong(h, GWL_EXSTYLE);
+  Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
+  if (ex & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  if ((ex & WS_EX_TOOLWINDOW) || GetWindow(h, GW_OWNER)) flags |= SDL_WINDOW_SKIP_TASKBAR;
+  if (win32::ClassNameOf(h) == "#32768") flags |= SDL_WINDOW_POPUP_MENU;
+  std::string title = win32::WindowText(h);
+  n.win = SDL_CreateWindow(title.c_str(), r.left, r.top, w, ht, flags);
+  if (!n.win) return n;
+  n.ren = SDL_CreateRenderer(n.win, -1, SDL_RENDERER_SOFTWARE);
+  n.rect = r;
+  return n;
+}
+
+// Brings the host windows in line with the layer's: new, gone, moved, resized, repainted.
+void Sync() {
+  State& s = S();
+  std::vector<HWND> tops = VisibleTops();
+  for (auto it = s.windows.begin(); it != s.windows.end();) {
+    if (std::find(tops.begin(), tops.end(), it->first) == tops.end()) {
+      Drop(it->second);
+      it = s.windows.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (HWND h : tops) {
+    RECT r;
+    GetWindowRect(h, &r);
+    auto it = s.windows.find(h);
+    if (it == s.windows.end()) {
+      Native n = Open(h, r);
+      if (!n.win) continue;
+      it = s.windows.emplace(h, n).first;
+    }
+    Native& n = it->second;
+    int w = r.right - r.left, ht = r.bottom - r.top;
+    if (!EqualRect(&r, &n.rect)) {
+      if (r.left != n.rect.left || r.top != n.rect.top) SDL_SetWindowPosition(n.win, r.left, r.top);
+      if (w != n.rect.right - n.rect.left || ht != n.rect.bottom - n.rect.top) {
+        SDL_SetWindowSize(n.win, w, ht);
+        if (n.tex) SDL_DestroyTexture(n.tex);
+        n.tex = nullptr;
+      }
+      n.rect = r;
+    }
+    Shape(h, n);
+    gdi::Frame frame;
+    gdi::ComposeWindow(h, &frame);
+    uint64_t hash = FrameHash(frame);
+    if (hash == n.shown && n.tex) continue;  // nothing changed: nothing uploaded
+    if (!n.tex) n.tex = SDL_CreateTexture(n.ren, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, ht);
+    if (!n.tex || frame.width != w || frame.height != ht) continue;
+    SDL_UpdateTexture(n.tex, nullptr, frame.pixels.data(), w * 4);
+    SDL_RenderClear(n.ren);
+    SDL_RenderCopy(n.ren, n.tex, nullptr, nullptr);
+    SDL_RenderPresent(n.ren);
+    n.shown = hash;
+  }
+}
+
+POINT ScreenPoint(uint32_t windowId, int x, int y) {
+  HWND h = WindowOf(windowId);
+  RECT r{};
+  if (h) r = S().windows[h].rect;
+  return POINT{r.left + x, r.top + y};
+}
+
+void Feed(const SDL_Event& e) {
+  State& s = S();
+  switch (e.type) {
+    case SDL_MOUSEMOTION: {
+      POINT p = ScreenPoint(e.motion.windowID, e.motion.x, e.motion.y);
+      win32::InjectMouseMove(p.x, p.y);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      POINT p = ScreenPoint(e.button.windowID, e.button.x, e.button.y);
+      win32::MouseButton b = e.button.button == SDL_BUTTON_RIGHT    ? win32::MouseButton::Right
+                             : e.button.button == SDL_BUTTON_MIDDLE ? win32::MouseButton::Middle
+                                                                    : win32::MouseButton::Left;
+      win32::InjectMouseMove(p.x, p.y);
+      win32::InjectMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, p.x, p.y);
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      POINT p{};
+      GetCursorPos(&p);
+      win32::InjectMouseWheel(e.wheel.y * 120, p.x, p.y);
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      bool ext;
+      UINT vk = VirtualKeyOf(e.key.keysym.sym, &ext);
+      if (e.type == SDL_KEYDOWN) s.lastKeyDown = vk;
+      if (vk) win32::InjectKey(vk, e.type == SDL_KEYDOWN, ext);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      for (char c : TypedChars(e.text.text, s.lastKeyDown)) win32::InjectChar(c);
+      s.lastKeyDown = 0;
+      break;
+    case SDL_WINDOWEVENT: {
+      HWND h = WindowOf(e.window.windowID);
+      if (!h) break;
+      Native& n = s.windows[h];
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_MOVED:
+          // A move by the window manager: the layer's window follows (WM_MOVE, WM_WINDOWPOSCHANGED).
+          if (e.window.data1 != n.rect.left || e.window.data2 != n.rect.top) {
+            OffsetRect(&n.rect, e.window.data1 - n.rect.left, e.window.data2 - n.rect.top);
+            SetWindowPos(h, nullptr, e.window.data1, e.window.data2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+          }
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          if (e.window.data1 != n.rect.right - n.rect.left || e.window.data2 != n.rect.bottom - n.rect.top) {
+            n.rect.right = n.rect.left + e.window.data1;
+            n.rect.bottom = n.rect.top + e.window.data2;
+            if (n.tex) SDL_DestroyTexture(n.tex);
+            n.tex = nullptr;
+            SetWindowPos(h, nullptr, 0, 0, e.window.data1, e.window.data2, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+          }
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          if (GetForegroundWindow() != h && IsWindowEnabled(h)) SetForegroundWindow(h);
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+          break;
+      }
+      break;
+    }
+    case SDL_QUIT:
+      s.quit = true;
+      break;
+  }
+}
+
+void Run(int fps) {
+  State& s = S();
+  auto report = [&](bool ok) {
+    std::lock_guard<std::mutex> l(s.m);
+    s.started = true;
+    s.ok = ok;
+    s.cv.notify_all();
+  };
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    report(false);
+    return;
+  }
+  // The screen the programs see is the host's.
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) win32::SetDesktopSize(bounds.w, bounds.h);
+  SDL_StartTextInput();
+  s.running = true;
+  report(true);
+  uint32_t period = static_cast<uint32_t>(1000 / (fps > 0 ? fps : 30));
+  while (!s.stop) {
+    uint32_t start = SDL_GetTicks();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Feed(e);
+    Sync();
+    uint32_t spent = SDL_GetTicks() - start;
+    if (spent < period) SDL_WaitEventTimeout(nullptr, static_cast<int>(period - spent));
+  }
+  for (auto& [h, n] : s.windows) Drop(n);
+  s.windows.clear();
+  s.running = false;
+}
+
+}  // namespace
+
+bool StartNativeWindows(int fps) {
+  State& s = S();
+  if (s.running) return true;
+  if (s.thread.joinable()) s.thread.join();
+  s.stop = false;
+  s.quit = false;
+  {
+    std::lock_guard<std::mutex> l(s.m);
+    s.started = false;
+  }
+  s.thread = std::thread(Run, fps);
+  std::unique_lock<std::mutex> l(s.m);
+  s.cv.wait(l, [&] { return s.started; });
+  bool ok = s.ok;
+  l.unlock();
+  if (!ok) s.thread.join();
+  return ok;
+}
+
+void StopNativeWindows() {
+  State& s = S();
+  s.stop = true;
+  if (s.thread.joinable()) s.thread.join();
+}
+
+bool NativeWindowsRunning() { return S().running; }
+bool NativeQuitRequested() { return S().quit; }
+
+}  // namespace display
