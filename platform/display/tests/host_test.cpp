@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -16,19 +17,21 @@
 
 #include "display/display.h"
 #include "gdi/gdi.h"
+#include "win32/menu.h"
 #include "win32/message.h"
+#include "win32/modal_ui.h"
+#include "win32/msgbox.h"
 #include "win32/metrics.h"
 #include "win32/window.h"
 
 #ifdef SARN_HAVE_XTEST
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
 #endif
 
-// What the X and SDL libraries keep for the life of the process is theirs.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2\nleak:libX11\nleak:libxcb\nleak:libdbus\n"; }
 
 namespace {
 
@@ -94,6 +97,11 @@ LRESULT CALLBACK ClickProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 #ifdef SARN_HAVE_XTEST
+// Windows listed by XQueryTree may be gone by the next request; X errors are not failures here.
+void IgnoreGoneWindows() {
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
+
 // Whether a viewable top-level window of that title is on the X screen.
 bool Shown(Display* x, const char* title) {
   Window root, parent, *kids = nullptr;
@@ -122,6 +130,7 @@ TEST(Host, WindowAppearsAndAClickReachesTheWindowBelow) {
   setenv("SDL_VIDEODRIVER", "x11", 1);
   Display* x = XOpenDisplay(server.Display().c_str());
   if (!x) GTEST_SKIP() << "the X server does not answer";
+  IgnoreGoneWindows();
 
   WNDCLASS wc{};
   wc.lpfnWndProc = ClickProc;
@@ -218,6 +227,7 @@ TEST(NativeWindows, EachTopLevelWindowIsAHostWindowAtItsPlaceShapedByItsRegion) 
   setenv("SDL_VIDEODRIVER", "x11", 1);
   Display* x = XOpenDisplay(server.Display().c_str());
   if (!x) GTEST_SKIP() << "the X server does not answer";
+  IgnoreGoneWindows();
 
   WNDCLASS wc{};
   wc.lpfnWndProc = MoveProc;
@@ -285,6 +295,117 @@ TEST(NativeWindows, EachTopLevelWindowIsAHostWindowAtItsPlaceShapedByItsRegion) 
   DestroyWindow(panel);
   DestroyWindow(frame);
   UnregisterClass("NativeMoves", nullptr);
+  win32::SetDesktopSize(1920, 1080);
+  XCloseDisplay(x);
+#endif
+}
+
+#ifdef SARN_HAVE_XTEST
+struct MenuFrame {
+  std::atomic<int> command{0};
+  std::atomic<int> answer{0};
+};
+
+LRESULT CALLBACK MenuFrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* f = reinterpret_cast<MenuFrame*>(GetWindowLongPtr(h, GWLP_USERDATA));
+  if (msg == WM_COMMAND && f && LOWORD(wp) == 201) {
+    f->command = 201;
+    f->answer = MessageBox(h, "Show the teletext?", "Viewer", MB_YESNO | MB_DEFBUTTON2);
+    return 0;
+  }
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+// Waits on the calling thread (the test's other one) until done answers true.
+bool WaitFor(int ms, const std::function<bool()>& done) {
+  for (int i = 0; i < ms / 20; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return done();
+}
+
+void XClick(Display* x, POINT p) {
+  XTestFakeMotionEvent(x, 0, p.x, p.y, 0);
+  XTestFakeButtonEvent(x, 1, True, 0);
+  XTestFakeButtonEvent(x, 1, False, 0);
+  XFlush(x);
+}
+
+POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+#endif
+
+TEST(NativeWindows, RealClicksOpenTheMenuBarAndEnterAnswersTheMessageBox) {
+#ifndef SARN_HAVE_XTEST
+  GTEST_SKIP() << "built without XTest";
+#else
+  Xvfb& server = Xvfb::Shared();
+  if (server.Display().empty()) GTEST_SKIP() << "no X server could start";
+  setenv("DISPLAY", server.Display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  Display* x = XOpenDisplay(server.Display().c_str());
+  if (!x) GTEST_SKIP() << "the X server does not answer";
+  IgnoreGoneWindows();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = MenuFrameProc;
+  wc.lpszClassName = "NativeMenus";
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  RegisterClass(&wc);
+  MenuFrame state;
+  HMENU file = CreatePopupMenu(), view = CreatePopupMenu(), bar = CreateMenu();
+  AppendMenu(file, MF_STRING, 101, "E&xit");
+  AppendMenu(view, MF_STRING, 201, "&Teletext");
+  AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+  AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), "&View");
+  HWND frame = CreateWindowEx(0, "NativeMenus", "Native menus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 50, 420, 300, nullptr,
+                              bar, nullptr, nullptr);
+  SetWindowLongPtr(frame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
+  ASSERT_TRUE(display::StartNativeWindows());
+
+  // The user's side: another X client clicking and typing while this thread runs the loops.
+  std::atomic<bool> menuSeen{false}, boxSeen{false};
+  std::thread user([&] {
+    Display* u = XOpenDisplay(server.Display().c_str());
+    if (!u) return;
+    WaitFor(5000, [&] { return TopLevel(u, "Native menus") != 0; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    RECT r{};
+    for (int attempt = 0; attempt < 10 && !FindWindow(WC_POPUPMENU, nullptr); ++attempt) {
+      GetMenuItemRect(frame, bar, 1, &r);
+      XClick(u, Middle(r));
+      WaitFor(500, [] { return FindWindow(WC_POPUPMENU, nullptr) != nullptr; });
+    }
+    menuSeen = FindWindow(WC_POPUPMENU, nullptr) != nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the popup's host window maps
+    for (int attempt = 0; attempt < 10 && !state.command; ++attempt) {
+      if (GetMenuItemRect(nullptr, view, 0, &r)) XClick(u, Middle(r));
+      WaitFor(500, [&] { return state.command != 0; });
+    }
+    WaitFor(3000, [] { return FindWindow(WC_MESSAGEBOX, nullptr) != nullptr; });
+    HWND box = FindWindow(WC_MESSAGEBOX, nullptr);
+    boxSeen = box != nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    KeyCode enter = XKeysymToKeycode(u, XK_Return);
+    for (int attempt = 0; attempt < 10 && box && !state.answer; ++attempt) {
+      RECT b{};
+      GetWindowRect(box, &b);
+      XTestFakeMotionEvent(u, 0, Middle(b).x, b.top + 10, 0);  // keys go where the pointer is
+      XTestFakeKeyEvent(u, enter, True, 0);
+      XTestFakeKeyEvent(u, enter, False, 0);
+      XFlush(u);
+      WaitFor(500, [&] { return state.answer != 0; });
+    }
+    XCloseDisplay(u);
+  });
+  PumpFor(20000, [&] { return state.answer != 0; });
+  user.join();
+  display::StopNativeWindows();
+  EXPECT_TRUE(menuSeen);
+  EXPECT_EQ(state.command, 201);
+  EXPECT_TRUE(boxSeen);
+  EXPECT_EQ(state.answer, IDNO);  // the default button
+  DestroyWindow(frame);
+  UnregisterClass("NativeMenus", nullptr);
   win32::SetDesktopSize(1920, 1080);
   XCloseDisplay(x);
 #endif

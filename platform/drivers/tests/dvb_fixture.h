@@ -242,25 +242,18 @@ class SourceTest : public sarn::test::HomeTest {
   IDvbSourceControl* control_ = nullptr;
 };
 
-// Advances the virtual clock in steps until done() or maxMs passed, each
-// step once `threads` threads wait on the clock and after a moment of real
-// time for the woken ones to run. Then gives the stream threads real time to
-// catch up: they deliver what is due without waiting, so the output stops
-// growing once they have.
+// Advances the virtual clock in steps until done() or maxMs passed. Each step
+// is taken once the `threads` stream threads wait on the clock for a time
+// still ahead, that is once they delivered all that was due; after the last
+// step the same wait lets them deliver what it made due. size (the output
+// so far) names what is awaited in a failure message.
 template <class F>
 void AdvanceUntil(F done, uint64_t maxMs, uint64_t stepMs, const std::function<size_t()>& size, size_t threads = 1) {
   for (uint64_t t = 0; t < maxMs && !done(); t += stepMs) {
-    win32::WaitForClockWaiters(threads, 2000);
+    ASSERT_TRUE(win32::WaitForClockIdle(threads, 5000)) << "at " << t << " ms with " << size() << " bytes";
     win32::AdvanceClock(stepMs);
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
-  size_t last = size();
-  for (int quiet = 0, i = 0; quiet < 5 && i < 300 && !done(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const size_t now = size();
-    quiet = now == last ? quiet + 1 : 0;
-    last = now;
-  }
+  ASSERT_TRUE(win32::WaitForClockIdle(threads, 5000)) << "after " << maxMs << " ms with " << size() << " bytes";
 }
 
 }  // namespace dvbtest

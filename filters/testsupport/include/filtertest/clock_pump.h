@@ -1,10 +1,10 @@
-// Moves the virtual clock on by 1 ms once `threads` threads wait on it, or
-// after 1 ms of real time while any does, so the paced loops of the filter
-// run in tests at the speed of the machine without starving a busy thread.
+// Moves the virtual clock on by 1 ms once `threads` threads wait on it for a
+// time still ahead, or after 1 ms of real time while any waits, so the paced
+// loops of the filter run in tests at the speed of the machine without
+// starving a busy thread.
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "win32/clock.h"
@@ -16,16 +16,10 @@ class ClockPump {
   explicit ClockPump(size_t threads) {
     win32::UseVirtualClock(true);
     thread_ = std::thread([this, threads] {
-      auto last = std::chrono::steady_clock::now();
       while (!stop_) {
-        size_t waiting = win32::ClockWaiterCount();
-        auto now = std::chrono::steady_clock::now();
-        if (waiting >= threads || (waiting > 0 && now - last > std::chrono::milliseconds(1))) {
-          win32::AdvanceClock(1);
-          last = now;
-        } else {
-          std::this_thread::sleep_for(std::chrono::microseconds(20));
-        }
+        // A step once every thread waits for a time ahead; a busy one is not
+        // waited for longer than 1 ms while another waits.
+        if (win32::WaitForClockIdle(threads, 1) || win32::ClockWaiterCount() > 0) win32::AdvanceClock(1);
       }
     });
   }

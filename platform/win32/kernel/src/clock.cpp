@@ -104,6 +104,15 @@ bool WaitForClockWaiters(size_t n, uint32_t timeoutMs) {
                                    [&] { return s.timed.size() >= n; });
 }
 
+bool WaitForClockIdle(size_t n, uint32_t timeoutMs) {
+  ClockState& s = State();
+  std::unique_lock<std::mutex> lk(s.m);
+  return s.waitersChanged.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&] {
+    const int64_t now = s.virt ? s.virtNs.load() : RealNs() + s.realOffset;
+    return static_cast<size_t>(std::distance(s.timed.upper_bound(now), s.timed.end())) >= n;
+  });
+}
+
 int64_t ClockNs() {
   ClockState& s = State();
   return s.virt ? s.virtNs.load() : RealNs() + s.realOffset;

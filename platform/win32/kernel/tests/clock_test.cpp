@@ -55,6 +55,32 @@ TEST_F(ClockTest, SleepWakesWhenTheClockPassesItsDeadline) {
   CloseHandle(t);
 }
 
+TEST_F(ClockTest, IdleMeansTheWokenThreadsWaitAgain) {
+  std::atomic<int> ticks{0};
+  std::atomic<bool> stop{false};
+  HANDLE t = win32::StartThread([&] {
+    while (!stop) {
+      Sleep(10);
+      ++ticks;
+    }
+    return DWORD{0};
+  });
+  ASSERT_TRUE(win32::WaitForClockIdle(1));
+  for (int i = 1; i <= 20; ++i) {
+    win32::AdvanceClock(10);
+    ASSERT_TRUE(win32::WaitForClockIdle(1)) << i;
+    EXPECT_EQ(ticks, i) << "the tick of each advance is done before the next";
+  }
+  win32::AdvanceClock(5);
+  EXPECT_TRUE(win32::WaitForClockIdle(1)) << "a deadline still ahead counts at once";
+  EXPECT_EQ(ticks, 20);
+  stop = true;
+  win32::AdvanceClock(5);
+  EXPECT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+  EXPECT_FALSE(win32::WaitForClockIdle(1, 50)) << "no thread waits any more";
+  CloseHandle(t);
+}
+
 TEST(TimeTest, SystemTimeFileTimeRoundTrip) {
   struct Case {
     SYSTEMTIME st;

@@ -26,6 +26,10 @@ size_t ClockWaiterCount();
 // Blocks (in real time) until at least n threads wait on a clock deadline, or
 // timeoutMs of real time passed; true when they do.
 bool WaitForClockWaiters(size_t n, uint32_t timeoutMs = 10000);
+// As WaitForClockWaiters, counting only waits whose deadline lies ahead of
+// the clock: after an advance, true once the threads it woke have done what
+// was due and wait again.
+bool WaitForClockIdle(size_t n, uint32_t timeoutMs = 10000);
 
 // Milliseconds of the process clock since an arbitrary start (monotonic).
 uint64_t ClockMs();
