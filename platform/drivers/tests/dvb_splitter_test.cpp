@@ -137,7 +137,10 @@ TEST_F(SplitterTest, InterfacesAnswerWhileDownstreamIsBlocked) {
     ~Release() { sink->Hold(false); }
   } release{video};
   ASSERT_EQ(media_->Run(), S_OK);
-  AdvanceUntil([&] { return video->Held(); }, 3000, 20, [&] { return audio->Size(); });
+  // Steps the clock while the stream threads wait on it; once delivery blocks
+  // in the sink they no longer do.
+  for (int t = 0; t < 3000 && !video->Held(); t += 20)
+    if (win32::WaitForClockIdle(1, 200)) win32::AdvanceClock(20);
   ASSERT_TRUE(video->Held());
 
   auto* info = Query<ISplitterInfo>(splitter_, IID_ISplitterInfo);
