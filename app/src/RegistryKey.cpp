@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "files/ProductRegistry.h"
 #include "win32/system.h"
 
 namespace {
@@ -25,14 +26,7 @@ LONG ReadStringFrom(HKEY key, LPCSTR name, LPSTR out) {
 
 LONG ReadDwordFrom(HKEY key, LPCSTR name, DWORD* out) {
   if (!key) return ERROR_INVALID_HANDLE;
-  DWORD value = 0;
-  DWORD type = 0;
-  DWORD size = sizeof value;
-  LONG rc = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (type != REG_DWORD || size != sizeof value) return ERROR_INVALID_PARAMETER;
-  *out = value;
-  return ERROR_SUCCESS;
+  return ReadRegistryDword(key, name, out);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "files/ProductRegistry.h"
 #include "gdi/gdi.h"
 #include "mfc/menu.h"
 #include "viewer/PageFileName.h"
@@ -22,9 +23,8 @@ constexpr char kPlacementKey[] = "SOFTWARE\\Zolta\\Teletext";
 constexpr int kMinWidth = 408, kMinHeight = 390;
 
 DWORD ReadDword(HKEY key, const char* name, bool* found) {
-  DWORD value = 0, type = 0, size = sizeof value;
-  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size) == ERROR_SUCCESS &&
-      type == REG_DWORD) {
+  DWORD value = 0;
+  if (ReadRegistryDword(key, name, &value) == ERROR_SUCCESS) {
     if (found) *found = true;
     return value;
   }
@@ -33,7 +33,7 @@ DWORD ReadDword(HKEY key, const char* name, bool* found) {
 
 DWORD ReadVmr9RendType() {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Zolta\\Sarnovite", 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kProductKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
   DWORD v = ReadDword(key, "VMR9RendType", nullptr);
   RegCloseKey(key);
   return v;

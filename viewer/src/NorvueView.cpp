@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "files/ProductRegistry.h"
 #include "gdi/gdi.h"
 #include "mfc/app.h"
 #include "mfc/dialog.h"
@@ -30,14 +31,11 @@ std::string ProgramFolder(const char* commandLine) {
 
 DWORD ReadTeletextLanguage() {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Zolta\\Sarnovite", 0, KEY_READ, &key) != ERROR_SUCCESS &&
-      RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Zolta\\Sarnovite", 0, KEY_READ, &key) != ERROR_SUCCESS)
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kProductKey, 0, KEY_READ, &key) != ERROR_SUCCESS &&
+      RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
     return 0;
-  DWORD value = 0, type = 0, size = sizeof value;
-  if (RegQueryValueExA(key, "Teletext Language", nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size) !=
-          ERROR_SUCCESS ||
-      type != REG_DWORD)
-    value = 0;
+  DWORD value = 0;
+  if (ReadRegistryDword(key, "Teletext Language", &value) != ERROR_SUCCESS) value = 0;
   RegCloseKey(key);
   return value;
 }

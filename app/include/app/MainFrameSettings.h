@@ -5,10 +5,11 @@
 // and change them, and only this class moves them to and from storage.
 #pragma once
 
+#include "files/ProductRegistry.h"
 #include "mfc/cstring.h"
 #include "win32/types.h"
 
-constexpr char kSettingsKey[] = "Software\\Zolta\\Sarnovite";
+constexpr const char* kSettingsKey = kProductKey;
 constexpr char kDecoderKey[] = "Software\\Cyberlink\\powerDTV";
 constexpr char kDecoderVideoKey[] = "Software\\Cyberlink\\Common\\CLVSD";
 constexpr char kDecoderAudioKey[] = "Software\\Cyberlink\\Common\\CLAUD";

@@ -46,6 +46,7 @@ struct State {
   std::condition_variable cv;
   bool started = false, ok = false;
   std::map<HWND, Native> windows;
+  HWND foreground = nullptr;  // the layer's, as last shown
   UINT lastKeyDown = 0;
 };
 
@@ -149,6 +150,7 @@ void Sync() {
     }
     Native& n = it->second;
     int w = r.right - r.left, ht = r.bottom - r.top;
+    SDL_SetWindowAlwaysOnTop(n.win, (GetWindowLong(h, GWL_EXSTYLE) & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
     if (!EqualRect(&r, &n.rect)) {
       if (r.left != n.rect.left || r.top != n.rect.top) SDL_SetWindowPosition(n.win, r.left, r.top);
       if (w != n.rect.right - n.rect.left || ht != n.rect.bottom - n.rect.top) {
@@ -170,6 +172,13 @@ void Sync() {
     SDL_RenderCopy(n.ren, n.tex, nullptr, nullptr);
     SDL_RenderPresent(n.ren);
     n.shown = hash;
+  }
+  // Activation in the layer raises the host window.
+  HWND fg = GetForegroundWindow();
+  if (fg != s.foreground) {
+    s.foreground = fg;
+    auto it = s.windows.find(fg);
+    if (it != s.windows.end()) SDL_RaiseWindow(it->second.win);
   }
 }
 

@@ -290,6 +290,24 @@ TEST(NativeWindows, EachTopLevelWindowIsAHostWindowAtItsPlaceShapedByItsRegion) 
   ClientToScreen(frame, &client);
   EXPECT_EQ(moves.at.x, client.x);  // WM_MOVE carries the client area's corner
 
+  // Activation in the layer raises the host window: the panel's, then the frame's.
+  auto stackIndex = [&](Window w) {
+    Window root, parent, *kids = nullptr;
+    unsigned n = 0;
+    int at = -1;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &kids, &n))
+      for (unsigned i = 0; i < n; ++i)
+        if (kids[i] == w) at = static_cast<int>(i);  // bottom first
+    if (kids) XFree(kids);
+    return at;
+  };
+  SetForegroundWindow(panel);
+  PumpFor(2000, [&] { return stackIndex(xp) > stackIndex(xf); });
+  EXPECT_GT(stackIndex(xp), stackIndex(xf));
+  SetForegroundWindow(frame);
+  PumpFor(2000, [&] { return stackIndex(xf) > stackIndex(xp); });
+  EXPECT_GT(stackIndex(xf), stackIndex(xp));
+
   display::StopNativeWindows();
   EXPECT_FALSE(display::NativeWindowsRunning());
   DestroyWindow(panel);
@@ -333,6 +351,21 @@ void XClick(Display* x, POINT p) {
 }
 
 POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// Whether a viewable X top-level window covers exactly that screen rectangle.
+bool MappedAt(Display* x, const RECT& r) {
+  Window root, parent, *kids = nullptr;
+  unsigned n = 0;
+  bool found = false;
+  if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &kids, &n)) return false;
+  for (unsigned i = 0; i < n && !found; ++i) {
+    XWindowAttributes a{};
+    found = XGetWindowAttributes(x, kids[i], &a) && a.map_state == IsViewable && a.x == r.left && a.y == r.top &&
+            a.width == r.right - r.left && a.height == r.bottom - r.top;
+  }
+  if (kids) XFree(kids);
+  return found;
+}
 #endif
 
 TEST(NativeWindows, RealClicksOpenTheMenuBarAndEnterAnswersTheMessageBox) {
@@ -370,21 +403,29 @@ TEST(NativeWindows, RealClicksOpenTheMenuBarAndEnterAnswersTheMessageBox) {
     WaitFor(5000, [&] { return TopLevel(u, "Native menus") != 0; });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     RECT r{};
-    for (int attempt = 0; attempt < 10 && !FindWindow(WC_POPUPMENU, nullptr); ++attempt) {
-      GetMenuItemRect(frame, bar, 1, &r);
-      XClick(u, Middle(r));
-      WaitFor(500, [] { return FindWindow(WC_POPUPMENU, nullptr) != nullptr; });
-    }
-    menuSeen = FindWindow(WC_POPUPMENU, nullptr) != nullptr;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the popup's host window maps
+    // Until the item's command came: open the popup from the bar, wait for its host
+    // window to be on the screen, click the item.
     for (int attempt = 0; attempt < 10 && !state.command; ++attempt) {
+      HWND popup = FindWindow(WC_POPUPMENU, nullptr);
+      if (!popup) {
+        GetMenuItemRect(frame, bar, 1, &r);
+        XClick(u, Middle(r));
+        WaitFor(1000, [&] { return (popup = FindWindow(WC_POPUPMENU, nullptr)) != nullptr; });
+        if (!popup) continue;
+      }
+      menuSeen = true;
+      RECT pr{};
+      GetWindowRect(popup, &pr);
+      WaitFor(1000, [&] { return MappedAt(u, pr); });
       if (GetMenuItemRect(nullptr, view, 0, &r)) XClick(u, Middle(r));
-      WaitFor(500, [&] { return state.command != 0; });
+      WaitFor(1000, [&] { return state.command != 0; });
     }
     WaitFor(3000, [] { return FindWindow(WC_MESSAGEBOX, nullptr) != nullptr; });
     HWND box = FindWindow(WC_MESSAGEBOX, nullptr);
     boxSeen = box != nullptr;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    RECT br{};
+    if (box) GetWindowRect(box, &br);
+    WaitFor(2000, [&] { return MappedAt(u, br); });
     KeyCode enter = XKeysymToKeycode(u, XK_Return);
     for (int attempt = 0; attempt < 10 && box && !state.answer; ++attempt) {
       RECT b{};
