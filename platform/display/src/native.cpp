@@ -34,8 +34,7 @@ struct Native {
   SDL_Window* win = nullptr;
   SDL_Renderer* ren = nullptr;
   SDL_Texture* tex = nullptr;
-  RECT rect{};         // where the host window is, as the layer last knew it
-  uint64_t shown = 0;  // hash of the picture uploaded last
+  RECT rect{};  // where the host window is, as the layer last knew it
   HRGN region = nullptr;
 };
 
@@ -46,6 +45,7 @@ struct State {
   std::condition_variable cv;
   bool started = false, ok = false;
   std::map<HWND, Native> windows;
+  std::map<HWND, NativeStats> stats;  // under m
   HWND foreground = nullptr;  // the layer's, as last shown
   UINT lastKeyDown = 0;
 };
@@ -134,6 +134,10 @@ void Sync() {
   for (auto it = s.windows.begin(); it != s.windows.end();) {
     if (std::find(tops.begin(), tops.end(), it->first) == tops.end()) {
       Drop(it->second);
+      {
+        std::lock_guard<std::mutex> l(s.m);
+        s.stats.erase(it->first);
+      }
       it = s.windows.erase(it);
     } else {
       ++it;
@@ -161,17 +165,26 @@ void Sync() {
       n.rect = r;
     }
     Shape(h, n);
+    // Nothing changed: nothing composed, nothing uploaded.
+    RECT damage = gdi::TakeWindowDamage(h);
+    if (!n.tex) damage = RECT{0, 0, w, ht};
+    if (IsRectEmpty(&damage)) continue;
     gdi::Frame frame;
     gdi::ComposeWindow(h, &frame);
-    uint64_t hash = FrameHash(frame);
-    if (hash == n.shown && n.tex) continue;  // nothing changed: nothing uploaded
+    {
+      std::lock_guard<std::mutex> l(s.m);
+      ++s.stats[h].composed;
+    }
     if (!n.tex) n.tex = SDL_CreateTexture(n.ren, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, ht);
     if (!n.tex || frame.width != w || frame.height != ht) continue;
-    SDL_UpdateTexture(n.tex, nullptr, frame.pixels.data(), w * 4);
+    SDL_Rect area{damage.left, damage.top, damage.right - damage.left, damage.bottom - damage.top};
+    SDL_UpdateTexture(n.tex, &area, frame.pixels.data() + size_t(damage.top) * w + damage.left, w * 4);
     SDL_RenderClear(n.ren);
     SDL_RenderCopy(n.ren, n.tex, nullptr, nullptr);
     SDL_RenderPresent(n.ren);
-    n.shown = hash;
+    std::lock_guard<std::mutex> l(s.m);
+    ++s.stats[h].uploaded;
+    s.stats[h].lastUpload = damage;
   }
   // Activation in the layer raises the host window.
   HWND fg = GetForegroundWindow();
@@ -246,6 +259,13 @@ void Feed(const SDL_Event& e) {
             SetWindowPos(h, nullptr, 0, 0, e.window.data1, e.window.data2, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
           }
           break;
+        case SDL_WINDOWEVENT_EXPOSED:  // the host lost what was shown: the texture holds it all
+          if (n.tex) {
+            SDL_RenderClear(n.ren);
+            SDL_RenderCopy(n.ren, n.tex, nullptr, nullptr);
+            SDL_RenderPresent(n.ren);
+          }
+          break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           if (GetForegroundWindow() != h && IsWindowEnabled(h)) SetForegroundWindow(h);
           break;
@@ -291,6 +311,10 @@ void Run(int fps) {
   }
   for (auto& [h, n] : s.windows) Drop(n);
   s.windows.clear();
+  {
+    std::lock_guard<std::mutex> l(s.m);
+    s.stats.clear();
+  }
   s.running = false;
 }
 
@@ -323,5 +347,11 @@ void StopNativeWindows() {
 
 bool NativeWindowsRunning() { return S().running; }
 bool NativeQuitRequested() { return S().quit; }
+
+NativeStats NativeWindowStats(HWND hwnd) {
+  std::lock_guard<std::mutex> l(S().m);
+  auto it = S().stats.find(hwnd);
+  return it == S().stats.end() ? NativeStats{} : it->second;
+}
 
 }  // namespace display

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "control_paint.h"
+#include "damage.h"
 #include "modal_paint.h"
 #include "screen.h"
 #include "surface.h"
@@ -220,6 +221,7 @@ void Reset(Frame& out, int w, int h, uint32_t color) {
 
 void ComposeDesktop(Frame* out) {
   if (!out) return;
+  ComposingScope composing;
   InstallControlPainting();
   PruneSurfaces();
   PruneLooks();
@@ -239,6 +241,7 @@ void ComposeDesktop(Frame* out) {
 
 void ComposeWindow(HWND h, Frame* out) {
   if (!out) return;
+  ComposingScope composing;
   InstallControlPainting();
   RECT w;
   if (!GetWindowRect(h, &w)) {
