@@ -23,13 +23,15 @@ function(sarn_library name)
   endif()
 endfunction()
 
-# sarn_tests(NAME DEPS...): the folder's tests/*.cpp as one GoogleTest program,
-# each test registered with ctest.
+# sarn_tests(NAME [THREADS filter] DEPS...): the folder's tests/*.cpp as one
+# GoogleTest program, each test registered with ctest. The tests matching the
+# GoogleTest filter of THREADS run real threads across the filters and carry
+# the label "threads", which the tsan build runs.
 function(sarn_tests name)
   if(NOT SARN_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "THREADS" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT sources)
     return()
@@ -39,8 +41,17 @@ function(sarn_tests name)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     SARN_FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+  if(ARG_THREADS)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_THREADS}"
+      PROPERTIES TIMEOUT 300 LABELS threads)
+    if(NOT ARG_THREADS STREQUAL "*")
+      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_THREADS}"
+        PROPERTIES TIMEOUT 300)
+    endif()
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()
 
 # sarn_filter_server(MODULE CORE core TESTS tests [DEPS...] [TEST_DEPS...]
@@ -49,7 +60,7 @@ endfunction()
 # directly); src/server.cpp over it makes the module MODULE with its exports.
 # The tests program finds MODULE and each of LOADS at SARN_<NAME>_MODULE.
 function(sarn_filter_server module)
-  cmake_parse_arguments(ARG "" "CORE;TESTS" "DEPS;TEST_DEPS;LOADS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORE;TESTS;THREADS" "DEPS;TEST_DEPS;LOADS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/server\\.cpp$")
   sarn_library(${ARG_CORE} SOURCES ${sources} DEPS ${ARG_DEPS})
@@ -59,7 +70,11 @@ function(sarn_filter_server module)
   target_link_libraries(${module} PRIVATE ${ARG_CORE})
   target_compile_options(${module} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
 
-  sarn_tests(${ARG_TESTS} DEPS ${ARG_CORE} ${ARG_TEST_DEPS})
+  if(ARG_THREADS)
+    sarn_tests(${ARG_TESTS} THREADS "${ARG_THREADS}" DEPS ${ARG_CORE} ${ARG_TEST_DEPS})
+  else()
+    sarn_tests(${ARG_TESTS} DEPS ${ARG_CORE} ${ARG_TEST_DEPS})
+  endif()
   if(TARGET ${ARG_TESTS})
     set_target_properties(${ARG_TESTS} PROPERTIES ENABLE_EXPORTS ON)
     foreach(loaded ${module} ${ARG_LOADS})

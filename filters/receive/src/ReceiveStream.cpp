@@ -14,18 +14,37 @@ CReceiveStream::CReceiveStream() : ring_(new (std::nothrow) BYTE[kReceiveRingSiz
 
 CReceiveStream::~CReceiveStream() {
   StopRecord();
-  CAutoLock l(&lock_);
+  std::lock_guard<std::mutex> l(state_);
   trick_.Stop();
 }
 
 LONGLONG CReceiveStream::Size(LONGLONG*) { return kReportedSize; }
 
+void CReceiveStream::SetAborting(bool on) {
+  std::lock_guard<std::mutex> l(state_);
+  aborting_ = on;
+  Changed();
+}
+
+void CReceiveStream::Changed() {
+  ++changes_;
+  cv_.NotifyAll();
+}
+
+bool CReceiveStream::Wait(std::unique_lock<std::mutex>& l, uint64_t deadlineMs, const std::function<bool()>& until) {
+  const uint64_t changes = changes_;
+  auto changed = [&] { return aborting_ || changes_ != changes; };
+  cv_.WaitUntil(l, deadlineMs, [&] { return changed() || until(); });
+  return !changed();
+}
+
 HRESULT CReceiveStream::Read(BYTE* buffer, DWORD length, BOOL, LPDWORD read) {
-  CAutoLock l(&lock_);
+  CAutoLock streaming(&lock_);
+  std::unique_lock<std::mutex> l(state_);
   DWORD got = 0;
   HRESULT hr;
   if (!file_) {
-    hr = ReadRing(buffer, length, &got);
+    hr = ReadRing(l, buffer, length, &got);
   } else if (trick_.Current() != CReceiveTrickPlay::kOff) {
     LONGLONG pos = position_;
     bool end = false;
@@ -33,23 +52,20 @@ HRESULT CReceiveStream::Read(BYTE* buffer, DWORD length, BOOL, LPDWORD read) {
     position_ = pos;
     if (end) ended_ = true;
   } else {
-    hr = ReadFileNormal(buffer, length, &got);
+    hr = ReadFileNormal(l, buffer, length, &got);
   }
   if (read) *read = got;
   return hr;
 }
 
-HRESULT CReceiveStream::ReadRing(BYTE* buffer, DWORD length, LPDWORD read) {
+HRESULT CReceiveStream::ReadRing(std::unique_lock<std::mutex>& l, BYTE* buffer, DWORD length, LPDWORD read) {
   if (!ring_) return E_OUTOFMEMORY;
   if (length > kReceiveRingSize) return E_INVALIDARG;
-  uint64_t ahead = 0;
-  for (int waits = 0;; ++waits) {
-    if (waits == kRingWaits) {
-      *read = length;  // the private recording graph goes on at its pace
-      return S_OK;
-    }
-    Sleep(10);
-    ahead = written_ - read_;
+  const uint64_t start = win32::ClockMs();
+  // The pace of the private recording graph: no read comes sooner.
+  if (!Wait(l, start + kRingPaceMs, [] { return false; })) return VFW_E_WRONG_STATE;
+  for (;;) {
+    uint64_t ahead = written_ - read_;
     if (ahead > kReceiveRingSize) {
       // The writer went round the ring past unread bytes: they are gone.
       lost_ += ahead;
@@ -59,6 +75,11 @@ HRESULT CReceiveStream::ReadRing(BYTE* buffer, DWORD length, LPDWORD read) {
       continue;
     }
     if (ahead >= length) break;
+    if (win32::ClockMs() >= start + kRingStarveMs) {
+      *read = length;  // the private recording graph goes on at its pace
+      return S_OK;
+    }
+    if (!Wait(l, start + kRingStarveMs, [&] { return written_ - read_ >= length; })) return VFW_E_WRONG_STATE;
   }
   size_t first = std::min<size_t>(length, kReceiveRingSize - readIndex_);
   std::memcpy(buffer, ring_.get() + readIndex_, first);
@@ -73,7 +94,7 @@ HRESULT CReceiveStream::ReadRing(BYTE* buffer, DWORD length, LPDWORD read) {
   return S_OK;
 }
 
-HRESULT CReceiveStream::ReadFileNormal(BYTE* buffer, DWORD length, LPDWORD read) {
+HRESULT CReceiveStream::ReadFileNormal(std::unique_lock<std::mutex>& l, BYTE* buffer, DWORD length, LPDWORD read) {
   LONGLONG left = size_ - position_;
   DWORD want = left <= 0 ? 0 : static_cast<DWORD>(std::min<LONGLONG>(left, length));
   DWORD got = want ? file_->Read(buffer, want) : 0;
@@ -84,14 +105,14 @@ HRESULT CReceiveStream::ReadFileNormal(BYTE* buffer, DWORD length, LPDWORD read)
   // the puller stops instead of asking on.
   ended_ = true;
   if (got > 0) return S_FALSE;
-  Sleep(200);
+  Wait(l, win32::ClockMs() + kEndWaitMs, [] { return false; });
   return E_FAIL;
 }
 
 HRESULT CReceiveStream::LoadFile(const char* path) {
   OutputDebugStringA("Begin LoadFile\n");
   if (!path) return E_POINTER;
-  CAutoLock l(&lock_);
+  std::lock_guard<std::mutex> l(state_);
   if (file_) return E_FAIL;
   auto file = std::make_unique<CWin32File>();
   OutputDebugStringA(path);
@@ -104,42 +125,45 @@ HRESULT CReceiveStream::LoadFile(const char* path) {
   file_ = std::move(file);
   size_ = size;
   ended_ = false;
+  Changed();
   OutputDebugStringA("Return\n");
   return S_OK;
 }
 
 void CReceiveStream::CloseFile() {
-  CAutoLock l(&lock_);
+  std::lock_guard<std::mutex> l(state_);
   trick_.Stop();
   file_.reset();
   position_ = 0;
   size_ = 0;
   ended_ = false;
+  Changed();
 }
 
 bool CReceiveStream::HasFile() {
-  CAutoLock l(&lock_);
+  std::lock_guard<std::mutex> l(state_);
   return file_ != nullptr;
 }
 
 bool CReceiveStream::MoveTo(LONGLONG position) {
-  CAutoLock l(&lock_);
+  std::lock_guard<std::mutex> l(state_);
   if (!file_ || position < 0 || file_->Seek(static_cast<ULONGLONG>(position), 0) != position) return false;
   position_ = position;
   ended_ = false;
   // A push goes on from there, with nothing left of the block it was in.
   if (trick_.Current() != CReceiveTrickPlay::kOff) trick_.Start(trick_.Current());
+  Changed();
   return true;
 }
 
 HRESULT CReceiveStream::StartTrick(CReceiveTrickPlay::Mode mode) {
-  CAutoLock l(&lock_);
+  std::lock_guard<std::mutex> l(state_);
   if (!file_) return E_FAIL;
   return trick_.Start(mode) ? S_OK : E_OUTOFMEMORY;
 }
 
 void CReceiveStream::StopTrick(CReceiveTrickPlay::Mode mode) {
-  CAutoLock l(&lock_);
+  std::lock_guard<std::mutex> l(state_);
   if (trick_.Current() == mode) trick_.Stop();
 }
 
@@ -147,21 +171,24 @@ void CReceiveStream::SetWriteIndex(LONG index) {
   uint32_t now = static_cast<uint32_t>(index) % kReceiveRingSize;
   uint32_t before = writeIndex_.exchange(now);
   written_ += (now + kReceiveRingSize - before) % kReceiveRingSize;
+  cv_.NotifyAll();
 }
 
 void CReceiveStream::RewindRead() {
-  CAutoLock l(&lock_);
+  std::lock_guard<std::mutex> l(state_);
   readIndex_ = 0;
   // The bytes from the ring's start up to the write index are there to read.
   read_ = written_ - writeIndex_;
+  Changed();
 }
 
 void CReceiveStream::ResetRing() {
-  CAutoLock l(&lock_);
+  std::lock_guard<std::mutex> l(state_);
   writeIndex_ = 0;
   written_ = 0;
   readIndex_ = 0;
   read_ = 0;
+  Changed();
 }
 
 HRESULT CReceiveStream::StartRecord(const char* path, LONG mode) {

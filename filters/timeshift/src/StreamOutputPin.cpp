@@ -35,7 +35,7 @@ void CStreamIoWorker::Stop() {
     std::lock_guard<std::mutex> l(lock_);
     exit_ = true;
   }
-  cv_.notify_all();
+  cv_.NotifyAll();
   if (thread_.joinable()) thread_.join();
   std::lock_guard<std::mutex> l(lock_);
   exit_ = false;
@@ -49,14 +49,14 @@ HRESULT CStreamIoWorker::Request(IMediaSample* sample, DWORD_PTR user) {
   if (flushing_) return VFW_E_WRONG_STATE;
   if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   queued_.push_back({sample, user, S_OK});
-  cv_.notify_all();
+  cv_.NotifyAll();
   return S_OK;
 }
 
 void CStreamIoWorker::Run() {
   std::unique_lock<std::mutex> l(lock_);
   while (true) {
-    cv_.wait(l, [this] { return exit_ || !queued_.empty(); });
+    cv_.WaitFor(l, INFINITE, [this] { return exit_ || !queued_.empty(); });
     if (exit_) return;
     Item item = queued_.front();
     queued_.pop_front();
@@ -68,7 +68,7 @@ void CStreamIoWorker::Run() {
     l.lock();
     --inFlight_;
     done_.push_back(item);
-    cv_.notify_all();
+    cv_.NotifyAll();
   }
 }
 
@@ -78,8 +78,7 @@ HRESULT CStreamIoWorker::WaitForNext(DWORD msTimeout, IMediaSample** sample, DWO
   std::unique_lock<std::mutex> l(lock_);
   // While flushing, "nothing left" only once the request being read is back too.
   auto ready = [this] { return !done_.empty() || (flushing_ && queued_.empty() && inFlight_ == 0); };
-  if (msTimeout == INFINITE) cv_.wait(l, ready);
-  else if (!cv_.wait_for(l, std::chrono::milliseconds(msTimeout), ready)) return VFW_E_TIMEOUT;
+  if (!cv_.WaitFor(l, msTimeout, ready)) return VFW_E_TIMEOUT;
   if (done_.empty()) return VFW_E_WRONG_STATE;
   Item item = done_.front();
   done_.pop_front();
@@ -101,7 +100,7 @@ void CStreamIoWorker::BeginFlush() {
   flushing_ = true;
   for (Item& i : queued_) done_.push_back({i.sample, i.user, VFW_E_WRONG_STATE});
   queued_.clear();
-  cv_.notify_all();
+  cv_.NotifyAll();
 }
 
 void CStreamIoWorker::EndFlush() {

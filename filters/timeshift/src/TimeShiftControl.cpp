@@ -57,9 +57,11 @@ STDMETHODIMP CTimeShiftFilter::Seek(LONGLONG position) {
     CAutoLock l(&stateLock_);
     state = m_State;
   }
+  if (position < 0) return E_INVALIDARG;
   LONGLONG buffered = 0;
   GetBufferedLength(&buffered);
-  if (position < 0 || position > buffered) return E_INVALIDARG;
+  // A position beyond the buffered data is ignored.
+  if (position > buffered) return S_OK;
   Ref<IMediaControl> control;
   Ref<IGraphBuilder> builder;
   if (!m_pGraph || FAILED(m_pGraph->QueryInterface(IID_IMediaControl, control.out())) ||
@@ -81,7 +83,7 @@ STDMETHODIMP CTimeShiftFilter::Seek(LONGLONG position) {
   }
   if (resumeRunning_.exchange(false) || state != State_Paused) control.p->Run();
   else control.p->Pause();
-  Sleep(600);
+  Sleep(kSeekSettleMs);
   seeking_ = false;
   OutputDebugStringA("Set Pos OK ---------------------\n");
   return hr;

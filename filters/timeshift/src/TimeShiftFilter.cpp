@@ -12,10 +12,18 @@ CTimeShiftFilter::CTimeShiftFilter(LPUNKNOWN outer, uint64_t fileSize)
   HRESULT hr = S_OK;
   input_ = std::make_unique<CTimeShiftInputPin>(this, &filterLock_, &hr);
   output_ = std::make_unique<CStreamOutputPin>(this, &filterLock_, &stream_, &hr);
+  // A reader about to be overwritten starts over from the oldest byte through
+  // the filter's own seek, which flushes everything downstream.
+  stream_.SetLaggingHandler([this] { return Seek(0) == S_OK; });
+  // Shown by the frame; writing goes on once the disk has room again.
+  stream_.SetWriteFailedHandler(
+      [this] { NotifyEvent(EC_STREAM_ERROR_STILLPLAYING, HRESULT_FROM_WIN32(ERROR_DISK_FULL), 0); });
 }
 
 CTimeShiftFilter::~CTimeShiftFilter() {
   stream_.EndTimeShift();
+  stream_.SetLaggingHandler(nullptr);
+  stream_.SetWriteFailedHandler(nullptr);
   output_.reset();
   input_.reset();
 }

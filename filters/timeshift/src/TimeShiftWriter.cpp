@@ -1,52 +1,60 @@
 // The writer thread: copies the live stream into the file ring while time-shifting.
+#include <algorithm>
+
 #include "timeshift/TimeShiftStream.h"
 #include "win32/debug.h"
 #include "win32/handle.h"
 #include "win32/sync.h"
 
 bool CTimeShiftStream::StartTimeShift() {
-  if (active_ || writer_.joinable()) return false;
+  std::lock_guard<std::mutex> c(controlLock_);
+  if (shared_.active || writer_.joinable()) return false;
   std::shared_ptr<CUpstreamReader> source = Source();
   if (!source) return false;
-  {
-    CAutoLock l(&lock_);
-    if (pendingCapacity_) capacity_ = pendingCapacity_;
+  bool opened = false;
+  reader_.WithLock([&] {
+    if (pendingCapacity_) shared_.capacity = pendingCapacity_;
     pendingCapacity_ = 0;
-    fileSet_.SetCapacity(capacity_);
-    if (!fileSet_.Open(BasePath().c_str())) return false;
-    written_ = 0;
-    readTotal_ = 0;
-    pushMode_ = kPushNone;
-    pendingReset_ = -1;
-  }
+    shared_.files.SetCapacity(shared_.capacity);
+    opened = shared_.files.Open(BasePath().c_str());
+    shared_.written = 0;
+  });
+  if (!opened) return false;
+  reader_.Restart();
   stopEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   if (!stopEvent_) {
-    fileSet_.DeleteFiles();
+    reader_.WithLock([&] { shared_.files.DeleteFiles(); });
     return false;
   }
-  active_ = true;
+  writeFailing_ = false;
+  shared_.active = true;
   writerSource_ = source;
   writer_ = std::thread([this, source, stop = stopEvent_] { WriterLoop(source, stop); });
   return true;
 }
 
 bool CTimeShiftStream::EndTimeShift() {
-  bool was = active_.exchange(false);
+  std::lock_guard<std::mutex> c(controlLock_);
+  bool was = shared_.active.exchange(false);
+  reader_.Notify();
   if (stopEvent_) SetEvent(stopEvent_);
   if (writer_.joinable()) {
-    // An upstream without data would hold the writer in its read for good.
+    // An upstream without data would hold the writer in its read for good;
+    // a seek of the writer's own gives up waiting for a graph this thread holds.
     writerSource_->BeginFlush();
+    CAwaitThread awaited(writer_.get_id());
     writer_.join();
     writerSource_->EndFlush();
   }
   writerSource_.reset();
   if (stopEvent_) CloseHandle(stopEvent_);
   stopEvent_ = nullptr;
-  CAutoLock l(&lock_);
-  fileSet_.DeleteFiles();
-  pushMode_ = kPushNone;
-  if (pendingCapacity_) capacity_ = pendingCapacity_;
-  pendingCapacity_ = 0;
+  reader_.WithLock([&] {
+    shared_.files.DeleteFiles();
+    if (pendingCapacity_) shared_.capacity = pendingCapacity_;
+    pendingCapacity_ = 0;
+  });
+  reader_.SetPushMode(kPushNone);
   return was;
 }
 
@@ -54,37 +62,65 @@ bool CTimeShiftStream::Stopping(HANDLE stop, DWORD waitMs) {
   return WaitForSingleObject(stop, waitMs) == WAIT_OBJECT_0;
 }
 
+// A reader about to be overwritten goes to the oldest byte of the window. In
+// normal play the owner's seek does it, which restarts the graph so that
+// downstream drops what it holds and goes on without a seam. A push cannot
+// seek; it shows separate I-frames, so it just goes on from the oldest byte.
+void CTimeShiftStream::KeepReaderAhead(HANDLE stop) {
+  if (shared_.written - reader_.Position() <= shared_.capacity - kWriterSlack) return;
+  if (reader_.GetPushMode() == kPushNone && !Stopping(stop, 0)) {
+    std::function<bool()> handler;
+    {
+      std::lock_guard<std::mutex> l(handlerLock_);
+      handler = onLagging_;
+    }
+    if (handler && handler()) return;
+  }
+  reader_.SkipLagging(kWriterSlack);
+}
+
+// Writes one block whole; false when stopped first. A failed write keeps W
+// where the ring's write offset stopped, tells the owner once, and retries
+// with a growing wait until the disk takes bytes again.
+bool CTimeShiftStream::StoreBlock(const BYTE* block, HANDLE stop) {
+  uint32_t done = 0;
+  DWORD wait = kWriteRetryMs;
+  while (done < kWriterBlock) {
+    uint32_t n = 0;
+    bool ok = shared_.files.Write(block + done, kWriterBlock - done, &n);
+    done += n;
+    if (n) {
+      shared_.written += n;
+      reader_.Notify();
+    }
+    if (ok) {
+      if (writeFailing_.exchange(false)) OutputDebugStringA("Time-shift writing resumed\n");
+      wait = kWriteRetryMs;
+      continue;
+    }
+    if (!writeFailing_.exchange(true)) {
+      OutputDebugStringA("Time-shift write failed\n");
+      std::function<void()> handler;
+      {
+        std::lock_guard<std::mutex> l(handlerLock_);
+        handler = onWriteFailed_;
+      }
+      if (handler) handler();
+    }
+    if (Stopping(stop, wait)) return false;
+    wait = std::min(wait * 2, kWriteRetryMaxMs);
+  }
+  return true;
+}
+
 void CTimeShiftStream::WriterLoop(std::shared_ptr<CUpstreamReader> source, HANDLE stop) {
   std::vector<BYTE> block(kWriterBlock);
   while (!Stopping(stop, 0)) {
     if (source->Read(block.data(), kWriterBlock) != S_OK) {
-      Stopping(stop, 10);
+      Stopping(stop, kUpstreamRetryMs);
       continue;
     }
-    // Keep unread data from being overwritten: move a lagging reader to the
-    // oldest byte of the window, or, while a push owns the read side, wait.
-    while (written_ - readTotal_ > capacity_ - kWriterSlack) {
-      if (pushMode_ == kPushNone) {
-        CAutoLock l(&lock_);
-        if (pushMode_ == kPushNone && written_ - readTotal_ > capacity_ - kWriterSlack) {
-          uint64_t target = written_ - (capacity_ - kMargin);
-          if (fileSet_.Seek(target % capacity_)) readTotal_ = target;
-        }
-        if (written_ - readTotal_ <= capacity_ - kWriterSlack) break;
-      }
-      if (Stopping(stop, 10)) return;
-    }
-    // A failed write stops W where the ring's write offset stopped; the rest is retried.
-    uint32_t done = 0;
-    while (done < kWriterBlock) {
-      uint32_t n = 0;
-      bool ok = fileSet_.Write(block.data() + done, kWriterBlock - done, &n);
-      done += n;
-      written_ += n;
-      if (!ok) {
-        OutputDebugStringA("Time-shift write failed\n");
-        if (Stopping(stop, 10)) return;
-      }
-    }
+    KeepReaderAhead(stop);
+    if (!StoreBlock(block.data(), stop)) return;
   }
 }

@@ -95,24 +95,22 @@ class StreamStateTest : public sarn::test::HomeTest {
   CTimeShiftStream stream_{1 << 20};
 };
 
-// While a push owns the read side the writer waits instead of overwriting
-// what the reader has not had; once normal play resumes it moves the reader on.
-TEST_F(StreamStateTest, WriterNeverOverwritesUnreadData) {
+// A reader about to be overwritten is moved to the oldest byte of the window
+// (here without an owner that could restart a graph), in normal play as
+// during a push, and the writer never stalls the live stream for it.
+TEST_F(StreamStateTest, WriterMovesALaggingReaderToTheOldestByte) {
   const uint64_t capacity = 4 << 20;
-  Start(capacity);
-  stream_.SetPushMode(kPushForward);
-  // The last block goes in while the unread part is still within C - 512 KiB.
-  const uint64_t block = CTimeShiftStream::kWriterBlock;
-  const uint64_t stalled = ((capacity - 0x80000) / block + 1) * block;
-  ASSERT_TRUE(filtertest::WaitUntil([&] { return stream_.Written() >= stalled; }));
-  uint64_t wait = win32::ClockMs() + 500;
-  ASSERT_TRUE(filtertest::WaitUntil([&] { return win32::ClockMs() >= wait; }));
-  EXPECT_EQ(stream_.Written(), stalled) << "the writer kept off the unread bytes";
-  EXPECT_LE(stream_.Written() - stream_.ReadTotal(), capacity - 0x80000 + CTimeShiftStream::kWriterBlock);
-  stream_.SetPushMode(kPushNone);
-  ASSERT_TRUE(filtertest::WaitUntil([&] { return stream_.Written() > stalled + (1 << 20); }));
-  EXPECT_GE(stream_.ReadTotal(), stalled - (capacity - CTimeShiftStream::kMargin));
-  EXPECT_LE(stream_.Written() - stream_.ReadTotal(), capacity - 0x80000 + CTimeShiftStream::kWriterBlock);
+  for (PushMode mode : {kPushNone, kPushForward, kPushBackward}) {
+    SCOPED_TRACE(mode);
+    Start(capacity);
+    stream_.SetPushMode(mode);
+    ASSERT_TRUE(filtertest::WaitUntil([&] { return stream_.Written() > 3 * capacity; }));
+    const uint64_t w = stream_.Written(), r = stream_.ReadTotal();
+    EXPECT_GT(r, 0u);
+    EXPECT_LE(w - r, capacity - CTimeShiftStream::kWriterSlack + 2 * CTimeShiftStream::kWriterBlock);
+    EXPECT_EQ(stream_.GetPushMode(), mode) << "the push goes on";
+    stream_.EndTimeShift();
+  }
 }
 
 TEST_F(StreamStateTest, StarvedReadReportsNothingRead) {
@@ -126,6 +124,50 @@ TEST_F(StreamStateTest, StarvedReadReportsNothingRead) {
   EXPECT_EQ(hr, VFW_E_TIMEOUT);
   EXPECT_EQ(actual, 0);
   EXPECT_EQ(buf[0], 0xEE);
+}
+
+// A read waiting for data holds no lock the control side needs: a move, a
+// capacity change and the end of time-shift answer at once, and a move or
+// the end also ends the read.
+TEST(ReadWaitTest, ControlCallsAnswerWhileAReadWaitsAndEndIt) {
+  sarn::test::TempHome home;
+  win32::UseVirtualClock(true);  // the clock stands still: the read waits until something ends it
+  EndlessReader reader;
+  reader.open = false;
+  CTimeShiftStream stream(1 << 20);
+  stream.SetCapacity(4 << 20);
+  stream.SetSource(std::make_shared<CUpstreamReader>(&reader));
+  ASSERT_TRUE(stream.StartTimeShift());
+  enum Step { kMove, kCapacity, kEnd };
+  for (Step step : {kMove, kCapacity, kEnd}) {
+    SCOPED_TRACE(step);
+    std::atomic<bool> done{false};
+    HRESULT hr = E_UNEXPECTED;
+    std::thread reading([&] {
+      std::vector<BYTE> buf(0x1000);
+      LONG actual = -1;
+      stream.Lock();
+      hr = stream.Read(buf.data(), 0x1000, &actual);
+      stream.Unlock();
+      done = true;
+    });
+    ASSERT_TRUE(win32::WaitForClockWaiters(2)) << "the writer and the read wait on the clock";
+    if (step == kMove) {
+      EXPECT_TRUE(stream.MoveReadTo(0));
+    } else if (step == kCapacity) {
+      EXPECT_TRUE(stream.SetCapacity(8 << 20));
+    } else {
+      EXPECT_TRUE(stream.EndTimeShift());
+    }
+    if (step == kCapacity) {
+      EXPECT_FALSE(done) << "a capacity change leaves the read waiting";
+      stream.SetAborting(true);
+    }
+    reading.join();
+    stream.SetAborting(false);
+    EXPECT_EQ(hr, VFW_E_WRONG_STATE);
+  }
+  win32::UseVirtualClock(false);
 }
 
 TEST_F(StreamStateTest, CapacityChangeWaitsWhileTheRingHasWrapped) {

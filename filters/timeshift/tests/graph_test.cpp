@@ -171,10 +171,19 @@ TEST_F(LiveGraphTest, SeekReplaysFromTheWindowAndRefusesOutsideIt) {
   ASSERT_EQ(control_->Run(), S_OK);
   WaitReceived(atPause + 300 * 1024);
 
-  LONGLONG size = 0;
+  LONGLONG size = 0, played = 0, playedAfter = 0;
   tsc_->GetBufferSize(&size);
-  EXPECT_EQ(tsc_->Seek(size + 1), E_INVALIDARG) << "beyond anything buffered";
+  ASSERT_EQ(control_->Pause(), S_OK);
+  WaitSinkIdle();
+  tsc_->GetPlayPosition(&played);
+  EXPECT_EQ(tsc_->Seek(size + 1), S_OK) << "beyond anything buffered: ignored";
+  tsc_->GetPlayPosition(&playedAfter);
+  EXPECT_EQ(playedAfter, played);
+  OAFilterState paused = 0;
+  control_->GetState(0, &paused);
+  EXPECT_EQ(paused, State_Paused) << "the graph was left alone";
   EXPECT_EQ(tsc_->Seek(-1), E_INVALIDARG);
+  ASSERT_EQ(control_->Run(), S_OK);
   // A push started while paused stays until it is ended; seeks wait for that.
   ASSERT_EQ(control_->Pause(), S_OK);
   WaitSinkIdle();
@@ -212,6 +221,40 @@ TEST_F(LiveGraphTest, SeekReplaysFromTheWindowAndRefusesOutsideIt) {
   EXPECT_TRUE(Contiguous(std::vector<uint8_t>(data.begin(), data.begin() + before), 0, 0));
   data.resize(std::min(data.size(), j + 64 * 1024));
   EXPECT_TRUE(Contiguous(data, j, atPause));
+}
+
+// A reader that stopped taking bytes while the writer goes on: about to be
+// overwritten, the filter seeks to the oldest byte, which stops and restarts
+// the graph, so the sink drops what it held and reads on from there.
+TEST_F(LiveGraphTest, ALaggingReaderIsFlushedAndStartsOverAtTheOldestByte) {
+  ASSERT_EQ(control_->Run(), S_OK);
+  WaitReceived(100 * 1024);
+  ASSERT_EQ(control_->Pause(), S_OK);
+  WaitSinkIdle();
+  const size_t atPause = sink_->Received();  // the first byte the ring holds
+  const size_t breaksBefore = sink_->Breaks().size();
+  sink_->Hold();
+  ASSERT_EQ(control_->Run(), S_OK);
+  ASSERT_TRUE(WaitUntil([&] { return sink_->Breaks().size() > breaksBefore; })) << "the writer's seek stops the graph";
+  WaitReceived(atPause + 256 * 1024);
+  ASSERT_EQ(control_->Pause(), S_OK);
+  WaitSinkIdle();
+  const std::vector<size_t> breaks = sink_->Breaks();
+  const auto data = sink_->Data();
+  EXPECT_EQ(breaks.back(), atPause) << "nothing came while paused";
+  EXPECT_TRUE(Contiguous(std::vector<uint8_t>(data.begin(), data.begin() + atPause), 0, 0));
+  // The reader went to W - (C - 1 MiB), W a whole number of writer blocks.
+  const uint64_t window = (4 << 20), block = CTimeShiftStream::kWriterBlock;
+  const uint64_t firstLag = ((window + CTimeShiftStream::kMargin - CTimeShiftStream::kWriterSlack) / block + 1) * block;
+  uint64_t from = 0;
+  bool found = false;
+  for (uint64_t w = firstLag; w <= ts_->Stream().Written() && !found; w += block) {
+    from = w - window;
+    found = true;
+    for (size_t k = 0; k < 64 && found; ++k) found = data[atPause + k] == tstest::LiveByte(atPause + from + k);
+  }
+  ASSERT_TRUE(found) << "the replay does not start at the oldest byte of a full window";
+  EXPECT_TRUE(Contiguous(data, atPause, atPause + from));
 }
 
 TEST_F(LiveGraphTest, RestartGraphReturnsToLive) {

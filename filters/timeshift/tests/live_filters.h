@@ -135,9 +135,17 @@ class CPullSink final : public CBaseFilter {
   }
   STDMETHODIMP Stop() override {
     Halt();
+    hold_ = false;  // a flush frees a stalled decoder
+    {
+      std::lock_guard<std::mutex> l(dataLock_);
+      breaks_.push_back(data_.size());
+    }
     return CBaseFilter::Stop();
   }
 
+  // Stops reading while the graph runs, as a decoder that takes nothing, until the next stop.
+  void Hold() { hold_ = true; }
+  bool HeldIdle() const { return hold_ && !reading_; }
   // No read is under way and none starts until the graph runs again: what
   // Received answers from here on stays.
   bool Idle() const { return !running_ && !reading_; }
@@ -148,6 +156,11 @@ class CPullSink final : public CBaseFilter {
   std::vector<uint8_t> Data() {
     std::lock_guard<std::mutex> l(dataLock_);
     return data_;
+  }
+  // Where the bytes stood at each stop: what came after a break followed a flush.
+  std::vector<size_t> Breaks() {
+    std::lock_guard<std::mutex> l(dataLock_);
+    return breaks_;
   }
 
  private:
@@ -163,7 +176,7 @@ class CPullSink final : public CBaseFilter {
     std::vector<BYTE> buf(chunk_);
     while (!halt_) {
       Reading r(this);
-      if (!running_ || reader_->SyncRead(0, chunk_, buf.data()) != S_OK) {
+      if (!running_ || hold_ || reader_->SyncRead(0, chunk_, buf.data()) != S_OK) {
         r.Done();
         Sleep(1);
         continue;
@@ -181,7 +194,7 @@ class CPullSink final : public CBaseFilter {
     while (!halt_) {
       Reading r(this);
       IMediaSample* sample = nullptr;
-      if (!running_ || FAILED(alloc->GetBuffer(&sample, nullptr, nullptr, 0))) {
+      if (!running_ || hold_ || FAILED(alloc->GetBuffer(&sample, nullptr, nullptr, 0))) {
         r.Done();
         Sleep(1);
         continue;
@@ -229,10 +242,11 @@ class CPullSink final : public CBaseFilter {
   bool queued_;
   filtertest::ReaderInputPin pin_;
   IAsyncReader* reader_ = nullptr;
-  std::atomic<bool> running_{false}, halt_{false}, reading_{false};
+  std::atomic<bool> running_{false}, halt_{false}, reading_{false}, hold_{false};
   std::thread thread_;
   std::mutex dataLock_;
   std::vector<uint8_t> data_;
+  std::vector<size_t> breaks_;
 };
 
 }  // namespace tstest

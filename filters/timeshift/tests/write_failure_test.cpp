@@ -1,7 +1,8 @@
 // A disk that refuses more bytes: the ring and the writer stop exactly where
-// the bytes stopped, and say so.
+// the bytes stopped, say so once, and go on when the disk has room again.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "filtertest/clock_pump.h"
@@ -38,18 +39,25 @@ SARN_CHILD(RingOnAFullDisk) {
   if (written != kFileLimit - 80000 || ring.WriteOffset() != kFileLimit) return 6;
   ring.DeleteFiles();
 
-  // The writer counts only stored bytes, keeps trying, and still ends at once.
+  // The writer counts only stored bytes, tells its owner once, keeps trying
+  // with growing waits, and goes on when the disk takes bytes again.
   filtertest::ClockPump pump(1);
   OpenReader reader;
   CTimeShiftStream stream(1 << 20);
+  std::atomic<int> failures{0};
+  stream.SetWriteFailedHandler([&] { ++failures; });
   stream.SetCapacity(4 << 20);
   stream.SetSource(std::make_shared<CUpstreamReader>(&reader));
   if (!stream.StartTimeShift()) return 7;
   if (!filtertest::WaitUntil([&] { return stream.Written() == kFileLimit; })) return 8;
-  uint64_t wait = win32::ClockMs() + 200;
+  uint64_t wait = win32::ClockMs() + 5000;
   filtertest::WaitUntil([&] { return win32::ClockMs() >= wait; });
   if (stream.Written() != kFileLimit || stream.FileSet().WriteOffset() != kFileLimit) return 9;
-  if (!stream.EndTimeShift()) return 10;
+  if (failures != 1 || !stream.WriteFailing()) return 10;
+  if (!sarn::test::LiftFileSizeLimit()) return 11;  // the disk has room again
+  if (!filtertest::WaitUntil([&] { return stream.Written() > 2 * kFileLimit; })) return 12;
+  if (failures != 1 || stream.WriteFailing()) return 13;
+  if (!stream.EndTimeShift()) return 14;
   return 0;
 }
 

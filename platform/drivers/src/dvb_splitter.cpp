@@ -536,7 +536,7 @@ HRESULT DvbSplitter::FinishPes(int pid) {
   Pes* pes = pid == videoPid_ ? &videoPes_ : pid == audioPid_ ? &audioPes_ : &subtitlePes_;
   if (!pes->open) return S_OK;
   pes->open = false;
-  const std::vector<uint8_t> data = std::move(pes->data);
+  std::vector<uint8_t> data = std::move(pes->data);
   pes->data.clear();
   return DeliverPes(pes, data);
 }
@@ -564,6 +564,7 @@ HRESULT DvbSplitter::DeliverPes(Pes* pes, const std::vector<uint8_t>& data) {
     start = delta * 1000 / 9 / speed + (recording ? 0 : int64_t{timingMs_.load()} * 10000);
     time = &start;
   }
+  Unit unit{nullptr, std::move(data), header, start, time != nullptr, true};
   if (pes == &videoPes_) {
     NoteVideo(es, size);
     bytesVideo_ += static_cast<int64_t>(size);
@@ -573,11 +574,31 @@ HRESULT DvbSplitter::DeliverPes(Pes* pes, const std::vector<uint8_t>& data) {
       if (es[i] || es[i + 1] || es[i + 2] != 1) continue;
       sync = videoType_ == 0x1B ? (es[i + 3] & 0x1F) == 5 : es[i + 3] == 0xB3;
     }
-    return video_->DeliverUnit(es, size, time, sync);
+    unit.pin = video_;
+    unit.sync = sync;
+  } else {
+    NoteAudio(es, size);
+    bytesAudio_ += static_cast<int64_t>(size);
+    unit.pin = audio_;
   }
-  NoteAudio(es, size);
-  bytesAudio_ += static_cast<int64_t>(size);
-  return audio_->DeliverUnit(es, size, time, true);
+  pendingUnits_.push_back(std::move(unit));
+  return S_OK;
+}
+
+HRESULT DvbSplitter::DeliverPending() {
+  std::vector<Unit> units;
+  {
+    std::lock_guard<std::mutex> l(state_);
+    units.swap(pendingUnits_);
+  }
+  for (Unit& u : units) {
+    if (u.pin == video_ && !videoOn_ && !recording_) continue;  // switched off since it was parsed
+    REFERENCE_TIME start = u.start;
+    HRESULT hr = u.pin->DeliverUnit(u.pes.data() + u.offset, u.pes.size() - u.offset, u.timed ? &start : nullptr,
+                                    u.sync);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
 }
 
 void DvbSplitter::AddSubtitleStream(const sdk::SubtitleStreamEntry& entry) {
@@ -609,7 +630,12 @@ int DvbSplitter::ActiveSubtitlePid() const {
 }
 
 HRESULT DvbSplitter::Demultiplex(const uint8_t* data, size_t size) {
+  std::lock_guard<std::mutex> streaming(streaming_);
   HRESULT hr = DemultiplexLocked(data, size);
+  // Downstream may block on a free buffer: delivery runs without the state
+  // lock, so the interfaces answer meanwhile.
+  HRESULT delivered = DeliverPending();
+  if (SUCCEEDED(hr)) hr = delivered;
   // The callback runs without the lock: it may ask for the page at once.
   std::vector<std::vector<uint8_t>> fire;
   SubtitleCallback callback;
@@ -674,11 +700,13 @@ HRESULT DvbSplitter::DemultiplexLocked(const uint8_t* data, size_t size) {
 }
 
 void DvbSplitter::EndOfInput() {
+  std::lock_guard<std::mutex> streaming(streaming_);
   {
     std::lock_guard<std::mutex> l(state_);
     if (videoPid_) FinishPes(videoPid_);
     if (audioPid_) FinishPes(audioPid_);
   }
+  DeliverPending();
   video_->DeliverEndOfStream();
   audio_->DeliverEndOfStream();
 }
@@ -686,6 +714,7 @@ void DvbSplitter::EndOfInput() {
 void DvbSplitter::Flush() {
   std::lock_guard<std::mutex> l(state_);
   videoPes_ = audioPes_ = subtitlePes_ = Pes{};
+  pendingUnits_.clear();
   program_.clear();
   firstPts_ = -1;
 }

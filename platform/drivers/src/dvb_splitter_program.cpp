@@ -61,7 +61,8 @@ HRESULT DvbSplitter::DemultiplexProgram(const uint8_t* data, size_t size) {
         bool sync = false;
         for (size_t i = at; i + 4 <= end && !sync; ++i)
           sync = program_[i] == 0 && program_[i + 1] == 0 && program_[i + 2] == 1 && program_[i + 3] == 0xB3;
-        hr = video_->DeliverUnit(program_.data() + at, end - at, nullptr, sync);
+        pendingUnits_.push_back(
+            Unit{video_, std::vector<uint8_t>(program_.begin() + at, program_.begin() + end), 0, 0, false, sync});
       }
       pos = end;
       if (FAILED(hr)) break;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -119,6 +120,7 @@ class CaptureSink final : public CBaseFilter {
     STDMETHODIMP Receive(IMediaSample* s) override {
       HRESULT hr = CBaseInputPin::Receive(s);
       if (hr != S_OK) return hr;
+      owner_->Gate();
       BYTE* p = nullptr;
       s->GetPointer(&p);
       std::lock_guard<std::mutex> l(owner_->dataLock_);
@@ -149,11 +151,33 @@ class CaptureSink final : public CBaseFilter {
     return data_.size();
   }
 
+  // While held, Receive blocks (a decoder with no free buffer); Held() tells whether one does.
+  void Hold(bool on) {
+    std::lock_guard<std::mutex> l(gateLock_);
+    hold_ = on;
+    gate_.notify_all();
+  }
+  bool Held() {
+    std::lock_guard<std::mutex> l(gateLock_);
+    return waiting_ > 0;
+  }
+
   GUID major;
   Input* input;
   std::atomic<int> samples{0};
 
  private:
+  void Gate() {
+    std::unique_lock<std::mutex> l(gateLock_);
+    ++waiting_;
+    gate_.wait(l, [this] { return !hold_; });
+    --waiting_;
+  }
+
+  std::mutex gateLock_;
+  std::condition_variable gate_;
+  bool hold_ = false;
+  int waiting_ = 0;
   CCritSec lock_;
   std::mutex dataLock_;
   std::string data_;

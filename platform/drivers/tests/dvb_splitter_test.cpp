@@ -1,3 +1,5 @@
+#include <future>
+#include <tuple>
 #include <cstring>
 
 #include "drivers/bda_filters.h"
@@ -118,6 +120,59 @@ TEST_F(SplitterTest, OutputsFollowTheServiceSetUp) {
     graph_->Disconnect(out);
     out->Release();
   }
+}
+
+// A decoder without a free buffer holds the splitter's delivery; the interface
+// thread's questions about pins and streams still answer at once.
+TEST_F(SplitterTest, InterfacesAnswerWhileDownstreamIsBlocked) {
+  ASSERT_TRUE(Tune(474000, 8, 0, 0, 0));
+  ASSERT_EQ(control_->SetStream(0, 0, 0, 0, 0x1001, 0, 0, 0), S_OK);
+  ConnectInput();
+  CaptureSink* video = ConnectOutput(L"Video", MEDIATYPE_Video);
+  CaptureSink* audio = ConnectOutput(L"Audio", MEDIATYPE_Audio);
+  ASSERT_TRUE(video && audio);
+  video->Hold(true);
+  struct Release {
+    CaptureSink* sink;
+    ~Release() { sink->Hold(false); }
+  } release{video};
+  ASSERT_EQ(media_->Run(), S_OK);
+  // Steps the clock while the stream threads wait on it; once delivery blocks
+  // in the sink they no longer do.
+  for (int t = 0; t < 3000 && !video->Held(); t += 20)
+    if (win32::WaitForClockIdle(1, 200)) win32::AdvanceClock(20);
+  ASSERT_TRUE(video->Held());
+
+  auto* info = Query<ISplitterInfo>(splitter_, IID_ISplitterInfo);
+  auto answers = std::async(std::launch::async, [&] {
+    IEnumPins* pins = nullptr;
+    int count = 0;
+    if (splitter_->EnumPins(&pins) == S_OK) {
+      IPin* pin = nullptr;
+      while (pins->Next(1, &pin, nullptr) == S_OK) {
+        ++count;
+        pin->Release();
+      }
+      pins->Release();
+    }
+    drivers::sdk::StreamInfo7 stream{};
+    info->GetStreamInfo(reinterpret_cast<BYTE*>(&stream));
+    int width = 0, height = 0, aspect = 0;
+    info->GetVideoInfo(&width, &height, &aspect);
+    return std::make_tuple(count, stream.serviceId, width);
+  });
+  // A generous bound: before the delivery left the state lock this waited for good.
+  const bool answered = answers.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  video->Hold(false);
+  ASSERT_TRUE(answered);
+  const auto [pins, service, width] = answers.get();
+  EXPECT_EQ(pins, 3);
+  EXPECT_EQ(service, 0x1001);
+  EXPECT_GT(width, 0);
+  info->Release();
+  const int before = video->samples;
+  AdvanceUntil([&] { return video->samples > before + 3; }, 3000, 20, [&] { return video->Size(); });
+  EXPECT_GT(video->samples, before + 3) << "delivery goes on once the decoder takes samples again";
 }
 
 TEST_F(SplitterTest, DemultiplexesVideoAndAudioOfTheService) {

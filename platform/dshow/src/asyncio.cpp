@@ -105,7 +105,7 @@ void CAsyncIo::Worker() {
     g.lock();
     --m_inProgress;
     Complete(item);
-    m_done.notify_all();
+    m_done.NotifyAll();
   }
 }
 
@@ -126,10 +126,7 @@ HRESULT CAsyncIo::WaitForNext(DWORD timeout, LPVOID* context, DWORD_PTR* user, L
     if (!m_completed.empty()) return m_inProgress == 0 || m_completed.front().seq < m_inProgressSeq;
     return m_flushing && m_queue.empty() && m_inProgress == 0;
   };
-  if (timeout == INFINITE)
-    m_done.wait(g, ready);
-  else if (!m_done.wait_for(g, std::chrono::milliseconds(timeout), ready))
-    return VFW_E_TIMEOUT;
+  if (!m_done.WaitFor(g, timeout, ready)) return VFW_E_TIMEOUT;
   if (m_completed.empty()) return VFW_E_WRONG_STATE;
   Item item = m_completed.front();
   m_completed.pop_front();
@@ -166,6 +163,7 @@ HRESULT CAsyncIo::Alignment(LONG* align) {
 }
 
 HRESULT CAsyncIo::BeginFlush() {
+  m_pStream->SetAborting(true);
   std::lock_guard<std::mutex> g(m_lock);
   m_flushing = true;
   for (auto& item : m_queue) {
@@ -174,11 +172,12 @@ HRESULT CAsyncIo::BeginFlush() {
     Complete(item);
   }
   m_queue.clear();
-  m_done.notify_all();
+  m_done.NotifyAll();
   return S_OK;
 }
 
 HRESULT CAsyncIo::EndFlush() {
+  m_pStream->SetAborting(false);
   std::lock_guard<std::mutex> g(m_lock);
   m_flushing = false;
   return S_OK;

@@ -176,21 +176,22 @@ STDMETHODIMP CFilterGraph::NonDelegatingQueryInterface(REFIID riid, void** ppv) 
 // Waits for the state lock unless the calling thread is a streaming worker
 // that the lock's holder waits for (a stop in progress): then it gives up.
 CFilterGraph::StateLock::StateLock(CFilterGraph* graph) : m_graph(graph) {
-  for (int spins = 0;; ++spins) {
-    if (graph->m_stateLock.TryLock()) {
-      m_held = true;
-      return;
-    }
-    if (CAMThread::IsAwaited()) return;
-    if (spins < 100)
-      std::this_thread::yield();
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  const std::thread::id me = std::this_thread::get_id();
+  std::unique_lock<std::mutex> l(graph->m_stateMutex);
+  auto free = [&] { return graph->m_stateOwner == std::thread::id() || graph->m_stateOwner == me; };
+  if (!CAMThread::WaitUnlessAwaited(l, free)) return;
+  graph->m_stateOwner = me;
+  ++graph->m_stateDepth;
+  m_held = true;
 }
 
 CFilterGraph::StateLock::~StateLock() {
-  if (m_held) m_graph->m_stateLock.Unlock();
+  if (!m_held) return;
+  {
+    std::lock_guard<std::mutex> l(m_graph->m_stateMutex);
+    if (--m_graph->m_stateDepth == 0) m_graph->m_stateOwner = std::thread::id();
+  }
+  CAMThread::NotifyWaiters();
 }
 
 std::vector<IBaseFilter*> CFilterGraph::Snapshot() {
@@ -210,9 +211,10 @@ bool CFilterGraph::InGraph(IBaseFilter* f) {
   return false;
 }
 
+// The filter list's lock is not held while the filter is called: a filter
+// asks the graph for its filters under its own lock.
 STDMETHODIMP CFilterGraph::AddFilter(IBaseFilter* filter, LPCWSTR name) {
   if (!filter) return E_POINTER;
-  std::lock_guard<std::recursive_mutex> g(m_lock);
   if (InGraph(filter)) return VFW_E_DUPLICATE_NAME;
   std::wstring base;
   if (name) {
@@ -227,6 +229,7 @@ STDMETHODIMP CFilterGraph::AddFilter(IBaseFilter* filter, LPCWSTR name) {
     }
     if (base.empty()) base = L"Filter";
   }
+  std::unique_lock<std::recursive_mutex> g(m_lock);
   std::wstring unique = base;
   HRESULT result = S_OK;
   for (int n = 1;; ++n) {
@@ -239,18 +242,23 @@ STDMETHODIMP CFilterGraph::AddFilter(IBaseFilter* filter, LPCWSTR name) {
     unique = base + suffix;
     if (name) result = VFW_S_DUPLICATE_NAME;
   }
+  g.unlock();
   HRESULT hr = filter->JoinFilterGraph(static_cast<IFilterGraph*>(static_cast<IGraphBuilder*>(this)), unique.c_str());
   if (FAILED(hr)) return hr;
   filter->AddRef();
+  g.lock();
   m_filters.push_back({filter, unique});
   return result;
 }
 
 STDMETHODIMP CFilterGraph::RemoveFilter(IBaseFilter* filter) {
   if (!filter) return E_POINTER;
-  std::lock_guard<std::recursive_mutex> g(m_lock);
-  auto it = std::find_if(m_filters.begin(), m_filters.end(), [&](const Entry& e) { return e.filter == filter; });
-  if (it == m_filters.end()) return VFW_E_NOT_FOUND;
+  {
+    std::lock_guard<std::recursive_mutex> g(m_lock);
+    auto it = std::find_if(m_filters.begin(), m_filters.end(), [&](const Entry& e) { return e.filter == filter; });
+    if (it == m_filters.end()) return VFW_E_NOT_FOUND;
+    m_filters.erase(it);
+  }
   if (m_state != State_Stopped) filter->Stop();
   auto pins = Pins(filter);
   for (auto* p : pins) {
@@ -262,7 +270,6 @@ STDMETHODIMP CFilterGraph::RemoveFilter(IBaseFilter* filter) {
     p->Disconnect();
   }
   ReleaseAll(pins);
-  m_filters.erase(it);
   filter->JoinFilterGraph(nullptr, nullptr);
   filter->Release();
   return S_OK;
@@ -620,7 +627,7 @@ STDMETHODIMP CFilterGraph::Notify(LONG code, LONG_PTR p1, LONG_PTR p2) {
     std::lock_guard<std::mutex> g(m_eventLock);
     m_events.push_back({code, p1, p2});
     if (m_eventHandle && !(m_notifyFlags & AM_MEDIAEVENT_NONOTIFY)) SetEvent(m_eventHandle);
-    m_eventCv.notify_all();
+    m_eventCv.NotifyAll();
     window = m_notifyWindow;
     msg = m_notifyMessage;
     data = m_notifyData;
@@ -633,10 +640,7 @@ STDMETHODIMP CFilterGraph::GetEvent(LONG* code, LONG_PTR* p1, LONG_PTR* p2, LONG
   if (!code || !p1 || !p2) return E_POINTER;
   std::unique_lock<std::mutex> g(m_eventLock);
   auto ready = [&] { return !m_events.empty(); };
-  if (msTimeout < 0)
-    m_eventCv.wait(g, ready);
-  else if (!m_eventCv.wait_for(g, std::chrono::milliseconds(msTimeout), ready))
-    return E_ABORT;
+  if (!m_eventCv.WaitFor(g, msTimeout < 0 ? INFINITE : static_cast<DWORD>(msTimeout), ready)) return E_ABORT;
   Event e = m_events.front();
   m_events.pop_front();
   if (m_events.empty() && m_eventHandle) ResetEvent(m_eventHandle);
@@ -654,10 +658,7 @@ STDMETHODIMP CFilterGraph::WaitForCompletion(LONG msTimeout, LONG* code) {
       if (e.code == EC_COMPLETE || e.code == EC_ERRORABORT || e.code == EC_USERABORT) return true;
     return false;
   };
-  if (msTimeout < 0)
-    m_eventCv.wait(g, done);
-  else if (!m_eventCv.wait_for(g, std::chrono::milliseconds(msTimeout), done))
-    return E_ABORT;
+  if (!m_eventCv.WaitFor(g, msTimeout < 0 ? INFINITE : static_cast<DWORD>(msTimeout), done)) return E_ABORT;
   for (auto it = m_events.begin(); it != m_events.end(); ++it) {
     if (it->code == EC_COMPLETE || it->code == EC_ERRORABORT || it->code == EC_USERABORT) {
       *code = it->code;
@@ -683,11 +684,13 @@ STDMETHODIMP CFilterGraph::SetNotifyWindow(OAHWND hwnd, LONG msg, LONG_PTR insta
   return S_OK;
 }
 STDMETHODIMP CFilterGraph::SetNotifyFlags(LONG flags) {
+  std::lock_guard<std::mutex> g(m_eventLock);
   m_notifyFlags = flags;
   return S_OK;
 }
 STDMETHODIMP CFilterGraph::GetNotifyFlags(LONG* flags) {
   if (!flags) return E_POINTER;
+  std::lock_guard<std::mutex> g(m_eventLock);
   *flags = m_notifyFlags;
   return S_OK;
 }

@@ -1,7 +1,8 @@
 // The filter graph manager.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
+#include <thread>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -136,13 +137,16 @@ class CFilterGraph final : public CUnknown,
     CFilterGraph* m_graph;
     bool m_held = false;
   };
-  CCritSec m_stateLock;  // serialises state changes and graph building
+  // Serialises state changes and graph building: re-entrant, owned by one thread.
+  std::mutex m_stateMutex;
+  std::thread::id m_stateOwner;
+  int m_stateDepth = 0;
   std::recursive_mutex m_lock;  // the filter list
   std::vector<Entry> m_filters;
-  FILTER_STATE m_state = State_Stopped;
+  std::atomic<FILTER_STATE> m_state{State_Stopped};  // written under the state lock, read by GetState
 
-  std::mutex m_eventLock;
-  std::condition_variable m_eventCv;
+  std::mutex m_eventLock;  // the events and the notify settings
+  win32::ClockCondition m_eventCv;
   std::deque<Event> m_events;
   HANDLE m_eventHandle = nullptr;
   LONG m_notifyFlags = 0;

@@ -206,6 +206,10 @@ void CPullPin::Process() {
       REFERENCE_TIME start = next, end = range(next);
       s->SetTime(&start, &end);
       hr = m_bSync ? m_pReader->SyncReadAligned(s) : m_pReader->Request(s, 0);
+      if (FAILED(hr) && m_bSync && !StopThread() && RetryRead(hr)) {
+        s->Release();
+        continue;
+      }
       if (FAILED(hr)) {
         s->Release();
         if (!StopThread()) OnError(hr);

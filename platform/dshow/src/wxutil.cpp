@@ -29,10 +29,7 @@ BOOL CritCheckOut(const CCritSec* lock) { return !lock->OwnedByCurrentThread(); 
 void CAMEvent::Set() {
   std::lock_guard<std::mutex> g(m_);
   set_ = true;
-  if (manual_)
-    cv_.notify_all();
-  else
-    cv_.notify_one();
+  cv_.NotifyAll();
 }
 
 void CAMEvent::Reset() {
@@ -42,10 +39,7 @@ void CAMEvent::Reset() {
 
 BOOL CAMEvent::Wait(DWORD ms) {
   std::unique_lock<std::mutex> g(m_);
-  if (ms == INFINITE)
-    cv_.wait(g, [&] { return set_; });
-  else if (!cv_.wait_for(g, std::chrono::milliseconds(ms), [&] { return set_; }))
-    return FALSE;
+  if (!cv_.WaitFor(g, ms, [&] { return set_; })) return FALSE;
   if (!manual_) set_ = false;
   return TRUE;
 }
@@ -53,15 +47,12 @@ BOOL CAMEvent::Wait(DWORD ms) {
 void CAMSemaphore::Release(LONG count) {
   std::lock_guard<std::mutex> g(m_);
   count_ += count;
-  cv_.notify_all();
+  cv_.NotifyAll();
 }
 
 BOOL CAMSemaphore::Wait(DWORD ms) {
   std::unique_lock<std::mutex> g(m_);
-  if (ms == INFINITE)
-    cv_.wait(g, [&] { return count_ > 0; });
-  else if (!cv_.wait_for(g, std::chrono::milliseconds(ms), [&] { return count_ > 0; }))
-    return FALSE;
+  if (!cv_.WaitFor(g, ms, [&] { return count_ > 0; })) return FALSE;
   --count_;
   return TRUE;
 }
@@ -69,6 +60,7 @@ BOOL CAMSemaphore::Wait(DWORD ms) {
 namespace {
 
 std::mutex g_awaitedLock;
+win32::ClockCondition g_awaitChanged;  // a thread became awaited, or a WaitUnlessAwaited condition changed
 std::multiset<std::thread::id>& Awaited() {
   static std::multiset<std::thread::id> ids;
   return ids;
@@ -78,8 +70,11 @@ std::multiset<std::thread::id>& Awaited() {
 class AwaitMark {
  public:
   explicit AwaitMark(std::thread::id id) : id_(id) {
-    std::lock_guard<std::mutex> g(g_awaitedLock);
-    Awaited().insert(id_);
+    {
+      std::lock_guard<std::mutex> g(g_awaitedLock);
+      Awaited().insert(id_);
+    }
+    g_awaitChanged.NotifyAll();
   }
   ~AwaitMark() {
     std::lock_guard<std::mutex> g(g_awaitedLock);
@@ -92,10 +87,30 @@ class AwaitMark {
 
 }  // namespace
 
+CAwaitThread::CAwaitThread(std::thread::id id) : id_(id) {
+  {
+    std::lock_guard<std::mutex> g(g_awaitedLock);
+    Awaited().insert(id_);
+  }
+  g_awaitChanged.NotifyAll();
+}
+
+CAwaitThread::~CAwaitThread() {
+  std::lock_guard<std::mutex> g(g_awaitedLock);
+  Awaited().erase(Awaited().find(id_));
+}
+
 bool CAMThread::IsAwaited() {
   std::lock_guard<std::mutex> g(g_awaitedLock);
   return Awaited().count(std::this_thread::get_id()) > 0;
 }
+
+bool CAMThread::WaitUnlessAwaited(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready) {
+  g_awaitChanged.WaitFor(lock, INFINITE, [&] { return ready() || IsAwaited(); });
+  return ready();
+}
+
+void CAMThread::NotifyWaiters() { g_awaitChanged.NotifyAll(); }
 
 CAMThread::~CAMThread() { Close(); }
 

@@ -182,6 +182,7 @@ class CPullSink final : public CBaseFilter {
       return S_OK;
     }
     void OnError(HRESULT hr) override { owner_->error_ = hr; }
+    bool RetryRead(HRESULT hr) override { return owner_->retryTimeouts_ && hr == VFW_E_TIMEOUT; }
     HRESULT BeginFlush() override {
       std::lock_guard<std::mutex> g(owner_->m_);
       owner_->bytes_.clear();
@@ -252,7 +253,8 @@ class CPullSink final : public CBaseFilter {
   int samples_ = 0;
   int stopAfter_ = 0;
   bool stoppedItself_ = false;
-  HRESULT error_ = S_OK;
+  bool retryTimeouts_ = false;
+  std::atomic<HRESULT> error_{S_OK};
   std::vector<BYTE> bytes_;
   Puller puller_{this};
   Input input_;
@@ -295,10 +297,67 @@ class PullPinTest : public sarn::test::HomeTest, public ::testing::WithParamInte
   std::vector<BYTE> expected_;
 };
 
+// A stream whose third and fourth reads time out, as a live source with a gap in its signal.
+class CGappyStream final : public CAsyncStream {
+ public:
+  explicit CGappyStream(CAsyncStream* inner) : inner_(inner) {}
+  HRESULT SetPointer(LONGLONG pos) override { return inner_->SetPointer(pos); }
+  HRESULT Read(BYTE* buffer, DWORD length, BOOL cancel, LPDWORD read) override {
+    if (++reads_ == 3 || reads_ == 4) {
+      *read = 0;
+      return VFW_E_TIMEOUT;
+    }
+    return inner_->Read(buffer, length, cancel, read);
+  }
+  LONGLONG Size(LONGLONG* available) override { return inner_->Size(available); }
+  DWORD Alignment() override { return inner_->Alignment(); }
+  void Lock() override { inner_->Lock(); }
+  void Unlock() override { inner_->Unlock(); }
+
+ private:
+  CAsyncStream* inner_;
+  int reads_ = 0;
+};
+
+// A synchronous puller that retries timed-out reads goes on where the gap
+// began; one that does not ends with the error.
+TEST_P(PullPinTest, TimedOutReadsAreRetriedWhenThePinAsks) {
+  if (!GetParam()) GTEST_SKIP() << "retries are for synchronous pulling";
+  for (bool retry : {true, false}) {
+    SCOPED_TRACE(retry);
+    CGappyStream gappy(&file_);
+    auto* reader = new CAsyncReader("Gappy reader", nullptr, &gappy, nullptr);
+    reader->NonDelegatingAddRef();
+    CMediaType mt(&MEDIATYPE_Stream);
+    mt.SetSubtype(&kStreamSubtype);
+    reader->SetLoadType(mt);
+    auto* sink = new CPullSink(true);
+    sink->NonDelegatingAddRef();
+    sink->retryTimeouts_ = retry;
+    ASSERT_EQ(reader->GetPin(0)->Connect(sink->GetPin(0), nullptr), S_OK);
+    reader->Run(0);
+    sink->Run(0);
+    if (retry) {
+      ASSERT_TRUE(sink->WaitEnded());
+      std::lock_guard<std::mutex> g(sink->m_);
+      EXPECT_EQ(sink->bytes_, expected_);
+    } else {
+      for (int i = 0; i < 10000 && sink->error_ == S_OK; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_EQ(sink->error_.load(), VFW_E_TIMEOUT);
+    }
+    sink->Stop();
+    reader->Stop();
+    sink->GetPin(0)->Disconnect();
+    reader->GetPin(0)->Disconnect();
+    sink->NonDelegatingRelease();
+    reader->NonDelegatingRelease();
+  }
+}
+
 TEST_P(PullPinTest, PullsTheWholeFileInOrder) {
   ASSERT_EQ(ConnectAndRun(), S_OK);
   ASSERT_TRUE(sink_->WaitEnded());
-  EXPECT_EQ(sink_->error_, S_OK);
+  EXPECT_EQ(sink_->error_.load(), S_OK);
   EXPECT_EQ(sink_->bytes_, expected_);
   EXPECT_EQ(sink_->samples_, (5000 + 255) / 256);
   REFERENCE_TIME duration = 0;

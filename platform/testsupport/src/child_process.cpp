@@ -96,7 +96,17 @@ bool MaybeRunChild(int argc, char** argv, int* exitCode) {
 
 bool LimitFileSize(uint64_t bytes) {
   ::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+  limit.rlim_cur = static_cast<rlim_t>(bytes);
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < limit.rlim_cur) limit.rlim_cur = limit.rlim_max;
+  return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+bool LiftFileSizeLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+  limit.rlim_cur = limit.rlim_max;
   return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 

@@ -5,9 +5,11 @@
 #include "sarn/child_process.h"
 
 // A sanitizer report ends a test program, and the second processes it starts of
-// itself, with an exit code of its own (ASAN_OPTIONS and UBSAN_OPTIONS still win).
+// itself, with an exit code of its own (ASAN_OPTIONS, UBSAN_OPTIONS and
+// TSAN_OPTIONS still win).
 extern "C" const char* __asan_default_options() { return "exitcode=86"; }
 extern "C" const char* __ubsan_default_options() { return "exitcode=86"; }
+extern "C" const char* __tsan_default_options() { return "exitcode=86"; }
 static_assert(sarn::test::kSanitizerExitCode == 86);
 
 int main(int argc, char** argv) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -14,25 +15,32 @@
 #include "receive/ReceiveInterfaces.h"
 #include "receive/ReceiveTrickPlay.h"
 #include "receive/Win32File.h"
+#include "win32/clock_condition.h"
 
 class CReceiveStream final : public CAsyncStream {
  public:
   static constexpr LONGLONG kReportedSize = 0xD600000000LL;
   static constexpr LONGLONG kMinFileSize = 0x10000;  // files must be larger
-  static constexpr int kRingWaits = 300;             // 10 ms waits before a starving read gives up
+  static constexpr DWORD kRingPaceMs = 10;     // every read of the memory ring waits this long first
+  static constexpr DWORD kRingStarveMs = 3000;  // a starving read of the ring gives up after this long
+  static constexpr DWORD kEndWaitMs = 200;      // a read past the file's end answers after this long
 
   CReceiveStream();
   ~CReceiveStream() override;
 
   HRESULT SetPointer(LONGLONG) override { return S_OK; }
-  // Memory ring: waits (10 ms steps, up to 3 s) for length bytes; a starving
-  // read reports length without writing buffer (S_OK). File: the next bytes;
-  // the last ones as a short read (S_FALSE) with the end flag, then E_FAIL
-  // after 200 ms for a read with nothing left. Trick play: I-frames, likewise.
+  // Memory ring: waits 10 ms, then up to 3 s in all for length bytes; a
+  // starving read reports length without writing buffer (S_OK). File: the
+  // next bytes; the last ones as a short read (S_FALSE) with the end flag,
+  // then E_FAIL after 200 ms for a read with nothing left. Trick play:
+  // I-frames, likewise. Waits hold no lock the controls take: a flush, a
+  // change of the source or of its position ends a waiting read at once
+  // (VFW_E_WRONG_STATE, nothing read; E_FAIL past the end).
   HRESULT Read(BYTE* buffer, DWORD length, BOOL cancel, LPDWORD read) override;
+  void SetAborting(bool on) override;
   LONGLONG Size(LONGLONG* available = nullptr) override;  // kReportedSize; available untouched
   DWORD Alignment() override { return 1; }
-  void Lock() override { lock_.Lock(); }
+  void Lock() override { lock_.Lock(); }  // the streaming lock: one request at a time
   void Unlock() override { lock_.Unlock(); }
 
   // File source.
@@ -68,10 +76,18 @@ class CReceiveStream final : public CAsyncStream {
   HRESULT StopRecord();
 
  private:
-  HRESULT ReadRing(BYTE* buffer, DWORD length, LPDWORD read);
-  HRESULT ReadFileNormal(BYTE* buffer, DWORD length, LPDWORD read);
+  HRESULT ReadRing(std::unique_lock<std::mutex>& l, BYTE* buffer, DWORD length, LPDWORD read);
+  HRESULT ReadFileNormal(std::unique_lock<std::mutex>& l, BYTE* buffer, DWORD length, LPDWORD read);
+  // state_ held: waits (released) until until() holds, the clock reaches
+  // deadlineMs, or the source changes; false on a change or abort.
+  bool Wait(std::unique_lock<std::mutex>& l, uint64_t deadlineMs, const std::function<bool()>& until);
+  void Changed();  // state_ held: a waiting read ends
 
   CCritSec lock_;
+  std::mutex state_;  // the file, its position, trick play and the ring's read side
+  win32::ClockCondition cv_;
+  uint64_t changes_ = 0;
+  std::atomic<bool> aborting_{false};
   std::unique_ptr<BYTE[]> ring_;
   std::atomic<uint32_t> writeIndex_{0};
   std::atomic<uint64_t> written_{0};  // bytes the writer announced since the last reset

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "win32/clock_condition.h"
 #include "dshow/amalloc.h"
 #include "dshow/amfilter.h"
 #include "timeshift/TimeShiftStream.h"
@@ -44,7 +45,7 @@ class CStreamIoWorker {
 
   CTimeShiftStream* stream_;
   std::mutex lock_;
-  std::condition_variable cv_;
+  win32::ClockCondition cv_;  // waits follow the process clock
   std::deque<Item> queued_, done_;
   int inFlight_ = 0;
   bool flushing_ = false;

@@ -15,6 +15,8 @@
 
 class CTimeShiftFilter final : public CBaseFilter, public ITimeShiftControl, public ISpecifyPropertyPages {
  public:
+  static constexpr DWORD kSeekSettleMs = 600;  // a seek waits this long after restarting the graph
+
   // fileSize is the ring's file size (tests use small files).
   explicit CTimeShiftFilter(LPUNKNOWN outer, uint64_t fileSize = CTimeShiftFileSet::kFileSize);
   ~CTimeShiftFilter() override;  // ends time-shift and joins the writer

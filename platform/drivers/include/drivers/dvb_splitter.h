@@ -73,6 +73,9 @@ class SplitterInput final : public CBasePin {
     HRESULT Receive(IMediaSample* sample) override;
     HRESULT EndOfStream() override;
     void OnError(HRESULT) override {}  // a stopped or flushed reader: the next run pulls again
+    // A reader that waited in vain for data (a gap in the signal) is asked
+    // again: the graph goes on when the data does.
+    bool RetryRead(HRESULT hr) override { return hr == VFW_E_TIMEOUT; }
     HRESULT BeginFlush() override;
     HRESULT EndFlush() override;
 
@@ -135,7 +138,17 @@ class DvbSplitter final : public CBaseFilter,
     std::vector<uint8_t> data;
     bool open = false;
   };
+  // One elementary-stream unit waiting to be delivered: the PES packet and where its payload starts.
+  struct Unit {
+    SplitterOutput* pin;
+    std::vector<uint8_t> pes;
+    size_t offset;
+    REFERENCE_TIME start;
+    bool timed;
+    bool sync;
+  };
   HRESULT DemultiplexLocked(const uint8_t* data, size_t size);
+  HRESULT DeliverPending();  // streaming_ held, state_ not: the units FinishPes queued
   void ParsePsi(int pid, const uint8_t* packet);
   HRESULT FinishPes(int pid);
   HRESULT DeliverPes(Pes* pes, const std::vector<uint8_t>& data);  // a whole PES packet of that stream
@@ -152,7 +165,8 @@ class DvbSplitter final : public CBaseFilter,
   void AddSubtitleStream(const sdk::SubtitleStreamEntry& entry);  // state_ held
 
   CCritSec lock_;
-  std::mutex state_;
+  std::mutex streaming_;  // the input's streaming thread: parsing and delivery in order
+  std::mutex state_;      // what the interfaces read; never held while delivering
   SplitterInput* input_ = nullptr;
   SplitterOutput* video_ = nullptr;
   SplitterOutput* audio_ = nullptr;
@@ -169,6 +183,7 @@ class DvbSplitter final : public CBaseFilter,
   SubtitleDecoder subtitleDecoder_;
   std::map<const sdk::SubtitlePage*, std::shared_ptr<const DecodedSubtitlePage>> handedOut_;
   std::vector<std::vector<uint8_t>> pendingCallbacks_;     // PES packets of completed pages
+  std::vector<Unit> pendingUnits_;                         // parsed, not yet delivered
 
   Pes videoPes_, audioPes_, subtitlePes_;
   InputKind inputKind_ = InputKind::kUnknown;  // told by the first bytes after a connection

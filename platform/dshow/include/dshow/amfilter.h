@@ -66,7 +66,7 @@ class CBaseFilter : public CUnknown, public IBaseFilter {
   LPCWSTR Name() const { return m_pName.c_str(); }
 
  protected:
-  FILTER_STATE m_State = State_Stopped;
+  std::atomic<FILTER_STATE> m_State{State_Stopped};  // written under the filter lock, read by streaming threads
   IReferenceClock* m_pClock = nullptr;
   REFERENCE_TIME m_tStart = 0;
   CLSID m_clsid;
@@ -143,10 +143,10 @@ class CBasePin : public CUnknown, public IPin {
   IPin* m_Connected = nullptr;
   PIN_DIRECTION m_dir;
   CCritSec* m_pLock;
-  BOOL m_bRunTimeError = FALSE;
+  std::atomic<BOOL> m_bRunTimeError{FALSE};
   BOOL m_bCanReconnectWhenActive = FALSE;
   BOOL m_bTryMyTypesFirst = FALSE;
-  BOOL m_bFlushing = FALSE;
+  std::atomic<BOOL> m_bFlushing{FALSE};  // read by streaming threads
   CBaseFilter* m_pFilter;
   CMediaType m_mt;
   LONG m_TypeVersion = 1;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "dshow/strmif.h"
+#include "win32/clock_condition.h"
 
 #ifndef ERROR_OPERATION_ABORTED
 #define ERROR_OPERATION_ABORTED 995L
@@ -30,6 +31,8 @@ class CAsyncStream {
   virtual DWORD Alignment() = 0;                              // required alignment of aligned reads
   virtual void Lock() = 0;                                    // one SetPointer+Read at a time
   virtual void Unlock() = 0;
+  // While set (a flush), a read waiting for data returns at once.
+  virtual void SetAborting(bool) {}
 };
 
 // A CAsyncStream over a file opened for reading (shared for writing, so a file
@@ -100,7 +103,7 @@ class CAsyncIo {
   CAsyncStream* m_pStream;
   std::mutex m_lock;
   std::condition_variable m_work;  // a request is queued or the worker must leave
-  std::condition_variable m_done;  // a request completed or flushing began
+  win32::ClockCondition m_done;    // a request completed or flushing began; waits follow the process clock
   std::deque<Item> m_queue;
   std::deque<Item> m_completed;
   int m_inProgress = 0;

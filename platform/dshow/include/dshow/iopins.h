@@ -67,5 +67,5 @@ class CBaseInputPin : public CBasePin, public IMemInputPin {
  protected:
   IMemAllocator* m_pAllocator = nullptr;
   BOOL m_bReadOnly = FALSE;
-  BOOL m_bAtEndOfStream = FALSE;
+  std::atomic<BOOL> m_bAtEndOfStream{FALSE};
 };

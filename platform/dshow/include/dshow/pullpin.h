@@ -40,6 +40,9 @@ class CPullPin : public CAMThread {
   virtual HRESULT Receive(IMediaSample* sample) = 0;  // a failure stops pulling (OnError)
   virtual HRESULT EndOfStream() = 0;                  // the range was delivered
   virtual void OnError(HRESULT hr) = 0;
+  // True when a synchronous read that failed with hr is to be asked again for
+  // the same range (a live source with a gap in its signal); else pulling ends.
+  virtual bool RetryRead(HRESULT) { return false; }
   virtual HRESULT BeginFlush() = 0;  // downstream flush around a seek
   virtual HRESULT EndFlush() = 0;
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "win32/clock_condition.h"
 #include "win32/types.h"
 
 // A re-entrant lock that knows its owner.
@@ -41,7 +42,7 @@ class CAutoLock {
 BOOL CritCheckIn(const CCritSec* lock);   // the calling thread holds the lock
 BOOL CritCheckOut(const CCritSec* lock);  // it does not
 
-// A manual- or auto-reset event.
+// A manual- or auto-reset event; timed waits follow the process clock.
 class CAMEvent {
  public:
   explicit CAMEvent(BOOL manualReset = FALSE) : manual_(manualReset) {}
@@ -53,12 +54,12 @@ class CAMEvent {
 
  private:
   std::mutex m_;
-  std::condition_variable cv_;
+  win32::ClockCondition cv_;
   bool manual_;
   bool set_ = false;
 };
 
-// A counted semaphore for allocators.
+// A counted semaphore for allocators; timed waits follow the process clock.
 class CAMSemaphore {
  public:
   void Release(LONG count);
@@ -66,8 +67,21 @@ class CAMSemaphore {
 
  private:
   std::mutex m_;
-  std::condition_variable cv_;
+  win32::ClockCondition cv_;
   LONG count_ = 0;
+};
+
+// Marks a thread as waited for, as CallWorker does, for the scope: its waits
+// for a graph's state lock give up instead of deadlocking with this one.
+class CAwaitThread {
+ public:
+  explicit CAwaitThread(std::thread::id id);
+  ~CAwaitThread();
+  CAwaitThread(const CAwaitThread&) = delete;
+  CAwaitThread& operator=(const CAwaitThread&) = delete;
+
+ private:
+  std::thread::id id_;
 };
 
 // A worker thread that takes one request at a time from its creator
@@ -92,6 +106,11 @@ class CAMThread {
   // The calling thread is a worker that another thread waits for in CallWorker;
   // it must not wait for that thread in turn.
   static bool IsAwaited();
+  // With lock held: waits, lock released, until ready() holds (true) or the
+  // calling thread becomes a worker that another thread waits for (false).
+  // Who makes ready() hold calls NotifyWaiters.
+  static bool WaitUnlessAwaited(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready);
+  static void NotifyWaiters();
   // On the worker: waits for the next request / peeks at one without waiting.
   DWORD GetRequest();
   BOOL CheckRequest(DWORD* request);

@@ -52,6 +52,8 @@ int RunChild(const std::string& name, const std::vector<std::string>& args = {})
 // fails as on a full disk (the signal that would end the process is ignored).
 // False when the limit cannot be set.
 bool LimitFileSize(uint64_t bytes);
+// Lifts that limit again (the disk has room again); false when it cannot.
+bool LiftFileSizeLimit();
 
 // Called by the test main: runs a child entry point when argv asks for one.
 bool MaybeRunChild(int argc, char** argv, int* exitCode);

@@ -311,4 +311,28 @@ TEST_F(DebugLogTest, LinesGoToTheLogAndMemory) {
   EXPECT_TRUE(win32::DebugLog().empty());
 }
 
+// A burst of one line is written once with its count; past its limit the file
+// is kept as the one old file and a new one starts.
+TEST_F(DebugLogTest, RepeatsAreCountedAndTheFileIsCapped) {
+  for (int i = 0; i < 1000; ++i) OutputDebugStringA("Receive ring overrun\n");
+  OutputDebugStringA("next");
+  OutputDebugStringA("next");
+  win32::FlushDebugLog();
+  EXPECT_EQ(home_.Read("log/debug.log"),
+            "Receive ring overrun\n(the line above 999 more times)\nnext\n(the line above 1 more time)\n");
+  EXPECT_EQ(win32::DebugLog().size(), 256u) << "memory keeps every line";
+
+  win32::SetDebugLogLimit(1000);
+  for (int i = 0; i < 300; ++i) OutputDebugStringA(win32::Format("line %03d", i).c_str());
+  win32::SetDebugLogLimit(0);
+  const std::string now = home_.Read("log/debug.log"), old = home_.Read("log/debug.log.1");
+  EXPECT_LE(now.size(), 1000u);
+  EXPECT_LE(old.size(), 1000u);
+  EXPECT_FALSE(old.empty());
+  EXPECT_EQ(now.substr(now.size() - 9), "line 299\n");
+  // The old file ends where the new one starts.
+  const int lastOld = std::stoi(old.substr(old.size() - 4, 3));
+  EXPECT_EQ(now.substr(0, 9), win32::Format("line %03d\n", lastOld + 1));
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 // OutputDebugString: each line goes to "log\debug.log" in the home folder and
-// the last lines stay in memory for tests.
+// the last lines stay in memory for tests. The file stays open; past its size
+// limit it becomes "debug.log.1" and a new one starts; a line repeated at once
+// is written once, followed by its count when another line comes.
 #pragma once
 
 #include <string>
@@ -16,4 +18,8 @@ namespace win32 {
 std::vector<std::string> DebugLog();
 // Forgets the lines kept in memory (the file stays).
 void ClearDebugLog();
+// The file's size limit (0: the default of 4 MiB).
+void SetDebugLogLimit(size_t bytes);
+// Writes the count of a line still repeating.
+void FlushDebugLog();
 }  // namespace win32
