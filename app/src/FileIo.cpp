@@ -6,7 +6,6 @@
 #include "win32/file.h"
 #include "win32/folders.h"
 #include "win32/handle.h"
-#include "win32/path.h"
 
 namespace sarn::app {
 
@@ -71,14 +70,7 @@ bool WinFileReader::Read(void* buffer, size_t n, size_t* got) {
 }
 
 bool WriteWinFileAtomic(const char* winPath, const std::string& data, DWORD* error) {
-  std::string host;
-  DWORD err = 0;
-  if (!win32::HostPath(winPath, &host, &err) || !win32::WriteFileAtomic(host, data, &err)) {
-    if (error) *error = err;
-    SetLastError(err);
-    return false;
-  }
-  return true;
+  return win32::WriteWinFileAtomic(winPath ? winPath : "", data, error);
 }
 
 bool WinFileExists(const char* winPath) {

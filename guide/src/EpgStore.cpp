@@ -7,7 +7,6 @@
 #include "win32/file.h"
 #include "win32/folders.h"
 #include "win32/handle.h"
-#include "win32/path.h"
 #include "win32/strings.h"
 
 namespace {
@@ -165,13 +164,7 @@ BOOL CEpgStore::Save() {
     ++written;
   }
   std::memcpy(out.data(), &written, sizeof written);
-  std::string host;
-  DWORD error = 0;
-  if (!win32::HostPath(std::string(m_path), &host, &error) || !win32::WriteFileAtomic(host, out, &error)) {
-    SetLastError(error);
-    return FALSE;
-  }
-  return TRUE;
+  return win32::WriteWinFileAtomic(std::string(m_path), out) ? TRUE : FALSE;
 }
 
 BOOL CEpgStore::StartFromCurrentProgram(IEpgLiveSource& source) {

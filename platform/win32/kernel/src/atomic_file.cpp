@@ -16,6 +16,8 @@
 #include <sstream>
 #include <vector>
 
+#include "win32/path.h"
+
 namespace win32 {
 namespace {
 
@@ -266,6 +268,17 @@ bool ReadWholeFile(const std::string& hostPath, std::string* data, DWORD* error)
   close(fd);
   *data = std::move(out);
   if (error) *error = ERROR_SUCCESS;
+  return true;
+}
+
+bool WriteWinFileAtomic(const std::string& winPath, const std::string& data, DWORD* error) {
+  std::string host;
+  DWORD err = 0;
+  if (!HostPath(winPath, &host, &err) || !WriteFileAtomic(host, data, &err)) {
+    if (error) *error = err;
+    SetLastError(err);
+    return false;
+  }
   return true;
 }
 

@@ -16,6 +16,10 @@ namespace win32 {
 // replaced; the old file is then untouched.
 bool WriteFileAtomic(const std::string& hostPath, const std::string& data, DWORD* error = nullptr);
 
+// WriteFileAtomic of a Windows path (through the path layer); false with
+// *error and the thread's last error on failure.
+bool WriteWinFileAtomic(const std::string& winPath, const std::string& data, DWORD* error = nullptr);
+
 // Whether a file name is one of WriteFileAtomic's temporaries
 // (".NAME.sarn-tmp.PID.XXXXXX", PID the writing process).
 bool IsAtomicWriteTemporary(const std::string& name);
