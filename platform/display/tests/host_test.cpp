@@ -553,4 +553,89 @@ TEST(NativeWindows, OnlyWhatChangedIsComposedAndUploaded) {
 #endif
 }
 
+#ifdef SARN_HAVE_XTEST
+constexpr COLORREF kKey = RGB(255, 0, 255);
+
+// A skinned panel: the key colour all round, a blue plate with a key-coloured hole.
+LRESULT CALLBACK KeyedProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT all{0, 0, 200, 120}, plate{40, 20, 160, 100}, hole{90, 50, 110, 70};
+    HBRUSH key = CreateSolidBrush(kKey), blue = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(dc, &all, key);
+    FillRect(dc, &plate, blue);
+    FillRect(dc, &hole, key);
+    DeleteObject(key);
+    DeleteObject(blue);
+    EndPaint(h, &ps);
+    return 0;
+  }
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+bool InShape(Display* x, Window w, int px, int py) {
+  int count = 0, ordering = 0;
+  XRectangle* r = XShapeGetRectangles(x, w, ShapeBounding, &count, &ordering);
+  bool in = false;
+  for (int i = 0; i < count; ++i)
+    in = in || (px >= r[i].x && px < r[i].x + r[i].width && py >= r[i].y && py < r[i].y + r[i].height);
+  if (r) XFree(r);
+  return in;
+}
+#endif
+
+TEST(NativeWindows, AColourKeyedPanelIsShapedByItsKey) {
+#ifndef SARN_HAVE_XTEST
+  GTEST_SKIP() << "built without XTest";
+#else
+  Xvfb& server = Xvfb::Shared();
+  if (server.Display().empty()) GTEST_SKIP() << "no X server could start";
+  setenv("DISPLAY", server.Display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  Display* x = XOpenDisplay(server.Display().c_str());
+  if (!x) GTEST_SKIP() << "the X server does not answer";
+  IgnoreGoneWindows();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = KeyedProc;
+  wc.lpszClassName = "NativeKeyed";
+  RegisterClass(&wc);
+  HWND panel = CreateWindowEx(WS_EX_LAYERED | WS_EX_TOOLWINDOW, "NativeKeyed", "Native keyed", WS_POPUP | WS_VISIBLE, 300,
+                              200, 200, 120, nullptr, nullptr, nullptr, nullptr);
+  SetLayeredWindowAttributes(panel, kKey, 0, LWA_COLORKEY);
+  ASSERT_TRUE(display::StartNativeWindows());
+  Window xw = 0;
+  PumpFor(5000, [&] { return (xw = TopLevel(x, "Native keyed")) != 0; });
+  ASSERT_NE(xw, 0u);
+
+  struct Case {
+    POINT at;
+    bool in;
+  };
+  const Case cases[] = {
+      {{5, 5}, false},     // key colour round the plate
+      {{39, 60}, false},   // just left of the plate
+      {{40, 20}, true},    // the plate's corner
+      {{159, 99}, true},   // its other corner
+      {{60, 60}, true},    // inside, left of the hole
+      {{100, 60}, false},  // the key-coloured hole
+      {{160, 60}, false},  // just right of the plate
+  };
+  PumpFor(3000, [&] { return !InShape(x, xw, 5, 5) && InShape(x, xw, 60, 60); });
+  for (const Case& c : cases) EXPECT_EQ(InShape(x, xw, c.at.x, c.at.y), c.in) << c.at.x << "," << c.at.y;
+
+  // Without the key the panel is a rectangle again.
+  SetLayeredWindowAttributes(panel, 0, 255, LWA_ALPHA);
+  PumpFor(3000, [&] { return InShape(x, xw, 5, 5); });
+  EXPECT_TRUE(InShape(x, xw, 5, 5));
+  EXPECT_TRUE(InShape(x, xw, 100, 60));
+
+  display::StopNativeWindows();
+  DestroyWindow(panel);
+  UnregisterClass("NativeKeyed", nullptr);
+  win32::SetDesktopSize(1920, 1080);
+  XCloseDisplay(x);
+#endif
+}
+
 }  // namespace
