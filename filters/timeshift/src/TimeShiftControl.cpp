@@ -170,7 +170,9 @@ STDMETHODIMP CTimeShiftFilter::EndPushForward(LONG reachedEnd) {
   LONGLONG target = 0;
   if (reachedEnd == 1) GetBufferedLength(&target);
   else GetPlayPosition(&target);
-  return Seek(target);
+  // The push has ended whatever the seek answers (it refuses outside time-shift).
+  if (FAILED(Seek(target))) OutputDebugStringA("EndPushForward: seek refused\n");
+  return S_OK;
 }
 
 STDMETHODIMP CTimeShiftFilter::EndPushBackward(LONG reachedStart) {
@@ -179,7 +181,8 @@ STDMETHODIMP CTimeShiftFilter::EndPushBackward(LONG reachedStart) {
   resumeRunning_ = true;
   LONGLONG target = 0x10000;
   if (reachedStart != 1) GetPlayPosition(&target);
-  return Seek(target);
+  if (FAILED(Seek(target))) OutputDebugStringA("EndPushBackward: seek refused\n");
+  return S_OK;
 }
 
 STDMETHODIMP CTimeShiftFilter::IsPushing(LONG* pushing) {

@@ -71,6 +71,24 @@ TEST(TimeShiftControlSize, BufferSizeIsCapacityLessTheMargin) {
   EXPECT_EQ(filter.SetBufferSize(-5), E_INVALIDARG);
 }
 
+// Ending a push answers S_OK and ends it, also when the seek it makes is
+// refused (here: no time-shift runs).
+TEST(TimeShiftControlPush, EndingAPushAnswersOkWhateverItsSeekAnswers) {
+  CTimeShiftFilter filter(nullptr);
+  for (LONG arg : {1, 0}) {
+    LONG pushing = -1;
+    ASSERT_EQ(filter.StartPushForward(1), S_OK);
+    EXPECT_EQ(filter.EndPushForward(arg), S_OK);
+    filter.IsPushing(&pushing);
+    EXPECT_EQ(pushing, 0);
+    ASSERT_EQ(filter.StartPushBackward(0), S_OK);
+    EXPECT_EQ(filter.EndPushBackward(arg), S_OK);
+    filter.IsPushing(&pushing);
+    EXPECT_EQ(pushing, 0);
+  }
+  EXPECT_EQ(filter.Seek(0), E_FAIL) << "the seek itself still refuses";
+}
+
 // An upstream that always has data: the writer fills the ring as fast as it can.
 class EndlessReader final : public filtertest::SyncReader {
  public:

@@ -34,9 +34,9 @@ struct Native {
   SDL_Window* win = nullptr;
   SDL_Renderer* ren = nullptr;
   SDL_Texture* tex = nullptr;
-  RECT rect{};         // where the host window is, as the layer last knew it
-  uint64_t shown = 0;  // hash of the picture uploaded last
+  RECT rect{};  // where the host window is, as the layer last knew it
   HRGN region = nullptr;
+  bool keyed = false;  // shaped by its colour key: the region shape is set again when that ends
 };
 
 struct State {
@@ -46,6 +46,7 @@ struct State {
   std::condition_variable cv;
   bool started = false, ok = false;
   std::map<HWND, Native> windows;
+  std::map<HWND, NativeStats> stats;  // under m
   HWND foreground = nullptr;  // the layer's, as last shown
   UINT lastKeyDown = 0;
 };
@@ -81,33 +82,97 @@ void Drop(Native& n) {
   n = Native{};
 }
 
+#ifdef SARN_HAVE_XSHAPE
+bool XOf(SDL_Window* win, ::Display** x, ::Window* w) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  *x = info.info.x11.display;
+  *w = info.info.x11.window;
+  return true;
+}
+
+void SetShape(SDL_Window* win, const std::vector<XRectangle>& rects) {
+  ::Display* x;
+  ::Window w;
+  if (!XOf(win, &x, &w)) return;
+  XShapeCombineRectangles(x, w, ShapeBounding, 0, 0, const_cast<XRectangle*>(rects.data()), static_cast<int>(rects.size()),
+                          ShapeSet, YXBanded);
+  XFlush(x);
+}
+#endif
+
 // The window region as the host window's shape (the X shape extension).
 void Shape(HWND h, Native& n) {
   HRGN rgn = win32::WindowRegion(h);
-  if (rgn == n.region) return;
+  if (rgn == n.region && !n.keyed) return;
   n.region = rgn;
+  n.keyed = false;
 #ifdef SARN_HAVE_XSHAPE
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(n.win, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  ::Display* x = info.info.x11.display;
-  ::Window w = info.info.x11.window;
+  ::Display* x;
+  ::Window w;
+  if (!XOf(n.win, &x, &w)) return;
   if (!rgn) {
     XShapeCombineMask(x, w, ShapeBounding, 0, 0, None, ShapeSet);
-  } else {
-    DWORD bytes = GetRegionData(rgn, 0, nullptr);
-    std::vector<char> buf(bytes);
-    auto* data = reinterpret_cast<RGNDATA*>(buf.data());
-    if (!bytes || !GetRegionData(rgn, bytes, data)) return;
-    const RECT* rects = reinterpret_cast<const RECT*>(data->Buffer);
-    std::vector<XRectangle> xr;
-    for (DWORD i = 0; i < data->rdh.nCount; ++i)
-      xr.push_back(XRectangle{static_cast<short>(rects[i].left), static_cast<short>(rects[i].top),
-                              static_cast<unsigned short>(rects[i].right - rects[i].left),
-                              static_cast<unsigned short>(rects[i].bottom - rects[i].top)});
-    XShapeCombineRectangles(x, w, ShapeBounding, 0, 0, xr.data(), static_cast<int>(xr.size()), ShapeSet, Unsorted);
+    XFlush(x);
+    return;
   }
+  DWORD bytes = GetRegionData(rgn, 0, nullptr);
+  std::vector<char> buf(bytes);
+  auto* data = reinterpret_cast<RGNDATA*>(buf.data());
+  if (!bytes || !GetRegionData(rgn, bytes, data)) return;
+  const RECT* rects = reinterpret_cast<const RECT*>(data->Buffer);
+  std::vector<XRectangle> xr;
+  for (DWORD i = 0; i < data->rdh.nCount; ++i)
+    xr.push_back(XRectangle{static_cast<short>(rects[i].left), static_cast<short>(rects[i].top),
+                            static_cast<unsigned short>(rects[i].right - rects[i].left),
+                            static_cast<unsigned short>(rects[i].bottom - rects[i].top)});
+  XShapeCombineRectangles(x, w, ShapeBounding, 0, 0, xr.data(), static_cast<int>(xr.size()), ShapeSet, Unsorted);
   XFlush(x);
+#endif
+}
+
+bool ColourKeyed(HWND h) {
+  COLORREF key;
+  BYTE alpha;
+  DWORD flags = 0;
+  return (GetWindowLong(h, GWL_EXSTYLE) & WS_EX_LAYERED) && GetLayeredWindowAttributes(h, &key, &alpha, &flags) &&
+         (flags & LWA_COLORKEY);
+}
+
+// A colour-keyed window's shape: where its composed picture shows (its region too), as
+// bands of rows with the same runs.
+void ShapeByKey(Native& n, const std::vector<uint8_t>& shown, int w, int ht) {
+  n.keyed = true;
+#ifdef SARN_HAVE_XSHAPE
+  std::vector<XRectangle> out;
+  std::vector<std::pair<int, int>> runs, band;
+  int bandTop = 0;
+  auto flush = [&](int bottom) {
+    for (auto [l, r] : band)
+      out.push_back(XRectangle{static_cast<short>(l), static_cast<short>(bandTop), static_cast<unsigned short>(r - l),
+                               static_cast<unsigned short>(bottom - bandTop)});
+  };
+  for (int y = 0; y <= ht; ++y) {
+    runs.clear();
+    if (y < ht) {
+      const uint8_t* row = shown.data() + size_t(y) * w;
+      for (int x = 0; x < w;) {
+        if (!row[x]) { ++x; continue; }
+        int l = x;
+        while (x < w && row[x]) ++x;
+        runs.emplace_back(l, x);
+      }
+    }
+    if (y == ht || runs != band) {
+      flush(y);
+      band = runs;
+      bandTop = y;
+    }
+  }
+  SetShape(n.win, out);
+#else
+  (void)shown, (void)w, (void)ht;
 #endif
 }
 
@@ -134,6 +199,10 @@ void Sync() {
   for (auto it = s.windows.begin(); it != s.windows.end();) {
     if (std::find(tops.begin(), tops.end(), it->first) == tops.end()) {
       Drop(it->second);
+      {
+        std::lock_guard<std::mutex> l(s.m);
+        s.stats.erase(it->first);
+      }
       it = s.windows.erase(it);
     } else {
       ++it;
@@ -160,18 +229,30 @@ void Sync() {
       }
       n.rect = r;
     }
-    Shape(h, n);
+    if (!ColourKeyed(h)) Shape(h, n);  // a colour key shapes the window once it is composed
+    // Nothing changed: nothing composed, nothing uploaded.
+    RECT damage = gdi::TakeWindowDamage(h);
+    if (!n.tex) damage = RECT{0, 0, w, ht};
+    if (IsRectEmpty(&damage)) continue;
     gdi::Frame frame;
-    gdi::ComposeWindow(h, &frame);
-    uint64_t hash = FrameHash(frame);
-    if (hash == n.shown && n.tex) continue;  // nothing changed: nothing uploaded
+    std::vector<uint8_t> shown;
+    bool keyed = ColourKeyed(h);
+    gdi::ComposeWindow(h, &frame, keyed ? &shown : nullptr);
+    if (keyed && frame.width == w && frame.height == ht) ShapeByKey(n, shown, w, ht);
+    {
+      std::lock_guard<std::mutex> l(s.m);
+      ++s.stats[h].composed;
+    }
     if (!n.tex) n.tex = SDL_CreateTexture(n.ren, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, ht);
     if (!n.tex || frame.width != w || frame.height != ht) continue;
-    SDL_UpdateTexture(n.tex, nullptr, frame.pixels.data(), w * 4);
+    SDL_Rect area{damage.left, damage.top, damage.right - damage.left, damage.bottom - damage.top};
+    SDL_UpdateTexture(n.tex, &area, frame.pixels.data() + size_t(damage.top) * w + damage.left, w * 4);
     SDL_RenderClear(n.ren);
     SDL_RenderCopy(n.ren, n.tex, nullptr, nullptr);
     SDL_RenderPresent(n.ren);
-    n.shown = hash;
+    std::lock_guard<std::mutex> l(s.m);
+    ++s.stats[h].uploaded;
+    s.stats[h].lastUpload = damage;
   }
   // Activation in the layer raises the host window.
   HWND fg = GetForegroundWindow();
@@ -246,6 +327,13 @@ void Feed(const SDL_Event& e) {
             SetWindowPos(h, nullptr, 0, 0, e.window.data1, e.window.data2, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
           }
           break;
+        case SDL_WINDOWEVENT_EXPOSED:  // the host lost what was shown: the texture holds it all
+          if (n.tex) {
+            SDL_RenderClear(n.ren);
+            SDL_RenderCopy(n.ren, n.tex, nullptr, nullptr);
+            SDL_RenderPresent(n.ren);
+          }
+          break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           if (GetForegroundWindow() != h && IsWindowEnabled(h)) SetForegroundWindow(h);
           break;
@@ -291,6 +379,10 @@ void Run(int fps) {
   }
   for (auto& [h, n] : s.windows) Drop(n);
   s.windows.clear();
+  {
+    std::lock_guard<std::mutex> l(s.m);
+    s.stats.clear();
+  }
   s.running = false;
 }
 
@@ -323,5 +415,11 @@ void StopNativeWindows() {
 
 bool NativeWindowsRunning() { return S().running; }
 bool NativeQuitRequested() { return S().quit; }
+
+NativeStats NativeWindowStats(HWND hwnd) {
+  std::lock_guard<std::mutex> l(S().m);
+  auto it = S().stats.find(hwnd);
+  return it == S().stats.end() ? NativeStats{} : it->second;
+}
 
 }  // namespace display

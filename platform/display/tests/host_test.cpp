@@ -20,6 +20,7 @@
 #include "win32/menu.h"
 #include "win32/message.h"
 #include "win32/modal_ui.h"
+#include "win32/rect.h"
 #include "win32/msgbox.h"
 #include "win32/metrics.h"
 #include "win32/window.h"
@@ -447,6 +448,191 @@ TEST(NativeWindows, RealClicksOpenTheMenuBarAndEnterAnswersTheMessageBox) {
   EXPECT_EQ(state.answer, IDNO);  // the default button
   DestroyWindow(frame);
   UnregisterClass("NativeMenus", nullptr);
+  win32::SetDesktopSize(1920, 1080);
+  XCloseDisplay(x);
+#endif
+}
+
+#ifdef SARN_HAVE_XTEST
+// Paints what needs painting in the colour kept in its user data.
+LRESULT CALLBACK FillProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    HBRUSH b = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtr(h, GWLP_USERDATA)));
+    FillRect(dc, &ps.rcPaint, b);
+    DeleteObject(b);
+    EndPaint(h, &ps);
+    return 0;
+  }
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+// The host window's pixel as 0x00RRGGBB.
+uint32_t HostPixel(Display* x, Window w, int px, int py) {
+  XImage* img = XGetImage(x, w, px, py, 1, 1, AllPlanes, ZPixmap);
+  if (!img) return 0xFFFFFFFF;
+  uint32_t v = static_cast<uint32_t>(XGetPixel(img, 0, 0)) & 0xFFFFFF;
+  XDestroyImage(img);
+  return v;
+}
+
+// Pumps until the window's counters stayed the same for a while; the settled counters.
+display::NativeStats Settled(HWND h) {
+  display::NativeStats last = display::NativeWindowStats(h);
+  for (int i = 0; i < 40; ++i) {
+    PumpFor(300, [] { return false; });
+    display::NativeStats now = display::NativeWindowStats(h);
+    if (now.composed == last.composed && now.uploaded == last.uploaded && now.uploaded > 0) return now;
+    last = now;
+  }
+  return last;
+}
+#endif
+
+TEST(NativeWindows, OnlyWhatChangedIsComposedAndUploaded) {
+#ifndef SARN_HAVE_XTEST
+  GTEST_SKIP() << "built without XTest";
+#else
+  Xvfb& server = Xvfb::Shared();
+  if (server.Display().empty()) GTEST_SKIP() << "no X server could start";
+  setenv("DISPLAY", server.Display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  Display* x = XOpenDisplay(server.Display().c_str());
+  if (!x) GTEST_SKIP() << "the X server does not answer";
+  IgnoreGoneWindows();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = FillProc;
+  wc.lpszClassName = "NativeFill";
+  RegisterClass(&wc);
+  HWND h = CreateWindowEx(0, "NativeFill", "Native fill", WS_POPUP | WS_VISIBLE, 120, 90, 160, 100, nullptr, nullptr,
+                          nullptr, nullptr);
+  SetWindowLongPtr(h, GWLP_USERDATA, RGB(0, 0, 255));
+  ASSERT_TRUE(display::StartNativeWindows());
+  Window xw = 0;
+  PumpFor(5000, [&] { return (xw = TopLevel(x, "Native fill")) != 0; });
+  ASSERT_NE(xw, 0u);
+
+  // Idle ticks compose and upload nothing.
+  display::NativeStats idle = Settled(h);
+  ASSERT_GT(idle.uploaded, 0u);
+  PumpFor(600, [] { return false; });
+  display::NativeStats still = display::NativeWindowStats(h);
+  EXPECT_EQ(still.composed, idle.composed);
+  EXPECT_EQ(still.uploaded, idle.uploaded);
+  PumpFor(2000, [&] { return HostPixel(x, xw, 5, 5) == 0x0000FF; });
+  EXPECT_EQ(HostPixel(x, xw, 5, 5), 0x0000FFu);
+
+  // A repainted rectangle is what is uploaded, and the host shows it there and only there.
+  SetWindowLongPtr(h, GWLP_USERDATA, RGB(255, 0, 0));
+  RECT invalid{20, 30, 70, 60};
+  InvalidateRect(h, &invalid, FALSE);
+  PumpFor(3000, [&] { return display::NativeWindowStats(h).uploaded > idle.uploaded; });
+  display::NativeStats after = Settled(h);
+  EXPECT_EQ(after.uploaded, idle.uploaded + 1);
+  EXPECT_TRUE(EqualRect(&after.lastUpload, &invalid)) << after.lastUpload.left << "," << after.lastUpload.top << " "
+                                                      << after.lastUpload.right << "," << after.lastUpload.bottom;
+  PumpFor(2000, [&] { return HostPixel(x, xw, 21, 31) == 0xFF0000; });
+  EXPECT_EQ(HostPixel(x, xw, 21, 31), 0xFF0000u);
+  EXPECT_EQ(HostPixel(x, xw, 69, 59), 0xFF0000u);
+  EXPECT_EQ(HostPixel(x, xw, 19, 31), 0x0000FFu);
+  EXPECT_EQ(HostPixel(x, xw, 70, 45), 0x0000FFu);
+
+  // A resize changes the whole picture.
+  SetWindowPos(h, nullptr, 0, 0, 180, 110, SWP_NOMOVE | SWP_NOZORDER);
+  PumpFor(3000, [&] { return display::NativeWindowStats(h).uploaded > after.uploaded; });
+  display::NativeStats resized = Settled(h);
+  RECT whole{0, 0, 180, 110};
+  EXPECT_TRUE(EqualRect(&resized.lastUpload, &whole));
+
+  display::StopNativeWindows();
+  DestroyWindow(h);
+  UnregisterClass("NativeFill", nullptr);
+  win32::SetDesktopSize(1920, 1080);
+  XCloseDisplay(x);
+#endif
+}
+
+#ifdef SARN_HAVE_XTEST
+constexpr COLORREF kKey = RGB(255, 0, 255);
+
+// A skinned panel: the key colour all round, a blue plate with a key-coloured hole.
+LRESULT CALLBACK KeyedProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT all{0, 0, 200, 120}, plate{40, 20, 160, 100}, hole{90, 50, 110, 70};
+    HBRUSH key = CreateSolidBrush(kKey), blue = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(dc, &all, key);
+    FillRect(dc, &plate, blue);
+    FillRect(dc, &hole, key);
+    DeleteObject(key);
+    DeleteObject(blue);
+    EndPaint(h, &ps);
+    return 0;
+  }
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+bool InShape(Display* x, Window w, int px, int py) {
+  int count = 0, ordering = 0;
+  XRectangle* r = XShapeGetRectangles(x, w, ShapeBounding, &count, &ordering);
+  bool in = false;
+  for (int i = 0; i < count; ++i)
+    in = in || (px >= r[i].x && px < r[i].x + r[i].width && py >= r[i].y && py < r[i].y + r[i].height);
+  if (r) XFree(r);
+  return in;
+}
+#endif
+
+TEST(NativeWindows, AColourKeyedPanelIsShapedByItsKey) {
+#ifndef SARN_HAVE_XTEST
+  GTEST_SKIP() << "built without XTest";
+#else
+  Xvfb& server = Xvfb::Shared();
+  if (server.Display().empty()) GTEST_SKIP() << "no X server could start";
+  setenv("DISPLAY", server.Display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  Display* x = XOpenDisplay(server.Display().c_str());
+  if (!x) GTEST_SKIP() << "the X server does not answer";
+  IgnoreGoneWindows();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = KeyedProc;
+  wc.lpszClassName = "NativeKeyed";
+  RegisterClass(&wc);
+  HWND panel = CreateWindowEx(WS_EX_LAYERED | WS_EX_TOOLWINDOW, "NativeKeyed", "Native keyed", WS_POPUP | WS_VISIBLE, 300,
+                              200, 200, 120, nullptr, nullptr, nullptr, nullptr);
+  SetLayeredWindowAttributes(panel, kKey, 0, LWA_COLORKEY);
+  ASSERT_TRUE(display::StartNativeWindows());
+  Window xw = 0;
+  PumpFor(5000, [&] { return (xw = TopLevel(x, "Native keyed")) != 0; });
+  ASSERT_NE(xw, 0u);
+
+  struct Case {
+    POINT at;
+    bool in;
+  };
+  const Case cases[] = {
+      {{5, 5}, false},     // key colour round the plate
+      {{39, 60}, false},   // just left of the plate
+      {{40, 20}, true},    // the plate's corner
+      {{159, 99}, true},   // its other corner
+      {{60, 60}, true},    // inside, left of the hole
+      {{100, 60}, false},  // the key-coloured hole
+      {{160, 60}, false},  // just right of the plate
+  };
+  PumpFor(3000, [&] { return !InShape(x, xw, 5, 5) && InShape(x, xw, 60, 60); });
+  for (const Case& c : cases) EXPECT_EQ(InShape(x, xw, c.at.x, c.at.y), c.in) << c.at.x << "," << c.at.y;
+
+  // Without the key the panel is a rectangle again.
+  SetLayeredWindowAttributes(panel, 0, 255, LWA_ALPHA);
+  PumpFor(3000, [&] { return InShape(x, xw, 5, 5); });
+  EXPECT_TRUE(InShape(x, xw, 5, 5));
+  EXPECT_TRUE(InShape(x, xw, 100, 60));
+
+  display::StopNativeWindows();
+  DestroyWindow(panel);
+  UnregisterClass("NativeKeyed", nullptr);
   win32::SetDesktopSize(1920, 1080);
   XCloseDisplay(x);
 #endif

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "control_paint.h"
+#include "damage.h"
 #include "modal_paint.h"
 #include "screen.h"
 #include "surface.h"
@@ -140,6 +141,9 @@ void PruneLooks() {
   for (auto it = Looks().begin(); it != Looks().end();) it = IsWindow(it->first) ? std::next(it) : Looks().erase(it);
 }
 
+// Where composition showed something (ComposeWindow with `shown`): one byte a pixel.
+thread_local std::vector<uint8_t>* shownMask = nullptr;
+
 struct Layer {
   bool key = false, alpha = false;
   uint32_t keyPixel = 0;
@@ -153,13 +157,17 @@ void Blend(Frame& out, const Bitmap& s, POINT at, const std::vector<RECT>& clip,
       const uint32_t* src = s.Row(y - at.y) + (c.left - at.x);
       uint32_t* dst = out.pixels.data() + size_t(y) * out.width + c.left;
       int n = c.right - c.left;
+      bool mask = shownMask && shownMask->size() == out.pixels.size();
+      uint8_t* shown = mask ? shownMask->data() + size_t(y) * out.width + c.left : nullptr;
       if (!layer.key && !layer.alpha) {
         for (int i = 0; i < n; ++i) dst[i] = src[i] & 0xFFFFFF;
+        if (shown) std::fill(shown, shown + n, 1);
         continue;
       }
       for (int i = 0; i < n; ++i) {
         uint32_t v = src[i] & 0xFFFFFF;
         if (layer.key && v == layer.keyPixel) continue;
+        if (shown) shown[i] = 1;
         if (layer.alpha) {
           uint32_t d = dst[i], a = layer.level;
           auto mix = [&](int sh) { return ((((v >> sh) & 0xFF) * a + ((d >> sh) & 0xFF) * (255 - a)) / 255) << sh; };
@@ -220,6 +228,7 @@ void Reset(Frame& out, int w, int h, uint32_t color) {
 
 void ComposeDesktop(Frame* out) {
   if (!out) return;
+  ComposingScope composing;
   InstallControlPainting();
   PruneSurfaces();
   PruneLooks();
@@ -239,6 +248,7 @@ void ComposeDesktop(Frame* out) {
 
 void ComposeWindow(HWND h, Frame* out) {
   if (!out) return;
+  ComposingScope composing;
   InstallControlPainting();
   RECT w;
   if (!GetWindowRect(h, &w)) {
@@ -250,6 +260,17 @@ void ComposeWindow(HWND h, Frame* out) {
   Reset(*out, width, height, kDesktopColor);
   if (!width || !height) return;
   ComposeTree(h, *out, POINT{w.left, w.top}, {RECT{0, 0, width, height}}, (GetWindowLong(h, GWL_STYLE) & WS_CHILD) == 0);
+}
+
+void ComposeWindow(HWND h, Frame* out, std::vector<uint8_t>* shown) {
+  if (!shown) return ComposeWindow(h, out);
+  RECT w{};
+  GetWindowRect(h, &w);
+  shown->assign(size_t(std::max<LONG>(0, w.right - w.left)) * std::max<LONG>(0, w.bottom - w.top), 0);
+  shownMask = shown;
+  ComposeWindow(h, out);
+  shownMask = nullptr;
+  if (shown->size() != size_t(out->width) * out->height) shown->assign(size_t(out->width) * out->height, 0);
 }
 
 }  // namespace gdi

@@ -2,6 +2,7 @@
 #include <map>
 
 #include "control_paint.h"
+#include "damage.h"
 #include "screen.h"
 #include "surface.h"
 #include "win32/message.h"
@@ -46,7 +47,9 @@ HDC WindowDc(HWND h, bool client) {
   } else {
     dc->bounds = RECT{0, 0, surface->width, surface->height};
   }
-  return NewDc(dc);
+  HDC hdc = NewDc(dc);
+  WindowDcOpened(hdc, h);
+  return hdc;
 }
 
 // What a new surface shows before its window paints: the class background.
@@ -117,6 +120,7 @@ HDC GetDCEx(HWND h, HRGN clip, DWORD) {
 int ReleaseDC(HWND, HDC hdc) {
   auto dc = DcOf(hdc);
   if (!dc || (dc->kind != DcKind::Window && dc->kind != DcKind::Display)) return 0;
+  if (dc->kind == DcKind::Window) WindowDcReleased(hdc, dc->hwnd, dc->bounds);
   RemoveObject(hdc);
   return 1;
 }
@@ -145,7 +149,9 @@ HDC BeginPaint(HWND h, LPPAINTSTRUCT ps) {
 }
 
 BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
-  if (!ps || !DcOf(ps->hdc)) return FALSE;
+  auto dc = ps ? DcOf(ps->hdc) : nullptr;
+  if (!dc) return FALSE;
+  if (dc->kind == DcKind::Window) WindowDcReleased(ps->hdc, dc->hwnd, dc->bounds);
   RemoveObject(ps->hdc);
   return TRUE;
 }

@@ -50,5 +50,11 @@ bool StartNativeWindows(int fps = 30);
 void StopNativeWindows();
 bool NativeWindowsRunning();
 bool NativeQuitRequested();
+// What the native windows did for one layer window since they started.
+struct NativeStats {
+  uint64_t composed = 0, uploaded = 0;
+  RECT lastUpload{};  // in window coordinates
+};
+NativeStats NativeWindowStats(HWND hwnd);
 
 }  // namespace display

@@ -54,6 +54,15 @@ struct Frame {
 void ComposeDesktop(Frame* out);
 // One window and its children as they are composed, at its own top-left corner.
 void ComposeWindow(HWND hwnd, Frame* out);
+// As above; `shown` gets a byte a pixel, 1 where the window or a child shows (0 outside
+// its region and where its colour key lets through).
+void ComposeWindow(HWND hwnd, Frame* out, std::vector<uint8_t>* shown);
+// What changed in a top-level window's picture since the last call, in its window
+// coordinates: the areas its and its children's DCs drew in (released, or still out),
+// the whole window when the tree moved, resized or changed styles, region, layering,
+// caption or menu bar, and on the first call. Empty when nothing changed. Marks are
+// kept only once this was called; one consumer takes them.
+RECT TakeWindowDamage(HWND top);
 // The desktop's background colour.
 constexpr uint32_t kDesktopColor = 0x3A6EA5;
 

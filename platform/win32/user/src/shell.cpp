@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <mutex>
 #include <thread>
@@ -24,6 +25,7 @@ struct Shell {
   std::vector<win32::SpawnRecord> spawns;
   std::vector<win32::HelpRecord> help;
   int nextPid = 4000;
+  std::vector<pid_t> children;  // launched programs not yet reaped
 };
 
 Shell& S() {
@@ -37,11 +39,16 @@ bool Spawn(const std::vector<std::string>& argv) {
   raw.push_back(nullptr);
   pid_t pid;
   if (posix_spawnp(&pid, raw[0], nullptr, nullptr, raw.data(), environ) != 0) return false;
-  std::thread([pid] {
-    int st;
-    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  // Programs that ended since the last launch are reaped now, without a thread per child.
+  std::lock_guard<std::mutex> g(S().m);
+  std::vector<pid_t>& running = S().children;
+  running.erase(std::remove_if(running.begin(), running.end(),
+                               [](pid_t child) {
+                                 int st;
+                                 return waitpid(child, &st, WNOHANG) != 0;
+                               }),
+                running.end());
+  running.push_back(pid);
   return true;
 }
 
