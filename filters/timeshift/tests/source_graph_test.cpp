@@ -197,14 +197,16 @@ TEST_F(SourceGraphTest, TrickPlayFromTheLiveRingGivesWholeIFramesThatDecode) {
   WaitReceived(8 * kChunk);
   for (const LONG rule : {1, 0}) {
     SCOPED_TRACE(rule);
-    // Nine seconds of the air into the ring.
+    // Eight trick blocks of the air into the ring: a push reads the ring a
+    // block at a time, and backward starts wherever forward left the reader,
+    // which is anywhere in the last block before the live edge.
     ASSERT_EQ(control_->Pause(), S_OK);
     ASSERT_TRUE(WaitUntil([&] { return sink_->Idle(); }));
     LONGLONG buffered = 0, from = 0;
     tsc_->GetBufferedLength(&from);
     ASSERT_TRUE(WaitUntil([&] {
       tsc_->GetBufferedLength(&buffered);
-      return buffered >= from + static_cast<LONGLONG>(9000 * BytesPerMs());
+      return buffered >= from + static_cast<LONGLONG>(8 * CTimeShiftReader::kTrickBlock);
     }));
     for (const bool forward : {true, false}) {
       SCOPED_TRACE(forward ? "forward" : "backward");
