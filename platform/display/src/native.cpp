@@ -1,6 +1,8 @@
 // Native windows: each visible top-level window of the layer is an SDL2 window of
 // its own at its place on the host's screen. The layer draws frames itself, so
-// the host windows are borderless; regions shape them; moves and sizes go both ways.
+// the host windows are borderless; regions and colour keys shape them; a window that
+// covers a monitor is full screen; moves and sizes go both ways. A window is composed
+// only when it changed, and only the changed area is uploaded.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #ifdef SARN_HAVE_XSHAPE
