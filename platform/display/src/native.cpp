@@ -1,6 +1,8 @@
 // Native windows: each visible top-level window of the layer is an SDL2 window of
 // its own at its place on the host's screen. The layer draws frames itself, so
-// the host windows are borderless; regions shape them; moves and sizes go both ways.
+// the host windows are borderless; regions and colour keys shape them; a window that
+// covers a monitor is full screen; moves and sizes go both ways. A window is composed
+// only when it changed, and only the changed area is uploaded.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #ifdef SARN_HAVE_XSHAPE
@@ -37,6 +39,8 @@ struct Native {
   RECT rect{};  // where the host window is, as the layer last knew it
   HRGN region = nullptr;
   bool keyed = false;  // shaped by its colour key: the region shape is set again when that ends
+  bool fullscreen = false;
+  SDL_Rect monitor{};  // the monitor it covers, while full screen
 };
 
 struct State {
@@ -176,6 +180,44 @@ void ShapeByKey(Native& n, const std::vector<uint8_t>& shown, int w, int ht) {
 #endif
 }
 
+// The monitor a window's rectangle covers, if any.
+bool Covers(const RECT& r, SDL_Rect* monitor) {
+  for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+    SDL_Rect b;
+    if (SDL_GetDisplayBounds(i, &b) == 0 && b.w > 0 && b.h > 0 && r.left <= b.x && r.top <= b.y && r.right >= b.x + b.w &&
+        r.bottom >= b.y + b.h) {
+      *monitor = b;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Shows the texture: all of it, or full screen the part of the window on the monitor.
+void Present(Native& n) {
+  SDL_RenderClear(n.ren);
+  SDL_Rect part{n.monitor.x - n.rect.left, n.monitor.y - n.rect.top, n.monitor.w, n.monitor.h};
+  SDL_RenderCopy(n.ren, n.tex, n.fullscreen ? &part : nullptr, nullptr);
+  SDL_RenderPresent(n.ren);
+}
+
+// Full screen while the layer's window covers a monitor; back at its place when it no longer does.
+void Fullscreen(Native& n, const RECT& r) {
+  SDL_Rect monitor{};
+  bool cover = Covers(r, &monitor);
+  if (cover == n.fullscreen && (!cover || SDL_RectEquals(&monitor, &n.monitor))) return;
+  n.fullscreen = cover;
+  n.monitor = monitor;
+  if (cover) {
+    SDL_SetWindowPosition(n.win, monitor.x, monitor.y);
+    SDL_SetWindowFullscreen(n.win, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(n.win, 0);
+    SDL_SetWindowSize(n.win, r.right - r.left, r.bottom - r.top);
+    SDL_SetWindowPosition(n.win, r.left, r.top);
+  }
+}
+
 Native Open(HWND h, const RECT& r) {
   Native n;
   int w = r.right - r.left, ht = r.bottom - r.top;
@@ -220,10 +262,17 @@ void Sync() {
     Native& n = it->second;
     int w = r.right - r.left, ht = r.bottom - r.top;
     SDL_SetWindowAlwaysOnTop(n.win, (GetWindowLong(h, GWL_EXSTYLE) & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
-    if (!EqualRect(&r, &n.rect)) {
-      if (r.left != n.rect.left || r.top != n.rect.top) SDL_SetWindowPosition(n.win, r.left, r.top);
+    bool wasFull = n.fullscreen;
+    Fullscreen(n, r);
+    if (wasFull != n.fullscreen && n.tex) {  // a new host size: the whole picture again
+      SDL_DestroyTexture(n.tex);
+      n.tex = nullptr;
+    }
+    if (!EqualRect(&r, &n.rect) || wasFull != n.fullscreen) {
+      bool place = !n.fullscreen && !wasFull;  // leaving full screen placed it already
+      if (place && (r.left != n.rect.left || r.top != n.rect.top)) SDL_SetWindowPosition(n.win, r.left, r.top);
       if (w != n.rect.right - n.rect.left || ht != n.rect.bottom - n.rect.top) {
-        SDL_SetWindowSize(n.win, w, ht);
+        if (place) SDL_SetWindowSize(n.win, w, ht);
         if (n.tex) SDL_DestroyTexture(n.tex);
         n.tex = nullptr;
       }
@@ -247,9 +296,7 @@ void Sync() {
     if (!n.tex || frame.width != w || frame.height != ht) continue;
     SDL_Rect area{damage.left, damage.top, damage.right - damage.left, damage.bottom - damage.top};
     SDL_UpdateTexture(n.tex, &area, frame.pixels.data() + size_t(damage.top) * w + damage.left, w * 4);
-    SDL_RenderClear(n.ren);
-    SDL_RenderCopy(n.ren, n.tex, nullptr, nullptr);
-    SDL_RenderPresent(n.ren);
+    Present(n);
     std::lock_guard<std::mutex> l(s.m);
     ++s.stats[h].uploaded;
     s.stats[h].lastUpload = damage;
@@ -265,9 +312,10 @@ void Sync() {
 
 POINT ScreenPoint(uint32_t windowId, int x, int y) {
   HWND h = WindowOf(windowId);
-  RECT r{};
-  if (h) r = S().windows[h].rect;
-  return POINT{r.left + x, r.top + y};
+  if (!h) return POINT{x, y};
+  const Native& n = S().windows[h];
+  if (n.fullscreen) return POINT{n.monitor.x + x, n.monitor.y + y};
+  return POINT{n.rect.left + x, n.rect.top + y};
 }
 
 void Feed(const SDL_Event& e) {
@@ -312,6 +360,7 @@ void Feed(const SDL_Event& e) {
       Native& n = s.windows[h];
       switch (e.window.event) {
         case SDL_WINDOWEVENT_MOVED:
+          if (n.fullscreen) break;  // the monitor's place, not the layer's
           // A move by the window manager: the layer's window follows (WM_MOVE, WM_WINDOWPOSCHANGED).
           if (e.window.data1 != n.rect.left || e.window.data2 != n.rect.top) {
             OffsetRect(&n.rect, e.window.data1 - n.rect.left, e.window.data2 - n.rect.top);
@@ -319,6 +368,7 @@ void Feed(const SDL_Event& e) {
           }
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          if (n.fullscreen) break;
           if (e.window.data1 != n.rect.right - n.rect.left || e.window.data2 != n.rect.bottom - n.rect.top) {
             n.rect.right = n.rect.left + e.window.data1;
             n.rect.bottom = n.rect.top + e.window.data2;
@@ -328,11 +378,7 @@ void Feed(const SDL_Event& e) {
           }
           break;
         case SDL_WINDOWEVENT_EXPOSED:  // the host lost what was shown: the texture holds it all
-          if (n.tex) {
-            SDL_RenderClear(n.ren);
-            SDL_RenderCopy(n.ren, n.tex, nullptr, nullptr);
-            SDL_RenderPresent(n.ren);
-          }
+          if (n.tex) Present(n);
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           if (GetForegroundWindow() != h && IsWindowEnabled(h)) SetForegroundWindow(h);

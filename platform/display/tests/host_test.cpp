@@ -638,4 +638,87 @@ TEST(NativeWindows, AColourKeyedPanelIsShapedByItsKey) {
 #endif
 }
 
+#ifdef SARN_HAVE_XTEST
+// The window manager's side of full screen, as much as the test needs: takes the
+// _NET_WM_STATE requests for one window and gives it the screen while it asks for it.
+struct FullscreenWm {
+  Display* x;
+  Window target = 0;
+  bool full = false;
+  int requests = 0;
+  explicit FullscreenWm(Display* d) : x(d) { XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask); }
+  void Pump() {
+    Atom state = XInternAtom(x, "_NET_WM_STATE", False), fs = XInternAtom(x, "_NET_WM_STATE_FULLSCREEN", False);
+    while (XPending(x)) {
+      XEvent e;
+      XNextEvent(x, &e);
+      if (e.type != ClientMessage || e.xclient.window != target || e.xclient.message_type != state) continue;
+      if (static_cast<Atom>(e.xclient.data.l[1]) != fs && static_cast<Atom>(e.xclient.data.l[2]) != fs) continue;
+      ++requests;
+      full = e.xclient.data.l[0] == 1;  // add; 0 removes
+      if (full) XMoveResizeWindow(x, target, 0, 0, 1024, 768);
+      XFlush(x);
+    }
+  }
+};
+#endif
+
+TEST(NativeWindows, AWindowCoveringTheScreenIsFullScreenOnTheHost) {
+#ifndef SARN_HAVE_XTEST
+  GTEST_SKIP() << "built without XTest";
+#else
+  Xvfb& server = Xvfb::Shared();
+  if (server.Display().empty()) GTEST_SKIP() << "no X server could start";
+  setenv("DISPLAY", server.Display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  Display* x = XOpenDisplay(server.Display().c_str());
+  if (!x) GTEST_SKIP() << "the X server does not answer";
+  IgnoreGoneWindows();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "NativeFull";
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  RegisterClass(&wc);
+  HWND h = CreateWindowEx(0, "NativeFull", "Native full", WS_POPUP | WS_VISIBLE, 100, 80, 300, 200, nullptr, nullptr,
+                          nullptr, nullptr);
+  ASSERT_TRUE(display::StartNativeWindows());
+  Window xw = 0;
+  PumpFor(5000, [&] { return (xw = TopLevel(x, "Native full")) != 0; });
+  ASSERT_NE(xw, 0u);
+  FullscreenWm wm(x);
+  wm.target = xw;
+  PumpFor(300, [&] { wm.Pump(); return false; });
+  EXPECT_EQ(wm.requests, 0);
+
+  // Sized to the host's screen (a frame's border may hang over it): full screen, then back.
+  struct Case {
+    RECT layer;
+    bool full;
+  };
+  const Case cases[] = {
+      {{0, 0, 1024, 768}, true},
+      {{100, 80, 400, 280}, false},
+      {{-4, -4, 1028, 772}, true},
+      {{0, 0, 1024, 700}, false},
+  };
+  for (const Case& c : cases) {
+    SetWindowPos(h, nullptr, c.layer.left, c.layer.top, c.layer.right - c.layer.left, c.layer.bottom - c.layer.top,
+                 SWP_NOZORDER);
+    RECT host = c.full ? RECT{0, 0, 1024, 768} : c.layer;
+    PumpFor(3000, [&] { wm.Pump(); return wm.full == c.full && MappedAt(x, host); });
+    EXPECT_EQ(wm.full, c.full) << c.layer.left << "," << c.layer.top;
+    EXPECT_TRUE(MappedAt(x, host)) << c.layer.left << "," << c.layer.top;
+    RECT r{};
+    GetWindowRect(h, &r);
+    EXPECT_TRUE(EqualRect(&r, &c.layer));  // the host's full screen does not move the layer's window
+  }
+
+  display::StopNativeWindows();
+  DestroyWindow(h);
+  UnregisterClass("NativeFull", nullptr);
+  win32::SetDesktopSize(1920, 1080);
+  XCloseDisplay(x);
+#endif
+}
+
 }  // namespace

@@ -42,10 +42,11 @@ uint32_t HostWindowId();    // its SDL window id, 0 without one
 bool HostQuitRequested();   // the host window's close button was pressed
 
 // Native windows: every visible top-level window of the layer becomes an SDL2 window
-// of its own at its place on the host's screen (borderless, shaped by its region,
-// topmost and task-bar entry as the layer's styles say); a move or resize by the
-// window manager reaches the layer as SetWindowPos does. The layer's screen size
-// becomes the host's. On its own thread; false when SDL2 cannot start.
+// of its own at its place on the host's screen (borderless, shaped by its region or
+// colour key, topmost and task-bar entry as the layer's styles say, full screen while
+// it covers a monitor; composed only when it changed, only the changed area uploaded);
+// a move or resize by the window manager reaches the layer as SetWindowPos does.
+// The layer's screen size becomes the host's. On its own thread; false when SDL2 cannot start.
 bool StartNativeWindows(int fps = 30);
 void StopNativeWindows();
 bool NativeWindowsRunning();
