@@ -3,12 +3,11 @@
 #include <SDL.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 
 #include "display/display.h"
+#include "display_thread.h"
 #include "keys.h"
 #include "win32/input.h"
 #include "win32/metrics.h"
@@ -17,13 +16,9 @@ namespace display {
 namespace {
 
 struct Host {
-  std::thread thread;
   UINT lastKeyDown = 0;  // of the host thread: the key whose character TranslateMessage makes
-  std::atomic<bool> stop{false}, running{false}, quit{false};
+  DisplayThread t;
   std::atomic<uint32_t> windowId{0};
-  std::mutex m;
-  std::condition_variable cv;
-  bool started = false, ok = false;
 };
 
 Host& H() {
@@ -63,19 +58,14 @@ void Feed(const SDL_Event& e) {
       H().lastKeyDown = 0;
       break;
     case SDL_QUIT:
-      H().quit = true;
+      H().t.quit = true;
       break;
   }
 }
 
 void Run(HostOptions opt) {
   Host& h = H();
-  auto report = [&](bool ok) {
-    std::lock_guard<std::mutex> l(h.m);
-    h.started = true;
-    h.ok = ok;
-    h.cv.notify_all();
-  };
+  auto report = [&](bool ok) { h.t.Started(ok); };
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     report(false);
     return;
@@ -95,11 +85,11 @@ void Run(HostOptions opt) {
   SDL_Texture* tex = SDL_CreateTexture(ren, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, ht);
   SDL_StartTextInput();
   h.windowId = SDL_GetWindowID(win);
-  h.running = true;
+  h.t.running = true;
   report(true);
   gdi::Frame frame;
   uint32_t period = static_cast<uint32_t>(1000 / (opt.fps > 0 ? opt.fps : 30));
-  while (!h.stop) {
+  while (!h.t.stop) {
     uint32_t start = SDL_GetTicks();
     SDL_Event e;
     while (SDL_PollEvent(&e)) Feed(e);
@@ -119,7 +109,7 @@ void Run(HostOptions opt) {
   // The video subsystem stays up: quitting it unloads the X libraries it opened, and
   // a later host would load them again.
   h.windowId = 0;
-  h.running = false;
+  h.t.running = false;
 }
 
 }  // namespace
@@ -132,33 +122,12 @@ bool ShouldShow() {
   return (x && *x) || (wl && *wl);
 }
 
-bool StartHost(const HostOptions& options) {
-  Host& h = H();
-  if (h.running) return true;
-  if (h.thread.joinable()) h.thread.join();
-  h.stop = false;
-  h.quit = false;
-  {
-    std::lock_guard<std::mutex> l(h.m);
-    h.started = false;
-  }
-  h.thread = std::thread(Run, options);
-  std::unique_lock<std::mutex> l(h.m);
-  h.cv.wait(l, [&] { return h.started; });
-  bool ok = h.ok;
-  l.unlock();
-  if (!ok) h.thread.join();
-  return ok;
-}
+bool StartHost(const HostOptions& options) { return H().t.Start([options] { Run(options); }); }
 
-void StopHost() {
-  Host& h = H();
-  h.stop = true;
-  if (h.thread.joinable()) h.thread.join();
-}
+void StopHost() { H().t.Stop(); }
 
-bool HostRunning() { return H().running; }
+bool HostRunning() { return H().t.running; }
 uint32_t HostWindowId() { return H().windowId; }
-bool HostQuitRequested() { return H().quit; }
+bool HostQuitRequested() { return H().t.quit; }
 
 }  // namespace display

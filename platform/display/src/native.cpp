@@ -11,14 +11,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "display/display.h"
 #include "gdi/gdi.h"
+#include "display_thread.h"
 #include "keys.h"
 #include "win32/input.h"
 #include "win32/metrics.h"
@@ -44,12 +43,9 @@ struct Native {
 };
 
 struct State {
-  std::thread thread;
-  std::atomic<bool> stop{false}, running{false}, quit{false};
-  std::mutex m;
-  std::condition_variable cv;
-  bool started = false, ok = false;
+  DisplayThread t;
   std::map<HWND, Native> windows;
+  std::mutex m;                       // guards stats
   std::map<HWND, NativeStats> stats;  // under m
   HWND foreground = nullptr;  // the layer's, as last shown
   UINT lastKeyDown = 0;
@@ -390,19 +386,14 @@ void Feed(const SDL_Event& e) {
       break;
     }
     case SDL_QUIT:
-      s.quit = true;
+      s.t.quit = true;
       break;
   }
 }
 
 void Run(int fps) {
   State& s = S();
-  auto report = [&](bool ok) {
-    std::lock_guard<std::mutex> l(s.m);
-    s.started = true;
-    s.ok = ok;
-    s.cv.notify_all();
-  };
+  auto report = [&](bool ok) { s.t.Started(ok); };
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     report(false);
@@ -412,10 +403,10 @@ void Run(int fps) {
   SDL_Rect bounds;
   if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) win32::SetDesktopSize(bounds.w, bounds.h);
   SDL_StartTextInput();
-  s.running = true;
+  s.t.running = true;
   report(true);
   uint32_t period = static_cast<uint32_t>(1000 / (fps > 0 ? fps : 30));
-  while (!s.stop) {
+  while (!s.t.stop) {
     uint32_t start = SDL_GetTicks();
     SDL_Event e;
     while (SDL_PollEvent(&e)) Feed(e);
@@ -429,38 +420,17 @@ void Run(int fps) {
     std::lock_guard<std::mutex> l(s.m);
     s.stats.clear();
   }
-  s.running = false;
+  s.t.running = false;
 }
 
 }  // namespace
 
-bool StartNativeWindows(int fps) {
-  State& s = S();
-  if (s.running) return true;
-  if (s.thread.joinable()) s.thread.join();
-  s.stop = false;
-  s.quit = false;
-  {
-    std::lock_guard<std::mutex> l(s.m);
-    s.started = false;
-  }
-  s.thread = std::thread(Run, fps);
-  std::unique_lock<std::mutex> l(s.m);
-  s.cv.wait(l, [&] { return s.started; });
-  bool ok = s.ok;
-  l.unlock();
-  if (!ok) s.thread.join();
-  return ok;
-}
+bool StartNativeWindows(int fps) { return S().t.Start([fps] { Run(fps); }); }
 
-void StopNativeWindows() {
-  State& s = S();
-  s.stop = true;
-  if (s.thread.joinable()) s.thread.join();
-}
+void StopNativeWindows() { S().t.Stop(); }
 
-bool NativeWindowsRunning() { return S().running; }
-bool NativeQuitRequested() { return S().quit; }
+bool NativeWindowsRunning() { return S().t.running; }
+bool NativeQuitRequested() { return S().t.quit; }
 
 NativeStats NativeWindowStats(HWND hwnd) {
   std::lock_guard<std::mutex> l(S().m);

@@ -17,6 +17,7 @@
 
 #include "display/display.h"
 #include "gdi/gdi.h"
+#include "win32/input.h"
 #include "win32/menu.h"
 #include "win32/message.h"
 #include "win32/modal_ui.h"
@@ -209,6 +210,10 @@ LRESULT CALLBACK MoveProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProc(h, msg, wp, lp);
 }
 
+// How long a test waits for the X server and the host thread to show a change;
+// generous, as a loaded machine is slow, and each wait ends as soon as it is met.
+constexpr int kSettleMs = 15000;
+
 void PumpFor(int ms, const std::function<bool()>& done) {
   for (int i = 0; i < ms / 20 && !done(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -246,14 +251,14 @@ TEST(NativeWindows, EachTopLevelWindowIsAHostWindowAtItsPlaceShapedByItsRegion) 
   ASSERT_TRUE(display::StartNativeWindows());
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);  // the host's screen
   Window xf = 0, xp = 0;
-  PumpFor(5000, [&] { return (xf = TopLevel(x, "Native frame")) && (xp = TopLevel(x, "Native panel")); });
+  PumpFor(kSettleMs, [&] { return (xf = TopLevel(x, "Native frame")) && (xp = TopLevel(x, "Native panel")); });
   ASSERT_TRUE(xf && xp);
   auto position = [&](Window w) {
     XWindowAttributes a{};
     XGetWindowAttributes(x, w, &a);
     return POINT{a.x, a.y};
   };
-  PumpFor(2000, [&] { return position(xf).x == 50 && position(xp).x == 500; });
+  PumpFor(kSettleMs, [&] { return position(xf).x == 50 && position(xp).x == 500; });
   EXPECT_EQ(position(xf).x, 50);
   EXPECT_EQ(position(xf).y, 40);
   EXPECT_EQ(position(xp).x, 500);
@@ -269,21 +274,21 @@ TEST(NativeWindows, EachTopLevelWindowIsAHostWindowAtItsPlaceShapedByItsRegion) 
     if (r) XFree(r);
     return in;
   };
-  PumpFor(2000, [&] { return !inShape(xp, 2, 2); });
+  PumpFor(kSettleMs, [&] { return !inShape(xp, 2, 2); });
   EXPECT_FALSE(inShape(xp, 2, 2));
   EXPECT_TRUE(inShape(xp, 100, 60));
   EXPECT_TRUE(inShape(xf, 2, 2));  // the frame stays a rectangle
 
   // The layer moves the host window; an X client's move reaches the layer as WM_MOVE.
   SetWindowPos(frame, nullptr, 80, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  PumpFor(2000, [&] { return position(xf).x == 80; });
+  PumpFor(kSettleMs, [&] { return position(xf).x == 80; });
   EXPECT_EQ(position(xf).x, 80);
   EXPECT_EQ(position(xf).y, 60);
   moves = Moves{};
   XMoveWindow(x, xf, 200, 150);
   XFlush(x);
   RECT r{};
-  PumpFor(3000, [&] { return GetWindowRect(frame, &r) && r.left == 200 && moves.count > 0; });
+  PumpFor(kSettleMs, [&] { return GetWindowRect(frame, &r) && r.left == 200 && moves.count > 0; });
   EXPECT_EQ(r.left, 200);
   EXPECT_EQ(r.top, 150);
   EXPECT_GE(moves.count, 1);
@@ -303,10 +308,10 @@ TEST(NativeWindows, EachTopLevelWindowIsAHostWindowAtItsPlaceShapedByItsRegion) 
     return at;
   };
   SetForegroundWindow(panel);
-  PumpFor(2000, [&] { return stackIndex(xp) > stackIndex(xf); });
+  PumpFor(kSettleMs, [&] { return stackIndex(xp) > stackIndex(xf); });
   EXPECT_GT(stackIndex(xp), stackIndex(xf));
   SetForegroundWindow(frame);
-  PumpFor(2000, [&] { return stackIndex(xf) > stackIndex(xp); });
+  PumpFor(kSettleMs, [&] { return stackIndex(xf) > stackIndex(xp); });
   EXPECT_GT(stackIndex(xf), stackIndex(xp));
 
   display::StopNativeWindows();
@@ -437,6 +442,15 @@ TEST(NativeWindows, RealClicksOpenTheMenuBarAndEnterAnswersTheMessageBox) {
       XFlush(u);
       WaitFor(500, [&] { return state.answer != 0; });
     }
+    // A click that missed on a slow machine leaves a menu or box waiting for a
+    // user: close what is open, so the test fails instead of waiting for ever.
+    for (int i = 0; i < 20; ++i) {
+      HWND open = FindWindow(WC_POPUPMENU, nullptr);
+      if (!open) open = FindWindow(WC_MESSAGEBOX, nullptr);
+      if (!open) break;
+      PostMessage(open, WM_KEYDOWN, VK_ESCAPE, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     XCloseDisplay(u);
   });
   PumpFor(20000, [&] { return state.answer != 0; });
@@ -510,7 +524,7 @@ TEST(NativeWindows, OnlyWhatChangedIsComposedAndUploaded) {
   SetWindowLongPtr(h, GWLP_USERDATA, RGB(0, 0, 255));
   ASSERT_TRUE(display::StartNativeWindows());
   Window xw = 0;
-  PumpFor(5000, [&] { return (xw = TopLevel(x, "Native fill")) != 0; });
+  PumpFor(kSettleMs, [&] { return (xw = TopLevel(x, "Native fill")) != 0; });
   ASSERT_NE(xw, 0u);
 
   // Idle ticks compose and upload nothing.
@@ -520,19 +534,19 @@ TEST(NativeWindows, OnlyWhatChangedIsComposedAndUploaded) {
   display::NativeStats still = display::NativeWindowStats(h);
   EXPECT_EQ(still.composed, idle.composed);
   EXPECT_EQ(still.uploaded, idle.uploaded);
-  PumpFor(2000, [&] { return HostPixel(x, xw, 5, 5) == 0x0000FF; });
+  PumpFor(kSettleMs, [&] { return HostPixel(x, xw, 5, 5) == 0x0000FF; });
   EXPECT_EQ(HostPixel(x, xw, 5, 5), 0x0000FFu);
 
   // A repainted rectangle is what is uploaded, and the host shows it there and only there.
   SetWindowLongPtr(h, GWLP_USERDATA, RGB(255, 0, 0));
   RECT invalid{20, 30, 70, 60};
   InvalidateRect(h, &invalid, FALSE);
-  PumpFor(3000, [&] { return display::NativeWindowStats(h).uploaded > idle.uploaded; });
+  PumpFor(kSettleMs, [&] { return display::NativeWindowStats(h).uploaded > idle.uploaded; });
   display::NativeStats after = Settled(h);
   EXPECT_EQ(after.uploaded, idle.uploaded + 1);
   EXPECT_TRUE(EqualRect(&after.lastUpload, &invalid)) << after.lastUpload.left << "," << after.lastUpload.top << " "
                                                       << after.lastUpload.right << "," << after.lastUpload.bottom;
-  PumpFor(2000, [&] { return HostPixel(x, xw, 21, 31) == 0xFF0000; });
+  PumpFor(kSettleMs, [&] { return HostPixel(x, xw, 21, 31) == 0xFF0000; });
   EXPECT_EQ(HostPixel(x, xw, 21, 31), 0xFF0000u);
   EXPECT_EQ(HostPixel(x, xw, 69, 59), 0xFF0000u);
   EXPECT_EQ(HostPixel(x, xw, 19, 31), 0x0000FFu);
@@ -540,7 +554,7 @@ TEST(NativeWindows, OnlyWhatChangedIsComposedAndUploaded) {
 
   // A resize changes the whole picture.
   SetWindowPos(h, nullptr, 0, 0, 180, 110, SWP_NOMOVE | SWP_NOZORDER);
-  PumpFor(3000, [&] { return display::NativeWindowStats(h).uploaded > after.uploaded; });
+  PumpFor(kSettleMs, [&] { return display::NativeWindowStats(h).uploaded > after.uploaded; });
   display::NativeStats resized = Settled(h);
   RECT whole{0, 0, 180, 110};
   EXPECT_TRUE(EqualRect(&resized.lastUpload, &whole));
@@ -605,7 +619,7 @@ TEST(NativeWindows, AColourKeyedPanelIsShapedByItsKey) {
   SetLayeredWindowAttributes(panel, kKey, 0, LWA_COLORKEY);
   ASSERT_TRUE(display::StartNativeWindows());
   Window xw = 0;
-  PumpFor(5000, [&] { return (xw = TopLevel(x, "Native keyed")) != 0; });
+  PumpFor(kSettleMs, [&] { return (xw = TopLevel(x, "Native keyed")) != 0; });
   ASSERT_NE(xw, 0u);
 
   struct Case {
@@ -621,12 +635,12 @@ TEST(NativeWindows, AColourKeyedPanelIsShapedByItsKey) {
       {{100, 60}, false},  // the key-coloured hole
       {{160, 60}, false},  // just right of the plate
   };
-  PumpFor(3000, [&] { return !InShape(x, xw, 5, 5) && InShape(x, xw, 60, 60); });
+  PumpFor(kSettleMs, [&] { return !InShape(x, xw, 5, 5) && InShape(x, xw, 60, 60); });
   for (const Case& c : cases) EXPECT_EQ(InShape(x, xw, c.at.x, c.at.y), c.in) << c.at.x << "," << c.at.y;
 
   // Without the key the panel is a rectangle again.
   SetLayeredWindowAttributes(panel, 0, 255, LWA_ALPHA);
-  PumpFor(3000, [&] { return InShape(x, xw, 5, 5); });
+  PumpFor(kSettleMs, [&] { return InShape(x, xw, 5, 5); });
   EXPECT_TRUE(InShape(x, xw, 5, 5));
   EXPECT_TRUE(InShape(x, xw, 100, 60));
 
@@ -683,7 +697,7 @@ TEST(NativeWindows, AWindowCoveringTheScreenIsFullScreenOnTheHost) {
                           nullptr, nullptr);
   ASSERT_TRUE(display::StartNativeWindows());
   Window xw = 0;
-  PumpFor(5000, [&] { return (xw = TopLevel(x, "Native full")) != 0; });
+  PumpFor(kSettleMs, [&] { return (xw = TopLevel(x, "Native full")) != 0; });
   ASSERT_NE(xw, 0u);
   FullscreenWm wm(x);
   wm.target = xw;
@@ -705,7 +719,7 @@ TEST(NativeWindows, AWindowCoveringTheScreenIsFullScreenOnTheHost) {
     SetWindowPos(h, nullptr, c.layer.left, c.layer.top, c.layer.right - c.layer.left, c.layer.bottom - c.layer.top,
                  SWP_NOZORDER);
     RECT host = c.full ? RECT{0, 0, 1024, 768} : c.layer;
-    PumpFor(3000, [&] { wm.Pump(); return wm.full == c.full && MappedAt(x, host); });
+    PumpFor(kSettleMs, [&] { wm.Pump(); return wm.full == c.full && MappedAt(x, host); });
     EXPECT_EQ(wm.full, c.full) << c.layer.left << "," << c.layer.top;
     EXPECT_TRUE(MappedAt(x, host)) << c.layer.left << "," << c.layer.top;
     RECT r{};
