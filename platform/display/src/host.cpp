@@ -27,36 +27,17 @@ Host& H() {
 }
 
 void Feed(const SDL_Event& e) {
+  if (InjectKeyOrWheel(e, &H().lastKeyDown)) return;
   switch (e.type) {
     case SDL_MOUSEMOTION:
       win32::InjectMouseMove(e.motion.x, e.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      win32::MouseButton b = e.button.button == SDL_BUTTON_RIGHT    ? win32::MouseButton::Right
-                             : e.button.button == SDL_BUTTON_MIDDLE ? win32::MouseButton::Middle
-                                                                    : win32::MouseButton::Left;
+      win32::MouseButton b = ButtonOf(e.button.button);
       win32::InjectMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y);
       break;
     }
-    case SDL_MOUSEWHEEL: {
-      POINT p{};
-      GetCursorPos(&p);
-      win32::InjectMouseWheel(e.wheel.y * 120, p.x, p.y);
-      break;
-    }
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      bool ext;
-      UINT vk = VirtualKeyOf(e.key.keysym.sym, &ext);
-      if (e.type == SDL_KEYDOWN) H().lastKeyDown = vk;
-      if (vk) win32::InjectKey(vk, e.type == SDL_KEYDOWN, ext);
-      break;
-    }
-    case SDL_TEXTINPUT:
-      for (char c : TypedChars(e.text.text, H().lastKeyDown)) win32::InjectChar(c);
-      H().lastKeyDown = 0;
-      break;
     case SDL_QUIT:
       H().t.quit = true;
       break;

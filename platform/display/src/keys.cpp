@@ -51,4 +51,34 @@ std::string TypedChars(const std::string& utf8, UINT lastKeyDown) {
   return ansi;
 }
 
+win32::MouseButton ButtonOf(uint8_t sdlButton) {
+  return sdlButton == SDL_BUTTON_RIGHT    ? win32::MouseButton::Right
+         : sdlButton == SDL_BUTTON_MIDDLE ? win32::MouseButton::Middle
+                                          : win32::MouseButton::Left;
+}
+
+bool InjectKeyOrWheel(const SDL_Event& e, UINT* lastKeyDown) {
+  switch (e.type) {
+    case SDL_MOUSEWHEEL: {
+      POINT p{};
+      GetCursorPos(&p);
+      win32::InjectMouseWheel(e.wheel.y * 120, p.x, p.y);
+      return true;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      bool ext;
+      UINT vk = VirtualKeyOf(e.key.keysym.sym, &ext);
+      if (e.type == SDL_KEYDOWN) *lastKeyDown = vk;
+      if (vk) win32::InjectKey(vk, e.type == SDL_KEYDOWN, ext);
+      return true;
+    }
+    case SDL_TEXTINPUT:
+      for (char c : TypedChars(e.text.text, *lastKeyDown)) win32::InjectChar(c);
+      *lastKeyDown = 0;
+      return true;
+  }
+  return false;
+}
+
 }  // namespace display

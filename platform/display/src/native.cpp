@@ -316,6 +316,7 @@ POINT ScreenPoint(uint32_t windowId, int x, int y) {
 
 void Feed(const SDL_Event& e) {
   State& s = S();
+  if (InjectKeyOrWheel(e, &s.lastKeyDown)) return;
   switch (e.type) {
     case SDL_MOUSEMOTION: {
       POINT p = ScreenPoint(e.motion.windowID, e.motion.x, e.motion.y);
@@ -325,31 +326,11 @@ void Feed(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       POINT p = ScreenPoint(e.button.windowID, e.button.x, e.button.y);
-      win32::MouseButton b = e.button.button == SDL_BUTTON_RIGHT    ? win32::MouseButton::Right
-                             : e.button.button == SDL_BUTTON_MIDDLE ? win32::MouseButton::Middle
-                                                                    : win32::MouseButton::Left;
+      win32::MouseButton b = ButtonOf(e.button.button);
       win32::InjectMouseMove(p.x, p.y);
       win32::InjectMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, p.x, p.y);
       break;
     }
-    case SDL_MOUSEWHEEL: {
-      POINT p{};
-      GetCursorPos(&p);
-      win32::InjectMouseWheel(e.wheel.y * 120, p.x, p.y);
-      break;
-    }
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      bool ext;
-      UINT vk = VirtualKeyOf(e.key.keysym.sym, &ext);
-      if (e.type == SDL_KEYDOWN) s.lastKeyDown = vk;
-      if (vk) win32::InjectKey(vk, e.type == SDL_KEYDOWN, ext);
-      break;
-    }
-    case SDL_TEXTINPUT:
-      for (char c : TypedChars(e.text.text, s.lastKeyDown)) win32::InjectChar(c);
-      s.lastKeyDown = 0;
-      break;
     case SDL_WINDOWEVENT: {
       HWND h = WindowOf(e.window.windowID);
       if (!h) break;
