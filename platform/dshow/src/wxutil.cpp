@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <set>
+#include <vector>
 
 void CCritSec::Lock() {
   m_.lock();
@@ -112,20 +113,88 @@ bool CAMThread::WaitUnlessAwaited(std::unique_lock<std::mutex>& lock, const std:
 
 void CAMThread::NotifyWaiters() { g_awaitChanged.NotifyAll(); }
 
-CAMThread::~CAMThread() { Close(); }
+bool CAMThread::WaitUntilAwaited(std::thread::id id, DWORD ms) {
+  std::unique_lock<std::mutex> g(g_awaitedLock);
+  return g_awaitChanged.WaitFor(g, ms, [&] { return Awaited().count(id) > 0; });
+}
+
+struct CAMThread::Channel {
+  std::mutex m;
+  std::condition_variable cv;
+  bool hasRequest = false;
+  bool hasReply = false;
+  bool exited = false;
+  DWORD request = 0;
+  DWORD reply = 0;
+};
+
+namespace {
+
+// Workers whose object was destroyed on the worker itself: nobody else holds
+// them any more, so they wait here to be joined.
+struct Retired {
+  std::thread thread;
+  std::shared_ptr<CAMThread::Channel> ch;
+};
+std::mutex g_retiredLock;
+std::vector<Retired>& RetiredThreads() {
+  static auto* v = new std::vector<Retired>;  // still reachable from threads ending at exit
+  return *v;
+}
+
+// Joins retired workers other than the calling thread; only those whose
+// ThreadProc has returned unless all are asked for.
+void JoinRetiredThreads(bool all) {
+  std::vector<Retired> take;
+  {
+    std::lock_guard<std::mutex> g(g_retiredLock);
+    auto& v = RetiredThreads();
+    for (auto it = v.begin(); it != v.end();) {
+      bool left;
+      {
+        std::lock_guard<std::mutex> c(it->ch->m);
+        left = it->ch->exited;
+      }
+      if (it->thread.get_id() != std::this_thread::get_id() && (all || left)) {
+        take.push_back(std::move(*it));
+        it = v.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (Retired& r : take) r.thread.join();
+}
+
+}  // namespace
+
+void CAMThread::JoinRetired() { JoinRetiredThreads(true); }
+
+CAMThread::CAMThread() : ch_(std::make_shared<Channel>()) {}
+
+CAMThread::~CAMThread() {
+  if (thread_.joinable() && IsWorkerThread()) {
+    std::lock_guard<std::mutex> g(g_retiredLock);
+    RetiredThreads().push_back(Retired{std::move(thread_), ch_});
+    return;
+  }
+  Close();
+}
 
 BOOL CAMThread::Create() {
   CAutoLock l(&m_AccessLock);
+  JoinRetiredThreads(false);
   if (thread_.joinable()) return FALSE;
   {
-    std::lock_guard<std::mutex> g(m_);
-    hasRequest_ = hasReply_ = exited_ = false;
+    std::lock_guard<std::mutex> g(ch_->m);
+    ch_->hasRequest = ch_->hasReply = ch_->exited = false;
   }
-  thread_ = std::thread([this] {
+  // After ThreadProc the thread touches only the channel: the object may be gone.
+  thread_ = std::thread([this, ch = ch_] {
     ThreadProc();
-    std::lock_guard<std::mutex> g(m_);
-    exited_ = true;
-    cv_.notify_all();
+    std::lock_guard<std::mutex> g(ch->m);
+    ch->exited = true;
+    ch->cv.notify_all();
   });
   return TRUE;
 }
@@ -134,52 +203,50 @@ DWORD CAMThread::CallWorker(DWORD request) {
   CAutoLock l(&m_AccessLock);
   if (!thread_.joinable()) return static_cast<DWORD>(E_FAIL);
   AwaitMark mark(thread_.get_id());
-  std::unique_lock<std::mutex> g(m_);
-  if (exited_) return static_cast<DWORD>(E_FAIL);
-  request_ = request;
-  hasRequest_ = true;
-  hasReply_ = false;
-  cv_.notify_all();
-  cv_.wait(g, [&] { return hasReply_ || exited_; });
-  if (!hasReply_) {
-    hasRequest_ = false;
+  Channel& c = *ch_;
+  std::unique_lock<std::mutex> g(c.m);
+  if (c.exited) return static_cast<DWORD>(E_FAIL);
+  c.request = request;
+  c.hasRequest = true;
+  c.hasReply = false;
+  c.cv.notify_all();
+  c.cv.wait(g, [&] { return c.hasReply || c.exited; });
+  if (!c.hasReply) {
+    c.hasRequest = false;
     return static_cast<DWORD>(E_FAIL);
   }
-  hasReply_ = false;
-  return reply_;
+  c.hasReply = false;
+  return c.reply;
 }
 
 void CAMThread::Close() {
-  if (!thread_.joinable()) return;
-  if (thread_.get_id() == std::this_thread::get_id())
-    thread_.detach();
-  else
-    thread_.join();
+  if (thread_.joinable() && !IsWorkerThread()) thread_.join();
+  JoinRetiredThreads(false);
 }
 
 BOOL CAMThread::HasExited() {
-  std::lock_guard<std::mutex> g(m_);
-  return exited_;
+  std::lock_guard<std::mutex> g(ch_->m);
+  return ch_->exited;
 }
 
 DWORD CAMThread::GetRequest() {
-  std::unique_lock<std::mutex> g(m_);
-  cv_.wait(g, [&] { return hasRequest_; });
-  hasRequest_ = false;
-  return request_;
+  std::unique_lock<std::mutex> g(ch_->m);
+  ch_->cv.wait(g, [&] { return ch_->hasRequest; });
+  ch_->hasRequest = false;
+  return ch_->request;
 }
 
 BOOL CAMThread::CheckRequest(DWORD* request) {
-  std::lock_guard<std::mutex> g(m_);
-  if (!hasRequest_) return FALSE;
+  std::lock_guard<std::mutex> g(ch_->m);
+  if (!ch_->hasRequest) return FALSE;
   // The request stays pending until GetRequest takes it.
-  if (request) *request = request_;
+  if (request) *request = ch_->request;
   return TRUE;
 }
 
 void CAMThread::Reply(DWORD value) {
-  std::lock_guard<std::mutex> g(m_);
-  reply_ = value;
-  hasReply_ = true;
-  cv_.notify_all();
+  std::lock_guard<std::mutex> g(ch_->m);
+  ch_->reply = value;
+  ch_->hasReply = true;
+  ch_->cv.notify_all();
 }

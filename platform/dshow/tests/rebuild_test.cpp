@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -182,6 +183,7 @@ class CStoppingSource final : public CSource {
       s->SetActualDataLength(188);
       if (++owner_->filled == 5) {
         std::unique_lock<std::mutex> g(owner_->m);
+        owner_->worker = std::this_thread::get_id();
         owner_->atGate = true;
         owner_->cv.notify_all();
         owner_->cv.wait(g, [&] { return owner_->open; });
@@ -206,6 +208,7 @@ class CStoppingSource final : public CSource {
   std::mutex m;
   std::condition_variable cv;
   bool atGate = false;
+  std::thread::id worker;
   bool open = false;
   HRESULT result = E_PENDING;
 };
@@ -226,23 +229,20 @@ TEST_F(RebuildTest, ApplicationStopRacingTheStreamingThreadsStopEndsBoth) {
     std::unique_lock<std::mutex> g(source->m);
     ASSERT_TRUE(source->cv.wait_for(g, std::chrono::seconds(10), [&] { return source->atGate; }));
   }
-  std::atomic<bool> stopped{false};
-  HRESULT appResult = E_PENDING;
-  std::thread app([&] {
-    appResult = control->Stop();
-    stopped = true;
-  });
-  // Let the application reach its wait for the worker, then release the worker.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::promise<HRESULT> appStop;
+  std::future<HRESULT> appResult = appStop.get_future();
+  std::thread app([&] { appStop.set_value(control->Stop()); });
+  // Once the application waits for the worker, the worker is let go.
+  bool awaited = CAMThread::WaitUntilAwaited(source->worker, 10000);
   {
     std::lock_guard<std::mutex> g(source->m);
     source->open = true;
     source->cv.notify_all();
   }
-  for (int i = 0; i < 20000 && !stopped; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(stopped) << "deadlocked";
+  EXPECT_TRUE(awaited) << "the application never waited for the worker";
+  ASSERT_EQ(appResult.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "deadlocked";
   app.join();
-  EXPECT_EQ(appResult, S_OK);
+  EXPECT_EQ(appResult.get(), S_OK);
   EXPECT_TRUE(source->result == VFW_E_WRONG_STATE || source->result == S_OK) << std::hex << source->result;
   EXPECT_FALSE(source->stream->ThreadExists());
   OAFilterState state;

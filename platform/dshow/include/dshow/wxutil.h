@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -88,8 +89,8 @@ class CAwaitThread {
 // (CallWorker blocks until the worker has Reply'd).
 class CAMThread {
  public:
-  CAMThread() = default;
-  virtual ~CAMThread();
+  CAMThread();
+  virtual ~CAMThread();  // joins the worker; on the worker itself it retires it (JoinRetired)
   CAMThread(const CAMThread&) = delete;
   CAMThread& operator=(const CAMThread&) = delete;
 
@@ -97,15 +98,22 @@ class CAMThread {
   // Hands a request over and answers the worker's reply; E_FAIL when there
   // is no worker or its ThreadProc returned without answering.
   DWORD CallWorker(DWORD request);
-  // Joins a thread whose ThreadProc has returned or will return; on the
-  // worker itself it only detaches (a thread cannot join itself).
+  // Joins a thread whose ThreadProc has returned or will return. Called on the
+  // worker itself it returns at once: the next Close, Create or destructor on
+  // another thread joins it.
   void Close();
   BOOL ThreadExists() const { return thread_.joinable(); }
   BOOL IsWorkerThread() const { return thread_.get_id() == std::this_thread::get_id(); }  // called on the worker
   BOOL HasExited();  // ThreadProc returned (the thread may still need Close)
+  // Joins the workers whose object was destroyed on the worker itself; they
+  // are leaving. Create and Close join those that have left.
+  static void JoinRetired();
   // The calling thread is a worker that another thread waits for in CallWorker;
   // it must not wait for that thread in turn.
   static bool IsAwaited();
+  // For tests: waits until another thread waits in CallWorker for the thread
+  // id (true), or ms of the process clock ran out (false).
+  static bool WaitUntilAwaited(std::thread::id id, DWORD ms);
   // With lock held: waits, lock released, until ready() holds (true) or the
   // calling thread becomes a worker that another thread waits for (false).
   // Who makes ready() hold calls NotifyWaiters.
@@ -117,17 +125,13 @@ class CAMThread {
   void Reply(DWORD value);  // answers the request being served
   virtual DWORD ThreadProc() = 0;
 
+  struct Channel;  // requests and replies; the thread keeps it past the object's end
+
  protected:
   CCritSec m_AccessLock;  // one caller at a time
   CCritSec m_WorkerLock;
 
  private:
+  std::shared_ptr<Channel> ch_;
   std::thread thread_;
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool hasRequest_ = false;
-  bool hasReply_ = false;
-  bool exited_ = false;
-  DWORD request_ = 0;
-  DWORD reply_ = 0;
 };

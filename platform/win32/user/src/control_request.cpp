@@ -1,7 +1,5 @@
 #include "win32/control_request.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -92,30 +90,18 @@ ControlAnswer HandleControlRequest(const std::string& payload, DWORD timeoutMs) 
   if (!thread || !QueueOf(thread)) return Refuse("this program has no window thread to run it on");
 
   // The answer outlives a wait that timed out: the task may still run later.
-  struct Pending {
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    ControlAnswer answer;
-  };
-  auto p = std::make_shared<Pending>();
-  RunOnThread(thread, [p, handler, argument]() -> LRESULT {
-    ControlAnswer a;
+  auto answer = std::make_shared<ControlAnswer>();
+  LRESULT ran = 0;
+  bool answered = RunOnThreadFor(thread, [answer, handler, argument]() -> LRESULT {
     try {
-      a = handler(argument);
+      *answer = handler(argument);
     } catch (...) {
-      a = Refuse("the request failed");
+      *answer = Refuse("the request failed");
     }
-    std::lock_guard<std::mutex> g(p->m);
-    p->answer = std::move(a);
-    p->done = true;
-    p->cv.notify_all();
-    return 0;
-  }, false);
-  std::unique_lock<std::mutex> g(p->m);
-  if (!p->cv.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return p->done; }))
-    return Refuse("the program did not get to the request in time");
-  ControlAnswer a = p->answer;
+    return 1;
+  }, timeoutMs, &ran);
+  if (!answered || !ran) return Refuse("the program did not get to the request in time");
+  ControlAnswer a = *answer;
   if (a.text.size() > kControlTextMax) a.text.resize(kControlTextMax);
   return a;
 }

@@ -2,7 +2,10 @@
 // windows listens on a Unix socket in the runtime folder and lists its windows
 // there as files ("windows/PID-HWND" holding class and title). Plain-number
 // messages, ShowWindow, SetForegroundWindow, the window's rectangles and named
-// control requests (control_request.cpp) travel over the socket.
+// control requests (control_request.cpp) travel over the socket. Every thread
+// of it is joined: when the service stops (a new runtime folder, the end of the
+// process) the sockets its threads block on are shut down and their waits for
+// a window cancelled, so a window that never answers holds nobody up.
 #include <dirent.h>
 #include <signal.h>
 #include <strings.h>
@@ -17,7 +20,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <list>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -53,6 +58,7 @@ struct Listener {
   std::mutex m;
   std::string folder;
   int fd = -1;
+  std::thread accept;  // takes the connections of fd
   std::map<HWND, std::string> published;  // window -> its file
 };
 
@@ -60,6 +66,75 @@ Listener& L() {
   static auto* l = new Listener;
   return *l;
 }
+
+// A connection being served on a thread of its own.
+struct Served {
+  int fd = -1;  // closed (-1) by its thread when done, under the service's lock
+  std::thread thread;
+  std::shared_ptr<ThreadQueue> queue;  // the thread's, whose waits a stop cancels
+  bool done = false;
+};
+
+// The threads of the socket and the sockets they may block on. Left alive at
+// exit: threads still ending may touch it.
+struct Service {
+  std::mutex m;
+  bool stopped = false;  // the process is ending: nothing new starts
+  std::list<Served> served;
+  std::set<int> outgoing;  // sockets of calls to other processes
+};
+
+Service& S() {
+  static auto* s = new Service;
+  return *s;
+}
+
+constexpr DWORD kConnectMs = 2000;  // a process too busy to take a connection counts as gone
+constexpr DWORD kQuickReplyMs = 5000;  // answers that wait for no window
+
+void SetTimeouts(int fd, DWORD sendMs, DWORD receiveMs) {
+  timeval snd{static_cast<time_t>(sendMs / 1000), static_cast<suseconds_t>(sendMs % 1000) * 1000};
+  timeval rcv{static_cast<time_t>(receiveMs / 1000), static_cast<suseconds_t>(receiveMs % 1000) * 1000};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &snd, sizeof snd);  // bounds connect too
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &rcv, sizeof rcv);
+}
+
+// A socket to another process, shut down when the service stops; receiveMs 0
+// waits for the answer as long as the caller does (it cuts the socket then).
+void StopAtExit();
+
+class Outgoing {
+ public:
+  Outgoing(DWORD sendMs, DWORD receiveMs) {
+    StopAtExit();
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    SetTimeouts(fd, sendMs, receiveMs);
+    std::lock_guard<std::mutex> g(S().m);
+    if (S().stopped) {
+      close(fd);
+      errno = ESHUTDOWN;
+      return;
+    }
+    S().outgoing.insert(fd);
+    fd_ = fd;
+  }
+  ~Outgoing() {
+    if (fd_ < 0) return;
+    {
+      std::lock_guard<std::mutex> g(S().m);
+      S().outgoing.erase(fd_);
+    }
+    close(fd_);
+  }
+  Outgoing(const Outgoing&) = delete;
+  Outgoing& operator=(const Outgoing&) = delete;
+  int fd() const { return fd_; }
+  void Cut() { shutdown(fd_, SHUT_RDWR); }  // ends another thread's blocked read or write
+
+ private:
+  int fd_ = -1;
+};
 
 std::string SocketPath(const std::string& folder, DWORD pid) { return folder + "/wnd-" + std::to_string(pid) + ".sock"; }
 std::string WindowsDir(const std::string& folder) { return folder + "/windows"; }
@@ -109,7 +184,13 @@ void ServeControl(int fd, const Request& q) {
   if (WriteAll(fd, &r, sizeof r)) WriteAll(fd, a.text.data(), a.text.size());
 }
 
-void Serve(int fd) {
+void Serve(Served* c) {
+  {
+    std::lock_guard<std::mutex> g(S().m);
+    c->queue = MyQueue();
+    if (S().stopped) CancelWaits(c->queue.get());
+  }
+  int fd = c->fd;
   Request q{};
   Reply r{};
   bool valid = SameUser(fd) && ReadAll(fd, &q, sizeof q) && q.magic == kMagic;
@@ -155,26 +236,94 @@ void Serve(int fd) {
     }
     WriteAll(fd, &r, sizeof r);
   }
-  close(fd);
+  std::lock_guard<std::mutex> g(S().m);
+  close(c->fd);
+  c->fd = -1;
+  c->done = true;
+}
+
+void JoinAll(std::list<Served>& threads) {
+  for (Served& c : threads)
+    if (c.thread.joinable()) c.thread.join();
 }
 
 void Accept(int lfd) {
   for (;;) {
-    int fd = accept(lfd, nullptr, nullptr);
+    int fd = accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
-      if (errno == EINTR) continue;
-      return;  // closed: a new runtime folder took over
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;  // shut down: the service stops or a new runtime folder took over
     }
-    std::thread(Serve, fd).detach();
+    std::list<Served> finished;
+    {
+      std::lock_guard<std::mutex> g(S().m);
+      auto& all = S().served;
+      for (auto it = all.begin(); it != all.end();) {
+        auto next = std::next(it);
+        if (it->done) finished.splice(finished.end(), all, it);
+        it = next;
+      }
+      if (S().stopped) {
+        close(fd);
+      } else {
+        Served& c = all.emplace_back();
+        c.fd = fd;
+        c.thread = std::thread(Serve, &c);
+      }
+    }
+    JoinAll(finished);
   }
 }
 
+// Stops listening on fd and joins the thread that took its connections.
+void StopAccepting(int fd, std::thread& accept) {
+  if (fd < 0) return;
+  shutdown(fd, SHUT_RDWR);
+  if (accept.joinable()) accept.join();
+  close(fd);
+}
+
+// At the end of the process: every thread of the socket is ended and joined
+// (none of them runs a window's code, so none of them ends the process).
+void StopService() {
+  int fd;
+  std::thread accept;
+  {
+    Listener& l = L();
+    std::lock_guard<std::mutex> g(l.m);
+    fd = l.fd;
+    l.fd = -1;
+    accept = std::move(l.accept);
+  }
+  std::list<Served> all;
+  {
+    std::lock_guard<std::mutex> g(S().m);
+    S().stopped = true;
+    for (Served& c : S().served) {
+      if (c.fd >= 0) shutdown(c.fd, SHUT_RDWR);
+      if (c.queue) CancelWaits(c.queue.get());
+    }
+    for (int out : S().outgoing) shutdown(out, SHUT_RDWR);
+    all.splice(all.end(), S().served);
+  }
+  StopAccepting(fd, accept);
+  JoinAll(all);
+}
+
 void Cleanup() {
-  Listener& l = L();
-  std::lock_guard<std::mutex> g(l.m);
-  for (auto& [h, path] : l.published) unlink(path.c_str());
-  l.published.clear();
-  if (l.fd >= 0) unlink(SocketPath(l.folder, static_cast<DWORD>(getpid())).c_str());
+  {
+    Listener& l = L();
+    std::lock_guard<std::mutex> g(l.m);
+    for (auto& [h, path] : l.published) unlink(path.c_str());
+    l.published.clear();
+    if (l.fd >= 0) unlink(SocketPath(l.folder, static_cast<DWORD>(getpid())).c_str());
+  }
+  StopService();
+}
+
+void StopAtExit() {
+  static bool registered = (atexit(Cleanup), true);
+  (void)registered;
 }
 
 // Listens in the current runtime folder (again when the folder changed).
@@ -184,13 +333,15 @@ bool EnsureListener(std::string* folder) {
   *folder = now;
   if (l.fd >= 0 && l.folder == now) return true;
   if (l.fd >= 0) {
-    shutdown(l.fd, SHUT_RDWR);
-    close(l.fd);
     unlink(SocketPath(l.folder, static_cast<DWORD>(getpid())).c_str());
+    StopAccepting(l.fd, l.accept);
     l.fd = -1;
   }
-  static bool registered = (atexit(Cleanup), true);
-  (void)registered;
+  {
+    std::lock_guard<std::mutex> g(S().m);
+    if (S().stopped) return false;
+  }
+  StopAtExit();
   mkdir(WindowsDir(now).c_str(), 0700);
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
@@ -210,7 +361,7 @@ bool EnsureListener(std::string* folder) {
   chmod(path.c_str(), 0600);
   l.fd = fd;
   l.folder = now;
-  std::thread(Accept, fd).detach();
+  l.accept = std::thread(Accept, fd);
   return true;
 }
 
@@ -249,18 +400,20 @@ std::vector<Entry> ListRemote() {
   return out;
 }
 
-// One round trip to the process that owns h; false when it cannot be reached.
-bool Call(HWND h, const Request& q, Reply* r) {
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
+// One round trip on fd to the process that owns h; false when it cannot be reached.
+bool RoundTrip(int fd, HWND h, const Request& q, Reply* r) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   std::string path = SocketPath(win32::RuntimeFolder(), ProcessOfHwnd(h));
   std::memcpy(addr.sun_path, path.c_str(), std::min(path.size() + 1, sizeof addr.sun_path - 1));
-  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && SameUser(fd) &&
-            WriteAll(fd, &q, sizeof q) && ReadAll(fd, r, sizeof *r) && r->ok;
-  close(fd);
-  return ok;
+  return connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && SameUser(fd) &&
+         WriteAll(fd, &q, sizeof q) && ReadAll(fd, r, sizeof *r) && r->ok;
+}
+
+// A round trip whose answer waits for no window.
+bool Call(HWND h, const Request& q, Reply* r) {
+  Outgoing sock(kConnectMs, kQuickReplyMs);
+  return sock.fd() >= 0 && RoundTrip(sock.fd(), h, q, r);
 }
 
 Request Make(Kind k, HWND h, UINT msg, WPARAM wp, LPARAM lp, DWORD timeout) {
@@ -342,31 +495,41 @@ bool RemotePost(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 bool RemoteSend(HWND h, UINT msg, WPARAM wp, LPARAM lp, DWORD timeout, LRESULT* result) {
   // The round trip runs on a helper thread; this thread keeps handling messages
   // sent to it, since the other process may send back while it handles ours.
+  // When the time runs out the socket is cut, which ends the helper.
   struct Shared {
     std::atomic<bool> done{false};
     bool ok = false;
     Reply reply{};
     std::weak_ptr<ThreadQueue> waiter;
   };
+  Outgoing sock(kConnectMs, 0);
+  if (sock.fd() < 0) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
   auto s = std::make_shared<Shared>();
   s->waiter = MyQueue();
   Request q = Make(kSend, h, msg, wp, lp, timeout);
-  std::thread([s, h, q] {
-    s->ok = Call(h, q, &s->reply);
+  std::thread helper([s, h, q, fd = sock.fd()] {
+    s->ok = RoundTrip(fd, h, q, &s->reply);
     s->done = true;
     Guard g(Mutex());
     if (auto w = s->waiter.lock()) WakeQueue(w.get(), QS_SENDMESSAGE);
-  }).detach();
+  });
   auto me = MyQueue();
   int64_t end = timeout == INFINITE ? -1 : NowMs() + timeout;
   while (!s->done) {
     HandleSent();
     if (s->done) break;
-    if (end >= 0 && NowMs() >= end) return false;
-    me->wake.Wait(end < 0 ? INFINITE : static_cast<DWORD>(end - NowMs()));
+    int64_t left = end < 0 ? INFINITE : end - NowMs();
+    if (left <= 0) break;
+    me->wake.Wait(static_cast<DWORD>(left));
   }
+  bool timedOut = !s->done;
+  if (timedOut) sock.Cut();
+  helper.join();
   if (!s->ok) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    SetLastError(timedOut ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
   *result = static_cast<LRESULT>(s->reply.result);
@@ -395,16 +558,14 @@ bool RemoteRects(HWND h, RECT* window, RECT* client) {
 }
 
 bool RemoteControl(DWORD pid, const std::string& payload, DWORD timeoutMs, win32::ControlAnswer* answer) {
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // The reply may take the whole wait; the socket gives up a little after it.
+  DWORD ms = std::min<DWORD>(timeoutMs, kControlWaitMax) + 2000;
+  Outgoing sock(std::min(ms, kConnectMs), ms);
+  int fd = sock.fd();
   if (fd < 0) {
     answer->text = std::strerror(errno);
     return false;
   }
-  // The reply may take the whole wait; the socket gives up a little after it.
-  DWORD ms = std::min<DWORD>(timeoutMs, kControlWaitMax) + 2000;
-  timeval tv{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>(ms % 1000) * 1000};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   std::string path = SocketPath(win32::RuntimeFolder(), pid);
@@ -431,7 +592,6 @@ bool RemoteControl(DWORD pid, const std::string& payload, DWORD timeoutMs, win32
       answer->text = "process " + std::to_string(pid) + " did not answer";
     }
   }
-  close(fd);
   return reached;
 }
 

@@ -40,7 +40,8 @@ void Deliver(const std::shared_ptr<SentMsg>& s) {
   Complete(s.get(), r);
 }
 
-// Waits for the answer; false when the time ran out first.
+// Waits for the answer; false when the time ran out first or the waits of
+// this thread were cancelled.
 bool WaitReply(const std::shared_ptr<SentMsg>& s, DWORD timeout, bool handleOthers) {
   auto q = MyQueue();
   int64_t end = timeout == INFINITE ? -1 : NowMs() + timeout;
@@ -53,7 +54,7 @@ bool WaitReply(const std::shared_ptr<SentMsg>& s, DWORD timeout, bool handleOthe
     {
       Guard g(Mutex());
       if (s->done) return true;
-      if (end >= 0 && NowMs() >= end) {
+      if (q->cancelled || (end >= 0 && NowMs() >= end)) {
         s->notify = true;
         s->sender.reset();
         return false;
@@ -135,6 +136,24 @@ LRESULT RunOnThread(DWORD thread, std::function<LRESULT()> task, bool wait) {
   if (!wait) return 0;
   WaitReply(s, INFINITE, true);
   return s->result;
+}
+
+bool RunOnThreadFor(DWORD thread, std::function<LRESULT()> task, DWORD timeout, LRESULT* result) {
+  if (thread == CurrentThread()) {
+    *result = task();
+    return true;
+  }
+  auto s = NewSent(nullptr, 0, 0, 0);
+  s->task = std::move(task);
+  if (!Enqueue(s, thread) || !WaitReply(s, timeout, true)) return false;
+  *result = s->result;
+  return true;
+}
+
+void CancelWaits(ThreadQueue* q) {
+  Guard g(Mutex());
+  q->cancelled = true;
+  WakeQueue(q, QS_SENDMESSAGE);
 }
 
 }  // namespace win32::detail

@@ -138,6 +138,7 @@ struct ThreadQueue {
   HWND focus = nullptr;
   HWND active = nullptr;
   std::vector<SentMsg*> handling;  // sent messages being handled, innermost last
+  bool cancelled = false;  // its waits for answers give up (a socket thread being stopped)
 };
 
 // Handles: a window handle carries the id of its process, so any handle names
@@ -182,6 +183,12 @@ bool PostTo(ThreadQueue* q, Queued e);
 // Runs code on another thread inside its message retrieval (now when it is this
 // thread); waits for it when asked.
 LRESULT RunOnThread(DWORD thread, std::function<LRESULT()> task, bool wait);
+// As RunOnThread with a wait of at most timeout ms; false (the answer is then
+// dropped) when the time ran out, the thread is gone or this thread's waits
+// were cancelled.
+bool RunOnThreadFor(DWORD thread, std::function<LRESULT()> task, DWORD timeout, LRESULT* result);
+// Ends every wait for an answer on q's thread, now and later (CancelWaits).
+void CancelWaits(ThreadQueue* q);
 // Handles messages sent to this thread; answers how many.
 int HandleSent();
 HWND CaptureWindow();
