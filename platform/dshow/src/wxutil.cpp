@@ -182,15 +182,18 @@ CAMThread::~CAMThread() {
 }
 
 BOOL CAMThread::Create() {
+  // The worker starts once thread_ is set (it asks IsWorkerThread) and this
+  // call is done with the object (the worker may destroy it); after
+  // ThreadProc it touches only the channel.
+  std::shared_ptr<Channel> ch = ch_;
+  std::unique_lock<std::mutex> start(ch->m, std::defer_lock);
   CAutoLock l(&m_AccessLock);
   JoinRetiredThreads(false);
   if (thread_.joinable()) return FALSE;
-  {
-    std::lock_guard<std::mutex> g(ch_->m);
-    ch_->hasRequest = ch_->hasReply = ch_->exited = false;
-  }
-  // After ThreadProc the thread touches only the channel: the object may be gone.
-  thread_ = std::thread([this, ch = ch_] {
+  start.lock();
+  ch->hasRequest = ch->hasReply = ch->exited = false;
+  thread_ = std::thread([this, ch] {
+    { std::lock_guard<std::mutex> started(ch->m); }
     ThreadProc();
     std::lock_guard<std::mutex> g(ch->m);
     ch->exited = true;

@@ -30,6 +30,9 @@ constexpr UINT kAsked = WM_USER + 2;
 constexpr UINT kBye = WM_USER + 5;
 
 size_t ThreadCount() {
+  // A sanitizer may start a thread of its own with the first thread started.
+  static const bool warm = (std::thread([] {}).join(), true);
+  (void)warm;
   size_t n = 0;
   if (DIR* d = opendir("/proc/self/task")) {
     while (dirent* e = readdir(d))
