@@ -60,11 +60,10 @@ void BM_RingWrite(benchmark::State& state) {
   std::vector<char> block(kBlock);
   for (auto _ : state) {
     CTimeShiftFileSet ring;
-    ring.SetCapacity(kTotal);
     if (!ring.Open("C:\\timeshift")) state.SkipWithError("open");
     int in = ::open((dir + "/source").c_str(), O_RDONLY);
-    while (::read(in, block.data(), kBlock) == static_cast<ssize_t>(kBlock))
-      if (!ring.Write(block.data(), kBlock)) state.SkipWithError("ring write");
+    for (uint64_t at = 0; ::read(in, block.data(), kBlock) == static_cast<ssize_t>(kBlock); at += kBlock)
+      if (!ring.WriteAt(at, block.data(), kBlock)) state.SkipWithError("ring write");
     ::close(in);
     ring.DeleteFiles();
   }

@@ -190,13 +190,13 @@ TEST(ReadWaitTest, ControlCallsAnswerWhileAReadWaitsAndEndIt) {
 
 TEST_F(StreamStateTest, CapacityChangeWaitsWhileTheRingHasWrapped) {
   Start(2 << 20);
-  ASSERT_TRUE(filtertest::WaitUntil([&] { return stream_.FileSet().Wrapped(); }));
+  ASSERT_TRUE(filtertest::WaitUntil([&] { return stream_.Written() > stream_.Capacity(); })) << "wrapped";
   EXPECT_FALSE(stream_.SetCapacity(8 << 20)) << "deferred";
   EXPECT_EQ(stream_.Capacity(), 2u << 20);
   stream_.EndTimeShift();
   EXPECT_EQ(stream_.Capacity(), 8u << 20) << "in effect from the next start";
   ASSERT_TRUE(stream_.StartTimeShift());
-  EXPECT_EQ(stream_.FileSet().Capacity(), 8u << 20);
+  EXPECT_EQ(stream_.Capacity(), 8u << 20);
 }
 
 TEST_F(StreamStateTest, EndJoinsTheWriterAndDeletesTheFiles) {
