@@ -2,15 +2,13 @@
 // bytes in the same folder: the ratio of the two (ring_vs_copy) is the figure
 // to raise.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_folder.h"
 #include "timeshift/TimeShiftFileSet.h"
 #include "win32/path.h"
 
@@ -20,20 +18,17 @@ constexpr size_t kBlock = 0x6000;           // what the writer thread writes at 
 constexpr size_t kTotal = size_t{64} << 20;  // one lap of a 64 MiB ring
 
 struct Folder {
-  std::string path;
+  sarn::bench::BenchFolder dir{"sarn-tsbench"};
+  const std::string path = dir.Path();
   Folder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "sarn-tsbench-XXXXXX").string();
-    path = mkdtemp(tmpl.data()) ? tmpl : std::string();
     win32::SetHomeFolder(path);
     std::vector<char> block(kBlock);
-    int fd = ::open((path + "/source").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    sarn::bench::PlainFile out(path + "/source", "wb");
     for (size_t done = 0; done < kTotal; done += kBlock) {
       for (size_t i = 0; i < kBlock; ++i) block[i] = static_cast<char>((done + i) * 131);
-      if (::write(fd, block.data(), kBlock) != static_cast<ssize_t>(kBlock)) break;
+      if (!out.Write(block.data(), kBlock)) break;
     }
-    ::close(fd);
   }
-  ~Folder() { std::filesystem::remove_all(path); }
 };
 
 Folder& TheFolder() {
@@ -44,26 +39,24 @@ Folder& TheFolder() {
 // One lap of the source through a plain sequential copy; false on a failed write.
 bool CopyOnce(const std::string& dir, std::vector<char>& block) {
   bool ok = true;
-  int in = ::open((dir + "/source").c_str(), O_RDONLY);
-  int out = ::open((dir + "/copy").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  while (::read(in, block.data(), kBlock) == static_cast<ssize_t>(kBlock))
-    if (::write(out, block.data(), kBlock) != static_cast<ssize_t>(kBlock)) ok = false;
-  ::close(in);
-  ::close(out);
-  ::unlink((dir + "/copy").c_str());
+  {
+    sarn::bench::PlainFile in(dir + "/source", "rb");
+    sarn::bench::PlainFile out(dir + "/copy", "wb");
+    while (in.Read(block.data(), kBlock) == kBlock)
+      if (!out.Write(block.data(), kBlock)) ok = false;
+  }
+  std::filesystem::remove(dir + "/copy");
   return ok;
 }
 
 // One lap of the source through the ring; false when the ring failed.
 bool RingOnce(const std::string& dir, std::vector<char>& block) {
-  bool ok = true;
   CTimeShiftFileSet ring;
-  ring.SetCapacity(kTotal);
   if (!ring.Open("C:\\timeshift")) return false;
-  int in = ::open((dir + "/source").c_str(), O_RDONLY);
-  while (::read(in, block.data(), kBlock) == static_cast<ssize_t>(kBlock))
-    if (!ring.Write(block.data(), kBlock)) ok = false;
-  ::close(in);
+  bool ok = true;
+  sarn::bench::PlainFile in(dir + "/source", "rb");
+  for (uint64_t at = 0; in.Read(block.data(), kBlock) == kBlock; at += kBlock)
+    if (!ring.WriteAt(at, block.data(), kBlock)) ok = false;
   ring.DeleteFiles();
   return ok;
 }
