@@ -2,28 +2,28 @@
 // or satellite scan). The load goes beside a plain read of the file's bytes
 // (it should take at most twice as long).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "app/MainFrameLists.h"
+#include "bench_folder.h"
 #include "win32/path.h"
 
 namespace {
 
 constexpr int kRecords = 10000;
 
-std::filesystem::path Folder() { return std::filesystem::temp_directory_path() / "sarn-app-list-bench"; }
+std::filesystem::path Folder() {
+  static sarn::bench::BenchFolder dir("sarn-app-list-bench");
+  return dir.Path();
+}
 
 CMainFrameLists& Frame() {
   static CMainFrameLists frame;
   static bool done = [] {
     auto dir = Folder();
-    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "List");
     win32::SetHomeFolder(dir.string());
     frame.m_strInstallPath = "C:";
@@ -67,14 +67,12 @@ void BM_ReadCableListBytes10000(benchmark::State& state) {
   Frame();
   const std::string path = (Folder() / "List" / "Cable.lst").string();
   for (auto _ : state) {
-    int fd = ::open(path.c_str(), O_RDONLY);
-    struct stat st {};
-    ::fstat(fd, &st);
-    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    sarn::bench::PlainFile file(path, "rb");
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    std::string bytes(ec ? 0 : static_cast<size_t>(size), '\0');
     size_t done = 0;
-    for (ssize_t n; done < bytes.size() && (n = ::read(fd, bytes.data() + done, bytes.size() - done)) > 0;)
-      done += static_cast<size_t>(n);
-    ::close(fd);
+    for (size_t n; done < bytes.size() && (n = file.Read(bytes.data() + done, bytes.size() - done)) > 0;) done += n;
     benchmark::DoNotOptimize(bytes.data());
     if (done != bytes.size()) state.SkipWithError("short read");
   }

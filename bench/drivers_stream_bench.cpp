@@ -4,15 +4,12 @@
 // waits, so the figure is the delivery cost and not the multiplex's own rate.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "bench_folder.h"
 #include "com/objbase.h"
 #include "drivers/dvb_filters.h"
 #include "drivers/dvb_source.h"
@@ -73,13 +70,11 @@ class NullSink final : public CBaseFilter {
 // A home folder of its own with the bench air; removed at exit.
 struct BenchHome {
   BenchHome() {
-    char tmpl[] = "/tmp/sarn-stream-bench-XXXXXX";
-    path = mkdtemp(tmpl);
     win32::SetHomeFolder(path);
     std::ofstream(path + "/hardware.ini") << kAir;
   }
-  ~BenchHome() { std::filesystem::remove_all(path); }
-  std::string path;
+  sarn::bench::BenchFolder dir{"sarn-stream-bench"};
+  const std::string path = dir.Path();
 };
 
 BenchHome& Home() {
@@ -159,15 +154,15 @@ void BM_ReadSameFile(benchmark::State& state) {
     state.SkipWithError("the bench multiplex does not lock");
     return;
   }
-  const int fd = open(stream->hostPath.c_str(), O_RDONLY);
+  sarn::bench::PlainFile file(stream->hostPath, "rb");
   std::vector<char> buf(drivers::DvbSourceStream::kSampleBytes);
   const int64_t chunk = 32 << 20;
   int64_t total = 0;
   for (auto _ : state) {
     for (int64_t got = 0; got < chunk;) {
-      const ssize_t n = read(fd, buf.data(), buf.size());
+      const int64_t n = static_cast<int64_t>(file.Read(buf.data(), buf.size()));
       if (n <= 0) {
-        lseek(fd, 0, SEEK_SET);
+        file.Rewind();
         continue;
       }
       got += n;
@@ -175,7 +170,6 @@ void BM_ReadSameFile(benchmark::State& state) {
     }
   }
   state.SetBytesProcessed(total);
-  close(fd);
   CoUninitialize();
 }
 BENCHMARK(BM_ReadSameFile)->Unit(benchmark::kMillisecond)->UseRealTime();

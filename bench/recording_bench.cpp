@@ -3,13 +3,12 @@
 // record list, beside writing its bytes alone.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "bench_folder.h"
 #include "recording/RecordFile.h"
 #include "recording/RecordFileList.h"
 #include "win32/atomic_file.h"
@@ -28,20 +27,22 @@ std::string Pes(uint8_t id, uint64_t pts) {
 }
 
 void MakeHome() {
+  static sarn::bench::BenchFolder dir("sarn-recording-bench");
   static bool done = [] {
-    auto dir = std::filesystem::temp_directory_path() / "sarn-recording-bench";
-    std::filesystem::create_directories(dir);
     const uint64_t size = 4ull << 30;
-    int fd = ::open((dir / "long.mpg").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string path = dir.File("long.mpg");
     std::string head = Pes(0xE0, 0) + Pes(0xC0, 90000);
     std::string tail = Pes(0xC0, 90000ull * 3 * 3600);
-    bool ok = fd >= 0 && ::pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size()) &&
-              ::pwrite(fd, tail.data(), tail.size(), static_cast<off_t>(size - 4096)) ==
-                  static_cast<ssize_t>(tail.size()) &&
-              ::ftruncate(fd, static_cast<off_t>(size)) == 0;
-    if (fd >= 0) ::close(fd);
-    win32::SetHomeFolder(dir.string());
-    return ok;
+    {
+      std::ofstream out(path, std::ios::binary);
+      out.write(head.data(), static_cast<std::streamsize>(head.size()));
+      out.seekp(static_cast<std::streamoff>(size - 4096));
+      out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+    }
+    std::error_code ec;
+    std::filesystem::resize_file(path, size, ec);  // sparse: only the two ends hold data
+    win32::SetHomeFolder(dir.Path());
+    return !ec;
   }();
   (void)done;
 }

@@ -51,8 +51,20 @@ void CEpgStore::Clear() { m_nodes.clear(); }
 int CEpgStore::Load() {
   Clear();
   m_damagedWaiting = false;
+  m_unreadError = ERROR_SUCCESS;
   HANDLE h = CreateFileA(m_path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return 0;
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // A file that is there but cannot be opened still holds every service's guide.
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+      m_unreadError = error;
+      CString line;
+      line.Format("Guide file %s cannot be read (error %lu): it is not written over\n", m_path.GetString(),
+                  static_cast<unsigned long>(error));
+      OutputDebugStringA(line);
+    }
+    return 0;
+  }
   DWORD high = 0;
   DWORD low = GetFileSize(h, &high);
   uint64_t left = (static_cast<uint64_t>(high) << 32) | low;
@@ -148,6 +160,10 @@ BOOL CEpgStore::Merge(LPCSTR serviceName, int channelNumber, const EpgEvent* eve
 }
 
 BOOL CEpgStore::Save() {
+  if (m_unreadError != ERROR_SUCCESS) {
+    SetLastError(m_unreadError);
+    return FALSE;
+  }
   if (!KeepDamagedAside()) {
     SetLastError(m_keepAsideError);
     return FALSE;

@@ -10,6 +10,8 @@
 #include "sarn/temp_home.h"
 #include "win32/atomic_file.h"
 #include "win32/debug.h"
+#include "win32/file.h"
+#include "win32/handle.h"
 #include "win32/folders.h"
 
 namespace {
@@ -183,6 +185,27 @@ TEST_F(EpgStoreTest, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOver) {
   EXPECT_TRUE(store.Save()) << "once the copy can be made, the save goes on";
   EXPECT_EQ(home_.Read("RecordEpgFile.txt.damaged"), damaged);
   EXPECT_EQ(home_.Read("RecordEpgFile.txt"), Int32(1) + NodeBytes("Delta", 4, 1, e));
+}
+
+TEST_F(EpgStoreTest, AFileThatCannotBeOpenedIsNotWrittenOver) {
+  auto a = Events(2, "A"), e = Events(1, "E");
+  const std::string good = Int32(1) + NodeBytes("Alpha", 1, 2, a);
+  home_.Write("RecordEpgFile.txt", good);
+  // Another writer holds the file unshared, as the original's save does.
+  HANDLE writer = CreateFileA(kPath, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  win32::ClearDebugLog();
+  CEpgStore store(kPath);
+  EXPECT_FALSE(store.Update("Delta", 4, e.data(), 1));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  auto log = win32::DebugLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(log.back().find("cannot be read"), std::string::npos) << log.back();
+  CloseHandle(writer);
+  EXPECT_EQ(home_.Read("RecordEpgFile.txt"), good);
+  // Once it can be read, the update keeps the other service.
+  ASSERT_TRUE(store.Update("Delta", 4, e.data(), 1));
+  EXPECT_EQ(home_.Read("RecordEpgFile.txt"), Int32(2) + NodeBytes("Alpha", 1, 2, a) + NodeBytes("Delta", 4, 1, e));
 }
 
 TEST_F(EpgStoreTest, SaveCountsOnlyWrittenChannelsAndKeepsTheOldFileOnFailure) {

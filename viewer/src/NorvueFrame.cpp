@@ -9,6 +9,7 @@
 #include "viewer/PageFileName.h"
 #include "viewer/ViewerIds.h"
 #include "viewer/ViewerMessages.h"
+#include "win32/debug.h"
 #include "win32/input.h"
 #include "win32/handle.h"
 #include "win32/metrics.h"
@@ -60,6 +61,29 @@ Placement ReadPlacement() {
   p.present = found;
   RegCloseKey(key);
   return p;
+}
+
+BOOL WritePlacement(const Placement& p) {
+  HKEY key = nullptr;
+  LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kPlacementKey, 0, KEY_WRITE, &key);
+  if (rc != ERROR_SUCCESS)
+    rc = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kPlacementKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+  if (rc != ERROR_SUCCESS) {
+    SetLastError(static_cast<DWORD>(rc));
+    return FALSE;
+  }
+  const DWORD values[5] = {p.left, p.top, p.right, p.bottom, p.mode};
+  const char* names[5] = {"WndLeft", "WndTop", "WndRight", "WndBottom", "WndMode"};
+  LONG failure = ERROR_SUCCESS;
+  // Every value is tried; the first failure is the one reported.
+  for (int i = 0; i < 5; ++i) {
+    rc = RegSetValueExA(key, names[i], 0, REG_DWORD, reinterpret_cast<const BYTE*>(&values[i]), sizeof(DWORD));
+    if (failure == ERROR_SUCCESS) failure = rc;
+  }
+  rc = RegCloseKey(key);
+  if (failure == ERROR_SUCCESS) failure = rc;
+  SetLastError(static_cast<DWORD>(failure));
+  return failure == ERROR_SUCCESS;
 }
 
 bool PlacementUsable(const RECT& r, const RECT& desktop) {
@@ -341,20 +365,20 @@ LRESULT CMainFrame::OnStopViewer(WPARAM, LPARAM) {
 }
 
 void CMainFrame::SavePlacement() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kPlacementKey, 0, KEY_WRITE, &key) != ERROR_SUCCESS &&
-      RegCreateKeyExA(HKEY_LOCAL_MACHINE, kPlacementKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
-          ERROR_SUCCESS)
-    return;
   CRect r;
   GetWindowRect(&r);
-  const DWORD values[5] = {static_cast<DWORD>(r.left), static_cast<DWORD>(r.top), static_cast<DWORD>(r.right),
-                           static_cast<DWORD>(r.bottom),
-                           (IsZoomed() || !(GetStyle() & WS_CAPTION) || m_bFullScreen) ? 1u : 0u};
-  const char* names[5] = {"WndLeft", "WndTop", "WndRight", "WndBottom", "WndMode"};
-  for (int i = 0; i < 5; ++i)
-    RegSetValueExA(key, names[i], 0, REG_DWORD, reinterpret_cast<const BYTE*>(&values[i]), sizeof(DWORD));
-  RegCloseKey(key);
+  Placement p;
+  p.left = static_cast<DWORD>(r.left);
+  p.top = static_cast<DWORD>(r.top);
+  p.right = static_cast<DWORD>(r.right);
+  p.bottom = static_cast<DWORD>(r.bottom);
+  p.mode = (IsZoomed() || !(GetStyle() & WS_CAPTION) || m_bFullScreen) ? 1u : 0u;
+  // The window closes either way; the next start falls back to the default place.
+  if (!WritePlacement(p)) {
+    CString line;
+    line.Format("Teletext window placement not saved (error %lu)\n", static_cast<unsigned long>(GetLastError()));
+    OutputDebugStringA(line);
+  }
 }
 
 void CMainFrame::OnDestroy() {

@@ -9,6 +9,7 @@
 #include "viewer/PageFileName.h"
 #include "viewer/ViewerIds.h"
 #include "viewer/ViewerMessages.h"
+#include "win32/debug.h"
 #include "win32/input.h"
 #include "win32/process.h"
 #include "win32/registry.h"
@@ -283,7 +284,12 @@ void CNorvueView::DrawOffScreen(HDC windowDC, const CRect& client) {
   m_pPage->Draw(mem, 0, CTeletextPage::kCells, FALSE);
   if (m_bExportRequested) {
     m_bExportRequested = false;
-    norvue::ExportBitmapFile(bmp, mem, m_strExportPath.c_str());
+    if (!norvue::ExportBitmapFile(bmp, mem, m_strExportPath.c_str())) {
+      CString line;
+      line.Format("Teletext picture not saved to %s (error %lu)\n", m_strExportPath.c_str(),
+                  static_cast<unsigned long>(GetLastError()));
+      OutputDebugStringA(line);
+    }
   }
   SetStretchBltMode(windowDC, COLORONCOLOR);
   StretchBlt(windowDC, 0, 0, client.Width(), client.Height(), mem, 0, 0, kPageWidth, kPageHeight, SRCCOPY);

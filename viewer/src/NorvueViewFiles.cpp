@@ -9,6 +9,7 @@
 #include "viewer/TtxFile.h"
 #include "viewer/ViewerIds.h"
 #include "win32/clock.h"
+#include "win32/debug.h"
 
 bool CNorvueView::AskPath(BOOL open, UINT filterId, const char* ext, std::string* path) {
   const std::string filter = norvue::ViewerString(filterId);
@@ -46,6 +47,11 @@ bool CNorvueView::SaveTtx(int kind, const char* path) {
     }
   }
   const bool ok = norvue::WriteTtxFile(path, kind, records);
+  if (!ok) {
+    CString line;
+    line.Format("Teletext pages not saved to %s (error %lu)\n", path, static_cast<unsigned long>(GetLastError()));
+    OutputDebugStringA(line);
+  }
   OnFlash();
   Sleep(100);
   return ok;

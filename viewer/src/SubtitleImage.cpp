@@ -1,8 +1,10 @@
 #include "viewer/SubtitleImage.h"
 
 #include <cstring>
+#include <string>
 
 #include "gdi/gdi.h"
+#include "win32/atomic_file.h"
 #include "win32/file.h"
 #include "win32/handle.h"
 #include "win32/named.h"
@@ -154,12 +156,8 @@ bool ExportBitmapFile(HBITMAP bmp, HDC dc, const char* path) {
   std::vector<BYTE> file(14 + 40 + 4 * colours.size() + size_t(RowBytes(bm.bmWidth, d)) * bm.bmHeight);
   const uint32_t size = EncodeBitmapFile(bmp, dc, bm.bmWidth, bm.bmHeight, d, colours, file.data(), file.size());
   if (!size) return false;
-  HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const bool ok = WriteFile(h, file.data(), size, &written, nullptr) && written == size;
-  CloseHandle(h);
-  return ok;
+  // In one step: a failed write leaves an older picture of that name whole.
+  return path && win32::WriteWinFileAtomic(path, std::string(reinterpret_cast<const char*>(file.data()), size));
 }
 
 bool CSubtitleMemory::Open() {

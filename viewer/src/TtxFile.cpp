@@ -1,5 +1,8 @@
 #include "viewer/TtxFile.h"
 
+#include <string>
+
+#include "win32/atomic_file.h"
 #include "win32/file.h"
 #include "win32/handle.h"
 
@@ -20,15 +23,12 @@ bool ReadAll(HANDLE h, void* out, DWORD n) {
 }  // namespace
 
 bool WriteTtxFile(const char* path, int kind, const std::vector<TtxRecord>& records) {
-  HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  Closer closer{h};
+  // Built whole and put in place in one step: a failed write leaves the old file.
   const int32_t head[2] = {kind, static_cast<int32_t>(records.size())};
-  DWORD written = 0;
-  if (!WriteFile(h, head, sizeof head, &written, nullptr) || written != sizeof head) return false;
-  for (const TtxRecord& r : records)
-    if (!WriteFile(h, &r, sizeof r, &written, nullptr) || written != sizeof r) return false;
-  return true;
+  std::string data(reinterpret_cast<const char*>(head), sizeof head);
+  data.reserve(sizeof head + records.size() * sizeof(TtxRecord));
+  for (const TtxRecord& r : records) data.append(reinterpret_cast<const char*>(&r), sizeof r);
+  return path && win32::WriteWinFileAtomic(path, data);
 }
 
 bool ReadTtxRecord(const char* path, int index, TtxRecord* record, int* count) {

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "gdi/gdi.h"
 #include "mfc/ui_test.h"
+#include "sarn/child_process.h"
+#include "sarn/temp_home.h"
 #include "viewer/NorvueApp.h"
 #include "viewer/NorvueFrame.h"
 #include "viewer/ViewerIds.h"
@@ -11,6 +16,7 @@
 #include "win32/menu.h"
 #include "win32/input.h"
 #include "win32/metrics.h"
+#include "win32/path.h"
 #include "win32/registry.h"
 
 namespace {
@@ -67,6 +73,45 @@ TEST(NorvuePlacement, SavedRectanglesAreCheckedAgainstTheDesktop) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(norvue::PlacementUsable(c.r, desktop), c.usable) << c.r.left << "," << c.r.top;
+}
+
+// Stores a placement in the home args[0] with files limited to a few bytes; 0
+// when the store reported the full disk.
+SARN_CHILD(PlacementOnAFullDisk) {
+  win32::SetHomeFolder(args.at(0));
+  if (!sarn::test::LimitFileSize(16)) return 1;
+  norvue::Placement p;
+  p.left = 5;
+  p.right = 500;
+  SetLastError(0);
+  if (norvue::WritePlacement(p)) return 2;
+  return GetLastError() == ERROR_DISK_FULL ? 0 : 3;
+}
+
+using PlacementStore = sarn::test::HomeTest;
+
+TEST_F(PlacementStore, AFullDiskIsReportedAndTheStoredPlacementKept) {
+  norvue::Placement p;
+  p.left = 100;
+  p.top = 50;
+  p.right = 520;
+  p.bottom = 440;
+  ASSERT_TRUE(norvue::WritePlacement(p));
+  const std::string hive = win32::RegistryHivePath(HKEY_LOCAL_MACHINE);
+  auto text = [&] {
+    std::ifstream in(hive, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  const std::string before = text();
+  ASSERT_NE(before.find("WndLeft"), std::string::npos);
+  EXPECT_EQ(sarn::test::RunChild("PlacementOnAFullDisk", {home_.Path()}), 0);
+  EXPECT_EQ(text(), before);
+  const norvue::Placement read = norvue::ReadPlacement();
+  EXPECT_TRUE(read.present);
+  EXPECT_EQ(read.left, 100u);
+  EXPECT_EQ(read.bottom, 440u);
 }
 
 TEST(NorvuePlacement, TheStripIsAtLeastTheMinimumTrackingSize) {

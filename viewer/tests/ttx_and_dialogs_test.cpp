@@ -6,11 +6,13 @@
 #include "mfc/controls.h"
 #include "mfc/filedlg.h"
 #include "mfc/ui_test.h"
+#include "sarn/child_process.h"
 #include "viewer/FindPageDlg.h"
 #include "viewer/GotoPageDlg.h"
 #include "viewer/TtxFile.h"
 #include "viewer/ViewerIds.h"
 #include "viewer_fixture.h"
+#include "win32/path.h"
 
 namespace {
 
@@ -123,6 +125,24 @@ TEST_F(SavedFiles, AnOpenedFileIsBrowsedRecordByRecordAndFlashReturnsToTheLivePa
 }
 
 // A magazine without page files saves a file of no record; the viewer opens it again.
+// Saves three records over C:\\old.ttx of the home args[0] with files limited
+// to 1 KiB; 0 when the save reported the failure.
+SARN_CHILD(TtxOnAFullDisk) {
+  win32::SetHomeFolder(args.at(0));
+  if (!sarn::test::LimitFileSize(1024)) return 1;
+  return norvue::WriteTtxFile("C:\\old.ttx", 2, std::vector<norvue::TtxRecord>(3)) ? 2 : 0;
+}
+
+TEST_F(SavedFiles, ASaveThatCannotBeWrittenLeavesTheOldFileWhole) {
+  std::vector<norvue::TtxRecord> old(1);
+  old[0].page = 777;
+  ASSERT_TRUE(norvue::WriteTtxFile("C:\\old.ttx", 1, old));
+  const std::string before = home_.Read("old.ttx");
+  ASSERT_EQ(before.size(), 8u + sizeof(norvue::TtxRecord));
+  EXPECT_EQ(sarn::test::RunChild("TtxOnAFullDisk", {home_.Path()}), 0);
+  EXPECT_EQ(home_.Read("old.ttx"), before);
+}
+
 TEST_F(SavedFiles, AFileWithoutRecordsOpensOnABlankPage) {
   CNorvueView& v = MakeView();
   Page("100_00.dat", PageBytes().Text(3, 0, "live"));

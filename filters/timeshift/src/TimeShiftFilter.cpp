@@ -38,6 +38,7 @@ STDMETHODIMP CTimeShiftFilter::NonDelegatingQueryInterface(REFIID riid, void** p
   if (riid == IID_IMediaFilter) return GetInterface(static_cast<IBaseFilter*>(this), ppv);
   if (riid == IID_ISpecifyPropertyPages) return GetInterface(static_cast<ISpecifyPropertyPages*>(this), ppv);
   if (riid == IID_ITimeShiftControl) return GetInterface(static_cast<ITimeShiftControl*>(this), ppv);
+  if (riid == IID_ITsStreamMode) return GetInterface(static_cast<ITsStreamMode*>(this), ppv);
   return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
 }
 
@@ -54,6 +55,10 @@ STDMETHODIMP CTimeShiftFilter::QueryFilterInfo(FILTER_INFO* info) {
   if (m_pGraph) m_pGraph->AddRef();
   return S_OK;
 }
+
+STDMETHODIMP CTimeShiftFilter::SetStreamMode(LONG mode) { return mode == 0 || mode == 1 ? S_OK : E_INVALIDARG; }
+
+HRESULT CTimeShiftFilter::Connect(IPin* pin, const AM_MEDIA_TYPE* mt) { return output_->Connect(pin, mt); }
 
 CBasePin* CTimeShiftFilter::GetPin(int n) {
   if (n == 0) return input_.get();
@@ -97,6 +102,7 @@ HRESULT CTimeShiftFilter::SetInputPin(IPin* pin) {
   auto source = std::shared_ptr<CUpstreamReader>(new (std::nothrow) CUpstreamReader(reader));
   if (!source) return E_OUTOFMEMORY;
   stream_.SetSource(std::move(source));
+  stream_.Announce(CTimeShiftStream::kLength, CTimeShiftStream::kAnnouncedRate);
   return S_OK;
 }
 

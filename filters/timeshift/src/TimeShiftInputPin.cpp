@@ -3,9 +3,12 @@
 #include "timeshift/TimeShiftFilter.h"
 
 CTimeShiftInputPin::CTimeShiftInputPin(CTimeShiftFilter* filter, CCritSec* lock, HRESULT* phr)
-    : CBaseInputPin("Stream In", filter, lock, phr, L"Stream In"), filter_(filter) {}
+    : CBaseInputPin("Stream In", filter, lock, phr, L"Stream In"), filter_(filter), pull_(this, filter) {}
 
-CTimeShiftInputPin::~CTimeShiftInputPin() { ReleaseUpstream(); }
+CTimeShiftInputPin::~CTimeShiftInputPin() {
+  pull_.Disconnect();
+  ReleaseAllocator();
+}
 
 STDMETHODIMP CTimeShiftInputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (riid == IID_IMemInputPin) {
@@ -20,38 +23,26 @@ HRESULT CTimeShiftInputPin::CheckMediaType(const CMediaType* mt) {
   return S_OK;
 }
 
-void CTimeShiftInputPin::ReleaseUpstream() {
-  if (upstreamAllocator_) upstreamAllocator_->Release();
-  if (reader_) reader_->Release();
-  upstreamAllocator_ = nullptr;
-  reader_ = nullptr;
+void CTimeShiftInputPin::ReleaseAllocator() {
+  if (allocator_) allocator_->NonDelegatingRelease();
+  allocator_ = nullptr;
+}
+
+IMemAllocator* CTimeShiftInputPin::OwnAllocator() {
+  CAutoLock l(m_pLock);
+  if (!allocator_) return nullptr;
+  allocator_->NonDelegatingAddRef();
+  return allocator_;
 }
 
 HRESULT CTimeShiftInputPin::CheckConnect(IPin* pin) {
   HRESULT hr = CBaseInputPin::CheckConnect(pin);
   if (FAILED(hr)) return hr;
-  if (reader_) return VFW_E_ALREADY_CONNECTED;
-  IAsyncReader* reader = nullptr;
-  hr = pin->QueryInterface(IID_IAsyncReader, reinterpret_cast<void**>(&reader));
-  if (FAILED(hr)) return hr;
-  HRESULT ahr = S_OK;
-  auto* mine = new (std::nothrow) CMemAllocator("CSequential Allocator", nullptr, &ahr);
-  if (!mine) {
-    reader->Release();
-    return E_OUTOFMEMORY;
-  }
-  mine->NonDelegatingAddRef();
-  ALLOCATOR_PROPERTIES props{3, 0x10000, 0, 0};
-  IMemAllocator* actual = nullptr;
-  hr = reader->RequestAllocator(mine, &props, &actual);
-  mine->NonDelegatingRelease();
-  if (FAILED(hr)) {
-    reader->Release();
-    return hr;
-  }
-  reader_ = reader;
-  upstreamAllocator_ = actual;
-  return S_OK;
+  ReleaseAllocator();
+  allocator_ = new (std::nothrow) CSequentialAllocator(nullptr, &hr);
+  if (!allocator_) return E_OUTOFMEMORY;
+  allocator_->NonDelegatingAddRef();
+  return pull_.Connect(pin, allocator_, TRUE);
 }
 
 HRESULT CTimeShiftInputPin::CompleteConnect(IPin* receivePin) {
@@ -65,9 +56,22 @@ HRESULT CTimeShiftInputPin::CompleteConnect(IPin* receivePin) {
 }
 
 HRESULT CTimeShiftInputPin::BreakConnect() {
-  filter_->DisconnectOutput();
-  ReleaseUpstream();
+  // Also called when a connection is refused, before any was made.
+  if (IsConnected()) filter_->DisconnectOutput();
+  pull_.Disconnect();
+  ReleaseAllocator();
   return CBaseInputPin::BreakConnect();
+}
+
+HRESULT CTimeShiftInputPin::Active() {
+  HRESULT hr = pull_.Seek(0, pull_.RangeStop());
+  if (FAILED(hr)) return hr;
+  return pull_.Active();
+}
+
+HRESULT CTimeShiftInputPin::Inactive() {
+  pull_.Inactive();
+  return CBaseInputPin::Inactive();
 }
 
 STDMETHODIMP CTimeShiftInputPin::EndOfStream() {

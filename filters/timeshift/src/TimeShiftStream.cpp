@@ -1,6 +1,9 @@
 #include "timeshift/TimeShiftStream.h"
 
+#include <algorithm>
+
 #include "dshow/errors.h"
+#include "win32/clock.h"
 
 CTimeShiftStream::CTimeShiftStream(uint64_t fileSize) : shared_(fileSize) { shared_.capacity = kDefaultCapacity; }
 
@@ -14,6 +17,37 @@ void CTimeShiftStream::SetSource(std::shared_ptr<CUpstreamReader> source) {
 std::shared_ptr<CUpstreamReader> CTimeShiftStream::Source() {
   std::lock_guard<std::mutex> l(sourceLock_);
   return source_;
+}
+
+void CTimeShiftStream::Announce(LONGLONG length, DWORD kbPerSecond) {
+  length_ = length;
+  rate_ = kbPerSecond;
+  announcedMs_ = GetTickCount64();
+}
+
+HRESULT CTimeShiftStream::SetPointer(LONGLONG position) {
+  if (position < 0 || position > length_) return S_FALSE;
+  pointer_ = position;
+  return S_OK;
+}
+
+LONGLONG CTimeShiftStream::Size(LONGLONG* available) {
+  const LONGLONG length = length_;
+  if (available) {
+    // Milliseconds times bytes per millisecond, held at the length rather than overflowing.
+    const uint64_t elapsed = GetTickCount64() - announcedMs_;
+    const uint64_t rate = rate_;
+    const uint64_t cap = static_cast<uint64_t>(length > 0 ? length : 0);
+    *available = static_cast<LONGLONG>(rate && elapsed > cap / rate ? cap : std::min(cap, elapsed * rate));
+  }
+  return length;
+}
+
+HRESULT CTimeShiftStream::Read(BYTE* buffer, DWORD length, BOOL, LPDWORD read) {
+  LONG actual = 0;
+  HRESULT hr = Read(buffer, static_cast<LONG>(std::min<DWORD>(length, 0x7FFFFFFF)), &actual);
+  if (read) *read = static_cast<DWORD>(actual);
+  return hr;
 }
 
 void CTimeShiftStream::SetLaggingHandler(std::function<bool()> handler) {

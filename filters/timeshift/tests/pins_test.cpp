@@ -2,16 +2,20 @@
 // they take, and what connecting and disconnecting does to the stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "dshow/uuids.h"
 #include "filtertest/graph_test.h"
 #include "live_filters.h"
 #include "timeshift/TimeShiftFilter.h"
+#include "win32/clock.h"
 
 namespace {
 
 DEFINE_GUID(CLSID_FileLikeSource, 0x7A3C0003, 0x2222, 0x4B4B, 0x90, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01);
+DEFINE_GUID(CLSID_EndSink, 0x7A3C0004, 0x2222, 0x4B4B, 0x90, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01);
 
 // A source whose pin "Stream 1" serves tstest::LiveByte at the positions asked
 // for, or, without a reader, only pushes (no IAsyncReader).
@@ -42,18 +46,28 @@ class CFileLikeSource final : public CBaseFilter {
       *actual = preferred;
       return S_OK;
     }
-    STDMETHODIMP Request(IMediaSample*, DWORD_PTR) override { return E_NOTIMPL; }
+    STDMETHODIMP Request(IMediaSample*, DWORD_PTR) override {
+      ++f_->reads;
+      return E_NOTIMPL;
+    }
     STDMETHODIMP WaitForNext(DWORD, IMediaSample**, DWORD_PTR*) override { return E_NOTIMPL; }
-    STDMETHODIMP SyncReadAligned(IMediaSample*) override { return E_NOTIMPL; }
+    STDMETHODIMP SyncReadAligned(IMediaSample*) override {
+      ++f_->reads;
+      return E_NOTIMPL;
+    }
     STDMETHODIMP SyncRead(LONGLONG position, LONG length, BYTE* buffer) override {
+      ++f_->reads;
       for (LONG i = 0; i < length; ++i) buffer[i] = tstest::LiveByte(f_->seed_ + position + i);
       return S_OK;
     }
     STDMETHODIMP Length(LONGLONG* total, LONGLONG* available) override {
-      *total = *available = 1LL << 30;
+      *total = *available = f_->length;
       return S_OK;
     }
-    STDMETHODIMP BeginFlush() override { return S_OK; }
+    STDMETHODIMP BeginFlush() override {
+      ++f_->flushes;
+      return S_OK;
+    }
     STDMETHODIMP EndFlush() override { return S_OK; }
 
    private:
@@ -71,11 +85,47 @@ class CFileLikeSource final : public CBaseFilter {
   IPin* OutPin() { return &pin_; }
 
   CMediaType type = tstest::ProgramType();
+  LONGLONG length = 1LL << 30;
+  std::atomic<int> reads{0};    // reads of any kind asked for
+  std::atomic<int> flushes{0};  // BeginFlush calls
 
  private:
   CCritSec lock_;
   bool reader_;
   uint64_t seed_;
+  Pin pin_;
+};
+
+// A sink whose "Input" takes the one major type it is given and counts the
+// ends of stream that reach it.
+class CEndSink final : public CBaseFilter {
+ public:
+  class Pin final : public CBasePin {
+   public:
+    explicit Pin(CEndSink* f) : CBasePin("Input", f, &f->lock_, nullptr, L"Input", PINDIR_INPUT), f_(f) {}
+    HRESULT CheckMediaType(const CMediaType* mt) override { return *mt->Type() == f_->major_ ? S_OK : S_FALSE; }
+    STDMETHODIMP EndOfStream() override {
+      ++f_->ends;
+      return S_OK;
+    }
+    STDMETHODIMP BeginFlush() override { return S_OK; }
+    STDMETHODIMP EndFlush() override { return S_OK; }
+
+   private:
+    CEndSink* f_;
+  };
+
+  explicit CEndSink(const GUID& major = MEDIATYPE_Stream)
+      : CBaseFilter("End sink", nullptr, &lock_, CLSID_EndSink), major_(major), pin_(this) {}
+  int GetPinCount() override { return 1; }
+  CBasePin* GetPin(int n) override { return n == 0 ? &pin_ : nullptr; }
+  IPin* InPin() { return &pin_; }
+
+  std::atomic<int> ends{0};
+
+ private:
+  CCritSec lock_;
+  GUID major_;
   Pin pin_;
 };
 
@@ -101,6 +151,29 @@ class PinsTest : public filtertest::GraphTest {
     EXPECT_EQ(Add(s, name), S_OK);
     return s;
   }
+  CEndSink* NewEnd(LPCWSTR name, const GUID& major = MEDIATYPE_Stream) {
+    auto* e = new CEndSink(major);
+    EXPECT_EQ(Add(e, name), S_OK);
+    return e;
+  }
+  CTimeShiftInputPin* In() { return static_cast<CTimeShiftInputPin*>(ts_->GetPin(0)); }
+  bool OutConnectedTo(IPin* pin) {
+    IPin* peer = nullptr;
+    ts_->GetPin(1)->ConnectedTo(&peer);
+    if (peer) peer->Release();
+    return peer == pin;
+  }
+  // The codes and first parameters of the events the graph holds, taken off it.
+  std::vector<std::pair<LONG, LONG_PTR>> TakeEvents() {
+    std::vector<std::pair<LONG, LONG_PTR>> events;
+    IMediaEvent* ev = nullptr;
+    if (FAILED(graph_->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&ev)))) return events;
+    LONG code = 0;
+    LONG_PTR p1 = 0, p2 = 0;
+    while (ev->GetEvent(&code, &p1, &p2, 0) == S_OK) events.emplace_back(code, p1);
+    ev->Release();
+    return events;
+  }
   // The next bytes "Stream Out" serves, whatever position is asked for.
   std::vector<uint8_t> ReadOut(LONG n) {
     IAsyncReader* reader = nullptr;
@@ -120,12 +193,186 @@ class PinsTest : public filtertest::GraphTest {
   tstest::CPullSink* sink_ = nullptr;
 };
 
+// A refused attempt leaves "Stream Out" as it was: only a connection that
+// ends takes it down.
 TEST_F(PinsTest, StreamInTakesOnlyReaderPins) {
+  CEndSink* end = NewEnd(L"End");
+  ASSERT_EQ(ts_->Connect(end->InPin()), S_OK);
   CFileLikeSource* pushOnly = NewSource(false, 0, L"Push only");
   EXPECT_TRUE(FAILED(graph_->ConnectDirect(pushOnly->OutPin(), ts_->GetPin(0), nullptr)));
   EXPECT_FALSE(ts_->GetPin(0)->IsConnected());
+  EXPECT_TRUE(OutConnectedTo(end->InPin()));
   CFileLikeSource* reader = NewSource(true, 0, L"Reader");
   EXPECT_EQ(graph_->ConnectDirect(reader->OutPin(), ts_->GetPin(0), nullptr), S_OK);
+  EXPECT_TRUE(OutConnectedTo(end->InPin()));
+}
+
+// The pull member takes the upstream with our sequential allocator (3 x 64 KiB)
+// and a range over its whole length, held at the limit of sample times.
+TEST_F(PinsTest, StreamInPullsOverTheUpstreamLengthWithItsOwnAllocator) {
+  struct Case {
+    LONGLONG length;
+    REFERENCE_TIME stop;
+  } cases[] = {
+      {1LL << 30, (1LL << 30) * 10000000},
+      {CTimeShiftStream::kLength, CTimeShiftStream::kLength * 10000000},
+      {LLONG_MAX, LLONG_MAX},
+  };
+  CFileLikeSource* source = NewSource(true, 0, L"Source");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    source->length = c.length;
+    ASSERT_EQ(graph_->ConnectDirect(source->OutPin(), ts_->GetPin(0), nullptr), S_OK);
+    EXPECT_EQ(In()->Pull().RangeStart(), 0);
+    EXPECT_EQ(In()->Pull().RangeStop(), c.stop);
+    IMemAllocator* own = In()->OwnAllocator();
+    IMemAllocator* agreed = In()->Pull().GetAllocator();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(agreed, own) << "the upstream took the pin's allocator";
+    ALLOCATOR_PROPERTIES props{};
+    agreed->GetProperties(&props);
+    EXPECT_EQ(props.cBuffers, 3);
+    EXPECT_EQ(props.cbBuffer, 0x10000);
+    agreed->Release();
+    own->Release();
+    graph_->Disconnect(ts_->GetPin(0));
+    graph_->Disconnect(source->OutPin());
+    EXPECT_EQ(In()->OwnAllocator(), nullptr);
+    EXPECT_EQ(In()->Reader(), nullptr);
+  }
+}
+
+// While the graph is active the pull member keeps a worker that never reads
+// and the allocator committed; stopping ends the worker around a flush of the
+// upstream and decommits it.
+TEST_F(PinsTest, StreamInKeepsAnIdleWorkerWhileActive) {
+  CFileLikeSource* source = NewSource(true, 0, L"Source");
+  ASSERT_EQ(graph_->ConnectDirect(source->OutPin(), ts_->GetPin(0), nullptr), S_OK);
+  IMemAllocator* agreed = In()->Pull().GetAllocator();
+  ASSERT_NE(agreed, nullptr);
+  IMediaSample* sample = nullptr;
+  EXPECT_EQ(agreed->GetBuffer(&sample, nullptr, nullptr, AM_GBF_NOWAIT), VFW_E_NOT_COMMITTED);
+  const int flushes = source->flushes;
+
+  ASSERT_EQ(control_->Pause(), S_OK);
+  EXPECT_TRUE(In()->Pull().ThreadExists());
+  ASSERT_EQ(agreed->GetBuffer(&sample, nullptr, nullptr, AM_GBF_NOWAIT), S_OK);
+  sample->Release();
+  ASSERT_EQ(control_->Stop(), S_OK);
+
+  EXPECT_FALSE(In()->Pull().ThreadExists());
+  EXPECT_EQ(source->flushes, flushes + 1);
+  EXPECT_EQ(source->reads, 0) << "the worker asked the upstream for data";
+  EXPECT_EQ(agreed->GetBuffer(&sample, nullptr, nullptr, AM_GBF_NOWAIT), VFW_E_NOT_COMMITTED);
+  for (const auto& [code, p1] : TakeEvents()) EXPECT_NE(code, EC_ERRORABORT) << std::hex << p1;
+  agreed->Release();
+}
+
+// An error reported to the pull member aborts the graph with its code and ends
+// the stream downstream while streaming; a flush or stop (VFW_E_WRONG_STATE)
+// is no error.
+TEST_F(PinsTest, PullErrorsAbortTheGraphAndEndTheStream) {
+  CFileLikeSource* source = NewSource(true, 0, L"Source");
+  CEndSink* end = NewEnd(L"End");
+  ASSERT_EQ(graph_->ConnectDirect(source->OutPin(), ts_->GetPin(0), nullptr), S_OK);
+  ASSERT_EQ(ts_->Connect(end->InPin()), S_OK);
+  struct Case {
+    HRESULT hr;
+    bool streaming;
+    bool aborts;
+    bool ends;
+  } cases[] = {
+      {E_FAIL, true, true, true},
+      {VFW_E_TIMEOUT, true, true, true},
+      {VFW_E_WRONG_STATE, true, false, false},
+      {E_FAIL, false, true, false},  // stopped: nothing to end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.hr << " streaming " << c.streaming);
+    ASSERT_EQ(c.streaming ? control_->Pause() : control_->Stop(), S_OK);
+    TakeEvents();
+    const int ends = end->ends;
+    In()->Pull().OnError(c.hr);
+    EXPECT_EQ(end->ends - ends, c.ends ? 1 : 0);
+    std::vector<std::pair<LONG, LONG_PTR>> events = TakeEvents();
+    const bool aborted = std::count(events.begin(), events.end(), std::make_pair(LONG{EC_ERRORABORT}, LONG_PTR{c.hr}));
+    EXPECT_EQ(aborted, c.aborts);
+  }
+}
+
+// The filter's Connect joins "Stream Out" to a pin by the base pin's rules.
+TEST_F(PinsTest, ConnectJoinsStreamOutByTheBasePinRules) {
+  CFileLikeSource* source = NewSource(true, 0, L"Source");
+  ASSERT_EQ(graph_->ConnectDirect(source->OutPin(), ts_->GetPin(0), nullptr), S_OK);
+  CEndSink* end = NewEnd(L"End");
+  CEndSink* videoOnly = NewEnd(L"Video only", MEDIATYPE_Video);
+  const CMediaType audio = StreamType(MEDIASUBTYPE_MPEG2_AUDIO);
+  struct Case {
+    const char* what;
+    IPin* pin;
+    const CMediaType* mt;
+    HRESULT hr;
+  } refused[] = {
+      {"no pin", nullptr, nullptr, E_POINTER},
+      {"an output", source->OutPin(), nullptr, VFW_E_INVALID_DIRECTION},
+      {"no type in common", videoOnly->InPin(), nullptr, VFW_E_NO_ACCEPTABLE_TYPES},
+      {"not the input's subtype", end->InPin(), &audio, VFW_E_TYPE_NOT_ACCEPTED},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ts_->Connect(c.pin, c.mt), c.hr);
+    EXPECT_FALSE(ts_->GetPin(1)->IsConnected());
+  }
+  ASSERT_EQ(control_->Pause(), S_OK);
+  EXPECT_EQ(ts_->Connect(end->InPin()), VFW_E_NOT_STOPPED);
+  ASSERT_EQ(control_->Stop(), S_OK);
+
+  ASSERT_EQ(ts_->Connect(end->InPin()), S_OK);
+  EXPECT_TRUE(OutConnectedTo(end->InPin()));
+  EXPECT_EQ(ts_->Connect(sink_->InPin()), VFW_E_ALREADY_CONNECTED);
+  EXPECT_TRUE(OutConnectedTo(end->InPin()));
+}
+
+// A connection announces the length: positions within it are taken (and not
+// used by reads), and the bytes become available at the announced rate.
+TEST_F(PinsTest, TheConnectionAnnouncesTheStreamLength) {
+  struct VirtualClock {
+    VirtualClock() { win32::UseVirtualClock(true); }
+    ~VirtualClock() { win32::UseVirtualClock(false); }
+  } clock;
+  CTimeShiftStream& stream = ts_->Stream();
+  LONGLONG available = -1;
+  EXPECT_EQ(stream.Size(&available), 0);
+  EXPECT_EQ(available, 0);
+  EXPECT_EQ(stream.SetPointer(1), S_FALSE) << "beyond a length of 0";
+  EXPECT_EQ(stream.Alignment(), 1u);
+
+  CFileLikeSource* source = NewSource(true, 0, L"Source");
+  ASSERT_EQ(graph_->ConnectDirect(source->OutPin(), ts_->GetPin(0), nullptr), S_OK);
+  constexpr LONGLONG kLength = CTimeShiftStream::kLength;
+  struct Step {
+    uint64_t advanceMs;
+    LONGLONG available;
+  } steps[] = {
+      {0, 0},
+      {1, 0xFFFFFFFFLL},
+      {213, 214 * 0xFFFFFFFFLL},
+      {1, kLength},
+      {1ULL << 40, kLength},  // no overflow however long it runs
+  };
+  for (const Step& s : steps) {
+    win32::AdvanceClock(s.advanceMs);
+    EXPECT_EQ(stream.Size(&available), kLength);
+    EXPECT_EQ(available, s.available);
+  }
+
+  struct Pointer {
+    LONGLONG position;
+    HRESULT hr;
+  } pointers[] = {{-1, S_FALSE}, {0, S_OK}, {kLength, S_OK}, {kLength + 1, S_FALSE}, {1000, S_OK}};
+  for (const Pointer& p : pointers) EXPECT_EQ(stream.SetPointer(p.position), p.hr) << p.position;
+  ASSERT_EQ(graph_->ConnectDirect(ts_->GetPin(1), sink_->InPin(), nullptr), S_OK);
+  EXPECT_EQ(ReadOut(100), Aired(0, 100)) << "reads start where the source is, not at the pointer";
 }
 
 // Every type connects; MPEG-2 audio streams make the filter audio-only, and

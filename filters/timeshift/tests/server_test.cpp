@@ -3,6 +3,7 @@
 #include "com/objbase.h"
 #include "com/proppage.h"
 #include "dshow/setup.h"
+#include "drivers/sdk_source.h"
 #include "dshow/strmif.h"
 #include "filtertest/server_module.h"
 #include "timeshift/TimeShiftControl.h"
@@ -10,9 +11,6 @@
 namespace {
 
 using filtertest::CallExport;
-
-// {B8298F95-63D8-4EB5-9521-1D988B1CBEBA}: an interface the filter does not implement.
-DEFINE_GUID(IID_ITsStreamModeProbe, 0xB8298F95, 0x63D8, 0x4EB5, 0x95, 0x21, 0x1D, 0x98, 0x8B, 0x1C, 0xBE, 0xBA);
 
 std::wstring PinName(IPin* pin) {
   PIN_INFO info{};
@@ -46,8 +44,20 @@ TEST_F(KxtsServerTest, CreatedByClassIdWithItsInterfacesAndPins) {
   IMediaFilter* media = nullptr;
   ASSERT_EQ(filter->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&media)), S_OK);
   media->Release();
-  void* none = nullptr;
-  EXPECT_EQ(filter->QueryInterface(IID_ITsStreamModeProbe, &none), E_NOINTERFACE);
+  // The stream mode is answered through a real method, on the filter's own identity.
+  ITsStreamMode* mode = nullptr;
+  ASSERT_EQ(filter->QueryInterface(IID_ITsStreamMode, reinterpret_cast<void**>(&mode)), S_OK);
+  EXPECT_EQ(mode->SetStreamMode(1), S_OK);
+  EXPECT_EQ(mode->SetStreamMode(0), S_OK);
+  EXPECT_EQ(mode->SetStreamMode(2), E_INVALIDARG);
+  IUnknown* viaMode = nullptr;
+  IUnknown* viaFilter = nullptr;
+  mode->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&viaMode));
+  filter->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&viaFilter));
+  EXPECT_EQ(viaMode, viaFilter);
+  viaMode->Release();
+  viaFilter->Release();
+  mode->Release();
   ISpecifyPropertyPages* pages = nullptr;
   ASSERT_EQ(filter->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages)), S_OK);
   CAUUID ids{};

@@ -40,14 +40,16 @@ class CEpgStore {
   // Replaces the list with the file's; a missing, short or damaged file gives
   // an empty list. Answers the number of channels read. A damaged file is
   // first renamed to DamagedPath() (replacing an older copy) and the debug log
-  // says so, so no later save writes over the guide it still holds.
+  // says so, so no later save writes over the guide it still holds. A file
+  // that is there but cannot be opened is logged and left as it is.
   int Load();
   // Stores a copy of a channel's events, replacing that channel's or appending
   // a new channel (also to an empty list). FALSE without events.
   BOOL Merge(LPCSTR serviceName, int channelNumber, const EpgEvent* events, int count);
   // Writes every channel that has events to a temporary file renamed over the
-  // file; FALSE (old file kept) when that fails, or while a damaged file that
-  // Load found could not be renamed aside.
+  // file; FALSE (old file kept) when that fails, while a damaged file that
+  // Load found could not be renamed aside, or after a Load that could not open
+  // the file that is there (until a Load reads it).
   BOOL Save();
   // Load, Merge, Save: the rule for every change to the shared file.
   BOOL Update(LPCSTR serviceName, int channelNumber, const EpgEvent* events, int count);
@@ -74,5 +76,6 @@ class CEpgStore {
   CString m_path;
   bool m_damagedWaiting = false;  // a damaged file Load found is not renamed aside yet
   DWORD m_keepAsideError = ERROR_SUCCESS;  // why it is not
+  DWORD m_unreadError = ERROR_SUCCESS;     // why the last Load could not open the file that is there
   std::vector<std::unique_ptr<EpgServiceEvents>> m_nodes;
 };

@@ -34,8 +34,6 @@ const char kWriters[] =
     "[Disc Writer 5]\nName=Sarno CD\nDisc=CD-R\n"
     "[Disc Writer 6]\nName=Sarno Small\nDisc=DVD+RW\nCapacity=340KB\n";
 
-bool HaveFfprobe() { return sarn::test::HaveTool("ffprobe"); }
-
 uint32_t Be32(const std::string& b, size_t at) {
   return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24 | static_cast<uint8_t>(b[at + 1]) << 16 |
          static_cast<uint8_t>(b[at + 2]) << 8 | static_cast<uint8_t>(b[at + 3]);
@@ -133,7 +131,7 @@ class DvdEngineTest : public sarn::test::HomeTest {
     const size_t cell = pgc + Be16(ifo, pgc + 0xE8);
     EXPECT_EQ(Be32(ifo, cell + 20), vob.size() / 2048 - 1) << "the cell ends at the VOB's last sector";
     EXPECT_EQ(Be16(ifo, 0x202), 1u) << "one audio stream";
-    if (!HaveFfprobe()) return;
+    ASSERT_TRUE(sarn::test::ToolInstalled("ffprobe"));
     const std::string probe = sarn::test::RunCommand("ffprobe -v error -show_entries format=format_name:stream=codec_name,width -of "
                                   "default=nw=1 '" + Image(writer, std::string(base) + "1.VOB") + "' 2>&1");
     EXPECT_NE(probe.find("format_name=mpeg"), std::string::npos) << probe;

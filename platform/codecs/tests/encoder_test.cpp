@@ -55,8 +55,6 @@ std::vector<Sample> AudioSamples() {
   return out;
 }
 
-bool HaveFfprobe() { return sarn::test::HaveTool("ffprobe"); }
-
 std::string Probe(const std::string& file) {
   return sarn::test::RunCommand("ffprobe -v error -show_entries format=format_name:stream=codec_name,width,height,sample_rate -of "
              "default=nw=1 '" + file + "' 2>&1");
@@ -179,7 +177,7 @@ TEST_F(EncoderTest, RecordingOfEachSetIsAProgramStreamWithThePicture) {
     EXPECT_GT(right[0], 200);  // blue
     EXPECT_LT(right[2], 60);
     Free_Buf();
-    if (!HaveFfprobe()) continue;
+    ASSERT_TRUE(sarn::test::ToolInstalled("ffprobe"));
     const std::string probe = Probe(home_.File(name));
     EXPECT_NE(probe.find("format_name=mpeg"), std::string::npos) << probe;
     EXPECT_NE(probe.find("codec_name=mpeg2video"), std::string::npos) << probe;
@@ -208,7 +206,7 @@ TEST_F(EncoderTest, AudioOnlyRecordingHasOneStream) {
   ASSERT_GT(audio.size(), 1000u);
   EXPECT_EQ(audio[0], 0xFF);
   EXPECT_EQ(audio[1] & 0xE0, 0xE0) << "an MPEG audio frame header first";
-  ASSERT_TRUE(HaveFfprobe()) << "no ffprobe (scripts/setup installs ffmpeg)";
+  ASSERT_TRUE(sarn::test::ToolInstalled("ffprobe"));
   for (const char* name : {"fm.mpg", "fm-ns.mpa"}) {
     const std::string probe = Probe(home_.File(name));
     EXPECT_NE(probe.find("codec_name=mp2"), std::string::npos) << name << probe;

@@ -132,14 +132,13 @@ TEST_F(AnalogRecordingTest, RecordingOfATunedChannelIsAProgramStreamOfItsPicture
   EXPECT_GT(bright, w * h / 10);
   Free_Buf();
 
-  if (sarn::test::HaveTool("ffprobe")) {
-    const std::string probe = sarn::test::RunCommand("ffprobe -v error -show_entries format=format_name:stream=codec_name,width -of "
-                                  "default=nw=1 '" + home_.File("analog.mpg") + "' 2>&1");
-    EXPECT_NE(probe.find("format_name=mpeg"), std::string::npos) << probe;
-    EXPECT_NE(probe.find("codec_name=mpeg2video"), std::string::npos) << probe;
-    EXPECT_NE(probe.find("width=352"), std::string::npos) << probe;
-    EXPECT_NE(probe.find("codec_name=mp2"), std::string::npos) << probe;
-  }
+  EXPECT_TRUE(sarn::test::ToolInstalled("ffprobe"));
+  const std::string probe = sarn::test::RunCommand("ffprobe -v error -show_entries format=format_name:stream=codec_name,width -of "
+                                "default=nw=1 '" + home_.File("analog.mpg") + "' 2>&1");
+  EXPECT_NE(probe.find("format_name=mpeg"), std::string::npos) << probe;
+  EXPECT_NE(probe.find("codec_name=mpeg2video"), std::string::npos) << probe;
+  EXPECT_NE(probe.find("width=352"), std::string::npos) << probe;
+  EXPECT_NE(probe.find("codec_name=mp2"), std::string::npos) << probe;
   for (IUnknown* u : std::initializer_list<IUnknown*>{writer, mux, aenc, venc, capture, builder, graph}) u->Release();
 }
 

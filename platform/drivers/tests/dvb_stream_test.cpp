@@ -259,7 +259,7 @@ TEST_F(RecordingTest, AServiceIsRecordedAsItsProgramStreamTheMultiplexAsATranspo
 }
 
 TEST_F(RecordingTest, FfprobeListsTheRecordedPrograms) {
-  if (!sarn::test::HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
+  ASSERT_TRUE(sarn::test::ToolInstalled("ffprobe"));
   const std::string path = Record(0x1001, "live.ts", -1);
   const std::string cmd = "ffprobe -v error -show_entries program=program_id -of csv=p=0 '" + path + "'";
   FILE* p = popen(cmd.c_str(), "r");

@@ -81,12 +81,11 @@ TEST_F(DiscGraphTest, TheSplittersStreamsRecordOntoTheDisc) {
   EXPECT_GE(size(), 64u * 1024);
   EXPECT_EQ(size() % 2048, 0u);
   EXPECT_EQ(home_.Read("Discs/Writer 1/VIDEO_TS/VIDEO_TS.IFO").substr(0, 12), "DVDVIDEO-VMG");
-  if (sarn::test::HaveTool("ffprobe")) {
-    const std::string probe =
-        sarn::test::RunCommand("ffprobe -v error -show_entries stream=codec_name -of default=nw=1 '" + vob + "' 2>&1");
-    EXPECT_NE(probe.find("codec_name=mpeg2video"), std::string::npos) << probe;
-    EXPECT_NE(probe.find("codec_name=mp2"), std::string::npos) << probe;
-  }
+  EXPECT_TRUE(sarn::test::ToolInstalled("ffprobe"));
+  const std::string probe =
+      sarn::test::RunCommand("ffprobe -v error -show_entries stream=codec_name -of default=nw=1 '" + vob + "' 2>&1");
+  EXPECT_NE(probe.find("codec_name=mpeg2video"), std::string::npos) << probe;
+  EXPECT_NE(probe.find("codec_name=mp2"), std::string::npos) << probe;
   media->Release();
   disc->Release();
   for (IBaseFilter* f : {ts, mux}) graph->RemoveFilter(f);

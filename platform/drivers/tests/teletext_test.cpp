@@ -240,7 +240,7 @@ using TextFileTest = sarn::test::HomeTest;
 using sarn::test::RunCommand;
 
 TEST_F(TextFileTest, FfprobeSeesTeletextAndSubtitleStreams) {
-  if (!sarn::test::HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe not installed";
+  ASSERT_TRUE(sarn::test::ToolInstalled("ffprobe"));
   int status = 0;
   const std::string path = home_.File("text.ts");
   ASSERT_TRUE(win32::WriteFileAtomic(path, Generate(TextMux())));

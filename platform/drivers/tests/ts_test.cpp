@@ -261,11 +261,11 @@ TEST(TsParserTest, RefusesWhatIsNoTransportStream) {
 }
 
 using TsFileTest = sarn::test::HomeTest;
-using sarn::test::HaveTool;
 using sarn::test::RunCommand;
 
 TEST_F(TsFileTest, FfprobeListsTheProgramsAndFreeServicesDecodeCleanly) {
-  if (!HaveTool("ffprobe") || !HaveTool("ffmpeg")) GTEST_SKIP() << "ffprobe/ffmpeg not installed";
+  ASSERT_TRUE(sarn::test::ToolInstalled("ffprobe"));
+  ASSERT_TRUE(sarn::test::ToolInstalled("ffmpeg"));
   const MuxDescription m = SmallMux();
   const std::string path = home_.File("mux.ts");
   ASSERT_TRUE(win32::WriteFileAtomic(path, Generate(m)));

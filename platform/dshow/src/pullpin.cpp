@@ -1,6 +1,7 @@
 #include "dshow/pullpin.h"
 
 #include <algorithm>
+#include <climits>
 
 CPullPin::CPullPin() = default;
 
@@ -17,7 +18,8 @@ HRESULT CPullPin::Connect(IUnknown* pin, IMemAllocator* allocator, BOOL sync) {
   }
   LONGLONG total = 0, available = 0;
   m_pReader->Length(&total, &available);
-  m_tDuration = total * UNITS;
+  // Byte counts beyond what sample times can hold end the range at their limit.
+  m_tDuration = total <= 0 ? 0 : total > LLONG_MAX / UNITS ? LLONG_MAX : total * UNITS;
   m_tStart = 0;
   m_tStop = m_tDuration;
   m_tCurrent = 0;

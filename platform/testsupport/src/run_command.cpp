@@ -25,8 +25,10 @@ std::string RunCommand(const std::string& command, int* status) {
   return out;
 }
 
-bool HaveTool(const char* name) {
-  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+::testing::AssertionResult ToolInstalled(const char* name) {
+  if (std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << name << " is not on the PATH (scripts/setup installs it)";
 }
 
 }  // namespace sarn::test

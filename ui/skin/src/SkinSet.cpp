@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "files/IniFile.h"
+#include "win32/profile.h"
 
 CSkinSet::CSkinSet() = default;
 CSkinSet::~CSkinSet() = default;
@@ -31,8 +32,13 @@ int CSkinSet::Load(LPCSTR path, int save) {
     int count = 0;
     ini.GetInt("GROUP", "GROUP_NUM", count);
     if (count == -1) return 0;
+    return LoadSaveIni(ini);
   }
-  return LoadSaveIni(ini);
+  // The keys are gathered and written in one step: a failed save leaves the old
+  // file whole and gives 0 (GetLastError tells why).
+  win32::ProfileWriteBatch batch(path);
+  LoadSaveIni(ini);
+  return batch.Commit() ? 1 : 0;
 }
 
 int CSkinSet::LoadSaveIni(CIniFile& ini) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "SkinFixture.h"
@@ -252,6 +253,10 @@ TEST_F(SkinTest, WrittenSkinReadsBackTheSameGroups) {
   std::string copy = home_.Read("Skins/Test/Copy.SKN");
   EXPECT_NE(copy.find("BTN_0=Stop[50,20,82,52]"), std::string::npos);
   EXPECT_NE(copy.find("SLD_0_SLDBEGINANGLE=225"), std::string::npos);
+
+  // A save that cannot be written says so and leaves nothing behind.
+  EXPECT_EQ(set.Load("C:\\Skins\\Absent\\Copy.SKN", 1), 0);
+  EXPECT_FALSE(std::filesystem::exists(home_.File("Skins/Absent")));
 
   CSkinSet back;
   ASSERT_EQ(back.Load("C:\\Skins\\Test\\Copy.SKN", 0), 1);

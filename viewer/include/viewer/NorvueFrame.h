@@ -18,6 +18,9 @@ struct Placement {
   bool present = false;
 };
 Placement ReadPlacement();
+// Stores the five values; FALSE with GetLastError of the first failure (the key
+// cannot be opened or a value cannot be stored).
+BOOL WritePlacement(const Placement& p);
 // True when a saved rectangle may be used on a desktop of that size.
 bool PlacementUsable(const RECT& r, const RECT& desktop);
 // The strip's rectangle for a main window's rectangle: at least 390 high and 408 wide.

@@ -35,7 +35,8 @@ SubtitleBitmapInfo MakeSubtitleBitmapInfo(HBITMAP bmp);
 uint32_t CopySubtitleImage(const SubtitleBitmapInfo& info, HBITMAP bmp, HDC dc, BYTE* memory, size_t size);
 
 // Writes bmp whole as a BMP file (Windows path) at the next depth of its own;
-// false when it cannot be read or the file not written.
+// false when it cannot be read or the file not written (an older file of that
+// name then stays whole).
 bool ExportBitmapFile(HBITMAP bmp, HDC dc, const char* path);
 // The colour table of a palette image of the page colours (none from 24 bits).
 std::vector<RGBQUAD> PageColourTable(int bits);

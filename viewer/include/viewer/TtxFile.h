@@ -22,7 +22,8 @@ static_assert(sizeof(TtxRecord) == 979);
 constexpr int kTtxHeaderBytes = 8;
 constexpr int kTtxMaxBrowsed = 100;  // only the first 100 records of a file can be reached
 
-// Writes the file (raw bytes); false when it cannot be created or written.
+// Writes the file (raw bytes) in one step; false when it cannot be created or
+// written, and an older file of that name then stays whole.
 bool WriteTtxFile(const char* path, int kind, const std::vector<TtxRecord>& records);
 // Reads record index; *count is the records the file really holds (the
 // stored count, bounded by the file's size; -1 when the file cannot be opened

@@ -8,12 +8,16 @@
 
 #include "com/proppage.h"
 #include "dshow/amfilter.h"
+#include "drivers/sdk_source.h"
 #include "timeshift/StreamOutputPin.h"
 #include "timeshift/TimeShiftControl.h"
 #include "timeshift/TimeShiftInputPin.h"
 #include "timeshift/TimeShiftStream.h"
 
-class CTimeShiftFilter final : public CBaseFilter, public ITimeShiftControl, public ISpecifyPropertyPages {
+class CTimeShiftFilter final : public CBaseFilter,
+                               public ITimeShiftControl,
+                               public ISpecifyPropertyPages,
+                               public ITsStreamMode {
  public:
   static constexpr DWORD kSeekSettleMs = 600;  // a seek waits this long after restarting the graph
 
@@ -24,7 +28,8 @@ class CTimeShiftFilter final : public CBaseFilter, public ITimeShiftControl, pub
   static CUnknown* CreateInstance(LPUNKNOWN outer, HRESULT* phr);
 
   DECLARE_IUNKNOWN
-  // IBaseFilter (and IMediaFilter), ISpecifyPropertyPages, ITimeShiftControl, and the base filter's interfaces.
+  // IBaseFilter (and IMediaFilter), ISpecifyPropertyPages, ITimeShiftControl,
+  // ITsStreamMode, and the base filter's interfaces.
   STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
   // The Setting and Status pages (the Burn page needs a disc recorder, which
   // cannot exist before a notify window is given); E_OUTOFMEMORY when task memory fails.
@@ -56,6 +61,15 @@ class CTimeShiftFilter final : public CBaseFilter, public ITimeShiftControl, pub
   STDMETHODIMP EndPushBackward(LONG reachedStart) override;
   STDMETHODIMP IsPushing(LONG* pushing) override;
   STDMETHODIMP SetReconnectDecoder(LONG flag) override;
+
+  // ITsStreamMode: playing (0) and recording (1) both serve the stream as it
+  // came, so either mode is taken and changes nothing; E_INVALIDARG for others.
+  STDMETHODIMP SetStreamMode(LONG mode) override;
+
+  // Connects "Stream Out" to pin with the base pin's rules: E_POINTER for
+  // null, VFW_E_ALREADY_CONNECTED, VFW_E_NOT_STOPPED unless stopped, and the
+  // refusals of type agreement (mt, when given, narrows the types tried).
+  HRESULT Connect(IPin* pin, const AM_MEDIA_TYPE* mt = nullptr);
 
   // Called by "Stream In".
   HRESULT SetInputPin(IPin* pin);  // a new upstream reader at position 0; S_FALSE for null

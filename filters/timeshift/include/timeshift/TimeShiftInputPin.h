@@ -2,6 +2,8 @@
 #pragma once
 
 #include "dshow/iopins.h"
+#include "timeshift/SequentialAllocator.h"
+#include "timeshift/TimeShiftPull.h"
 
 class CTimeShiftFilter;
 
@@ -14,21 +16,33 @@ class CTimeShiftInputPin final : public CBaseInputPin {
   STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
   // Accepts every type; MPEG-2 audio streams make the filter audio-only.
   HRESULT CheckMediaType(const CMediaType* mt) override;
-  // The peer must offer IAsyncReader and give an allocator of 3 x 64 KiB.
+  // The peer must offer IAsyncReader; the pull member takes it with an
+  // allocator of 3 x 64 KiB (our own sequential one when the peer takes it)
+  // and the range of the peer's whole length.
   HRESULT CheckConnect(IPin* pin) override;
   HRESULT CompleteConnect(IPin* receivePin) override;
+  // A connection that ends takes "Stream Out" and its peer down with it; a
+  // refused one leaves them alone.
   HRESULT BreakConnect() override;
+  // The pull range from 0 to the stored stop; commits the allocator and starts
+  // the idle worker.
+  HRESULT Active() override;
+  // Flushes the upstream around ending the worker; decommits the allocator.
+  HRESULT Inactive() override;
   STDMETHODIMP EndOfStream() override;
   STDMETHODIMP BeginFlush() override;
   STDMETHODIMP EndFlush() override;
   STDMETHODIMP Receive(IMediaSample* sample) override;
 
-  IAsyncReader* Reader() const { return reader_; }  // not referenced; null when unconnected
+  IAsyncReader* Reader() { return pull_.GetReader(); }  // not referenced; null when unconnected
+  CTimeShiftPull& Pull() { return pull_; }
+  // Our own allocator (referenced), null when unconnected.
+  IMemAllocator* OwnAllocator();
 
  private:
-  void ReleaseUpstream();
+  void ReleaseAllocator();
 
   CTimeShiftFilter* filter_;
-  IAsyncReader* reader_ = nullptr;
-  IMemAllocator* upstreamAllocator_ = nullptr;
+  CTimeShiftPull pull_;
+  CSequentialAllocator* allocator_ = nullptr;
 };

@@ -10,12 +10,13 @@
 #include <string>
 #include <thread>
 
+#include "dshow/asyncio.h"
 #include "dshow/wxutil.h"
 #include "timeshift/TimeShiftFileSet.h"
 #include "timeshift/TimeShiftReader.h"
 #include "timeshift/UpstreamReader.h"
 
-class CTimeShiftStream {
+class CTimeShiftStream final : public CAsyncStream {
  public:
   static constexpr uint64_t kMargin = TimeShiftShared::kMargin;
   static constexpr uint64_t kDefaultCapacity = 0x6000000;  // 96 MiB
@@ -23,19 +24,32 @@ class CTimeShiftStream {
   static constexpr uint32_t kWriterBlock = 0x6000;         // 24 KiB per upstream read and ring write
   static constexpr uint32_t kTrickBlock = CTimeShiftReader::kTrickBlock;
   static constexpr LONGLONG kLength = 0xD600000000LL;      // the length "Stream Out" announces
+  static constexpr DWORD kAnnouncedRate = 0xFFFFFFFF;      // KB per second: all of the length within 214 ms
   static constexpr DWORD kUpstreamRetryMs = 10;            // the writer's wait when upstream has no data
   static constexpr DWORD kWriteRetryMs = 10;               // first wait after a failed write
   static constexpr DWORD kWriteRetryMaxMs = 1000;          // the wait doubles up to this while writes fail
 
   // fileSize is the ring's file size (tests use small files).
   explicit CTimeShiftStream(uint64_t fileSize = CTimeShiftFileSet::kFileSize);
-  ~CTimeShiftStream();  // ends time-shift (joins the writer, deletes the files)
+  ~CTimeShiftStream() override;  // ends time-shift (joins the writer, deletes the files)
   CTimeShiftStream(const CTimeShiftStream&) = delete;
   CTimeShiftStream& operator=(const CTimeShiftStream&) = delete;
 
   // The pass-through source; the writer keeps the one it started with.
   void SetSource(std::shared_ptr<CUpstreamReader> source);
   std::shared_ptr<CUpstreamReader> Source();
+  // What a connection announces: the length, and the rate in KB per second
+  // (bytes per millisecond) at which bytes become available from now on.
+  void Announce(LONGLONG length, DWORD kbPerSecond);
+
+  // The reader's stream calls. The pointer is kept but not used: reads
+  // deliver the next bytes of their own source.
+  HRESULT SetPointer(LONGLONG position) override;  // S_FALSE when negative or beyond the length
+  // The length; available grows at the rate since the announcement, up to the length.
+  LONGLONG Size(LONGLONG* available = nullptr) override;
+  DWORD Alignment() override { return 1; }
+  // Read below, with *read the bytes delivered.
+  HRESULT Read(BYTE* buffer, DWORD length, BOOL cancel, LPDWORD read) override;
 
   // On the writer thread, when the reader lags so far that unread bytes would
   // be overwritten next: true when it moved the reader itself (the owner's
@@ -52,9 +66,9 @@ class CTimeShiftStream {
   HRESULT Read(BYTE* buffer, LONG length, LONG* actual);
   // While set, waiting reads return at once (flush and stop); the upstream
   // is flushed with it, since a pass-through read may wait there.
-  void SetAborting(bool on);
-  void Lock() { lock_.Lock(); }  // the streaming lock: one request at a time
-  void Unlock() { lock_.Unlock(); }
+  void SetAborting(bool on) override;
+  void Lock() override { lock_.Lock(); }  // the streaming lock: one request at a time
+  void Unlock() override { lock_.Unlock(); }
 
   // Opens a fresh ring on the base path at W = R = 0 and starts the writer;
   // false (nothing left running, no files) when either fails.
@@ -92,6 +106,10 @@ class CTimeShiftStream {
   CCritSec lock_;
   std::mutex sourceLock_;
   std::shared_ptr<CUpstreamReader> source_;
+  std::atomic<LONGLONG> pointer_{0};
+  std::atomic<LONGLONG> length_{0};
+  std::atomic<uint64_t> announcedMs_{0};
+  std::atomic<DWORD> rate_{0};
   TimeShiftShared shared_;
   CTimeShiftReader reader_{&shared_};
   std::mutex controlLock_;  // capacity changes, start and end

@@ -2,6 +2,8 @@
 // their standard output read whole.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 namespace sarn::test {
@@ -9,6 +11,8 @@ namespace sarn::test {
 // The command's standard output; its wait status in *status when given. Fails
 // the test when the command ended on a sanitizer report.
 std::string RunCommand(const std::string& command, int* status = nullptr);
-bool HaveTool(const char* name);  // the program is found on the PATH
+// Success when the program is found on the PATH; the failure names it. Tests
+// assert it rather than skip: scripts/setup installs every tool they run.
+::testing::AssertionResult ToolInstalled(const char* name);
 
 }  // namespace sarn::test

@@ -200,21 +200,31 @@ bool HostPath(const std::string& winPath, std::string* host, DWORD* error) {
   DriveInfo drive;
   if (full.empty() || !GetDriveInfo(full[0], &drive)) return fail(ERROR_INVALID_DRIVE);
 
+  std::string rel = full.substr(3);
+  for (char& c : rel)
+    if (c == '\\') c = '/';
+  ResolveHostNoCase(drive.hostRoot.empty() ? "/" : drive.hostRoot, rel, host);
+  return true;
+}
+
+bool ResolveHostNoCase(const std::string& dir, const std::string& rel, std::string* host) {
   std::vector<std::string> parts;
-  size_t start = 3;
-  while (start < full.size()) {
-    size_t end = full.find('\\', start);
-    if (end == std::string::npos) end = full.size();
-    parts.push_back(full.substr(start, end - start));
+  for (size_t start = 0; start <= rel.size();) {
+    size_t end = rel.find('/', start);
+    if (end == std::string::npos) end = rel.size();
+    std::string part = rel.substr(start, end - start);
+    if (!part.empty() && part != ".") parts.push_back(part);
     start = end + 1;
   }
-  std::string exact = drive.hostRoot;
+  const std::string base = !rel.empty() && rel[0] == '/' ? std::string("/") : (dir.empty() ? "." : dir);
+  // Most names are given as they are on the disk: one look at the whole path.
+  std::string exact = base;
   for (auto& p : parts) exact = Join(exact, p);
   if (parts.empty() || Exists(exact)) {
-    *host = parts.empty() ? (drive.hostRoot.empty() ? "/" : drive.hostRoot) : exact;
+    *host = exact;
     return true;
   }
-  std::string cur = drive.hostRoot.empty() ? "/" : drive.hostRoot;
+  std::string cur = base;
   bool missing = false;
   for (auto& p : parts) {
     std::string next = Join(cur, p);
@@ -228,7 +238,7 @@ bool HostPath(const std::string& winPath, std::string* host, DWORD* error) {
     cur = next;
   }
   *host = cur;
-  return true;
+  return !missing;
 }
 
 std::string ToHost(const std::string& winPath) {

@@ -59,6 +59,30 @@ TEST_F(PathTest, HostPathMatchesExistingNamesWithoutCase) {
   }
 }
 
+TEST_F(PathTest, ResolveHostNoCaseMatchesEachExistingPart) {
+  home_.Write("List/Cable.LST", "x");
+  home_.Write("Skins/Default/Main.bmp", "x");
+  const struct {
+    std::string rel;   // below the home folder unless it starts with '/'
+    const char* host;  // relative to the home folder
+    bool complete;
+  } cases[] = {
+      {"List/Cable.LST", "List/Cable.LST", true},
+      {"list/cable.lst", "List/Cable.LST", true},
+      {"./skins//DEFAULT/main.BMP", "Skins/Default/Main.bmp", true},
+      {"", "", true},
+      {"LIST/new.lst", "List/new.lst", false},       // the folder matched, the new name kept
+      {"nope/cable.lst", "nope/cable.lst", false},   // nothing looked up below a missing part
+      {"skins/none/MAIN.bmp", "Skins/none/MAIN.bmp", false},
+      {home_.Path() + "/LIST/cable.lst", "List/Cable.LST", true},  // from the root
+  };
+  for (const auto& c : cases) {
+    std::string host;
+    EXPECT_EQ(win32::ResolveHostNoCase(home_.Path(), c.rel, &host), c.complete) << c.rel;
+    EXPECT_EQ(host, *c.host ? home_.File(c.host) : home_.Path()) << c.rel;
+  }
+}
+
 TEST_F(PathTest, HostPathRefusesRemoteAndUnmappedNames) {
   const struct {
     const char* win;

@@ -1,9 +1,7 @@
 // The statements of a resource script after preprocessing: DIALOG/DIALOGEX,
 // MENU/MENUEX, ACCELERATORS, STRINGTABLE, DLGINIT, ICON/BITMAP/CURSOR by file;
 // TOOLBAR; LANGUAGE; VERSIONINFO and other blocks are skipped.
-#include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <cctype>
 #include <cstring>
@@ -12,6 +10,7 @@
 
 #include "res_internal.h"
 #include "win32/codepage.h"
+#include "win32/path.h"
 #include "win32/system.h"
 
 namespace win32::res {
@@ -53,38 +52,6 @@ const char* const kMemoryOptions[] = {"PRELOAD", "LOADONCALL", "MOVEABLE", "FIXE
 const char* const kSkippedTypes[] = {"VERSIONINFO", "TEXTINCLUDE", "DESIGNINFO", "GUIDELINES",
                                      "RCDATA", "HTML", "AFX_DIALOG_LAYOUT", "MESSAGETABLE", "PNG",
                                      "RT_MANIFEST", "FONT", "AVI", "WAVE", "TYPELIB", "REGISTRY"};
-
-bool FileExists(const std::string& p) {
-  struct stat st;
-  return stat(p.c_str(), &st) == 0;
-}
-
-// rel below folder, each component matched without regard to case; empty when absent.
-std::string ResolveCaseless(const std::string& folder, const std::string& rel) {
-  std::string path = rel.empty() || rel[0] != '/' ? folder : std::string();
-  std::stringstream parts(rel);
-  std::string part;
-  while (std::getline(parts, part, '/')) {
-    if (part.empty() || part == ".") continue;
-    std::string direct = path + "/" + part;
-    if (FileExists(direct)) {
-      path = direct;
-      continue;
-    }
-    std::string found;
-    if (DIR* d = opendir(path.empty() ? "/" : path.c_str())) {
-      while (dirent* e = readdir(d))
-        if (strcasecmp(e->d_name, part.c_str()) == 0) {
-          found = e->d_name;
-          break;
-        }
-      closedir(d);
-    }
-    if (found.empty()) return "";
-    path += "/" + found;
-  }
-  return path;
-}
 
 bool IsAscii(const std::string& s) {
   for (char c : s)
@@ -725,8 +692,8 @@ class Parser {
     const std::string& script = t_.files[file.file];
     size_t slash = script.rfind('/');
     std::string folder = slash == std::string::npos ? "." : script.substr(0, slash);
-    std::string host = ResolveCaseless(folder, rel);
-    if (host.empty()) return Fail(file, "cannot find file '" + file.raw + "'");
+    std::string host;
+    if (!win32::ResolveHostNoCase(folder, rel, &host)) return Fail(file, "cannot find file '" + file.raw + "'");
     out_->images.push_back({id, language_, kind, host});
     return true;
   }

@@ -56,6 +56,11 @@ bool IsUncPath(const std::string& winPath);
 // False with *error set (ERROR_BAD_NETPATH for UNC, ERROR_INVALID_DRIVE for an
 // unmapped drive, ERROR_PATH_NOT_FOUND for an empty path).
 bool HostPath(const std::string& winPath, std::string* host, DWORD* error = nullptr);
+// Host path of rel ('/'-separated; from the root when it starts with '/')
+// below the host folder dir, each existing part matched without regard to
+// (ASCII) case; from the first part that does not exist on, the parts are kept
+// as given. True when every part exists.
+bool ResolveHostNoCase(const std::string& dir, const std::string& rel, std::string* host);
 // Shorthand: the host path, or empty (and SetLastError) on failure.
 std::string ToHost(const std::string& winPath);
 // Windows path of a host path, through the drive whose root holds it (the
