@@ -55,11 +55,10 @@ void BM_RingWrite(benchmark::State& state) {
   std::vector<char> block(kBlock);
   for (auto _ : state) {
     CTimeShiftFileSet ring;
-    ring.SetCapacity(kTotal);
     if (!ring.Open("C:\\timeshift")) state.SkipWithError("open");
     sarn::bench::PlainFile in(dir + "/source", "rb");
-    while (in.Read(block.data(), kBlock) == kBlock)
-      if (!ring.Write(block.data(), kBlock)) state.SkipWithError("ring write");
+    for (uint64_t at = 0; in.Read(block.data(), kBlock) == kBlock; at += kBlock)
+      if (!ring.WriteAt(at, block.data(), kBlock)) state.SkipWithError("ring write");
     ring.DeleteFiles();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTotal));

@@ -70,9 +70,11 @@ STDMETHODIMP CTimeShiftFilter::Seek(LONGLONG position) {
   }
   OutputDebugStringA("Now Seek\n");
   seeking_ = true;
-  control.p->Stop();
+  // Every step runs whatever the one before answered; the first failure is
+  // the answer, as the graph may be left without a picture.
+  HRESULT hr = control.p->Stop();
   OutputDebugStringA("Stop All\n");
-  HRESULT hr = stream_.MoveReadTo(static_cast<uint64_t>(position)) ? S_OK : E_FAIL;
+  if (!stream_.MoveReadTo(static_cast<uint64_t>(position)) && SUCCEEDED(hr)) hr = E_FAIL;
   if (IPin* source = input_->GetConnected()) {
     source->AddRef();
     filters::DisconnectAll(builder.p);
@@ -81,8 +83,8 @@ STDMETHODIMP CTimeShiftFilter::Seek(LONGLONG position) {
     ReRenderDecoder(builder.p);
     source->Release();
   }
-  if (resumeRunning_.exchange(false) || state != State_Paused) control.p->Run();
-  else control.p->Pause();
+  HRESULT restart = resumeRunning_.exchange(false) || state != State_Paused ? control.p->Run() : control.p->Pause();
+  if (SUCCEEDED(hr) && FAILED(restart)) hr = restart;
   Sleep(kSeekSettleMs);
   seeking_ = false;
   OutputDebugStringA("Set Pos OK ---------------------\n");
@@ -127,18 +129,18 @@ STDMETHODIMP CTimeShiftFilter::RestartGraph() {
   if (!m_pGraph || FAILED(m_pGraph->QueryInterface(IID_IMediaControl, control.out())) ||
       FAILED(m_pGraph->QueryInterface(IID_IGraphBuilder, builder.out())))
     return E_UNEXPECTED;
-  control.p->Stop();  // the seeking flag is clear: time-shift ends here
-  HRESULT hr = S_OK;
+  HRESULT hr = control.p->Stop();  // the seeking flag is clear: time-shift ends here
   if (IPin* source = input_->GetConnected()) {
     source->AddRef();
     builder.p->Disconnect(input_.get());
     builder.p->Disconnect(source);
-    hr = Render(builder.p, source);
+    HRESULT rhr = Render(builder.p, source);
+    if (SUCCEEDED(hr) && FAILED(rhr)) hr = rhr;
     source->Release();
   }
   ReRenderDecoder(builder.p);
   HRESULT run = control.p->Run();
-  return FAILED(hr) ? hr : run;
+  return FAILED(hr) ? hr : FAILED(run) ? run : S_OK;
 }
 
 STDMETHODIMP CTimeShiftFilter::StartPushForward(LONG rule) {

@@ -1,17 +1,24 @@
 #include "timeshift/TimeShiftFileSet.h"
 
 #include <algorithm>
-#include <atomic>
+#include <cctype>
 #include <cstdio>
+#include <set>
 
 #include "win32/file.h"
+#include "win32/find.h"
 #include "win32/folders.h"
 #include "win32/handle.h"
 #include "win32/path.h"
+#include "win32/process.h"
 
 namespace {
 
-std::atomic<unsigned> g_ringSerial{0};
+// Serials of this process's open rings; the lock also keeps a ring being
+// opened and a sweep for ended rings apart.
+std::mutex g_liveLock;
+std::set<unsigned> g_live;
+unsigned g_nextSerial = 0;
 
 // Reader and writer share a handle (their calls name their own offsets); a
 // file that is there already is never opened.
@@ -27,19 +34,84 @@ OVERLAPPED At(uint64_t offset) {
   return o;
 }
 
+std::string Tag(DWORD pid, unsigned serial) {
+  char tag[48];
+  std::snprintf(tag, sizeof tag, ".%x.%u.", static_cast<unsigned>(pid), serial);
+  return tag;
+}
+
+// Digits of one base from *p on, at least one, up to the next '.' or the end.
+bool Number(const char** p, int base, unsigned long* value) {
+  const char* s = *p;
+  *value = 0;
+  while (base == 16 ? std::isxdigit(static_cast<unsigned char>(*s)) : std::isdigit(static_cast<unsigned char>(*s))) {
+    if (*value > 0xFFFFFFFFul / static_cast<unsigned long>(base)) return false;
+    *value = *value * base + static_cast<unsigned long>(std::isdigit(static_cast<unsigned char>(*s))
+                                                            ? *s - '0'
+                                                            : std::tolower(static_cast<unsigned char>(*s)) - 'a' + 10);
+    ++s;
+  }
+  if (s == *p) return false;
+  *p = s;
+  return true;
+}
+
+// A ring file's name after the base name: ".PID.SERIAL.NUMBER", PID in hex.
+bool ParseRingName(const char* rest, DWORD* pid, unsigned* serial) {
+  unsigned long p = 0, s = 0, n = 0;
+  if (*rest++ != '.' || !Number(&rest, 16, &p) || *rest++ != '.' || !Number(&rest, 10, &s) || *rest++ != '.' ||
+      !Number(&rest, 10, &n) || *rest)
+    return false;
+  *pid = static_cast<DWORD>(p);
+  *serial = static_cast<unsigned>(s);
+  return true;
+}
+
+// Asked as Windows code asks; in doubt the process counts as alive.
+bool ProcessLives(DWORD pid) {
+  HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!h) return GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  bool lives = !GetExitCodeProcess(h, &code) || code == STILL_ACTIVE;
+  CloseHandle(h);
+  return lives;
+}
+
+// Deletes the ring files on basePath whose process has ended, and those of
+// this process's id that no ring of it holds (left by an earlier process that
+// had the same id). Caller holds g_liveLock.
+void RemoveEndedRings(const std::string& basePath) {
+  const size_t cut = basePath.find_last_of("\\/:");
+  const std::string folder = cut == std::string::npos ? "" : basePath.substr(0, cut + 1);
+  const size_t stem = basePath.size() - folder.size();
+  std::vector<std::string> ended;
+  WIN32_FIND_DATAA d;
+  HANDLE find = FindFirstFileA((basePath + ".*").c_str(), &d);
+  if (find == INVALID_HANDLE_VALUE) return;
+  const DWORD self = GetCurrentProcessId();
+  do {
+    DWORD pid = 0;
+    unsigned serial = 0;
+    if ((d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || std::char_traits<char>::length(d.cFileName) <= stem ||
+        !ParseRingName(d.cFileName + stem, &pid, &serial))
+      continue;
+    if (pid == self ? !g_live.count(serial) : !ProcessLives(pid)) ended.push_back(folder + d.cFileName);
+  } while (FindNextFileA(find, &d));
+  FindClose(find);
+  for (const std::string& name : ended) DeleteFileA(name.c_str());
+}
+
 }  // namespace
 
-CTimeShiftFileSet::CTimeShiftFileSet(uint64_t fileSize, uint64_t margin) : fileSize_(fileSize), margin_(margin) {}
+CTimeShiftFileSet::CTimeShiftFileSet(uint64_t fileSize) : fileSize_(fileSize) {}
 
 CTimeShiftFileSet::~CTimeShiftFileSet() { DeleteFiles(); }
-
-std::string CTimeShiftFileSet::FileName(uint32_t number) const { return prefix_ + std::to_string(number); }
 
 std::vector<std::string> CTimeShiftFileSet::Files() const {
   std::lock_guard<std::mutex> l(fileLock_);
   std::vector<std::string> out;
   for (size_t i = 0; i < files_.size(); ++i)
-    if (files_[i] != INVALID_HANDLE_VALUE) out.push_back(win32::ToHost(FileName(static_cast<uint32_t>(i))));
+    if (files_[i] != INVALID_HANDLE_VALUE) out.push_back(win32::ToHost(prefix_ + std::to_string(i)));
   return out;
 }
 
@@ -47,7 +119,7 @@ HANDLE CTimeShiftFileSet::File(uint32_t number, bool create) {
   std::lock_guard<std::mutex> l(fileLock_);
   if (number < files_.size() && files_[number] != INVALID_HANDLE_VALUE) return files_[number];
   if (!create || files_.empty()) return INVALID_HANDLE_VALUE;
-  HANDLE h = CreateRingFile(FileName(number));
+  HANDLE h = CreateRingFile(prefix_ + std::to_string(number));
   if (h == INVALID_HANDLE_VALUE) return h;
   if (number >= files_.size()) files_.resize(number + 1, INVALID_HANDLE_VALUE);
   files_[number] = h;
@@ -57,22 +129,24 @@ HANDLE CTimeShiftFileSet::File(uint32_t number, bool create) {
 bool CTimeShiftFileSet::Open(const char* basePath) {
   if (IsOpen()) return true;
   basePath_.assign(basePath ? basePath : "", 0, 511);
-  // A tag of this ring's own keeps two rings on one base path, and files this
-  // ring did not make, out of each other's way.
+  std::lock_guard<std::mutex> live(g_liveLock);
+  // Each ring has a prefix of its own, so the files of a crashed process
+  // would stay for good; with the capacity taken from the free space, a few
+  // such crashes could fill the disk.
+  RemoveEndedRings(basePath_);
+  // The tag also keeps two rings on one base path, and files this ring did
+  // not make, out of each other's way.
   for (int attempt = 0; attempt < 64; ++attempt) {
-    char tag[48];
-    std::snprintf(tag, sizeof tag, ".%x.%u.", static_cast<unsigned>(GetCurrentProcessId()),
-                  g_ringSerial.fetch_add(1));
-    prefix_ = basePath_ + tag;
-    HANDLE h = CreateRingFile(FileName(0));
+    const unsigned serial = g_nextSerial++;
+    prefix_ = basePath_ + Tag(GetCurrentProcessId(), serial);
+    HANDLE h = CreateRingFile(prefix_ + "0");
     if (h != INVALID_HANDLE_VALUE) {
       {
         std::lock_guard<std::mutex> l(fileLock_);
         files_.assign(1, h);
       }
-      readOffset_ = 0;
-      writeOffset_ = 0;
-      wrapped_ = false;
+      serial_ = serial;
+      g_live.insert(serial);
       open_ = true;
       return true;
     }
@@ -82,97 +156,57 @@ bool CTimeShiftFileSet::Open(const char* basePath) {
   return false;
 }
 
-bool CTimeShiftFileSet::Write(const void* data, uint32_t length, uint32_t* written) {
-  std::lock_guard<std::mutex> l(writeLock_);
+bool CTimeShiftFileSet::WriteAt(uint64_t offset, const void* data, uint32_t length, uint32_t* written) {
   uint32_t done = 0;
   bool ok = IsOpen();
   const auto* p = static_cast<const uint8_t*>(data);
   while (ok && done < length) {
-    auto number = static_cast<uint32_t>(writeOffset_ / fileSize_);
-    uint64_t at = writeOffset_, cap = capacity_;
-    uint64_t pos = at % fileSize_;
-    uint64_t n = std::min<uint64_t>({length - done, fileSize_ - pos, cap - at});
-    HANDLE h = File(number, true);
+    const uint64_t at = offset + done, pos = at % fileSize_;
+    const uint64_t n = std::min<uint64_t>(length - done, fileSize_ - pos);
+    HANDLE h = File(static_cast<uint32_t>(at / fileSize_), true);
     OVERLAPPED o = At(pos);
     DWORD w = 0;
-    bool wrote = h != INVALID_HANDLE_VALUE && WriteFile(h, p + done, static_cast<DWORD>(n), &w, &o);
+    ok = h != INVALID_HANDLE_VALUE && WriteFile(h, p + done, static_cast<DWORD>(n), &w, &o) && w == n;
     done += w;
-    at += w;
-    if (at >= cap) {
-      at = 0;
-      wrapped_ = true;
-    }
-    writeOffset_ = at;
-    if (!wrote) ok = false;
   }
-  // A block that ends at a file end opens the next file at once; a failure shows on the next write.
-  if (ok && done > 0 && writeOffset_ % fileSize_ == 0 && writeOffset_ != 0)
-    File(static_cast<uint32_t>(writeOffset_ / fileSize_), true);
   if (written) *written = done;
   return ok;
 }
 
-bool CTimeShiftFileSet::Read(void* buffer, uint32_t length, uint32_t* read) {
+bool CTimeShiftFileSet::ReadAt(uint64_t offset, void* buffer, uint32_t length, uint32_t* read) {
   uint32_t done = 0;
   bool ok = IsOpen();
   auto* p = static_cast<uint8_t*>(buffer);
   while (ok && done < length) {
-    auto number = static_cast<uint32_t>(readOffset_ / fileSize_);
-    uint64_t pos = readOffset_ % fileSize_;
-    uint64_t n = std::min<uint64_t>({length - done, fileSize_ - pos, capacity_ - readOffset_});
-    HANDLE h = File(number, false);
+    const uint64_t at = offset + done, pos = at % fileSize_;
+    const uint64_t n = std::min<uint64_t>(length - done, fileSize_ - pos);
+    HANDLE h = File(static_cast<uint32_t>(at / fileSize_), false);
     OVERLAPPED o = At(pos);
     DWORD r = 0;
-    if (h == INVALID_HANDLE_VALUE || !ReadFile(h, p + done, static_cast<DWORD>(n), &r, &o) || r == 0) {
-      ok = false;  // never written, or an error
-      break;
-    }
+    // Not there: never written, or an error.
+    ok = h != INVALID_HANDLE_VALUE && ReadFile(h, p + done, static_cast<DWORD>(n), &r, &o) && r == n;
     done += r;
-    readOffset_ += r;
-    if (readOffset_ >= capacity_) readOffset_ = 0;
   }
   if (read) *read = done;
   return ok;
 }
 
-bool CTimeShiftFileSet::Seek(uint64_t offset) {
-  if (!IsOpen() || offset >= capacity_) return false;
-  readOffset_ = offset;
-  return true;
-}
-
-bool CTimeShiftFileSet::SeekBack(uint64_t count) {
-  if (!IsOpen() || capacity_ <= margin_) return false;
-  // Distance of the target behind the writer: it must have been written and
-  // lie outside the margin the writer fills next, also across the wrap.
-  uint64_t cap = capacity_, behind = (writeOffset_ + cap - readOffset_) % cap + count;
-  if (behind >= cap - margin_) return false;
-  if (!wrapped_ && behind > writeOffset_) return false;
-  return Seek((readOffset_ + cap - count) % cap);
-}
-
-bool CTimeShiftFileSet::SetCapacity(uint64_t capacity) {
-  if (capacity == 0) return false;
-  // Not while a block is on its way: it would be written against the old capacity.
-  std::lock_guard<std::mutex> l(writeLock_);
-  if (IsOpen() && (wrapped_ || capacity <= writeOffset_ || capacity <= readOffset_)) return false;
-  capacity_ = capacity;
-  return true;
+bool CTimeShiftFileSet::Prepare(uint64_t offset) {
+  return IsOpen() && File(static_cast<uint32_t>(offset / fileSize_), true) != INVALID_HANDLE_VALUE;
 }
 
 bool CTimeShiftFileSet::DeleteFiles() {
+  std::lock_guard<std::mutex> live(g_liveLock);
   std::lock_guard<std::mutex> l(fileLock_);
-  open_ = false;
+  const bool was = open_.exchange(false);
   bool ok = true;
   for (size_t i = 0; i < files_.size(); ++i) {
     if (files_[i] == INVALID_HANDLE_VALUE) continue;
     CloseHandle(files_[i]);
-    if (!DeleteFileA(FileName(static_cast<uint32_t>(i)).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) ok = false;
+    if (!DeleteFileA((prefix_ + std::to_string(i)).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) ok = false;
   }
   files_.clear();
   prefix_.clear();
-  readOffset_ = 0;
-  writeOffset_ = 0;
-  wrapped_ = false;
+  if (was) g_live.erase(serial_);
   return ok;
 }

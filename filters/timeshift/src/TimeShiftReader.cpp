@@ -22,9 +22,8 @@ void CTimeShiftReader::Restart() {
 bool CTimeShiftReader::MoveTo(uint64_t position) {
   {
     std::lock_guard<std::mutex> l(lock_);
-    uint64_t target = std::min<uint64_t>(shared_->WindowStart() + position, shared_->written);
-    if (!shared_->files.Seek(target % shared_->capacity)) return false;
-    position_ = target;
+    if (!shared_->files.IsOpen()) return false;
+    position_ = std::min<uint64_t>(shared_->WindowStart() + position, shared_->written);
     ++moves_;
   }
   Notify();
@@ -35,9 +34,7 @@ bool CTimeShiftReader::SkipLagging(uint64_t slack) {
   {
     std::lock_guard<std::mutex> l(lock_);
     if (Ahead() <= shared_->capacity - slack) return false;
-    uint64_t target = shared_->WindowStart();
-    if (!shared_->files.Seek(target % shared_->capacity)) return false;
-    position_ = target;
+    position_ = shared_->WindowStart();
     trick_.ClearStaging();
     ++moves_;
   }
@@ -82,7 +79,7 @@ HRESULT CTimeShiftReader::Read(BYTE* buffer, LONG length, LONG* actual) {
     trick_.ClearStaging();
   }
   uint32_t got = 0;
-  bool ok = shared_->files.Read(buffer, static_cast<uint32_t>(length), &got);
+  bool ok = shared_->ReadAt(position_, buffer, static_cast<uint32_t>(length), &got);
   position_ += got;
   *actual = static_cast<LONG>(got);
   return ok ? S_OK : E_FAIL;
@@ -95,7 +92,7 @@ HRESULT CTimeShiftReader::ReadTrickForward(BYTE* buffer, LONG length, LONG* actu
       return S_OK;
     }
     uint32_t got = 0;
-    bool ok = shared_->files.Read(transfer_.data(), kTrickBlock, &got);
+    bool ok = shared_->ReadAt(position_, transfer_.data(), kTrickBlock, &got);
     position_ += got;
     if (!ok) return E_FAIL;
     trick_.FeedForward(transfer_.data(), kTrickBlock);
@@ -113,19 +110,22 @@ HRESULT CTimeShiftReader::ReadTrickBackward(BYTE* buffer, LONG length, LONG* act
   auto atOldest = [this] {
     return Ahead() > shared_->capacity - TimeShiftShared::kMargin || position_ <= kTrickBlock;
   };
-  CTimeShiftFileSet& files = shared_->files;
+  // The block before the one last read must still be held and lie outside
+  // the margin the writer fills next.
+  auto canStepBack = [this] {
+    return position_ >= 2 * kTrickBlock &&
+           shared_->written - (position_ - 2 * kTrickBlock) < shared_->capacity - TimeShiftShared::kMargin;
+  };
   while (trick_.OutputCount() < static_cast<uint32_t>(length)) {
-    // A refused step back also ends the push: R must keep naming the ring's read offset.
-    if (atOldest() || !files.SeekBack(2 * kTrickBlock)) {
+    if (atOldest() || !canStepBack()) {
       *ended = true;
       // Normal play goes on after the block last shown.
-      uint64_t resume = std::min<uint64_t>(position_ + kTrickBlock, shared_->written);
-      if (files.Seek(resume % shared_->capacity)) position_ = resume;
+      position_ = std::min<uint64_t>(position_ + kTrickBlock, shared_->written);
       return S_OK;
     }
     position_ -= 2 * kTrickBlock;
     uint32_t got = 0;
-    bool ok = files.Read(transfer_.data(), kTrickBlock, &got);
+    bool ok = shared_->ReadAt(position_, transfer_.data(), kTrickBlock, &got);
     position_ += got;
     if (!ok) return E_FAIL;
     trick_.FeedBackward(transfer_.data(), kTrickBlock);

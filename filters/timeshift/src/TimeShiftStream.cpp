@@ -81,7 +81,7 @@ bool CTimeShiftStream::SetCapacity(uint64_t capacity) {
   std::lock_guard<std::mutex> c(controlLock_);
   bool now = false;
   reader_.WithLock([&] {
-    now = !shared_.active || shared_.files.SetCapacity(capacity);
+    now = !shared_.active || shared_.Resize(capacity);
     if (now) shared_.capacity = capacity;
   });
   pendingCapacity_ = now ? 0 : capacity;

@@ -13,11 +13,9 @@ bool CTimeShiftStream::StartTimeShift() {
   if (!source) return false;
   bool opened = false;
   reader_.WithLock([&] {
-    if (pendingCapacity_) shared_.capacity = pendingCapacity_;
+    shared_.Reset(pendingCapacity_ ? pendingCapacity_ : shared_.capacity.load());
     pendingCapacity_ = 0;
-    shared_.files.SetCapacity(shared_.capacity);
     opened = shared_.files.Open(BasePath().c_str());
-    shared_.written = 0;
   });
   if (!opened) return false;
   reader_.Restart();
@@ -87,12 +85,9 @@ bool CTimeShiftStream::StoreBlock(const BYTE* block, HANDLE stop) {
   DWORD wait = kWriteRetryMs;
   while (done < kWriterBlock) {
     uint32_t n = 0;
-    bool ok = shared_.files.Write(block + done, kWriterBlock - done, &n);
+    bool ok = shared_.Append(block + done, kWriterBlock - done, &n);
     done += n;
-    if (n) {
-      shared_.written += n;
-      reader_.Notify();
-    }
+    if (n) reader_.Notify();
     if (ok) {
       if (writeFailing_.exchange(false)) OutputDebugStringA("Time-shift writing resumed\n");
       wait = kWriteRetryMs;

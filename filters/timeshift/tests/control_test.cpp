@@ -144,6 +144,44 @@ TEST_F(StreamStateTest, StarvedReadReportsNothingRead) {
   EXPECT_EQ(buf[0], 0xEE);
 }
 
+// An upstream that answers its first read with a given result, writing part
+// of the buffer as a short read may, and then serves byte n as n * 7.
+class FirstReadFails final : public filtertest::SyncReader {
+ public:
+  explicit FirstReadFails(HRESULT first) : first_(first) {}
+  STDMETHODIMP SyncRead(LONGLONG position, LONG length, BYTE* buffer) override {
+    for (LONG i = 0; i < length / 2; ++i) buffer[i] = 0x11;
+    if (reads_++ == 0) return first_;
+    for (LONG i = 0; i < length; ++i) buffer[i] = static_cast<BYTE>((position + i) * 7);
+    return S_OK;
+  }
+
+ private:
+  HRESULT first_;
+  int reads_ = 0;
+};
+
+// Pass-through reports only what the upstream delivered: a read it answers
+// with S_FALSE (short, or nothing on the air yet) or an error gives no bytes
+// and that answer, and the next read goes on at the same byte.
+TEST(PassThroughTest, AReadTheUpstreamDidNotDeliverGivesNoBytes) {
+  for (HRESULT first : {S_FALSE, VFW_E_WRONG_STATE, E_FAIL}) {
+    SCOPED_TRACE(first);
+    FirstReadFails reader(first);
+    CTimeShiftStream stream(1 << 20);
+    stream.SetSource(std::make_shared<CUpstreamReader>(&reader));
+    std::vector<BYTE> buf(0x100, 0xEE);
+    LONG actual = -1;
+    stream.Lock();
+    EXPECT_EQ(stream.Read(buf.data(), 0x100, &actual), first);
+    EXPECT_EQ(actual, 0);
+    EXPECT_EQ(stream.Read(buf.data(), 0x100, &actual), S_OK);
+    stream.Unlock();
+    ASSERT_EQ(actual, 0x100);
+    for (int i = 0; i < 0x100; ++i) ASSERT_EQ(buf[i], static_cast<BYTE>(i * 7)) << "byte " << i;
+  }
+}
+
 // A read waiting for data holds no lock the control side needs: a move, a
 // capacity change and the end of time-shift answer at once, and a move or
 // the end also ends the read.
@@ -190,13 +228,13 @@ TEST(ReadWaitTest, ControlCallsAnswerWhileAReadWaitsAndEndIt) {
 
 TEST_F(StreamStateTest, CapacityChangeWaitsWhileTheRingHasWrapped) {
   Start(2 << 20);
-  ASSERT_TRUE(filtertest::WaitUntil([&] { return stream_.FileSet().Wrapped(); }));
+  ASSERT_TRUE(filtertest::WaitUntil([&] { return stream_.Written() > stream_.Capacity(); })) << "wrapped";
   EXPECT_FALSE(stream_.SetCapacity(8 << 20)) << "deferred";
   EXPECT_EQ(stream_.Capacity(), 2u << 20);
   stream_.EndTimeShift();
   EXPECT_EQ(stream_.Capacity(), 8u << 20) << "in effect from the next start";
   ASSERT_TRUE(stream_.StartTimeShift());
-  EXPECT_EQ(stream_.FileSet().Capacity(), 8u << 20);
+  EXPECT_EQ(stream_.Capacity(), 8u << 20);
 }
 
 TEST_F(StreamStateTest, EndJoinsTheWriterAndDeletesTheFiles) {

@@ -290,4 +290,42 @@ TEST_F(LiveGraphTest, RestartGraphReturnsToLive) {
   EXPECT_TRUE(Contiguous(data, before, at));
 }
 
+// With nothing left to take "Stream Out", the render of a seek and of the
+// return to live fails. Both still do every step and restart the graph, and
+// answer the failure: the graph shows no picture.
+class NoSinkGraphTest : public LiveGraphTest {
+ protected:
+  void TimeShiftWithoutTheSink() {
+    ASSERT_EQ(control_->Run(), S_OK);
+    WaitReceived(100 * 1024);
+    ASSERT_EQ(control_->Pause(), S_OK);
+    WaitSinkIdle();
+    WaitClock(500);
+    ASSERT_EQ(graph_->RemoveFilter(sink_), S_OK);
+  }
+  OAFilterState GraphState() {
+    OAFilterState s = -1;
+    control_->GetState(0, &s);
+    return s;
+  }
+};
+
+TEST_F(NoSinkGraphTest, SeekMovesAndRestartsButAnswersTheFailedRender) {
+  TimeShiftWithoutTheSink();
+  ASSERT_EQ(tsc_->Seek(1000), VFW_E_CANNOT_RENDER);
+  LONGLONG played = -1;
+  tsc_->GetPlayPosition(&played);
+  EXPECT_EQ(played, 1000);
+  EXPECT_EQ(State(), 1) << "time-shift goes on";
+  EXPECT_EQ(GraphState(), State_Paused) << "restarted as it was";
+}
+
+TEST_F(NoSinkGraphTest, RestartGraphEndsTimeShiftAndRunsButAnswersTheFailedRender) {
+  TimeShiftWithoutTheSink();
+  EXPECT_EQ(tsc_->RestartGraph(), VFW_E_CANNOT_RENDER);
+  EXPECT_EQ(State(), 0);
+  EXPECT_EQ(RingFiles(home_.Path()), 0u);
+  EXPECT_EQ(GraphState(), State_Running);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <climits>
 #include <vector>
 
+#include "drivers/dvb_splitter.h"
 #include "dshow/uuids.h"
 #include "filtertest/graph_test.h"
 #include "live_filters.h"
@@ -95,6 +96,20 @@ class CFileLikeSource final : public CBaseFilter {
   uint64_t seed_;
   Pin pin_;
 };
+
+// The types a pin lists, in order.
+std::vector<CMediaType> Listed(IPin* pin) {
+  std::vector<CMediaType> out;
+  IEnumMediaTypes* e = nullptr;
+  if (FAILED(pin->EnumMediaTypes(&e)) || !e) return out;
+  AM_MEDIA_TYPE* mt = nullptr;
+  while (e->Next(1, &mt, nullptr) == S_OK) {
+    out.emplace_back(*mt);
+    DeleteMediaType(mt);
+  }
+  e->Release();
+  return out;
+}
 
 // A sink whose "Input" takes the one major type it is given and counts the
 // ends of stream that reach it.
@@ -432,6 +447,41 @@ TEST_F(PinsTest, ReconnectingStartsAnewAndDisconnectingTakesTheOutputDown) {
 
   ASSERT_EQ(graph_->ConnectDirect(second->OutPin(), ts_->GetPin(0), nullptr), S_OK);
   EXPECT_EQ(ReadOut(200), Aired(1 << 20, 200));
+}
+
+// "Stream Out" lists the input's type, because the demultiplexer's "Input"
+// lists none: two pins that list nothing find no type to connect with. Its
+// reader answers the fixed total for both lengths, so a puller that reads the
+// available count gets a defined one.
+TEST_F(PinsTest, TheSplitterConnectsWithTheTypeStreamOutLists) {
+  CFileLikeSource* source = NewSource(true, 0, L"Source");
+  ASSERT_EQ(graph_->ConnectDirect(source->OutPin(), ts_->GetPin(0), nullptr), S_OK);
+  std::vector<CMediaType> listed = Listed(ts_->GetPin(1));
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(*listed[0].Type(), MEDIATYPE_Stream);
+  EXPECT_EQ(*listed[0].Subtype(), MEDIASUBTYPE_MPEG2_PROGRAM);
+
+  IBaseFilter* splitter = nullptr;
+  ASSERT_EQ(drivers::CreateDvbSplitter(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&splitter)), S_OK);
+  ASSERT_EQ(Add(splitter, L"DVB TS Splitter"), S_OK);
+  splitter->Release();
+  IPin* input = nullptr;
+  ASSERT_EQ(splitter->FindPin(L"Input", &input), S_OK);
+  EXPECT_TRUE(Listed(input).empty());
+  EXPECT_EQ(graph_->ConnectDirect(ts_->GetPin(1), input, nullptr), S_OK);
+  AM_MEDIA_TYPE mt{};
+  ASSERT_EQ(input->ConnectionMediaType(&mt), S_OK);
+  EXPECT_EQ(mt.subtype, MEDIASUBTYPE_MPEG2_PROGRAM);
+  FreeMediaType(mt);
+  input->Release();
+
+  IAsyncReader* reader = nullptr;
+  ASSERT_EQ(ts_->GetPin(1)->QueryInterface(IID_IAsyncReader, reinterpret_cast<void**>(&reader)), S_OK);
+  LONGLONG total = -1, available = -1;
+  EXPECT_EQ(reader->Length(&total, &available), S_OK);
+  EXPECT_EQ(total, 0xD600000000LL);
+  EXPECT_EQ(available, total);
+  reader->Release();
 }
 
 }  // namespace

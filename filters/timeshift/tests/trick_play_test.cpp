@@ -58,12 +58,14 @@ std::vector<std::vector<uint8_t>> Pieces(const std::vector<uint8_t>& out) {
 class TrickPlayTest : public sarn::test::HomeTest {
  protected:
   void SetUp() override {
-    stream_.SetCapacity(16 << 20);
+    stream_.SetCapacity(Capacity());
     stream_.SetSource(std::make_shared<CUpstreamReader>(&reader_));
     ASSERT_TRUE(stream_.StartTimeShift());
     uint64_t whole = fixture_.bytes.size() / CTimeShiftStream::kWriterBlock * CTimeShiftStream::kWriterBlock;
     ASSERT_TRUE(filtertest::WaitUntil([&] { return stream_.Written() == whole; }));
   }
+
+  virtual uint64_t Capacity() const { return 16 << 20; }
 
   // Reads while the push lasts; a read after which the push has ended may
   // carry normal bytes and is left out.
@@ -127,9 +129,31 @@ TEST_F(TrickPlayTest, FastBackwardDeliversWholeIFramesLastFirst) {
   }
 }
 
-// A push ended by its caller may leave half a frame staged; the next push,
-// from another place, must not splice it onto its own bytes.
-TEST(TrickRingTest, NewPushDropsTheFrameTheLastOneLeftHalfStaged) {
+// A ring that has wrapped over the start of the recording: pushes read across
+// the wrap, forward from the oldest byte of the window and backward down to it.
+class WrappedTrickPlayTest : public TrickPlayTest {
+ protected:
+  uint64_t Capacity() const override { return CTimeShiftStream::kMargin + fixture_.bytes.size() / 2; }
+};
+
+TEST_F(WrappedTrickPlayTest, PushesStayInTheWindowAcrossTheWrap) {
+  ASSERT_GT(stream_.Written(), stream_.Capacity()) << "wrapped";
+  const uint64_t window = stream_.Capacity() - CTimeShiftStream::kMargin;
+  auto forward = Frames(Push(kPushForward, 1, 0));
+  ASSERT_GT(forward.size(), 20u);
+  for (size_t i = 1; i < forward.size(); ++i) EXPECT_EQ(forward[i], forward[i - 1] + 1);
+  EXPECT_GT(forward[0], 30) << "the first half of the recording is overwritten";
+  auto backward = Frames(Push(kPushBackward, 0, window - 0x10000));
+  ASSERT_GT(backward.size(), 10u);
+  for (size_t i = 1; i < backward.size(); ++i) EXPECT_LT(backward[i], backward[i - 1]);
+  EXPECT_GE(backward.back(), forward[0]) << "nothing from before the window";
+  EXPECT_GE(stream_.ReadTotal(), stream_.WindowStart());
+}
+
+// A push ended by its caller may leave half a frame staged and frames not yet
+// taken; the next push, from another place, must neither splice the half
+// frame onto its own bytes nor show the old frames (the last one cut) first.
+TEST(TrickRingTest, NewPushDropsWhatTheLastOneLeftStagedOrUntaken) {
   filtertest::ClockPump pump(1);
   Fixture f(6);
   auto at = [&](int k) {
@@ -139,11 +163,12 @@ TEST(TrickRingTest, NewPushDropsTheFrameTheLastOneLeftHalfStaged) {
   CTimeShiftRing ring;
   ring.Reset(1);
   ring.FeedForward(f.bytes.data(), static_cast<uint32_t>(at(2) + 1000));  // ends inside I-frame 2
-  std::vector<uint8_t> out(ring.OutputCount());
-  ASSERT_TRUE(ring.Take(out.data(), static_cast<uint32_t>(out.size())));
   std::vector<uint8_t> want = f.iframes[0];
   want.insert(want.end(), f.iframes[1].begin(), f.iframes[1].end());
-  EXPECT_EQ(out, want);
+  ASSERT_EQ(ring.OutputCount(), want.size());
+  std::vector<uint8_t> out(f.iframes[0].size() + 100);  // I-frame 1 is left, cut
+  ASSERT_TRUE(ring.Take(out.data(), static_cast<uint32_t>(out.size())));
+  EXPECT_TRUE(std::equal(out.begin(), out.end(), want.begin()));
 
   ring.Reset(1);
   size_t from = at(4) - 5000;  // inside the B-picture before I-frame 4

@@ -29,14 +29,13 @@ SARN_CHILD(RingOnAFullDisk) {
   win32::SetHomeFolder(args.at(0));
   if (!sarn::test::LimitFileSize(kFileLimit)) return 2;
 
-  CTimeShiftFileSet ring(1 << 20, 0x100000);
-  ring.SetCapacity(4 << 20);
+  CTimeShiftFileSet ring(1 << 20);
   if (!ring.Open("C:\\timeshift")) return 3;
   std::vector<uint8_t> block(40000, 1);
   uint32_t written = 0;
-  if (!ring.Write(block.data(), 40000, &written) || !ring.Write(block.data(), 40000, &written)) return 4;
-  if (ring.Write(block.data(), 40000, &written)) return 5;  // the failure is reported
-  if (written != kFileLimit - 80000 || ring.WriteOffset() != kFileLimit) return 6;
+  if (!ring.WriteAt(0, block.data(), 40000, &written) || !ring.WriteAt(40000, block.data(), 40000, &written)) return 4;
+  if (ring.WriteAt(80000, block.data(), 40000, &written)) return 5;  // the failure is reported
+  if (written != kFileLimit - 80000) return 6;
   ring.DeleteFiles();
 
   // The writer counts only stored bytes, tells its owner once, keeps trying
@@ -52,7 +51,7 @@ SARN_CHILD(RingOnAFullDisk) {
   if (!filtertest::WaitUntil([&] { return stream.Written() == kFileLimit; })) return 8;
   uint64_t wait = win32::ClockMs() + 5000;
   filtertest::WaitUntil([&] { return win32::ClockMs() >= wait; });
-  if (stream.Written() != kFileLimit || stream.FileSet().WriteOffset() != kFileLimit) return 9;
+  if (stream.Written() != kFileLimit) return 9;
   if (failures != 1 || !stream.WriteFailing()) return 10;
   if (!sarn::test::LiftFileSizeLimit()) return 11;  // the disk has room again
   if (!filtertest::WaitUntil([&] { return stream.Written() > 2 * kFileLimit; })) return 12;

@@ -22,7 +22,9 @@ struct ITimeShiftControl : public IUnknown {
   // Free bytes of a fixed drive less 100 MiB (0 at 300 MiB or less); E_FAIL and 0 otherwise.
   STDMETHOD(GetFreeSpace)(const char* path, LONGLONG* freeBytes) PURE;
   // Moves the play position, restarting the graph; E_FAIL outside time-shift or
-  // during a push, E_INVALIDARG beyond the buffered length.
+  // during a push, E_INVALIDARG for a negative position, S_OK (nothing done)
+  // beyond the buffered length. Once started it stops, moves, renders and
+  // restarts whatever each step answers, and answers the first failure.
   STDMETHOD(Seek)(LONGLONG position) PURE;
   STDMETHOD(GetPlayPosition)(LONGLONG* position) PURE;  // the play position, 0 when before the window
   STDMETHOD(GetBufferedLength)(LONGLONG* length) PURE;  // bytes held, at most the buffer size
@@ -31,7 +33,8 @@ struct ITimeShiftControl : public IUnknown {
   // from the next start of time-shift; E_INVALIDARG for a size of 0 or less.
   STDMETHOD(SetBufferSize)(LONGLONG size) PURE;
   STDMETHOD(GetState)(LONG* state) PURE;  // 1 while time-shifting
-  // Ends time-shift and plays live again; E_FAIL when "Stream In" is not connected.
+  // Ends time-shift and plays live again; E_FAIL when "Stream In" is not
+  // connected, else the first failure of the stop, the render and the run.
   STDMETHOD(RestartGraph)() PURE;
   // Starts a fast forward; rule non-zero: forward extraction rule, 0: backward rule.
   STDMETHOD(StartPushForward)(LONG rule) PURE;

@@ -1,7 +1,7 @@
 // The read side of the time-shift stream: the play position R in the writer's
 // byte count, the push mode and trick-play ring, and the wait for data. The
-// writer's count W and the file ring are the stream's; this object only reads
-// them. Every member is used under its own lock, which a read waiting for
+// writer's count W and the ring's files are shared; this object only reads
+// them, at R. Every member is used under its own lock, which a read waiting for
 // data releases, so that moves, flushes and the end of time-shift answer at once.
 #pragma once
 
@@ -12,27 +12,11 @@
 #include <vector>
 
 #include "dshow/wxutil.h"
-#include "timeshift/TimeShiftFileSet.h"
 #include "timeshift/TimeShiftRing.h"
+#include "timeshift/TimeShiftShared.h"
 #include "win32/clock_condition.h"
 
 enum PushMode { kPushBackward = 0, kPushForward = 1, kPushNone = 2 };
-
-// What the writer side owns and the reader looks at.
-struct TimeShiftShared {
-  static constexpr uint64_t kMargin = 0x100000;  // never played back: the writer's next MiB
-
-  explicit TimeShiftShared(uint64_t fileSize) : files(fileSize, kMargin) {}
-  uint64_t WindowStart() const {  // total position of the oldest byte that can be played back
-    uint64_t w = written, window = capacity - kMargin;
-    return w > window ? w - window : 0;
-  }
-
-  std::atomic<uint64_t> written{0};  // W: bytes stored since time-shift started
-  std::atomic<uint64_t> capacity{0x6000000};
-  std::atomic<bool> active{false};
-  CTimeShiftFileSet files;
-};
 
 class CTimeShiftReader {
  public:
@@ -54,8 +38,8 @@ class CTimeShiftReader {
   // Back to the start of a fresh ring: R = 0, no push.
   void Restart();
   uint64_t Position() const { return position_; }
-  // R = window start + position (at most W); a waiting read ends. False when
-  // the ring cannot seek there.
+  // R = window start + position (at most W); a waiting read ends. False
+  // (nothing moved) when the ring is not open.
   bool MoveTo(uint64_t position);
   // When W - R exceeds C - slack, moves R to the window start; a push goes on
   // from there with nothing of the skipped bytes staged. True when it moved.

@@ -1,16 +1,21 @@
 #include "win32/process.h"
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <system_error>
 
 #include "win32/handle.h"
 #include "win32/home.h"
+#include "win32/thread.h"
 
 namespace win32 {
 namespace {
@@ -52,6 +57,25 @@ ProcessState& Ready() {
   ProcessState& st = State();
   if (!st.set) Record(&st, ExecutableStem(), {});
   return st;
+}
+
+class ProcessObject final : public KernelObject {
+ public:
+  explicit ProcessObject(pid_t id) : pid(id) {}
+  const pid_t pid;
+};
+
+bool Exists(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+
+// An ended process stays in the table as a zombie until its parent reaps it.
+bool Running(pid_t pid) {
+  if (!Exists(pid)) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  size_t close = line.rfind(')');
+  char state = close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 'R';
+  return state != 'Z' && state != 'X';
 }
 
 bool NeedsQuotes(const std::string& a) {
@@ -160,6 +184,41 @@ DWORD GetPriorityClass(HANDLE process) {
 void ExitProcess(UINT code) {
   std::fflush(nullptr);
   _exit(static_cast<int>(code));
+}
+
+HANDLE OpenProcess(DWORD, BOOL, DWORD processId) {
+  const auto pid = static_cast<pid_t>(processId);
+  if (pid <= 0 || !win32::Exists(pid)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return win32::NewHandle(std::make_shared<win32::ProcessObject>(pid));
+}
+
+BOOL GetExitCodeProcess(HANDLE process, LPDWORD code) {
+  if (!code) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (process == GetCurrentProcess()) {
+    *code = STILL_ACTIVE;
+    return TRUE;
+  }
+  auto p = win32::LookupHandleAs<win32::ProcessObject>(process);
+  if (!p) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (win32::Running(p->pid)) {
+    *code = STILL_ACTIVE;
+    return TRUE;
+  }
+  // A child's status is read without reaping it: whoever waits for it still can.
+  siginfo_t info{};
+  *code = 0;
+  if (waitid(P_PID, static_cast<id_t>(p->pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == p->pid)
+    *code = info.si_code == CLD_EXITED ? static_cast<DWORD>(info.si_status) : 128u + info.si_status;
+  return TRUE;
 }
 
 void GetStartupInfoA(LPSTARTUPINFOA info) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/thread.h"  // STILL_ACTIVE
 #include "win32/types.h"
 
 #define NORMAL_PRIORITY_CLASS 0x00000020
@@ -15,6 +16,9 @@
 #define ABOVE_NORMAL_PRIORITY_CLASS 0x00008000
 
 #define STARTF_USESHOWWINDOW 0x00000001
+
+#define PROCESS_QUERY_INFORMATION 0x0400
+#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
 
 struct STARTUPINFOA {
   DWORD cb;
@@ -76,3 +80,11 @@ DWORD GetPriorityClass(HANDLE process);
 [[noreturn]] void ExitProcess(UINT code);
 // A window shown in the default way, no standard handles.
 void GetStartupInfoA(LPSTARTUPINFOA info);
+// A handle (CloseHandle) on the process with the id, one that ended but was
+// not yet reaped included; NULL with ERROR_INVALID_PARAMETER when there is none.
+// Processes of other users count: the access asked for is not checked.
+HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId);
+// STILL_ACTIVE while the process runs; once it has ended, its exit code when
+// it is a child of this process, else 0. FALSE with ERROR_INVALID_HANDLE for
+// anything but a process handle (GetCurrentProcess() included: always STILL_ACTIVE).
+BOOL GetExitCodeProcess(HANDLE process, LPDWORD code);
