@@ -122,6 +122,11 @@ bool Shown(Display* x, const char* title) {
 }
 #endif
 
+// The tests below skip only where an installed Xvfb cannot start.
+TEST(Host, XvfbIsInstalled) {
+  EXPECT_EQ(access("/usr/bin/Xvfb", X_OK), 0) << "no /usr/bin/Xvfb (scripts/setup installs xvfb)";
+}
+
 TEST(Host, WindowAppearsAndAClickReachesTheWindowBelow) {
 #ifndef SARN_HAVE_XTEST
   GTEST_SKIP() << "built without XTest";
