@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <set>
 
+#include "Pieces.h"
 #include "win32/file.h"
 #include "win32/find.h"
 #include "win32/folders.h"
@@ -156,37 +157,40 @@ bool CTimeShiftFileSet::Open(const char* basePath) {
   return false;
 }
 
+// op(handle, offset into the caller's bytes, count, *moved, position) is the
+// ReadFile or WriteFile of one piece; a piece moved short fails.
+template <class Op>
+bool CTimeShiftFileSet::Transfer(uint64_t offset, uint32_t length, bool create, uint32_t* done, Op op) {
+  *done = 0;
+  if (!IsOpen()) return false;
+  return timeshift::EachPiece(offset, length, fileSize_, done,
+                              [&](uint64_t number, uint64_t at, uint32_t from, uint32_t n, uint32_t* moved) {
+                                HANDLE h = File(static_cast<uint32_t>(number), create);
+                                OVERLAPPED o = At(at);
+                                DWORD m = 0;
+                                bool ok = h != INVALID_HANDLE_VALUE && op(h, from, n, &m, &o) && m == n;
+                                *moved = m;
+                                return ok;
+                              });
+}
+
 bool CTimeShiftFileSet::WriteAt(uint64_t offset, const void* data, uint32_t length, uint32_t* written) {
   uint32_t done = 0;
-  bool ok = IsOpen();
   const auto* p = static_cast<const uint8_t*>(data);
-  while (ok && done < length) {
-    const uint64_t at = offset + done, pos = at % fileSize_;
-    const uint64_t n = std::min<uint64_t>(length - done, fileSize_ - pos);
-    HANDLE h = File(static_cast<uint32_t>(at / fileSize_), true);
-    OVERLAPPED o = At(pos);
-    DWORD w = 0;
-    ok = h != INVALID_HANDLE_VALUE && WriteFile(h, p + done, static_cast<DWORD>(n), &w, &o) && w == n;
-    done += w;
-  }
+  bool ok = Transfer(offset, length, true, &done, [p](HANDLE h, uint32_t from, DWORD n, DWORD* m, OVERLAPPED* o) {
+    return WriteFile(h, p + from, n, m, o);
+  });
   if (written) *written = done;
   return ok;
 }
 
+// A file not there, or shorter: never written, or an error.
 bool CTimeShiftFileSet::ReadAt(uint64_t offset, void* buffer, uint32_t length, uint32_t* read) {
   uint32_t done = 0;
-  bool ok = IsOpen();
   auto* p = static_cast<uint8_t*>(buffer);
-  while (ok && done < length) {
-    const uint64_t at = offset + done, pos = at % fileSize_;
-    const uint64_t n = std::min<uint64_t>(length - done, fileSize_ - pos);
-    HANDLE h = File(static_cast<uint32_t>(at / fileSize_), false);
-    OVERLAPPED o = At(pos);
-    DWORD r = 0;
-    // Not there: never written, or an error.
-    ok = h != INVALID_HANDLE_VALUE && ReadFile(h, p + done, static_cast<DWORD>(n), &r, &o) && r == n;
-    done += r;
-  }
+  bool ok = Transfer(offset, length, false, &done, [p](HANDLE h, uint32_t from, DWORD n, DWORD* m, OVERLAPPED* o) {
+    return ReadFile(h, p + from, n, m, o);
+  });
   if (read) *read = done;
   return ok;
 }

@@ -1,40 +1,26 @@
 #include "timeshift/TimeShiftShared.h"
 
-#include <algorithm>
+#include "Pieces.h"
+
+using timeshift::EachPiece;
 
 bool TimeShiftShared::Append(const BYTE* data, uint32_t length, uint32_t* stored) {
   std::lock_guard<std::mutex> l(writeLock_);
   const uint64_t c = capacity;
-  uint32_t done = 0;
-  bool ok = true;
-  while (ok && done < length) {
-    const uint64_t at = (written + done) % c;
-    const auto n = static_cast<uint32_t>(std::min<uint64_t>(length - done, c - at));
-    uint32_t w = 0;
-    ok = files.WriteAt(at, data + done, n, &w);
-    done += w;
-  }
-  written += done;
+  bool ok = EachPiece(written, length, c, stored, [&](uint64_t, uint64_t at, uint32_t from, uint32_t n, uint32_t* moved) {
+    return files.WriteAt(at, data + from, n, moved);
+  });
+  written += *stored;
   // A block that ends at a file end opens the next file at once; a failure shows on the next write.
   const uint64_t end = written % c;
-  if (ok && done > 0 && end != 0 && end % files.FileSize() == 0) files.Prepare(end);
-  *stored = done;
+  if (ok && *stored > 0 && end != 0 && end % files.FileSize() == 0) files.Prepare(end);
   return ok;
 }
 
 bool TimeShiftShared::ReadAt(uint64_t position, BYTE* buffer, uint32_t length, uint32_t* read) {
-  const uint64_t c = capacity;
-  uint32_t done = 0;
-  bool ok = true;
-  while (ok && done < length) {
-    const uint64_t at = (position + done) % c;
-    const auto n = static_cast<uint32_t>(std::min<uint64_t>(length - done, c - at));
-    uint32_t r = 0;
-    ok = files.ReadAt(at, buffer + done, n, &r);
-    done += r;
-  }
-  *read = done;
-  return ok;
+  return EachPiece(position, length, capacity, read, [&](uint64_t, uint64_t at, uint32_t from, uint32_t n, uint32_t* moved) {
+    return files.ReadAt(at, buffer + from, n, moved);
+  });
 }
 
 bool TimeShiftShared::Resize(uint64_t c) {

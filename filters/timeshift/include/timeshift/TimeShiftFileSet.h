@@ -50,6 +50,8 @@ class CTimeShiftFileSet {
 
  private:
   HANDLE File(uint32_t number, bool create);  // INVALID_HANDLE_VALUE when not there or not made
+  template <class Op>
+  bool Transfer(uint64_t offset, uint32_t length, bool create, uint32_t* done, Op op);  // across file ends
 
   const uint64_t fileSize_;
   std::string basePath_;
