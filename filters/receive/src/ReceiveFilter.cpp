@@ -108,12 +108,20 @@ STDMETHODIMP CReceiveFilter::Seek(LONGLONG position) {
   }
   if (control.p) control.p->Stop();
   StopAndDisconnect();
-  if (!stream_.MoveTo(position)) return E_FAIL;
-  if (!builder.p) return S_OK;
-  HRESULT hr = builder.p->Render(&output_);
-  filters::RenderDecoderSecondOutput(builder.p);
-  if (control.p) control.p->Run();
-  return FAILED(hr) ? hr : S_OK;
+  const bool moved = stream_.MoveTo(position);
+  Rerender(builder.p, control.p, true);
+  return moved ? S_OK : E_FAIL;
+}
+
+void CReceiveFilter::Rerender(IGraphBuilder* builder, IMediaControl* control, bool decoder) {
+  if (!builder) return;
+  builder->Render(&output_);
+  if (decoder) filters::RenderDecoderSecondOutput(builder);
+  if (control) control->Run();
+  // The caller takes the restart as done whatever the graph answered; with
+  // "Output" left unconnected nothing reads the file again, so its playback
+  // ends the way the file's end does, which the player polls for.
+  if (!output_.IsConnected() && stream_.HasFile()) stream_.MarkEnded();
 }
 
 STDMETHODIMP CReceiveFilter::GetLength(LONGLONG* length) {
@@ -158,8 +166,7 @@ HRESULT CReceiveFilter::StopTrick(CReceiveTrickPlay::Mode mode, LONG reachedEnd)
     peer->Release();
   }
   builder.p->Disconnect(&output_);
-  builder.p->Render(&output_);
-  if (control.p) control.p->Run();
+  Rerender(builder.p, control.p, false);
   return S_OK;
 }
 
@@ -167,7 +174,4 @@ STDMETHODIMP CReceiveFilter::StartRecord(const char* path, LONG mode, LONG) {
   return stream_.StartRecord(path, mode);
 }
 
-STDMETHODIMP CReceiveFilter::StopRecord() {
-  HRESULT hr = stream_.StopRecord();
-  return hr;
-}
+STDMETHODIMP CReceiveFilter::StopRecord() { return stream_.StopRecord(); }

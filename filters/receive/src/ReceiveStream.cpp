@@ -158,7 +158,6 @@ bool CReceiveStream::MoveTo(LONGLONG position) {
 
 HRESULT CReceiveStream::StartTrick(CReceiveTrickPlay::Mode mode) {
   std::lock_guard<std::mutex> l(state_);
-  if (!file_) return E_FAIL;
   return trick_.Start(mode) ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -204,8 +203,7 @@ HRESULT CReceiveStream::StopRecord() {
   std::lock_guard<std::mutex> g(recordLock_);
   if (!recording_) return E_FAIL;
   recording_ = false;
-  splitter_.Flush();
-  splitter_.Reset();
+  splitter_.Finish();
   if (writer_.Close()) return S_OK;
   MessageBoxA(nullptr, "The record file handle wasn't closed!", "Error!", MB_OK);
   return E_FAIL;

@@ -22,6 +22,16 @@ void CRecordSplitter::Flush() {
   if (kind_ != Kind::kNone) Current().clear();
 }
 
+void CRecordSplitter::Finish() {
+  if (kind_ != Kind::kNone) {
+    const auto& cur = Current();
+    // A length of 0 is an unbounded packet: it ends where the bytes end.
+    size_t length = cur.size() >= 6 ? (static_cast<size_t>(cur[4]) << 8) | cur[5] : 0;
+    if (cur.size() >= 6 && (length == 0 || cur.size() >= 6 + length)) Flush();
+  }
+  Reset();
+}
+
 void CRecordSplitter::Open(uint8_t id) {
   kind_ = IsVideoId(id) ? Kind::kVideo : Kind::kAudio;
   Current().assign({0x00, 0x00, 0x01, id});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "com/objbase.h"
 #include "filtertest/graph_test.h"
@@ -162,6 +163,50 @@ TEST_F(PlaybackTest, EndingATrickPlayRestartsNormalReadsFromThePosition) {
   EXPECT_TRUE(std::vector<uint8_t>(data.begin() + before, data.end()) ==
               std::vector<uint8_t>(bytes.begin() + 0x40000, bytes.end()))
       << "normal reads go on from the file position";
+}
+
+// A restart of the graph that leaves "Output" unconnected still answers S_OK
+// (the player never reads the answer); the file then counts as ended, so the
+// player's poll of the end flag closes the playback instead of waiting on a
+// graph that will never read again.
+TEST_F(PlaybackTest, ARestartThatCannotRenderAnswersSuccessAndEndsThePlayback) {
+  Record(0x200000);
+  IReceiveSettings* settings = nullptr;
+  ASSERT_EQ(rcv_->NonDelegatingQueryInterface(IID_IReceiveSettings, reinterpret_cast<void**>(&settings)), S_OK);
+  constexpr LONGLONG kAt = 0x40000;
+  struct Case {
+    const char* call;
+    std::function<HRESULT()> restart;
+  } cases[] = {
+      {"Seek", [&] { return rc_->Seek(kAt); }},
+      {"StopFastForward(0)",
+       [&] {
+         EXPECT_EQ(rc_->StartFastForward(), S_OK);
+         return rc_->StopFastForward(0);
+       }},
+      {"StopFastBackward(0)",
+       [&] {
+         EXPECT_EQ(rc_->StartFastBackward(), S_OK);
+         return rc_->StopFastBackward(0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    ASSERT_EQ(rc_->LoadFile("C:\\rec.mpg"), S_OK);
+    settings->SetFlag(1);
+    Connect();
+    ASSERT_TRUE(rcv_->Stream().MoveTo(kAt));
+    settings->SetFlag(2);  // "Output" then offers and accepts no type: nothing connects to it
+    EXPECT_EQ(c.restart(), S_OK);
+    EXPECT_FALSE(rcv_->GetPin(0)->IsConnected());
+    LONGLONG pos = -1;
+    rc_->GetPosition(&pos);
+    EXPECT_EQ(pos, kAt);
+    EXPECT_EQ(Ended(), 1);
+    control_->Stop();
+    ASSERT_EQ(rc_->CloseFile(), S_OK);
+  }
+  settings->Release();
 }
 
 TEST_F(PlaybackTest, OutputOffersTheTypeOfTheVideoFlag) {

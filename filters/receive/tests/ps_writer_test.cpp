@@ -266,7 +266,7 @@ TEST_F(WriterTest, SplitterFindsStartCodesWhereverBlocksCutThem) {
     CRecordSplitter splitter(&writer_);
     for (size_t at = 0; at < stream.size(); at += block)
       splitter.Split(stream.data() + at, std::min(block, stream.size() - at));
-    splitter.Flush();
+    splitter.Finish();
     ASSERT_TRUE(writer_.Close());
     Bytes out = Written();
     if (whole.empty()) {
@@ -376,6 +376,41 @@ TEST_F(RecordTest, RawModeWritesThePacketsAsTheyCameAcrossReadBoundaries) {
   Bytes raw = Written("raw.mpg");
   stream.insert(stream.end(), {0x00, 0x00, 0x01, 0xB9});  // the end code closes every non-empty file
   EXPECT_TRUE(raw == stream) << raw.size() << " of " << stream.size();
+}
+
+// The packet still being collected when the recording stops: written when its
+// length field says it is whole (or it has none), dropped when cut short.
+TEST_F(RecordTest, StopWritesTheLastPacketOnlyWhenItIsWhole) {
+  Bytes head;
+  for (int i = 0; i < 3; ++i) {
+    Bytes p = Pes(0xC0, Filler(700 + i), 1000 * i);
+    head.insert(head.end(), p.begin(), p.end());
+  }
+  const Bytes audio = Pes(0xC0, Filler(500), 9000);
+  Bytes unbounded = Pes(0xE0, Filler(3000), 9000);
+  unbounded[4] = unbounded[5] = 0;
+  struct Case {
+    const char* what;
+    const Bytes& last;
+    size_t served;
+    bool kept;
+  } cases[] = {
+      {"whole", audio, audio.size(), true},
+      {"cut short by a byte", audio, audio.size() - 1, false},
+      {"unbounded video", unbounded, unbounded.size() - 100, true},
+      {"cut inside its length field", audio, 5, false},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(record_->StartRecord("C:\\last.mpg", 0, 0), S_OK);
+    Bytes stream = head;
+    stream.insert(stream.end(), c.last.begin(), c.last.begin() + static_cast<ptrdiff_t>(c.served));
+    Serve(stream, 1001);
+    ASSERT_EQ(record_->StopRecord(), S_OK);
+    Bytes want = c.kept ? stream : head;
+    want.insert(want.end(), {0x00, 0x00, 0x01, 0xB9});
+    Bytes got = Written("last.mpg");
+    EXPECT_TRUE(got == want) << c.what << ": " << got.size() << " of " << want.size();
+  }
 }
 
 TEST_F(RecordTest, EveryRecordingOfEveryFilterHasItsNavigationPack) {

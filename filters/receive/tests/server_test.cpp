@@ -50,7 +50,8 @@ TEST_F(KxRcvServerTest, CreatedByClassIdWithItsInterfacesPinAndPage) {
   LONG ended = 0;
   control->GetState(&ended);
   EXPECT_EQ(ended, 1) << "set at construction";
-  EXPECT_EQ(control->StartFastForward(), E_FAIL) << "no file";
+  EXPECT_EQ(control->StartFastForward(), S_OK) << "no file: the push waits for one";
+  EXPECT_EQ(control->StartFastBackward(), S_OK);
   control->Release();
 
   IEnumPins* pins = nullptr;

@@ -206,9 +206,51 @@ TEST_F(TrickPlayTest, DamagedRecordingEndsInBothDirections) {
   EXPECT_TRUE(stream_.Ended());
 }
 
-TEST_F(TrickPlayTest, NeedsAFile) {
-  EXPECT_EQ(stream_.StartTrick(CReceiveTrickPlay::kForward), E_FAIL);
-  EXPECT_EQ(stream_.TrickMode(), CReceiveTrickPlay::kOff);
+// Started with no file, a push plays the next file loaded (the player's
+// answer stays S_OK); a read before that serves the memory ring.
+TEST_F(TrickPlayTest, APushStartedWithoutAFilePlaysTheNextFileLoaded) {
+  const Recording rec = Groups(20);
+  std::vector<uint8_t> expected;
+  for (const auto& f : rec.iframes) expected.insert(expected.end(), f.begin(), f.end());
+  ASSERT_EQ(stream_.StartTrick(CReceiveTrickPlay::kForward), S_OK);
+  EXPECT_EQ(stream_.TrickMode(), CReceiveTrickPlay::kForward);
+  Load(rec.bytes);
+  EXPECT_TRUE(ReadToEnd(0x10000) == expected) << "I-frames only";
+}
+
+// An I-picture header cut by a video packet after its first 6 bytes, the
+// packet's payload running past the block's end: the next block starts at that
+// packet, so no byte before it comes twice.
+TEST_F(TrickPlayTest, FastForwardResumesAtTheCutPacketAndRepeatsNothing) {
+  Recording rec;
+  int k = 0;
+  while (rec.bytes.size() < CReceiveTrickPlay::kBlock - 40000) rec.Group(k++, 30000);
+  rec.Pack();
+  const size_t header = rec.Code(0x00);
+  rec.bytes.insert(rec.bytes.end(), {0x12, 0x08});  // temporal reference, I-picture
+  const size_t payload = rec.VideoPacket();
+  rec.bytes.insert(rec.bytes.end(), {0xFF, 0xF8});
+  rec.Data(60000);
+  const size_t end = rec.Size();
+  ASSERT_GT(end, CReceiveTrickPlay::kBlock);
+  rec.Pack();
+  for (int n = 0; n < 3; ++n) rec.Group(k + n, 30000);
+  const std::vector<std::vector<uint8_t>> after(rec.iframes.end() - 3, rec.iframes.end());
+  Tail(rec);
+  Load(rec.bytes);
+
+  std::vector<uint8_t> expected;
+  for (int n = 0; n < k; ++n) expected.insert(expected.end(), rec.iframes[n].begin(), rec.iframes[n].end());
+  expected.insert(expected.end(), rec.bytes.begin() + header, rec.bytes.begin() + header + 6);
+  expected.insert(expected.end(), rec.bytes.begin() + payload, rec.bytes.begin() + end);
+  for (const auto& f : after) expected.insert(expected.end(), f.begin(), f.end());
+  for (DWORD chunk : {997u, 0x10000u}) {
+    ASSERT_TRUE(stream_.MoveTo(0));
+    ASSERT_EQ(stream_.StartTrick(CReceiveTrickPlay::kForward), S_OK);
+    auto out = ReadToEnd(chunk);
+    EXPECT_TRUE(out == expected) << chunk << ": " << out.size() << " of " << expected.size();
+    stream_.StopTrick(CReceiveTrickPlay::kForward);
+  }
 }
 
 }  // namespace

@@ -62,6 +62,10 @@ class CRecordSplitter {
   void Reset();  // forgets the packet being collected
   void Split(const uint8_t* data, size_t length);
   void Flush();  // hands on the packet being collected
+  // The end of the bytes: hands on the packet being collected unless its
+  // length field says bytes are missing (a packet cut short is dropped), then
+  // forgets it.
+  void Finish();
 
  private:
   enum class Kind { kNone, kVideo, kAudio };

@@ -61,11 +61,14 @@ class CReceiveFilter final : private CReceiveStreamHolder,
   // IReceiveControl
   STDMETHODIMP LoadFile(const char* path) override;
   STDMETHODIMP GetPosition(LONGLONG* position) override;
-  STDMETHODIMP Seek(LONGLONG position) override;  // also E_INVALIDARG for a negative position
+  // E_FAIL without a file or when the file cannot move there, E_INVALIDARG for
+  // a negative position; S_OK however the graph's restart went.
+  STDMETHODIMP Seek(LONGLONG position) override;
   STDMETHODIMP GetLength(LONGLONG* length) override;
   STDMETHODIMP GetState(LONG* ended) override;
   STDMETHODIMP CloseFile() override;
-  STDMETHODIMP StartFastForward() override;  // E_FAIL without a file
+  // Without a file the push waits for the next LoadFile; E_OUTOFMEMORY only.
+  STDMETHODIMP StartFastForward() override;
   STDMETHODIMP StopFastForward(LONG reachedEnd) override;
   STDMETHODIMP StartFastBackward() override;
   STDMETHODIMP StopFastBackward(LONG reachedStart) override;
@@ -78,7 +81,10 @@ class CReceiveFilter final : private CReceiveStreamHolder,
   CReceiveOutputPin* OutputPin() { return &output_; }
 
  private:
-  HRESULT StopTrick(CReceiveTrickPlay::Mode mode, LONG reachedEnd);
+  HRESULT StopTrick(CReceiveTrickPlay::Mode mode, LONG reachedEnd);  // always S_OK
+  // Renders "Output" (and with decoder the video decoder's second output) and
+  // runs the graph; a file whose "Output" stays unconnected counts as ended.
+  void Rerender(IGraphBuilder* builder, IMediaControl* control, bool decoder);
 
   CReceiveOutputPin output_;
 };

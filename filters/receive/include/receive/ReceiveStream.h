@@ -55,7 +55,8 @@ class CReceiveStream final : public CAsyncStream {
   // over from there); false without a file.
   bool MoveTo(LONGLONG position);
 
-  // Trick play (E_FAIL without a file, E_OUTOFMEMORY); Stop frees its buffer under the stream lock.
+  // Trick play (E_OUTOFMEMORY only); started without a file it pushes the next
+  // file loaded. Stop frees its buffer under the stream lock.
   HRESULT StartTrick(CReceiveTrickPlay::Mode mode);
   void StopTrick(CReceiveTrickPlay::Mode mode);
   CReceiveTrickPlay::Mode TrickMode() const { return trick_.Current(); }
@@ -71,8 +72,9 @@ class CReceiveStream final : public CAsyncStream {
 
   // Program-stream recording of the bytes served from the ring.
   HRESULT StartRecord(const char* path, LONG mode);  // E_FAIL while recording or when the file cannot be created
-  // E_FAIL when none runs, or (after the message box "The record file handle
-  // wasn't closed!") when the file could not be written whole.
+  // The packet still being collected is written when whole, dropped when cut
+  // short. E_FAIL when none runs, or (after the message box "The record file
+  // handle wasn't closed!") when the file could not be written whole.
   HRESULT StopRecord();
 
  private:
