@@ -9,6 +9,7 @@
 #include "display/display.h"
 #include "display_thread.h"
 #include "keys.h"
+#include "video.h"
 #include "win32/input.h"
 #include "win32/metrics.h"
 
@@ -47,7 +48,7 @@ void Feed(const SDL_Event& e) {
 void Run(HostOptions opt) {
   Host& h = H();
   auto report = [&](bool ok) { h.t.Started(ok); };
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (!StartVideo()) {
     report(false);
     return;
   }

@@ -19,6 +19,7 @@
 #include "gdi/gdi.h"
 #include "display_thread.h"
 #include "keys.h"
+#include "video.h"
 #include "win32/input.h"
 #include "win32/metrics.h"
 #include "win32/rect.h"
@@ -376,7 +377,7 @@ void Run(int fps) {
   State& s = S();
   auto report = [&](bool ok) { s.t.Started(ok); };
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (!StartVideo()) {
     report(false);
     return;
   }

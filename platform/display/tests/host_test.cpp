@@ -17,6 +17,7 @@
 
 #include "display/display.h"
 #include "gdi/gdi.h"
+#include "sarn/temp_home.h"
 #include "win32/input.h"
 #include "win32/menu.h"
 #include "win32/message.h"
@@ -34,6 +35,8 @@
 #include <X11/extensions/shape.h>
 #endif
 
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -104,22 +107,83 @@ void IgnoreGoneWindows() {
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 }
 
-// Whether a viewable top-level window of that title is on the X screen.
-bool Shown(Display* x, const char* title) {
-  Window root, parent, *kids = nullptr;
+// The X top-level window of a title, 0 when none is viewable.
+Window TopLevel(Display* x, const char* title) {
+  Window root, parent, *kids = nullptr, found = 0;
   unsigned n = 0;
-  if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &kids, &n)) return false;
-  bool found = false;
+  if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &kids, &n)) return 0;
   for (unsigned i = 0; i < n && !found; ++i) {
     char* name = nullptr;
     XWindowAttributes a;
-    if (XFetchName(x, kids[i], &name) && name && std::string(name) == title && XGetWindowAttributes(x, kids[i], &a))
-      found = a.map_state == IsViewable;
+    if (XFetchName(x, kids[i], &name) && name && std::string(name) == title && XGetWindowAttributes(x, kids[i], &a) &&
+        a.map_state == IsViewable)
+      found = kids[i];
     if (name) XFree(name);
   }
   if (kids) XFree(kids);
   return found;
 }
+
+// The viewable X top-level window that covers exactly that screen rectangle, 0 when none.
+Window MappedAt(Display* x, const RECT& r) {
+  Window root, parent, *kids = nullptr, found = 0;
+  unsigned n = 0;
+  if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &kids, &n)) return 0;
+  for (unsigned i = 0; i < n && !found; ++i) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(x, kids[i], &a) && a.map_state == IsViewable && a.x == r.left && a.y == r.top &&
+        a.width == r.right - r.left && a.height == r.bottom - r.top)
+      found = kids[i];
+  }
+  if (kids) XFree(kids);
+  return found;
+}
+
+// Whether a point of the window is in its shape.
+bool InShape(Display* x, Window w, int px, int py) {
+  int count = 0, ordering = 0;
+  XRectangle* r = XShapeGetRectangles(x, w, ShapeBounding, &count, &ordering);
+  bool in = false;
+  for (int i = 0; i < count; ++i)
+    in = in || (px >= r[i].x && px < r[i].x + r[i].width && py >= r[i].y && py < r[i].y + r[i].height);
+  if (r) XFree(r);
+  return in;
+}
+
+// How long a test waits for the X server and the host thread to show a change: it
+// only bounds a failure, as each wait ends as soon as its condition is met.
+constexpr auto kSettle = std::chrono::seconds(30);
+
+// Runs this thread's messages until done answers true or the time is up.
+bool PumpFor(std::chrono::milliseconds limit, const std::function<bool()>& done) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  }
+  return true;
+}
+
+// Waits on a thread without windows (the test's other one) until done answers true.
+bool WaitFor(const std::function<bool()>& done) {
+  auto end = std::chrono::steady_clock::now() + kSettle;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+void XClick(Display* x, POINT p) {
+  XTestFakeMotionEvent(x, 0, p.x, p.y, 0);
+  XTestFakeButtonEvent(x, 1, True, 0);
+  XTestFakeButtonEvent(x, 1, False, 0);
+  XFlush(x);
+}
+
+POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 #endif
 
 // The tests below skip only where an installed Xvfb cannot start.
@@ -155,23 +219,13 @@ TEST(Host, WindowAppearsAndAClickReachesTheWindowBelow) {
   ASSERT_TRUE(display::StartHost(opt));
   EXPECT_NE(display::HostWindowId(), 0u);
 
-  bool shown = false;
-  for (int i = 0; i < 100 && !(shown = Shown(x, opt.title.c_str())); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(shown);
+  // The click waits until the host window is where it goes on the X server.
+  RECT host{0, 0, opt.width, opt.height};
+  EXPECT_TRUE(PumpFor(kSettle, [&] { return TopLevel(x, opt.title.c_str()) && MappedAt(x, host); }));
 
   // Desktop point (150, 130) is host point (75, 65); the window's client (50, 30).
-  for (int attempt = 0; attempt < 20 && clicks.count == 0; ++attempt) {
-    XTestFakeMotionEvent(x, 0, 75, 65, 0);
-    XTestFakeButtonEvent(x, 1, True, 0);
-    XTestFakeButtonEvent(x, 1, False, 0);
-    XFlush(x);
-    for (int i = 0; i < 10 && clicks.count == 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      MSG m;
-      while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
-    }
-  }
+  XClick(x, POINT{75, 65});
+  PumpFor(kSettle, [&] { return clicks.count > 0; });
   display::StopHost();
   EXPECT_FALSE(display::HostRunning());
   ASSERT_GE(clicks.count, 1);
@@ -184,22 +238,27 @@ TEST(Host, WindowAppearsAndAClickReachesTheWindowBelow) {
 }
 
 #ifdef SARN_HAVE_XTEST
-// The X top-level window of a title, 0 when none is viewable.
-Window TopLevel(Display* x, const char* title) {
-  Window root, parent, *kids = nullptr, found = 0;
-  unsigned n = 0;
-  if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &kids, &n)) return 0;
-  for (unsigned i = 0; i < n && !found; ++i) {
-    char* name = nullptr;
-    XWindowAttributes a;
-    if (XFetchName(x, kids[i], &name) && name && std::string(name) == title && XGetWindowAttributes(x, kids[i], &a) &&
-        a.map_state == IsViewable)
-      found = kids[i];
-    if (name) XFree(name);
+// The native-window tests: a runtime folder of their own, as the layer's FindWindow
+// also finds the windows (menus, message boxes) of other processes of the folder;
+// the shared Xvfb, and a connection to it.
+class NativeWindows : public sarn::test::HomeTest {
+ protected:
+  void SetUp() override {
+    Xvfb& server = Xvfb::Shared();
+    if (server.Display().empty()) GTEST_SKIP() << "no X server could start";
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    x = XOpenDisplay(server.Display().c_str());
+    if (!x) GTEST_SKIP() << "the X server does not answer";
+    IgnoreGoneWindows();
   }
-  if (kids) XFree(kids);
-  return found;
-}
+  void TearDown() override {
+    display::StopNativeWindows();
+    win32::SetDesktopSize(1920, 1080);
+    if (x) XCloseDisplay(x);
+  }
+  Display* x = nullptr;
+};
 
 struct Moves {
   int count = 0;
@@ -214,32 +273,14 @@ LRESULT CALLBACK MoveProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
   return DefWindowProc(h, msg, wp, lp);
 }
-
-// How long a test waits for the X server and the host thread to show a change;
-// generous, as a loaded machine is slow, and each wait ends as soon as it is met.
-constexpr int kSettleMs = 15000;
-
-void PumpFor(int ms, const std::function<bool()>& done) {
-  for (int i = 0; i < ms / 20 && !done(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    MSG m;
-    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
-  }
-}
+#else
+class NativeWindows : public ::testing::Test {};
 #endif
 
-TEST(NativeWindows, EachTopLevelWindowIsAHostWindowAtItsPlaceShapedByItsRegion) {
+TEST_F(NativeWindows, EachTopLevelWindowIsAHostWindowAtItsPlaceShapedByItsRegion) {
 #ifndef SARN_HAVE_XTEST
   GTEST_SKIP() << "built without XTest";
 #else
-  Xvfb& server = Xvfb::Shared();
-  if (server.Display().empty()) GTEST_SKIP() << "no X server could start";
-  setenv("DISPLAY", server.Display().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  Display* x = XOpenDisplay(server.Display().c_str());
-  if (!x) GTEST_SKIP() << "the X server does not answer";
-  IgnoreGoneWindows();
-
   WNDCLASS wc{};
   wc.lpfnWndProc = MoveProc;
   wc.lpszClassName = "NativeMoves";
@@ -253,47 +294,40 @@ TEST(NativeWindows, EachTopLevelWindowIsAHostWindowAtItsPlaceShapedByItsRegion) 
                               frame, nullptr, nullptr, nullptr);
   SetWindowRgn(panel, CreateEllipticRgn(0, 0, 200, 120), FALSE);
 
+  XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);  // to see host windows made and destroyed
+  XSync(x, False);
   ASSERT_TRUE(display::StartNativeWindows());
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);  // the host's screen
   Window xf = 0, xp = 0;
-  PumpFor(kSettleMs, [&] { return (xf = TopLevel(x, "Native frame")) && (xp = TopLevel(x, "Native panel")); });
+  PumpFor(kSettle, [&] { return (xf = TopLevel(x, "Native frame")) && (xp = TopLevel(x, "Native panel")); });
   ASSERT_TRUE(xf && xp);
   auto position = [&](Window w) {
     XWindowAttributes a{};
     XGetWindowAttributes(x, w, &a);
     return POINT{a.x, a.y};
   };
-  PumpFor(kSettleMs, [&] { return position(xf).x == 50 && position(xp).x == 500; });
+  PumpFor(kSettle, [&] { return position(xf).x == 50 && position(xp).x == 500; });
   EXPECT_EQ(position(xf).x, 50);
   EXPECT_EQ(position(xf).y, 40);
   EXPECT_EQ(position(xp).x, 500);
   EXPECT_EQ(position(xp).y, 100);
 
   // The panel's shape is its elliptic region: the corner is out, the middle in.
-  auto inShape = [&](Window w, int px, int py) {
-    int count = 0, ordering = 0;
-    XRectangle* r = XShapeGetRectangles(x, w, ShapeBounding, &count, &ordering);
-    bool in = false;
-    for (int i = 0; i < count; ++i)
-      in = in || (px >= r[i].x && px < r[i].x + r[i].width && py >= r[i].y && py < r[i].y + r[i].height);
-    if (r) XFree(r);
-    return in;
-  };
-  PumpFor(kSettleMs, [&] { return !inShape(xp, 2, 2); });
-  EXPECT_FALSE(inShape(xp, 2, 2));
-  EXPECT_TRUE(inShape(xp, 100, 60));
-  EXPECT_TRUE(inShape(xf, 2, 2));  // the frame stays a rectangle
+  PumpFor(kSettle, [&] { return !InShape(x, xp, 2, 2); });
+  EXPECT_FALSE(InShape(x, xp, 2, 2));
+  EXPECT_TRUE(InShape(x, xp, 100, 60));
+  EXPECT_TRUE(InShape(x, xf, 2, 2));  // the frame stays a rectangle
 
   // The layer moves the host window; an X client's move reaches the layer as WM_MOVE.
   SetWindowPos(frame, nullptr, 80, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  PumpFor(kSettleMs, [&] { return position(xf).x == 80; });
+  PumpFor(kSettle, [&] { return position(xf).x == 80; });
   EXPECT_EQ(position(xf).x, 80);
   EXPECT_EQ(position(xf).y, 60);
   moves = Moves{};
   XMoveWindow(x, xf, 200, 150);
   XFlush(x);
   RECT r{};
-  PumpFor(kSettleMs, [&] { return GetWindowRect(frame, &r) && r.left == 200 && moves.count > 0; });
+  PumpFor(kSettle, [&] { return GetWindowRect(frame, &r) && r.left == 200 && moves.count > 0; });
   EXPECT_EQ(r.left, 200);
   EXPECT_EQ(r.top, 150);
   EXPECT_GE(moves.count, 1);
@@ -313,19 +347,27 @@ TEST(NativeWindows, EachTopLevelWindowIsAHostWindowAtItsPlaceShapedByItsRegion) 
     return at;
   };
   SetForegroundWindow(panel);
-  PumpFor(kSettleMs, [&] { return stackIndex(xp) > stackIndex(xf); });
+  PumpFor(kSettle, [&] { return stackIndex(xp) > stackIndex(xf); });
   EXPECT_GT(stackIndex(xp), stackIndex(xf));
   SetForegroundWindow(frame);
-  PumpFor(kSettleMs, [&] { return stackIndex(xf) > stackIndex(xp); });
+  PumpFor(kSettle, [&] { return stackIndex(xf) > stackIndex(xp); });
   EXPECT_GT(stackIndex(xf), stackIndex(xp));
+
+  // Each layer window had the one host window all along, none made and thrown away
+  // on the way (the raises above were seen, so the host's earlier requests were done).
+  int destroyed = 0;
+  while (XPending(x)) {
+    XEvent e;
+    XNextEvent(x, &e);
+    destroyed += e.type == DestroyNotify;
+  }
+  EXPECT_EQ(destroyed, 0);
 
   display::StopNativeWindows();
   EXPECT_FALSE(display::NativeWindowsRunning());
   DestroyWindow(panel);
   DestroyWindow(frame);
   UnregisterClass("NativeMoves", nullptr);
-  win32::SetDesktopSize(1920, 1080);
-  XCloseDisplay(x);
 #endif
 }
 
@@ -344,52 +386,12 @@ LRESULT CALLBACK MenuFrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   }
   return DefWindowProc(h, msg, wp, lp);
 }
-
-// Waits on the calling thread (the test's other one) until done answers true.
-bool WaitFor(int ms, const std::function<bool()>& done) {
-  for (int i = 0; i < ms / 20; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return done();
-}
-
-void XClick(Display* x, POINT p) {
-  XTestFakeMotionEvent(x, 0, p.x, p.y, 0);
-  XTestFakeButtonEvent(x, 1, True, 0);
-  XTestFakeButtonEvent(x, 1, False, 0);
-  XFlush(x);
-}
-
-POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-
-// Whether a viewable X top-level window covers exactly that screen rectangle.
-bool MappedAt(Display* x, const RECT& r) {
-  Window root, parent, *kids = nullptr;
-  unsigned n = 0;
-  bool found = false;
-  if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &kids, &n)) return false;
-  for (unsigned i = 0; i < n && !found; ++i) {
-    XWindowAttributes a{};
-    found = XGetWindowAttributes(x, kids[i], &a) && a.map_state == IsViewable && a.x == r.left && a.y == r.top &&
-            a.width == r.right - r.left && a.height == r.bottom - r.top;
-  }
-  if (kids) XFree(kids);
-  return found;
-}
 #endif
 
-TEST(NativeWindows, RealClicksOpenTheMenuBarAndEnterAnswersTheMessageBox) {
+TEST_F(NativeWindows, RealClicksOpenTheMenuBarAndEnterAnswersTheMessageBox) {
 #ifndef SARN_HAVE_XTEST
   GTEST_SKIP() << "built without XTest";
 #else
-  Xvfb& server = Xvfb::Shared();
-  if (server.Display().empty()) GTEST_SKIP() << "no X server could start";
-  setenv("DISPLAY", server.Display().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  Display* x = XOpenDisplay(server.Display().c_str());
-  if (!x) GTEST_SKIP() << "the X server does not answer";
-  IgnoreGoneWindows();
   WNDCLASS wc{};
   wc.lpfnWndProc = MenuFrameProc;
   wc.lpszClassName = "NativeMenus";
@@ -406,59 +408,56 @@ TEST(NativeWindows, RealClicksOpenTheMenuBarAndEnterAnswersTheMessageBox) {
   SetWindowLongPtr(frame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
   ASSERT_TRUE(display::StartNativeWindows());
 
-  // The user's side: another X client clicking and typing while this thread runs the loops.
-  std::atomic<bool> menuSeen{false}, boxSeen{false};
+  // The user's side: another X client clicking and typing while this thread runs the
+  // loops. Each step waits until what it acts on is on the X server, so one click or
+  // key does it.
+  std::atomic<bool> menuSeen{false}, boxSeen{false}, userDone{false}, loopsDone{false};
   std::thread user([&] {
-    Display* u = XOpenDisplay(server.Display().c_str());
-    if (!u) return;
-    WaitFor(5000, [&] { return TopLevel(u, "Native menus") != 0; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    RECT r{};
-    // Until the item's command came: open the popup from the bar, wait for its host
-    // window to be on the screen, click the item.
-    for (int attempt = 0; attempt < 10 && !state.command; ++attempt) {
-      HWND popup = FindWindow(WC_POPUPMENU, nullptr);
-      if (!popup) {
-        GetMenuItemRect(frame, bar, 1, &r);
-        XClick(u, Middle(r));
-        WaitFor(1000, [&] { return (popup = FindWindow(WC_POPUPMENU, nullptr)) != nullptr; });
-        if (!popup) continue;
-      }
-      menuSeen = true;
-      RECT pr{};
-      GetWindowRect(popup, &pr);
-      WaitFor(1000, [&] { return MappedAt(u, pr); });
-      if (GetMenuItemRect(nullptr, view, 0, &r)) XClick(u, Middle(r));
-      WaitFor(1000, [&] { return state.command != 0; });
+    Display* u = XOpenDisplay(Xvfb::Shared().Display().c_str());
+    RECT fr{}, r{};
+    GetWindowRect(frame, &fr);
+    HWND popup = nullptr, box = nullptr;
+    if (u && WaitFor([&] { return MappedAt(u, fr); }) && GetMenuItemRect(frame, bar, 1, &r)) {
+      XClick(u, Middle(r));
+      menuSeen = WaitFor([&] { return (popup = FindWindow(WC_POPUPMENU, nullptr)) != nullptr; });
     }
-    WaitFor(3000, [] { return FindWindow(WC_MESSAGEBOX, nullptr) != nullptr; });
-    HWND box = FindWindow(WC_MESSAGEBOX, nullptr);
-    boxSeen = box != nullptr;
+    RECT pr{};
+    if (popup && GetWindowRect(popup, &pr) && WaitFor([&] { return MappedAt(u, pr); }) &&
+        GetMenuItemRect(nullptr, view, 0, &r)) {
+      XClick(u, Middle(r));
+      if (WaitFor([&] { return state.command != 0; }))
+        boxSeen = WaitFor([&] { return (box = FindWindow(WC_MESSAGEBOX, nullptr)) != nullptr; });
+    }
+    // Keys go to the X input focus, which the box's host window takes when it shows.
     RECT br{};
-    if (box) GetWindowRect(box, &br);
-    WaitFor(2000, [&] { return MappedAt(u, br); });
-    KeyCode enter = XKeysymToKeycode(u, XK_Return);
-    for (int attempt = 0; attempt < 10 && box && !state.answer; ++attempt) {
-      RECT b{};
-      GetWindowRect(box, &b);
-      XTestFakeMotionEvent(u, 0, Middle(b).x, b.top + 10, 0);  // keys go where the pointer is
+    auto focused = [&](Window w) {
+      Window f = 0;
+      int revert;
+      XGetInputFocus(u, &f, &revert);
+      return w && f == w;
+    };
+    if (box && GetWindowRect(box, &br) && WaitFor([&] { return focused(MappedAt(u, br)); })) {
+      KeyCode enter = XKeysymToKeycode(u, XK_Return);
       XTestFakeKeyEvent(u, enter, True, 0);
       XTestFakeKeyEvent(u, enter, False, 0);
       XFlush(u);
-      WaitFor(500, [&] { return state.answer != 0; });
+      WaitFor([&] { return state.answer != 0; });
     }
-    // A click that missed on a slow machine leaves a menu or box waiting for a
-    // user: close what is open, so the test fails instead of waiting for ever.
-    for (int i = 0; i < 20; ++i) {
-      HWND open = FindWindow(WC_POPUPMENU, nullptr);
-      if (!open) open = FindWindow(WC_MESSAGEBOX, nullptr);
-      if (!open) break;
-      PostMessage(open, WM_KEYDOWN, VK_ESCAPE, 0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    XCloseDisplay(u);
+    if (u) XCloseDisplay(u);
+    userDone = true;
+    // What a failed step left open waits for a user: close it (the box answering Yes,
+    // which the test does not take for the key), so the test fails instead of hanging.
+    WaitFor([&] {
+      if (HWND menu = FindWindow(WC_POPUPMENU, nullptr)) PostMessage(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+      if (HWND open = FindWindow(WC_MESSAGEBOX, nullptr)) PostMessage(open, WM_CHAR, 'y', 0);
+      return loopsDone.load();
+    });
   });
-  PumpFor(20000, [&] { return state.answer != 0; });
+  // The user's side bounds its own waits; this thread is in the menu's and the box's
+  // loops until they end.
+  while (!PumpFor(kSettle, [&] { return userDone.load(); })) {
+  }
+  loopsDone = true;
   user.join();
   display::StopNativeWindows();
   EXPECT_TRUE(menuSeen);
@@ -467,8 +466,6 @@ TEST(NativeWindows, RealClicksOpenTheMenuBarAndEnterAnswersTheMessageBox) {
   EXPECT_EQ(state.answer, IDNO);  // the default button
   DestroyWindow(frame);
   UnregisterClass("NativeMenus", nullptr);
-  win32::SetDesktopSize(1920, 1080);
-  XCloseDisplay(x);
 #endif
 }
 
@@ -500,7 +497,7 @@ uint32_t HostPixel(Display* x, Window w, int px, int py) {
 display::NativeStats Settled(HWND h) {
   display::NativeStats last = display::NativeWindowStats(h);
   for (int i = 0; i < 40; ++i) {
-    PumpFor(300, [] { return false; });
+    PumpFor(300ms, [] { return false; });
     display::NativeStats now = display::NativeWindowStats(h);
     if (now.composed == last.composed && now.uploaded == last.uploaded && now.uploaded > 0) return now;
     last = now;
@@ -509,17 +506,10 @@ display::NativeStats Settled(HWND h) {
 }
 #endif
 
-TEST(NativeWindows, OnlyWhatChangedIsComposedAndUploaded) {
+TEST_F(NativeWindows, OnlyWhatChangedIsComposedAndUploaded) {
 #ifndef SARN_HAVE_XTEST
   GTEST_SKIP() << "built without XTest";
 #else
-  Xvfb& server = Xvfb::Shared();
-  if (server.Display().empty()) GTEST_SKIP() << "no X server could start";
-  setenv("DISPLAY", server.Display().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  Display* x = XOpenDisplay(server.Display().c_str());
-  if (!x) GTEST_SKIP() << "the X server does not answer";
-  IgnoreGoneWindows();
   WNDCLASS wc{};
   wc.lpfnWndProc = FillProc;
   wc.lpszClassName = "NativeFill";
@@ -529,29 +519,32 @@ TEST(NativeWindows, OnlyWhatChangedIsComposedAndUploaded) {
   SetWindowLongPtr(h, GWLP_USERDATA, RGB(0, 0, 255));
   ASSERT_TRUE(display::StartNativeWindows());
   Window xw = 0;
-  PumpFor(kSettleMs, [&] { return (xw = TopLevel(x, "Native fill")) != 0; });
+  PumpFor(kSettle, [&] { return (xw = TopLevel(x, "Native fill")) != 0; });
   ASSERT_NE(xw, 0u);
 
   // Idle ticks compose and upload nothing.
   display::NativeStats idle = Settled(h);
   ASSERT_GT(idle.uploaded, 0u);
-  PumpFor(600, [] { return false; });
+  PumpFor(600ms, [] { return false; });
   display::NativeStats still = display::NativeWindowStats(h);
   EXPECT_EQ(still.composed, idle.composed);
   EXPECT_EQ(still.uploaded, idle.uploaded);
-  PumpFor(kSettleMs, [&] { return HostPixel(x, xw, 5, 5) == 0x0000FF; });
+  PumpFor(kSettle, [&] { return HostPixel(x, xw, 5, 5) == 0x0000FF; });
   EXPECT_EQ(HostPixel(x, xw, 5, 5), 0x0000FFu);
 
   // A repainted rectangle is what is uploaded, and the host shows it there and only there.
   SetWindowLongPtr(h, GWLP_USERDATA, RGB(255, 0, 0));
   RECT invalid{20, 30, 70, 60};
   InvalidateRect(h, &invalid, FALSE);
-  PumpFor(kSettleMs, [&] { return display::NativeWindowStats(h).uploaded > idle.uploaded; });
+  PumpFor(kSettle, [&] { return display::NativeWindowStats(h).uploaded > idle.uploaded; });
   display::NativeStats after = Settled(h);
-  EXPECT_EQ(after.uploaded, idle.uploaded + 1);
+  // One upload, or two when a pass came while the paint's DC was out (the whole
+  // window then, as it may be drawing anywhere); the last is the rectangle.
+  EXPECT_GE(after.uploaded, idle.uploaded + 1);
+  EXPECT_LE(after.uploaded, idle.uploaded + 2);
   EXPECT_TRUE(EqualRect(&after.lastUpload, &invalid)) << after.lastUpload.left << "," << after.lastUpload.top << " "
                                                       << after.lastUpload.right << "," << after.lastUpload.bottom;
-  PumpFor(kSettleMs, [&] { return HostPixel(x, xw, 21, 31) == 0xFF0000; });
+  PumpFor(kSettle, [&] { return HostPixel(x, xw, 21, 31) == 0xFF0000; });
   EXPECT_EQ(HostPixel(x, xw, 21, 31), 0xFF0000u);
   EXPECT_EQ(HostPixel(x, xw, 69, 59), 0xFF0000u);
   EXPECT_EQ(HostPixel(x, xw, 19, 31), 0x0000FFu);
@@ -559,7 +552,7 @@ TEST(NativeWindows, OnlyWhatChangedIsComposedAndUploaded) {
 
   // A resize changes the whole picture.
   SetWindowPos(h, nullptr, 0, 0, 180, 110, SWP_NOMOVE | SWP_NOZORDER);
-  PumpFor(kSettleMs, [&] { return display::NativeWindowStats(h).uploaded > after.uploaded; });
+  PumpFor(kSettle, [&] { return display::NativeWindowStats(h).uploaded > after.uploaded; });
   display::NativeStats resized = Settled(h);
   RECT whole{0, 0, 180, 110};
   EXPECT_TRUE(EqualRect(&resized.lastUpload, &whole));
@@ -567,8 +560,6 @@ TEST(NativeWindows, OnlyWhatChangedIsComposedAndUploaded) {
   display::StopNativeWindows();
   DestroyWindow(h);
   UnregisterClass("NativeFill", nullptr);
-  win32::SetDesktopSize(1920, 1080);
-  XCloseDisplay(x);
 #endif
 }
 
@@ -592,29 +583,12 @@ LRESULT CALLBACK KeyedProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   }
   return DefWindowProc(h, msg, wp, lp);
 }
-
-bool InShape(Display* x, Window w, int px, int py) {
-  int count = 0, ordering = 0;
-  XRectangle* r = XShapeGetRectangles(x, w, ShapeBounding, &count, &ordering);
-  bool in = false;
-  for (int i = 0; i < count; ++i)
-    in = in || (px >= r[i].x && px < r[i].x + r[i].width && py >= r[i].y && py < r[i].y + r[i].height);
-  if (r) XFree(r);
-  return in;
-}
 #endif
 
-TEST(NativeWindows, AColourKeyedPanelIsShapedByItsKey) {
+TEST_F(NativeWindows, AColourKeyedPanelIsShapedByItsKey) {
 #ifndef SARN_HAVE_XTEST
   GTEST_SKIP() << "built without XTest";
 #else
-  Xvfb& server = Xvfb::Shared();
-  if (server.Display().empty()) GTEST_SKIP() << "no X server could start";
-  setenv("DISPLAY", server.Display().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  Display* x = XOpenDisplay(server.Display().c_str());
-  if (!x) GTEST_SKIP() << "the X server does not answer";
-  IgnoreGoneWindows();
   WNDCLASS wc{};
   wc.lpfnWndProc = KeyedProc;
   wc.lpszClassName = "NativeKeyed";
@@ -624,7 +598,7 @@ TEST(NativeWindows, AColourKeyedPanelIsShapedByItsKey) {
   SetLayeredWindowAttributes(panel, kKey, 0, LWA_COLORKEY);
   ASSERT_TRUE(display::StartNativeWindows());
   Window xw = 0;
-  PumpFor(kSettleMs, [&] { return (xw = TopLevel(x, "Native keyed")) != 0; });
+  PumpFor(kSettle, [&] { return (xw = TopLevel(x, "Native keyed")) != 0; });
   ASSERT_NE(xw, 0u);
 
   struct Case {
@@ -640,20 +614,18 @@ TEST(NativeWindows, AColourKeyedPanelIsShapedByItsKey) {
       {{100, 60}, false},  // the key-coloured hole
       {{160, 60}, false},  // just right of the plate
   };
-  PumpFor(kSettleMs, [&] { return !InShape(x, xw, 5, 5) && InShape(x, xw, 60, 60); });
+  PumpFor(kSettle, [&] { return !InShape(x, xw, 5, 5) && InShape(x, xw, 60, 60); });
   for (const Case& c : cases) EXPECT_EQ(InShape(x, xw, c.at.x, c.at.y), c.in) << c.at.x << "," << c.at.y;
 
   // Without the key the panel is a rectangle again.
   SetLayeredWindowAttributes(panel, 0, 255, LWA_ALPHA);
-  PumpFor(kSettleMs, [&] { return InShape(x, xw, 5, 5); });
+  PumpFor(kSettle, [&] { return InShape(x, xw, 5, 5); });
   EXPECT_TRUE(InShape(x, xw, 5, 5));
   EXPECT_TRUE(InShape(x, xw, 100, 60));
 
   display::StopNativeWindows();
   DestroyWindow(panel);
   UnregisterClass("NativeKeyed", nullptr);
-  win32::SetDesktopSize(1920, 1080);
-  XCloseDisplay(x);
 #endif
 }
 
@@ -665,7 +637,10 @@ struct FullscreenWm {
   Window target = 0;
   bool full = false;
   int requests = 0;
-  explicit FullscreenWm(Display* d) : x(d) { XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask); }
+  explicit FullscreenWm(Display* d) : x(d) {
+    XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+    XSync(x, False);  // selected before any request it is to take
+  }
   void Pump() {
     Atom state = XInternAtom(x, "_NET_WM_STATE", False), fs = XInternAtom(x, "_NET_WM_STATE_FULLSCREEN", False);
     while (XPending(x)) {
@@ -682,17 +657,10 @@ struct FullscreenWm {
 };
 #endif
 
-TEST(NativeWindows, AWindowCoveringTheScreenIsFullScreenOnTheHost) {
+TEST_F(NativeWindows, AWindowCoveringTheScreenIsFullScreenOnTheHost) {
 #ifndef SARN_HAVE_XTEST
   GTEST_SKIP() << "built without XTest";
 #else
-  Xvfb& server = Xvfb::Shared();
-  if (server.Display().empty()) GTEST_SKIP() << "no X server could start";
-  setenv("DISPLAY", server.Display().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  Display* x = XOpenDisplay(server.Display().c_str());
-  if (!x) GTEST_SKIP() << "the X server does not answer";
-  IgnoreGoneWindows();
   WNDCLASS wc{};
   wc.lpfnWndProc = DefWindowProc;
   wc.lpszClassName = "NativeFull";
@@ -702,11 +670,11 @@ TEST(NativeWindows, AWindowCoveringTheScreenIsFullScreenOnTheHost) {
                           nullptr, nullptr);
   ASSERT_TRUE(display::StartNativeWindows());
   Window xw = 0;
-  PumpFor(kSettleMs, [&] { return (xw = TopLevel(x, "Native full")) != 0; });
+  PumpFor(kSettle, [&] { return (xw = TopLevel(x, "Native full")) != 0; });
   ASSERT_NE(xw, 0u);
   FullscreenWm wm(x);
   wm.target = xw;
-  PumpFor(300, [&] { wm.Pump(); return false; });
+  PumpFor(300ms, [&] { wm.Pump(); return false; });
   EXPECT_EQ(wm.requests, 0);
 
   // Sized to the host's screen (a frame's border may hang over it): full screen, then back.
@@ -724,7 +692,7 @@ TEST(NativeWindows, AWindowCoveringTheScreenIsFullScreenOnTheHost) {
     SetWindowPos(h, nullptr, c.layer.left, c.layer.top, c.layer.right - c.layer.left, c.layer.bottom - c.layer.top,
                  SWP_NOZORDER);
     RECT host = c.full ? RECT{0, 0, 1024, 768} : c.layer;
-    PumpFor(kSettleMs, [&] { wm.Pump(); return wm.full == c.full && MappedAt(x, host); });
+    PumpFor(kSettle, [&] { wm.Pump(); return wm.full == c.full && MappedAt(x, host); });
     EXPECT_EQ(wm.full, c.full) << c.layer.left << "," << c.layer.top;
     EXPECT_TRUE(MappedAt(x, host)) << c.layer.left << "," << c.layer.top;
     RECT r{};
@@ -735,8 +703,6 @@ TEST(NativeWindows, AWindowCoveringTheScreenIsFullScreenOnTheHost) {
   display::StopNativeWindows();
   DestroyWindow(h);
   UnregisterClass("NativeFull", nullptr);
-  win32::SetDesktopSize(1920, 1080);
-  XCloseDisplay(x);
 #endif
 }
 
