@@ -4,8 +4,9 @@
 // messages, ShowWindow, SetForegroundWindow, the window's rectangles and named
 // control requests (control_request.cpp) travel over the socket. Every thread
 // of it is joined: when the service stops (a new runtime folder, the end of the
-// process) the sockets its threads block on are shut down and their waits for
-// a window cancelled, so a window that never answers holds nobody up.
+// process) the sockets its threads read from are shut down for reading and
+// their waits for a window cancelled, so a window that never answers holds
+// nobody up, while an answer already given still reaches its caller.
 #include <dirent.h>
 #include <signal.h>
 #include <strings.h>
@@ -254,6 +255,7 @@ void Accept(int lfd) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       return;  // shut down: the service stops or a new runtime folder took over
     }
+    SetTimeouts(fd, kQuickReplyMs, 0);  // a caller that reads no answer holds up no end
     std::list<Served> finished;
     {
       std::lock_guard<std::mutex> g(S().m);
@@ -300,7 +302,9 @@ void StopService() {
     std::lock_guard<std::mutex> g(S().m);
     S().stopped = true;
     for (Served& c : S().served) {
-      if (c.fd >= 0) shutdown(c.fd, SHUT_RDWR);
+      // Only reading ends: an answer already given (a post delivered, a reply
+      // made just before the end) still reaches its caller.
+      if (c.fd >= 0) shutdown(c.fd, SHUT_RD);
       if (c.queue) CancelWaits(c.queue.get());
     }
     for (int out : S().outgoing) shutdown(out, SHUT_RDWR);
