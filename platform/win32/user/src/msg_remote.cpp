@@ -50,7 +50,7 @@ struct Request {
 struct Reply {
   int64_t result;
   uint32_t ok;
-  uint32_t pad;
+  uint32_t error;  // kSend not ok: why (0 from a peer that does not say)
   RECT window;  // kRects: the window and its client area, in screen coordinates
   RECT client;
 };
@@ -213,6 +213,7 @@ void Serve(Served* c) {
         case kSend: {
           DWORD_PTR res = 0;
           r.ok = SendMessageTimeout(h, q.msg, q.wParam, q.lParam, SMTO_NORMAL, q.timeout, &res) ? 1 : 0;
+          if (!r.ok) r.error = GetLastError();
           r.result = static_cast<int64_t>(res);
           break;
         }
@@ -533,7 +534,8 @@ bool RemoteSend(HWND h, UINT msg, WPARAM wp, LPARAM lp, DWORD timeout, LRESULT* 
   if (timedOut) sock.Cut();
   helper.join();
   if (!s->ok) {
-    SetLastError(timedOut ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
+    DWORD peer = s->reply.error ? s->reply.error : ERROR_INVALID_WINDOW_HANDLE;
+    SetLastError(timedOut ? ERROR_TIMEOUT : peer);
     return false;
   }
   *result = static_cast<LRESULT>(s->reply.result);
