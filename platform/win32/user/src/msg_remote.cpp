@@ -4,8 +4,9 @@
 // messages, ShowWindow, SetForegroundWindow, the window's rectangles and named
 // control requests (control_request.cpp) travel over the socket. Every thread
 // of it is joined: when the service stops (a new runtime folder, the end of the
-// process) the sockets its threads block on are shut down and their waits for
-// a window cancelled, so a window that never answers holds nobody up.
+// process) the sockets its threads read from are shut down for reading and
+// their waits for a window cancelled, so a window that never answers holds
+// nobody up, while an answer already given still reaches its caller.
 #include <dirent.h>
 #include <signal.h>
 #include <strings.h>
@@ -49,7 +50,7 @@ struct Request {
 struct Reply {
   int64_t result;
   uint32_t ok;
-  uint32_t pad;
+  uint32_t error;  // kSend not ok: why (0 from a peer that does not say)
   RECT window;  // kRects: the window and its client area, in screen coordinates
   RECT client;
 };
@@ -212,6 +213,7 @@ void Serve(Served* c) {
         case kSend: {
           DWORD_PTR res = 0;
           r.ok = SendMessageTimeout(h, q.msg, q.wParam, q.lParam, SMTO_NORMAL, q.timeout, &res) ? 1 : 0;
+          if (!r.ok) r.error = GetLastError();
           r.result = static_cast<int64_t>(res);
           break;
         }
@@ -254,6 +256,7 @@ void Accept(int lfd) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       return;  // shut down: the service stops or a new runtime folder took over
     }
+    SetTimeouts(fd, kQuickReplyMs, 0);  // a caller that reads no answer holds up no end
     std::list<Served> finished;
     {
       std::lock_guard<std::mutex> g(S().m);
@@ -300,7 +303,9 @@ void StopService() {
     std::lock_guard<std::mutex> g(S().m);
     S().stopped = true;
     for (Served& c : S().served) {
-      if (c.fd >= 0) shutdown(c.fd, SHUT_RDWR);
+      // Only reading ends: an answer already given (a post delivered, a reply
+      // made just before the end) still reaches its caller.
+      if (c.fd >= 0) shutdown(c.fd, SHUT_RD);
       if (c.queue) CancelWaits(c.queue.get());
     }
     for (int out : S().outgoing) shutdown(out, SHUT_RDWR);
@@ -529,7 +534,8 @@ bool RemoteSend(HWND h, UINT msg, WPARAM wp, LPARAM lp, DWORD timeout, LRESULT* 
   if (timedOut) sock.Cut();
   helper.join();
   if (!s->ok) {
-    SetLastError(timedOut ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
+    DWORD peer = s->reply.error ? s->reply.error : ERROR_INVALID_WINDOW_HANDLE;
+    SetLastError(timedOut ? ERROR_TIMEOUT : peer);
     return false;
   }
   *result = static_cast<LRESULT>(s->reply.result);

@@ -200,10 +200,7 @@ LRESULT SendMessageTimeout(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, UINT 
       r = CallProc(h, msg, wParam, lParam);
       break;
     case Route::Remote:
-      if (!RemoteSend(h, msg, wParam, lParam, timeout, &r)) {
-        SetLastError(ERROR_TIMEOUT);
-        return 0;
-      }
+      if (!RemoteSend(h, msg, wParam, lParam, timeout, &r)) return 0;  // its error says why
       break;
     case Route::Other: {
       auto s = NewSent(h, msg, wParam, lParam);

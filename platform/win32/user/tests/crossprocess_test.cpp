@@ -82,6 +82,10 @@ TEST_F(CrossProcessTest, ASecondProcessFindsTheWindowByClassAndItsMessagesArrive
   for (int i = 0; i < 200 && IsWindow(h); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(IsWindow(h));
   EXPECT_FALSE(PostMessage(h, kBye, 0, 0));
+  DWORD_PTR result = 7;
+  EXPECT_FALSE(SendMessageTimeout(h, kAsk, 1, 2, SMTO_NORMAL, 200, &result));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE)) << "the window is gone, not slow";
+  EXPECT_EQ(result, 0u);
   EXPECT_EQ(FindWindow(kPeerClass, nullptr), nullptr);
 }
 

@@ -1,7 +1,11 @@
 // A window of another process that never answers holds up neither the sender
-// nor the end of either process, and every thread of the window socket ends.
+// nor the end of either process, every thread of the window socket ends, and
+// an answer given before the end still reaches its caller.
 #include <dirent.h>
+#include <sched.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -29,9 +33,24 @@ constexpr UINT kAsk = WM_USER + 1;    // wParam: a window to tell that the ask a
 constexpr UINT kAsked = WM_USER + 2;
 constexpr UINT kBye = WM_USER + 5;
 
+bool TaskListed(pid_t tid) {
+  struct stat st {};
+  return stat(("/proc/self/task/" + std::to_string(tid)).c_str(), &st) == 0;
+}
+
+// A joined thread stays listed in /proc for a moment after its join returns.
+void WaitUnlisted(pid_t tid) {
+  for (int i = 0; i < 5000 && TaskListed(tid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 size_t ThreadCount() {
   // A sanitizer may start a thread of its own with the first thread started.
-  static const bool warm = (std::thread([] {}).join(), true);
+  static const bool warm = [] {
+    pid_t tid = 0;
+    std::thread([&tid] { tid = static_cast<pid_t>(syscall(SYS_gettid)); }).join();
+    WaitUnlisted(tid);
+    return true;
+  }();
   (void)warm;
   size_t n = 0;
   if (DIR* d = opendir("/proc/self/task")) {
@@ -42,11 +61,22 @@ size_t ThreadCount() {
   return n;
 }
 
+// The thread count, given a few seconds to reach n while threads just joined
+// leave the list.
+size_t ThreadCountSettledAt(size_t n) {
+  size_t now = ThreadCount();
+  for (int i = 0; i < 5000 && now != n; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    now = ThreadCount();
+  }
+  return now;
+}
+
 // Ends the process from its last exit handler (after the window layer's)
 // with 0 when exactly `expected` threads are left, else 10 + how many are.
 size_t g_expectedThreads = 0;
 void ExitOnThreadCount() {
-  size_t n = ThreadCount();
+  size_t n = ThreadCountSettledAt(g_expectedThreads);
   _exit(n == g_expectedThreads ? 0 : static_cast<int>(10 + n));
 }
 
@@ -132,9 +162,52 @@ TEST_F(RemoteStopTest, ASendToAWindowThatNeverAnswersHoldsUpNeitherTheSenderNorI
   EXPECT_FALSE(SendMessageTimeout(h, kAsk, 0, 0, SMTO_NORMAL, 200, &result));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
   EXPECT_EQ(result, 0u);
-  EXPECT_EQ(ThreadCount(), before) << "the send's helper thread is joined when the time is up";
+  EXPECT_EQ(ThreadCountSettledAt(before), before) << "the send's helper thread is joined when the time is up";
 
   EXPECT_TRUE(PostMessage(h, kBye, 0, 0));
+  EXPECT_EQ(peer_->Wait(), 0);
+}
+
+// Keeps every other thread of the process on this thread's processor and
+// lets them run only while this one waits.
+void RunOthersOnlyWhileIdle() {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  pid_t me = static_cast<pid_t>(syscall(SYS_gettid));
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      pid_t tid = static_cast<pid_t>(std::atoi(e->d_name));
+      sched_setaffinity(tid, sizeof one, &one);
+      sched_param idle{};
+      if (tid != me) sched_setscheduler(tid, SCHED_IDLE, &idle);
+    }
+    closedir(d);
+  }
+}
+
+// Answers kAsk with ReplyMessage and ends the process at once: the end comes
+// before the thread serving the send has written the answer to the socket.
+SARN_CHILD(RepliesThenEnds) {
+  if (!MakeWindow(kSilentClass, [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m != kAsk) return DefWindowProc(h, m, w, l);
+        RunOthersOnlyWhileIdle();
+        ReplyMessage(42);
+        std::exit(0);
+      }))
+    return 90;
+  MSG m;
+  while (GetMessage(&m, nullptr, 0, 0) > 0) DispatchMessage(&m);
+  return 91;
+}
+
+TEST_F(RemoteStopTest, AnAnswerGivenJustBeforeTheProcessEndsReachesTheSender) {
+  HWND h = StartPeer("RepliesThenEnds");
+  ASSERT_TRUE(h);
+  DWORD_PTR result = 0;
+  EXPECT_TRUE(SendMessageTimeout(h, kAsk, 0, 0, SMTO_NORMAL, 10000, &result)) << GetLastError();
+  EXPECT_EQ(result, 42u);
   EXPECT_EQ(peer_->Wait(), 0);
 }
 
