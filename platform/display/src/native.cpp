@@ -249,7 +249,8 @@ void Sync() {
   }
   for (HWND h : tops) {
     RECT r;
-    GetWindowRect(h, &r);
+    // Gone (or emptied) since it was listed: the next pass drops its host window.
+    if (!GetWindowRect(h, &r) || r.right <= r.left || r.bottom <= r.top) continue;
     auto it = s.windows.find(h);
     if (it == s.windows.end()) {
       Native n = Open(h, r);

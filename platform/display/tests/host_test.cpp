@@ -422,40 +422,35 @@ TEST_F(NativeWindows, RealClicksOpenTheMenuBarAndEnterAnswersTheMessageBox) {
   std::atomic<bool> menuSeen{false}, boxSeen{false}, userDone{false}, loopsDone{false};
   std::thread user([&] {
     Display* u = OpenX();
-    RECT fr{}, r{};
-    GetWindowRect(frame, &fr);
+    // Where a window is, read again while waiting: the layer may still place it.
+    auto shown = [&](HWND h) {
+      RECT at{};
+      return GetWindowRect(h, &at) ? MappedAt(u, at) : 0;
+    };
+    RECT r{};
     HWND popup = nullptr, box = nullptr;
-    if (u && WaitFor([&] { return MappedAt(u, fr); }) && GetMenuItemRect(frame, bar, 1, &r)) {
+    if (u && WaitFor([&] { return shown(frame) != 0; }) && GetMenuItemRect(frame, bar, 1, &r)) {
       XClick(u, Middle(r));
       menuSeen = WaitFor([&] { return (popup = FindWindow(WC_POPUPMENU, nullptr)) != nullptr; });
     }
-    RECT pr{};
-    if (popup && GetWindowRect(popup, &pr) && WaitFor([&] { return MappedAt(u, pr); }) &&
-        GetMenuItemRect(nullptr, view, 0, &r)) {
+    if (popup && WaitFor([&] { return shown(popup) != 0; }) && GetMenuItemRect(nullptr, view, 0, &r)) {
       XClick(u, Middle(r));
       if (WaitFor([&] { return state.command != 0; }))
         boxSeen = WaitFor([&] { return (box = FindWindow(WC_MESSAGEBOX, nullptr)) != nullptr; });
     }
     // Keys go to the X input focus, which the box's host window takes when it shows.
-    RECT br{};
     auto focused = [&](Window w) {
       Window f = 0;
       int revert;
       XGetInputFocus(u, &f, &revert);
       return w && f == w;
     };
-    if (box && GetWindowRect(box, &br) && WaitFor([&] { return focused(MappedAt(u, br)); })) {
-      // Enter again while the box has not answered: under load a press now and then
-      // reaches the host window's focus but never comes out of SDL. Any number of
-      // presses answer the default button, so repeating proves the same.
+    if (box && WaitFor([&] { return focused(shown(box)); })) {
       KeyCode enter = XKeysymToKeycode(u, XK_Return);
-      WaitFor([&] {
-        XTestFakeKeyEvent(u, enter, True, 0);
-        XTestFakeKeyEvent(u, enter, False, 0);
-        XFlush(u);
-        for (int i = 0; i < 50 && !state.answer; ++i) std::this_thread::sleep_for(20ms);
-        return state.answer != 0;
-      });
+      XTestFakeKeyEvent(u, enter, True, 0);
+      XTestFakeKeyEvent(u, enter, False, 0);
+      XFlush(u);
+      WaitFor([&] { return state.answer != 0; });
     }
     if (u) XCloseDisplay(u);
     userDone = true;
