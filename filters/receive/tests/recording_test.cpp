@@ -3,20 +3,17 @@
 // TV is, and trick-played in both directions into I-frames that decode.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "com/objbase.h"
 #include "drivers/dvb_source.h"
 #include "drivers/hardware_config.h"
 #include "drivers/program_stream.h"
+#include "filtertest/default_air.h"
 #include "filtertest/graph_test.h"
 #include "filtertest/iframe_pieces.h"
 #include "filtertest/video_sink.h"
 #include "filtertest/wait_until.h"
 #include "receive/ReceiveFilter.h"
 #include "receive/ReceiveStream.h"
-#include "win32/home.h"
 
 namespace {
 
@@ -25,12 +22,8 @@ constexpr int kTerrestrial = 40;  // network kind of the default air's terrestri
 class RecordingTest : public filtertest::GraphTest {
  protected:
   void SetUp() override {
-    std::ifstream in(win32::ResourceFolder() + "/home/hardware.ini");
-    std::stringstream text;
-    text << in.rdbuf();
-    home_.Write("hardware.ini", text.str());
-    drivers::ConfigError err;
-    ASSERT_TRUE(drivers::ReloadInstalledHardware(&err)) << err.Text();
+    filtertest::InstallDefaultAir(home_);
+    if (HasFatalFailure()) return;
     GraphTest::SetUp();
     if (HasFatalFailure()) return;
     IBaseFilter* source = nullptr;

@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "com/objbase.h"
 #include "drivers/dvb_source.h"
 #include "drivers/hardware_config.h"
 #include "drivers/program_stream.h"
 #include "filtertest/clock_pump.h"
+#include "filtertest/default_air.h"
 #include "filtertest/graph_test.h"
 #include "filtertest/iframe_pieces.h"
 #include "filtertest/video_sink.h"
@@ -15,7 +13,6 @@
 #include "live_filters.h"
 #include "mpeg/start_code.h"
 #include "timeshift/TimeShiftFilter.h"
-#include "win32/home.h"
 
 using filtertest::WaitUntil;
 
@@ -29,12 +26,8 @@ constexpr int kTerrestrial = 40;  // network kind of the default air's terrestri
 class SourceGraphTest : public filtertest::GraphTest {
  protected:
   void SetUp() override {
-    std::ifstream in(win32::ResourceFolder() + "/home/hardware.ini");
-    std::stringstream text;
-    text << in.rdbuf();
-    home_.Write("hardware.ini", text.str());
-    drivers::ConfigError err;
-    ASSERT_TRUE(drivers::ReloadInstalledHardware(&err)) << err.Text();
+    filtertest::InstallDefaultAir(home_);
+    if (HasFatalFailure()) return;
     GraphTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(CoCreateInstance(CLSID_DvbSource, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,

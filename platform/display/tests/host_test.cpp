@@ -27,13 +27,11 @@
 #include "win32/metrics.h"
 #include "win32/window.h"
 
-#ifdef SARN_HAVE_XTEST
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
-#endif
 
 
 using namespace std::chrono_literals;
@@ -101,7 +99,6 @@ LRESULT CALLBACK ClickProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProc(h, msg, wp, lp);
 }
 
-#ifdef SARN_HAVE_XTEST
 // A connection to the shared Xvfb. Xlib is used from several threads here (the
 // host's, the test's, the user's), which it must know before its first call.
 Display* OpenX() {
@@ -192,7 +189,6 @@ void XClick(Display* x, POINT p) {
 }
 
 POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-#endif
 
 // The tests below skip only where an installed Xvfb cannot start.
 TEST(Host, XvfbIsInstalled) {
@@ -200,9 +196,6 @@ TEST(Host, XvfbIsInstalled) {
 }
 
 TEST(Host, WindowAppearsAndAClickReachesTheWindowBelow) {
-#ifndef SARN_HAVE_XTEST
-  GTEST_SKIP() << "built without XTest";
-#else
   Xvfb& server = Xvfb::Shared();
   if (server.Display().empty()) GTEST_SKIP() << "no X server could start";
   setenv("DISPLAY", server.Display().c_str(), 1);
@@ -242,10 +235,8 @@ TEST(Host, WindowAppearsAndAClickReachesTheWindowBelow) {
   XCloseDisplay(x);
   DestroyWindow(w);
   UnregisterClass("HostClick", nullptr);
-#endif
 }
 
-#ifdef SARN_HAVE_XTEST
 // The native-window tests: a runtime folder of their own, as the layer's FindWindow
 // also finds the windows (menus, message boxes) of other processes of the folder;
 // the shared Xvfb, and a connection to it.
@@ -281,14 +272,8 @@ LRESULT CALLBACK MoveProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
   return DefWindowProc(h, msg, wp, lp);
 }
-#else
-class NativeWindows : public ::testing::Test {};
-#endif
 
 TEST_F(NativeWindows, EachTopLevelWindowIsAHostWindowAtItsPlaceShapedByItsRegion) {
-#ifndef SARN_HAVE_XTEST
-  GTEST_SKIP() << "built without XTest";
-#else
   WNDCLASS wc{};
   wc.lpfnWndProc = MoveProc;
   wc.lpszClassName = "NativeMoves";
@@ -376,10 +361,8 @@ TEST_F(NativeWindows, EachTopLevelWindowIsAHostWindowAtItsPlaceShapedByItsRegion
   DestroyWindow(panel);
   DestroyWindow(frame);
   UnregisterClass("NativeMoves", nullptr);
-#endif
 }
 
-#ifdef SARN_HAVE_XTEST
 struct MenuFrame {
   std::atomic<int> command{0};
   std::atomic<int> answer{0};
@@ -394,12 +377,8 @@ LRESULT CALLBACK MenuFrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   }
   return DefWindowProc(h, msg, wp, lp);
 }
-#endif
 
 TEST_F(NativeWindows, RealClicksOpenTheMenuBarAndEnterAnswersTheMessageBox) {
-#ifndef SARN_HAVE_XTEST
-  GTEST_SKIP() << "built without XTest";
-#else
   WNDCLASS wc{};
   wc.lpfnWndProc = MenuFrameProc;
   wc.lpszClassName = "NativeMenus";
@@ -475,10 +454,8 @@ TEST_F(NativeWindows, RealClicksOpenTheMenuBarAndEnterAnswersTheMessageBox) {
   EXPECT_EQ(state.answer, IDNO);  // the default button
   DestroyWindow(frame);
   UnregisterClass("NativeMenus", nullptr);
-#endif
 }
 
-#ifdef SARN_HAVE_XTEST
 // Paints what needs painting in the colour kept in its user data.
 LRESULT CALLBACK FillProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_PAINT) {
@@ -513,12 +490,8 @@ display::NativeStats Settled(HWND h) {
   }
   return last;
 }
-#endif
 
 TEST_F(NativeWindows, OnlyWhatChangedIsComposedAndUploaded) {
-#ifndef SARN_HAVE_XTEST
-  GTEST_SKIP() << "built without XTest";
-#else
   WNDCLASS wc{};
   wc.lpfnWndProc = FillProc;
   wc.lpszClassName = "NativeFill";
@@ -569,10 +542,8 @@ TEST_F(NativeWindows, OnlyWhatChangedIsComposedAndUploaded) {
   display::StopNativeWindows();
   DestroyWindow(h);
   UnregisterClass("NativeFill", nullptr);
-#endif
 }
 
-#ifdef SARN_HAVE_XTEST
 constexpr COLORREF kKey = RGB(255, 0, 255);
 
 // A skinned panel: the key colour all round, a blue plate with a key-coloured hole.
@@ -592,12 +563,8 @@ LRESULT CALLBACK KeyedProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   }
   return DefWindowProc(h, msg, wp, lp);
 }
-#endif
 
 TEST_F(NativeWindows, AColourKeyedPanelIsShapedByItsKey) {
-#ifndef SARN_HAVE_XTEST
-  GTEST_SKIP() << "built without XTest";
-#else
   WNDCLASS wc{};
   wc.lpfnWndProc = KeyedProc;
   wc.lpszClassName = "NativeKeyed";
@@ -635,10 +602,8 @@ TEST_F(NativeWindows, AColourKeyedPanelIsShapedByItsKey) {
   display::StopNativeWindows();
   DestroyWindow(panel);
   UnregisterClass("NativeKeyed", nullptr);
-#endif
 }
 
-#ifdef SARN_HAVE_XTEST
 // The window manager's side of full screen, as much as the test needs: takes the
 // _NET_WM_STATE requests for one window and gives it the screen while it asks for it.
 struct FullscreenWm {
@@ -664,12 +629,8 @@ struct FullscreenWm {
     }
   }
 };
-#endif
 
 TEST_F(NativeWindows, AWindowCoveringTheScreenIsFullScreenOnTheHost) {
-#ifndef SARN_HAVE_XTEST
-  GTEST_SKIP() << "built without XTest";
-#else
   WNDCLASS wc{};
   wc.lpfnWndProc = DefWindowProc;
   wc.lpszClassName = "NativeFull";
@@ -712,7 +673,6 @@ TEST_F(NativeWindows, AWindowCoveringTheScreenIsFullScreenOnTheHost) {
   display::StopNativeWindows();
   DestroyWindow(h);
   UnregisterClass("NativeFull", nullptr);
-#endif
 }
 
 }  // namespace
