@@ -360,7 +360,10 @@ void Feed(const SDL_Event& e) {
           if (n.tex) Present(n);
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-          if (GetForegroundWindow() != h && IsWindowEnabled(h)) SetForegroundWindow(h);
+          // Without a window manager the host focuses every window it shows; a window
+          // that never activates (a popup menu) leaves the foreground where it was.
+          if (GetForegroundWindow() != h && IsWindowEnabled(h) && !(GetWindowLongPtr(h, GWL_EXSTYLE) & WS_EX_NOACTIVATE))
+            SetForegroundWindow(h);
           break;
         case SDL_WINDOWEVENT_CLOSE:
           PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -366,10 +366,13 @@ TEST_F(NativeWindows, EachTopLevelWindowIsAHostWindowAtItsPlaceShapedByItsRegion
 struct MenuFrame {
   std::atomic<int> command{0};
   std::atomic<int> answer{0};
+  int deactivatedInMenu = 0;
 };
 
 LRESULT CALLBACK MenuFrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   auto* f = reinterpret_cast<MenuFrame*>(GetWindowLongPtr(h, GWLP_USERDATA));
+  // The frame keeps the activation while its menu is open.
+  if (msg == WM_ACTIVATE && f && LOWORD(wp) == WA_INACTIVE && f->command == 0) ++f->deactivatedInMenu;
   if (msg == WM_COMMAND && f && LOWORD(wp) == 201) {
     f->command = 201;
     f->answer = MessageBox(h, "Show the teletext?", "Viewer", MB_YESNO | MB_DEFBUTTON2);
@@ -450,6 +453,7 @@ TEST_F(NativeWindows, RealClicksOpenTheMenuBarAndEnterAnswersTheMessageBox) {
   display::StopNativeWindows();
   EXPECT_TRUE(menuSeen);
   EXPECT_EQ(state.command, 201);
+  EXPECT_EQ(state.deactivatedInMenu, 0) << "the popup menu's host window took the activation";
   EXPECT_TRUE(boxSeen);
   EXPECT_EQ(state.answer, IDNO);  // the default button
   DestroyWindow(frame);
