@@ -1,21 +1,99 @@
+// Construction, windows, the tables' counts and the small setters.
 #include "devices/DeviceManager.h"
+
+#include <algorithm>
+
+#include "devices/TunerGraph.h"
 
 CDeviceManager::CDeviceManager() = default;
 
-CDeviceManager::~CDeviceManager() = default;
+// Releases what ReleaseDevices has not: the graphs and the COM initialisation.
+CDeviceManager::~CDeviceManager() { ReleaseDevices(); }
 
-BOOL CDeviceManager::DiscoverDevices() {
-  return FALSE;  // pending D1
+void CDeviceManager::SetWindows(HWND notifyWindow, const HWND* windows, int count) {
+  notifyWindow_ = notifyWindow;
+  count = windows ? std::clamp(count, 0, kMaxDevices) : 0;
+  std::copy(windows, windows + count, videoWindows_);
+  videoWindowCount_ = count;
 }
 
-void CDeviceManager::ReleaseDevices() {
-  // pending D1
+void CDeviceManager::SetDecoderKind(int kind) { decoderKind_ = kind; }
+
+void CDeviceManager::CopyIntArray(const int* values, int rows, int columns) {
+  if (!values || rows <= 0 || columns <= 0) return;
+  const int count = std::min(rows * columns, static_cast<int>(sizeof tunerInputs_ / sizeof(int)));
+  std::copy(values, values + count, &tunerInputs_[0][0]);
 }
 
-int CDeviceManager::CountTunerRecords() const {
-  return 0;  // pending D1
+CTunerGraph* CDeviceManager::GetGraph(int index) const {
+  index = Resolve(index);
+  return index >= 0 && index < kMaxDevices ? graphs_[index].get() : nullptr;
 }
+
+namespace {
+
+int LeadingRecords(const DeviceRecord* table) {
+  int n = 0;
+  while (n < CDeviceManager::kMaxDevices && table[n].Used()) ++n;
+  return n;
+}
+
+DWORD TypesOf(const DeviceRecord* table) {
+  DWORD types = 0;
+  for (int i = 0, n = LeadingRecords(table); i < n; ++i) types |= static_cast<DWORD>(table[i].deviceType);
+  return types;
+}
+
+}  // namespace
+
+int CDeviceManager::CountTunerRecords() const { return LeadingRecords(tunerRecords_); }
 
 DWORD CDeviceManager::GetAllDeviceTypes() const {
-  return 0;  // pending D1
+  return TypesOf(tunerRecords_) | TypesOf(captureRecords_) | TypesOf(frontEndRecords_);
+}
+
+int CDeviceManager::GetLastDeviceIndex() const { return deviceCount_ - 1; }
+
+DeviceRecord* CDeviceManager::GetDeviceRecord(int index) {
+  if (index < 0 || index > deviceCount_ - 2 || index >= kMaxDevices) return nullptr;
+  // A graph that failed to start leaves its record behind: later graphs took earlier slots.
+  return &tunerRecords_[graphs_[index] ? graphRecord_[index] : index];
+}
+
+DeviceRecord* CDeviceManager::Table(DeviceTableKind kind) {
+  switch (kind) {
+    case DeviceTableKind::kTuner: return tunerRecords_;
+    case DeviceTableKind::kCapture: return captureRecords_;
+    case DeviceTableKind::kFrontEnd: return frontEndRecords_;
+  }
+  return tunerRecords_;
+}
+
+void CDeviceManager::SelectDeviceByWindow(HWND window, BOOL keepAudio, int index) {
+  int found = -1;
+  for (int i = 0; window && i < kMaxDevices && found < 0; ++i)
+    if (graphs_[i] && graphs_[i]->GetVideoOwnerWindow() == window) found = i;
+  if (found < 0 && index >= 0 && index < kMaxDevices && graphs_[index]) found = index;
+  if (found < 0) return;
+  if (CTunerGraph* previous = GetGraph(currentDevice_)) previous->ControlAudio(1, 1, 0);
+  currentDevice_ = found;
+  if (!keepAudio) ApplyAudioSettings(found);
+}
+
+int CDeviceManager::ApplyAudioSettings(int) {
+  return 0;  // pending D3
+}
+
+void CDeviceManager::SetOverlayBitmap(HDC, int, int, int) {
+  // pending D3
+}
+
+void CDeviceManager::SetEpgVideoWindow(HWND window) { epgVideoWindow_ = window; }
+
+void CDeviceManager::SetAudioSourceKindAll(int) {
+  // pending D3
+}
+
+void CDeviceManager::SetAudioSourceIndex(int, int) {
+  // pending D3
 }

@@ -1,19 +1,118 @@
 // CDeviceManager: the one object through which the rest of the program reaches
 // the receivers. Start-up builds a short-lived one only to read the receiver
-// types; the frame keeps one for its life.
+// types; the frame keeps one for its life. Device indexes below 0 mean the
+// current device; an index without a graph makes an operation do nothing.
 #pragma once
 
+#include <memory>
+
+#include "com/guid.h"
+#include "devices/DeviceRecord.h"
+#include "devices/DeviceTable.h"
 #include "win32/types.h"
+
+class CTunerGraph;
 
 class CDeviceManager {
  public:
+  static constexpr int kMaxDevices = 16;     // graphs, video windows and records of each table
+  static constexpr int kPresetDeviceCount = 5;  // four receivers and the file-playback graph
+  static constexpr int kLocationTextSize = 80;
+
   CDeviceManager();
-  ~CDeviceManager();
+  virtual ~CDeviceManager();
   CDeviceManager(const CDeviceManager&) = delete;
   CDeviceManager& operator=(const CDeviceManager&) = delete;
 
+  // Discovery and teardown.
+  void SetWindows(HWND notifyWindow, const HWND* windows, int count);  // count cut to 0..16
+  void SetDecoderKind(int kind);   // decoder kind 1..5 handed to every graph at creation
   BOOL DiscoverDevices();          // finds the installed receivers; TRUE when at least one graph started
-  void ReleaseDevices();           // stops and deletes every receiver graph
+  void ReleaseDevices();           // LNB off on satellite tuners, stops and deletes every graph
+  HRESULT EnumerateCategory(REFGUID category);  // one discovery pass over a device category
+  // Slot number of the devices of a category (only the one at position, counted from 1, for the
+  // receiver-component category); the location information goes to text. 0 when none ran.
+  int FindCategoryDeviceLocation(REFGUID category, int position, char* text, int textSize);
+  // Slot or UI number of the device a display name belongs to; writes locationText
+  // ("Slot %d, %s" or the instance token) and the location information to text. 0 when none.
+  int GetDeviceLocation(const char* displayName, REFGUID category, char* text, int textSize);
+
+  // Records and pairing.
   int CountTunerRecords() const;   // leading tuner records with a device type (at most 16)
   DWORD GetAllDeviceTypes() const; // OR of the type bits of every tuner, capture and front-end record
+  int GetLastDeviceIndex() const;  // deviceCount - 1: the file-playback graph once discovery ran
+  DeviceRecord* GetDeviceRecord(int index);  // tuner record of a receiver graph; null outside 0 .. deviceCount - 2
+  int FindTunerForCapture(const DeviceRecord* capture) const;  // first graph tied to the capture record; -1
+  // 1 when the record's string and captureString form a pair of the kind (0 every kind,
+  // 1 tuner with capture, 2 front end with capture, 3 front end with tuner).
+  static BOOL IsPairedDevice(const DeviceRecord* record, const std::wstring& captureString, int pairKind);
+  BOOL HasAnalogTv(int index) const;   // the device has an analog TV half
+  BOOL HasFmRadio(int index) const;    // the device has FM radio
+  BOOL HasOpenCable(int index) const;  // the device has an open-cable front end in table C
+  BOOL ReplaceTunerRecord(int programType, int index);  // 1: the device already serves the type
+  BOOL SwitchDevice(int input, int index, int programType);  // 1: a device serves the program as it is
+
+  // Selection and small setters.
+  void SelectDeviceByWindow(HWND window, BOOL keepAudio, int index);  // makes a device current
+  void SetOverlayBitmap(HDC dc, int width, int height, int index);     // bitmap over the video (VMR9 only)
+  void SetEpgVideoWindow(HWND window);                                 // second video owner (guide picture)
+  void SetAudioSourceKindAll(int value);                               // audio input mode of every receiver graph
+  void SetAudioSourceIndex(int value, int index);                      // audio input device of a graph; -1 none
+  void CopyIntArray(const int* values, int rows, int columns);  // tuner-input table, at most 4 x 2 values
+  int GetCurrentDevice() const { return currentDevice_; }          // index of the current device
+  int GetPlaybackDeviceIndex() const { return playbackDevice_; }   // the file-playback graph; -1 none
+  CTunerGraph* GetGraph(int index) const;  // the graph of an index (negative: current), or null
+
+  // The three tables, read-only (tests and the services of later parts).
+  const DeviceRecord& TunerRecord(int i) const { return tunerRecords_[Clamp(i)]; }
+  const DeviceRecord& CaptureRecord(int i) const { return captureRecords_[Clamp(i)]; }
+  const DeviceRecord& FrontEndRecord(int i) const { return frontEndRecords_[Clamp(i)]; }
+  const char* LocationText() const { return locationText_; }
+
+ private:
+  static int Clamp(int i) { return i < 0 ? 0 : i >= kMaxDevices ? kMaxDevices - 1 : i; }
+  bool ValidIndex(int index) const { return index >= 0 && index < kMaxDevices && index < deviceCount_; }
+  int Resolve(int index) const { return index < 0 ? currentDevice_ : index; }  // -1: current
+  DeviceRecord* Table(DeviceTableKind kind);
+  void PlaceRecord(const DeviceTableRow& row, const char* location);  // by the row's insertion rule
+  void RecountOrdinals();
+  void ReleaseGraphs();  // LNB off on satellite tuners, then stop and delete
+  int StartGraph(const DeviceRecord& record, int slot, int use);  // 1 started, 0 failed
+  int CountGraphsWithRow(int row, int except) const;
+  bool GraphHasRow(int index, const int* rows, int count) const;
+  bool GraphHasType(int index, int32_t types) const;
+  bool AllDevicesIdle() const;
+  bool ServesTunerInput(int index, int input) const;
+  int ApplyAudioSettings(int index);
+
+  int deviceCount_ = kPresetDeviceCount;   // graphs including the file-playback graph
+  int currentDevice_ = 0;                  // index of the current device
+  int analogDevice_ = -1;                  // index of the analog TV device
+  int playbackDevice_ = -1;                // index of the file-playback graph
+  int fmDevice_ = -1;                      // index of the FM device
+  int mainDevice_ = 0;                     // device started while all others were idle
+  int positionerDevice_ = 0;               // last device that drove the positioner
+  int pendingProgramIndex_ = 0;            // value the next started device keeps
+  int flags_ = 0;                          // bit 0 analog recording, bit 1 analog time shift
+  int rendererFlag_ = 0;                   // 1 VMR9, 0 Overlay Mixer with Video Renderer
+  HWND videoWindows_[kMaxDevices] = {};    // video owner window of each device index
+  HWND notifyWindow_ = nullptr;            // window that receives the manager's messages
+  int videoWindowCount_ = 0;               // entries of videoWindows_ in use
+  int scanningDevice_ = 0;                 // device that runs the current scan
+  int lastStartedDevice_ = 0;              // device last started for play (index 100)
+  int analogScanFirst_ = 0, analogScanLast_ = 0;  // channel range of the analog TV scan
+  int volumeLevel_ = 0, leftLevel_ = 0, rightLevel_ = 0;  // audio settings
+  int scanKind_ = 0;                       // scan kind for a scan start
+  int decoderKind_ = 2;                    // decoder kind 1..5 handed to every graph
+  int preferredDevice_ = 0;                // device chosen by the last device pick
+  int tunerInputs_[4][2] = {};             // tuner inputs (from 1) each of devices 0..3 serves
+  char locationText_[kLocationTextSize] = {};  // scratch text written by GetDeviceLocation
+  DeviceRecord tunerRecords_[kMaxDevices];     // table A: BDA tuners
+  DeviceRecord captureRecords_[kMaxDevices];   // table B: analog capture devices
+  DeviceRecord frontEndRecords_[kMaxDevices];  // table C: second front ends of dual receivers
+  HWND epgVideoWindow_ = nullptr;          // second video owner window (guide picture)
+  char deviceTitles_[kMaxDevices][128] = {};   // per-device title buffers
+  std::unique_ptr<CTunerGraph> graphs_[kMaxDevices];  // one graph per device index, owned
+  int graphRecord_[kMaxDevices] = {};      // table-A index of the record each receiver graph was given
+  bool comInitialized_ = false;            // DiscoverDevices initialised COM; ReleaseDevices ends it
 };

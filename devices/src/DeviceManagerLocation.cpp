@@ -1,0 +1,126 @@
+// Slot numbers and location texts of the found devices, from the SetupAPI rows
+// of the MEDIA class whose instance id holds the device path's instance token.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "bda/ks.h"
+#include "com/objbase.h"
+#include "devices/DeviceManager.h"
+#include "drivers/setupapi.h"
+#include "dshow/strmif.h"
+#include "dshow/uuids.h"
+
+namespace {
+
+constexpr char kMediaClass[] = "{4D36E96C-E325-11CE-BFC1-08002BE10318}";
+
+bool EqualNoCase(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b) {
+    char x = *a >= 'a' && *a <= 'z' ? static_cast<char>(*a - 'a' + 'A') : *a;
+    char y = *b >= 'a' && *b <= 'z' ? static_cast<char>(*b - 'a' + 'A') : *b;
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+// The third '#'-separated piece of a device path, upper-cased; empty when there is none.
+std::string InstanceToken(const char* displayName) {
+  const char* first = std::strchr(displayName, '#');
+  const char* second = first ? std::strchr(first + 1, '#') : nullptr;
+  if (!second) return {};
+  const char* end = std::strchr(second + 1, '#');
+  std::string token(second + 1, end ? end : second + 1 + std::strlen(second + 1));
+  for (char& c : token)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return token;
+}
+
+bool TextProperty(HDEVINFO set, SP_DEVINFO_DATA* row, DWORD property, char* out, DWORD size) {
+  out[0] = '\0';
+  if (!SetupDiGetDeviceRegistryPropertyA(set, row, property, nullptr, reinterpret_cast<PBYTE>(out), size, nullptr))
+    return false;
+  out[size - 1] = '\0';
+  return true;
+}
+
+void CopyText(char* dst, int size, const char* src) {
+  if (!dst || size <= 0) return;
+  std::snprintf(dst, static_cast<size_t>(size), "%s", src);
+}
+
+}  // namespace
+
+int CDeviceManager::GetDeviceLocation(const char* displayName, REFGUID category, char* text, int textSize) {
+  if (!displayName) return 0;
+  // An empty token would be found in every instance id.
+  const std::string token = InstanceToken(displayName);
+  if (token.empty()) return 0;
+  HDEVINFO set = SetupDiGetClassDevsA(nullptr, nullptr, nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES);
+  if (set == INVALID_HANDLE_VALUE) return 0;
+
+  int result = 0;
+  SP_DEVINFO_DATA row{};
+  row.cbSize = sizeof row;
+  for (DWORD k = 0; SetupDiEnumDeviceInfo(set, k, &row); ++k) {
+    char classGuid[64], description[260], information[260], instance[512];
+    if (!TextProperty(set, &row, SPDRP_CLASSGUID, classGuid, sizeof classGuid) || !EqualNoCase(classGuid, kMediaClass))
+      continue;
+    if (!TextProperty(set, &row, SPDRP_DEVICEDESC, description, sizeof description)) continue;
+    DWORD number = 0;
+    int uiNumber = 255;
+    if (SetupDiGetDeviceRegistryPropertyA(set, &row, SPDRP_UI_NUMBER, nullptr, reinterpret_cast<PBYTE>(&number),
+                                          sizeof number, nullptr))
+      uiNumber = static_cast<int>(number & 0xFF);
+    TextProperty(set, &row, SPDRP_LOCATION_INFORMATION, information, sizeof information);
+    if (!SetupDiGetDeviceInstanceIdA(set, &row, instance, sizeof instance, nullptr) ||
+        !std::strstr(instance, token.c_str()))
+      continue;
+
+    CopyText(text, textSize, information);
+    result = uiNumber;
+    if (category == KSCATEGORY_BDA_RECEIVER_COMPONENT) break;
+    if (uiNumber == 255) {
+      char receiverText[260];
+      result = FindCategoryDeviceLocation(KSCATEGORY_BDA_RECEIVER_COMPONENT, 1, receiverText, sizeof receiverText);
+      std::snprintf(locationText_, sizeof locationText_, "Slot %d, %s", result, information);
+    } else if (uiNumber != 0) {
+      std::snprintf(locationText_, sizeof locationText_, "Slot %d, %s", uiNumber, information);
+    } else {
+      std::snprintf(locationText_, sizeof locationText_, "%s", token.c_str());
+    }
+    break;
+  }
+  SetupDiDestroyDeviceInfoList(set);
+  return result;
+}
+
+int CDeviceManager::FindCategoryDeviceLocation(REFGUID category, int position, char* text, int textSize) {
+  ICreateDevEnum* devices = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
+                              reinterpret_cast<void**>(&devices))))
+    return 0;
+  IEnumMoniker* monikers = nullptr;
+  const HRESULT hr = devices->CreateClassEnumerator(category, &monikers, 0);
+  devices->Release();
+  if (hr != S_OK || !monikers) return 0;
+
+  const bool receivers = category == KSCATEGORY_BDA_RECEIVER_COMPONENT;
+  int result = 0;
+  IMoniker* moniker = nullptr;
+  for (int counted = 1; monikers->Next(1, &moniker, nullptr) == S_OK; ++counted) {
+    IPropertyBag* bag = nullptr;
+    if ((!receivers || counted == position) &&
+        SUCCEEDED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag)))) {
+      bag->Release();
+      LPOLESTR name = nullptr;
+      if (SUCCEEDED(moniker->GetDisplayName(nullptr, nullptr, &name)) && name) {
+        result = GetDeviceLocation(win32::FromWide(name).c_str(), category, text, textSize);
+        CoTaskMemFree(name);
+      }
+    }
+    moniker->Release();
+  }
+  monikers->Release();
+  return result;
+}
