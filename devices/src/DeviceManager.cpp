@@ -75,9 +75,13 @@ void CDeviceManager::SelectDeviceByWindow(HWND window, BOOL keepAudio, int index
     if (graphs_[i] && graphs_[i]->GetVideoOwnerWindow() == window) found = i;
   if (found < 0 && index >= 0 && index < kMaxDevices && graphs_[index]) found = index;
   if (found < 0) return;
-  if (CTunerGraph* previous = GetGraph(currentDevice_)) previous->ControlAudio(1, 1, 0);
+  MuteDevice(currentDevice_);
   currentDevice_ = found;
   if (!keepAudio) ApplyAudioSettings(found);
+}
+
+void CDeviceManager::MuteDevice(int) {
+  // pending D2
 }
 
 int CDeviceManager::ApplyAudioSettings(int) {

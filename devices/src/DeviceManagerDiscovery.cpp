@@ -10,6 +10,7 @@
 #include "devices/TunerGraph.h"
 #include "dshow/strmif.h"
 #include "dshow/uuids.h"
+#include "win32/codepage.h"
 
 namespace {
 

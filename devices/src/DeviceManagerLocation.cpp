@@ -10,6 +10,7 @@
 #include "drivers/setupapi.h"
 #include "dshow/strmif.h"
 #include "dshow/uuids.h"
+#include "win32/codepage.h"
 
 namespace {
 
@@ -83,12 +84,10 @@ int CDeviceManager::GetDeviceLocation(const char* displayName, REFGUID category,
     if (uiNumber == 255) {
       char receiverText[260];
       result = FindCategoryDeviceLocation(KSCATEGORY_BDA_RECEIVER_COMPONENT, 1, receiverText, sizeof receiverText);
-      std::snprintf(locationText_, sizeof locationText_, "Slot %d, %s", result, information);
-    } else if (uiNumber != 0) {
-      std::snprintf(locationText_, sizeof locationText_, "Slot %d, %s", uiNumber, information);
-    } else {
-      std::snprintf(locationText_, sizeof locationText_, "%s", token.c_str());
     }
+    // The text is cut to fit locationText_.
+    CopyText(locationText_, sizeof locationText_,
+             uiNumber != 0 ? ("Slot " + std::to_string(result) + ", " + information).c_str() : token.c_str());
     break;
   }
   SetupDiDestroyDeviceInfoList(set);

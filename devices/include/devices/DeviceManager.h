@@ -83,7 +83,8 @@ class CDeviceManager {
   bool GraphHasType(int index, int32_t types) const;
   bool AllDevicesIdle() const;
   bool ServesTunerInput(int index, int input) const;
-  int ApplyAudioSettings(int index);
+  void MuteDevice(int index);         // the graph's audio operation 1 with value 1
+  int ApplyAudioSettings(int index);  // volume and audio mode of a device
 
   int deviceCount_ = kPresetDeviceCount;   // graphs including the file-playback graph
   int currentDevice_ = 0;                  // index of the current device
