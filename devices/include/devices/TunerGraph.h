@@ -4,11 +4,60 @@
 // every later request to it by device index.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <string>
+
 #include "devices/DeviceRecord.h"
+#include "drivers/sdk_command.h"
+#include "drivers/sdk_source.h"
 #include "dshow/strmif.h"
 #include "win32/types.h"
 
+struct IBaseFilter;
+struct ICreateDevEnum;
 struct IDvdBurnControl;
+struct IGraphBuilder;
+struct IKsPropertySet;
+struct IMediaControl;
+struct IMediaEventEx;
+struct IPin;
+struct IReceiveControl;
+struct IReceiveSettings;
+struct ITimeShiftControl;
+struct IVideoWindow;
+struct ScanItem;
+
+// The 976-byte program record as the graph reads it.
+using GraphProgram = drivers::sdk::ProgramRecordView;
+
+// Play modes (GetPlayMode / SetPlayMode).
+enum GraphPlayMode : int {
+  kPlayLiveTv = 1,
+  kPlayLiveRadio = 2,
+  kPlayFileTv = 3,
+  kPlayFileRadio = 4,
+  kPlayNoSignal = 5,
+  kPlayFm = 6,
+  kPlayNothing = 7,
+};
+
+// Device states (GetDeviceState / SetDeviceState); 0 and 2 count as free.
+enum GraphDeviceState : int {
+  kStateTransition = 0,
+  kStateLive = 1,
+  kStateIdle = 2,
+  kStateFilePaused = 3,
+  kStateRecording = 4,
+  kStateFilePlaying = 5,
+  kStateTimeShiftPaused = 6,
+  kStateTimeShiftPlaying = 7,
+  kStateTimeShiftForward = 8,
+  kStateTimeShiftBackward = 9,
+  kStateFileForward = 10,
+  kStateFileBackward = 11,
+  kStateScanning = 12,
+};
 
 class CTunerGraph {
  public:
@@ -31,6 +80,50 @@ class CTunerGraph {
   IDvdBurnControl* GetDvdBurnControl() const;         // the time-shift filter's disc recorder, or null
   HRESULT SetLnbPower(BOOL on);                       // satellite LNB power through the source filter
   int ReconnectTuningGraph();                         // rebuilds the tuning graph after a new record
+
+  // Video window, front ends and the states the frame and the threads share.
+  void AttachVideoWindow(HWND owner);
+  int QueryNetworkKinds();                 // fills the front ends' type bits; their count
+  int GetDeviceTypeFlags() const { return deviceTypeMask_; }
+  int FindNetworkKind(int family) const;   // family 0 satellite, 1/5 cable, 2 terrestrial; kind or 0
+  int GetCurrentTunerType();
+  void SelectTunerType(int type);
+  int UseCaptureDevicePath();
+  int GetPlayMode() const { return playMode_; }
+  void SetPlayMode(int mode) { playMode_ = mode; }
+  int GetDeviceState() const { return deviceState_; }
+  void SetDeviceState(int state) { deviceState_ = state; }
+  int GetAudioMode() const { return audioMode_; }
+  void SetAudioMode(int mode) { audioMode_ = mode; }
+  void SetWeakSignalLimits(int mode, int strengthLimit, int qualityLimit);
+  void SetTunerInput(int input) { tunerInput_ = input; }
+  int GetTunerInput() const { return tunerInput_; }
+  bool IsBdaActive() const { return bdaActive_; }
+
+  // Source-filter and device services used by Start and Stop.
+  void SetTunerPower(int on);
+  int SetDeviceKindOnSource(int kind);
+  BOOL HasEventDevice() const;
+  BOOL IsUsbDevice() const;
+
+  // Private command channel on the tuner's input pin; FALSE without it.
+  BOOL SendDeviceCommand(uint32_t code, const void* in, uint32_t inLength, void* out, uint32_t outLength,
+                         uint32_t* returned);
+  BOOL CmdGetDeviceInfo(kxsdk::DeviceInfo* info);
+  BOOL CmdGetDriverInfo(kxsdk::DriverInfo* info);
+  BOOL CmdSetTunerPower(BOOL on);
+  BOOL CmdGetCiStatus(kxsdk::CiStatus* status);
+  BOOL CmdGetCiInfo(kxsdk::CiInfo* info);
+  BOOL CmdEnterCiMenu();
+  BOOL CmdGetCiMenu(kxsdk::CiMenuBlock* menu);
+  BOOL CmdSendCiAnswer(kxsdk::CiMenuBlock* menu);
+  BOOL CmdCloseCiMenu();
+  BOOL CmdSendCiData(const BYTE* data, BYTE count);
+  BOOL CmdRegisterEvent(HANDLE event);
+  BOOL CmdUnregisterEvent(HANDLE event);
+  BOOL CmdSetLnbData(const kxsdk::LnbData* data);
+  BOOL CmdGetLnbData(kxsdk::LnbData* data);
+  BOOL CmdSendDiseqc(const kxsdk::DiseqcBlock* block);
 
   // Filters and pins found by the device enumerator, by name, direction or position.
   // Filters come with a new reference the caller owns; pins are borrowed (valid
@@ -58,11 +151,150 @@ class CTunerGraph {
   static HRESULT FindFilterByFriendlyName(REFCLSID category, LPCWSTR name, IBaseFilter** filter);
 
  private:
-  int decoderKind_ = 2;
-  int graphUse_ = 1;
-  int deviceIndex_ = 0;
-  HWND videoOwnerWindow_ = nullptr;
+  friend struct TunerGraphTestAccess;
+
+  // Thread bodies (TunerGraphThreads.cpp).
+  DWORD PlayStateMonitorThread();
+  DWORD ChannelChangeThread();
+  DWORD ScanThread();
+  DWORD CiPumpThread();
+  DWORD DvdRecordStopThread();
+  // Sleeps ms on the process clock; false when Stop asked the threads to end.
+  bool Pause(DWORD ms);
+  void StartMonitor();
+  void EndThreads();
+  void FinishChannelChange();
+
+  // Graph operations of later work (TunerGraphPending.cpp).
+  HRESULT BuildTuningGraph();
+  HRESULT ReleaseTuningGraph();
+  HRESULT BuildPlaybackGraph();
+  void ReleasePlaybackGraph();
+  void ReleaseCaptureGraph();
+  void SyncDeviceKind();
+  int TuneProgram(GraphProgram* program);
+  BOOL TuneAndWait(int frequency, int rate, int polarisation, int switchInput, int switchPort, int modulation);
+  void StopPlayback();
+  void EndFastForward(int mode);
+  void EndFastBackward(int mode);
+  void EnsurePlaybackFilters();
+  void ConfigureVideoDecoderPins();
+  void SetClosedCaptions(int on);
+  void SetOverlayKey(COLORREF key);
+  HRESULT ControlAudio(int operation, int value, int index);
+  void ApplyDigitalCrop(bool on);
+  void RunScan();
+  void PumpCiData();
+
+  // Wiring and identity.
   HWND notifyWindow_ = nullptr;
+  HWND videoOwnerWindow_ = nullptr;
+  int deviceIndex_ = 0;
+  int tunerInput_ = 0;
   DeviceRecord deviceRecord_;
   DeviceRecord captureRecord_;
+  std::wstring tunerMatch_;
+  std::wstring captureMatch_;
+
+  // Settings handed in by the manager.
+  int rendererFlag_ = 1;
+  int decoderKind_ = 2;
+  int snapshotSizeMode_ = 0;
+  bool cropEnabled_ = false;
+  bool offsetSearch_ = false;
+  bool serviceFilter_ = false;
+  int weakSignalMode_ = 0;
+  int strengthLimit_ = 0;
+  int qualityLimit_ = 0;
+  char timeShiftFolder_[260] = {};
+  int audioMode_ = 0;
+
+  // Front ends and BDA state.
+  int frontEndTypes_[16] = {};
+  int frontEndCount_ = 0;
+  int deviceTypeMask_ = 0;
+  int currentFrontEndType_ = 0;
+  int networkKinds_[16] = {};
+  int currentNetworkKind_ = 0;
+  bool bdaActive_ = false;
+  bool tuningGraphRunning_ = false;
+  bool tuningGraphReleased_ = true;
+  int graphFlags_ = 0;
+  HANDLE deviceEvent_ = nullptr;
+  int tunerPower_ = -1;        // last power value set on this receiver; -1 unknown
+  int audioOutputMode_ = 0;    // this receiver's audio output mode
+  bool tuningRebuilt_ = false;
+
+  // Playback state; the atomics are polled by the threads.
+  std::atomic<int> playMode_{kPlayNothing};
+  std::atomic<int> deviceState_{kStateIdle};
+  int graphUse_ = 1;
+  GraphProgram currentProgram_ = {};
+  GraphProgram* programSource_ = nullptr;
+  int tuneResult_ = 0;
+  int videoWidth_ = 800;
+  int videoHeight_ = 600;
+  std::atomic<bool> pushIdle_{true};
+  bool muted_ = false;
+  int volume_ = 0;
+  char playFileName_[260] = {};
+  std::atomic<bool> tuneRetry_{false};
+  std::atomic<bool> channelChangeBusy_{false};
+  std::atomic<bool> cancellable_{false};
+  std::atomic<bool> channelChanging_{false};
+  std::atomic<bool> ciDelivered_{false};
+  int fmFrequency_ = 88000000;
+  int32_t scanParams_[16] = {};
+  ScanItem* scanList_ = nullptr;
+  int scanKind_ = 0;
+  bool lnbKnown_ = false;
+  int scanStepCount_ = 0;
+  std::atomic<bool> scanCancel_{false};
+
+  // Threads and their flags. Stop sets stopEvent_, which ends every wait of
+  // the threads early, and joins each thread.
+  HANDLE monitorThread_ = nullptr;
+  std::atomic<bool> monitorRun_{false};
+  HANDLE channelThread_ = nullptr;
+  HANDLE scanThread_ = nullptr;
+  HANDLE scanStartEvent_ = nullptr;
+  HANDLE ciPumpThread_ = nullptr;
+  std::atomic<bool> ciPumpRun_{false};
+  HANDLE dvdStopThread_ = nullptr;
+  HANDLE stopEvent_ = nullptr;
+
+  // Playback graph (built by the digital playback graph's code).
+  IGraphBuilder* playbackGraph_ = nullptr;
+  IMediaControl* mediaControl_ = nullptr;
+  IVideoWindow* videoWindow_ = nullptr;
+  IMediaEventEx* mediaEvents_ = nullptr;
+  IBaseFilter* sourceFilter_ = nullptr;
+  IDvbSourceControl* sourceControl_ = nullptr;
+  IDvbSourceTunerSelect* sourceTunerSelect_ = nullptr;
+  IDvbSourcePower* sourcePower_ = nullptr;
+  IDvbSourceStreams* sourceStreams_ = nullptr;
+  IDvbSourceCiData* sourceCiData_ = nullptr;
+  IPin* sourcePin_ = nullptr;
+  IBaseFilter* receiveFilter_ = nullptr;
+  IReceiveControl* receiveControl_ = nullptr;
+  IReceiveSettings* receiveSettings_ = nullptr;
+  IBaseFilter* timeShiftFilter_ = nullptr;
+  ITimeShiftControl* timeShiftControl_ = nullptr;
+  IDvdBurnControl* dvdBurnControl_ = nullptr;
+  IBaseFilter* splitterFilter_ = nullptr;
+  ISplitterInfo* splitterInfo_ = nullptr;
+  IBaseFilter* videoDecoder_ = nullptr;
+  IBaseFilter* overlayMixer_ = nullptr;
+  IBaseFilter* captureFilter_ = nullptr;  // analog capture graph's device
+
+  // Tuning graph (built by the BDA tuning graph's code).
+  IGraphBuilder* tuningGraph_ = nullptr;
+  IMediaControl* tuningControl_ = nullptr;
+  ICreateDevEnum* deviceEnum_ = nullptr;
+  IBaseFilter* networkProvider_ = nullptr;
+  IBaseFilter* tunerFilter_ = nullptr;
+  IBaseFilter* receiverFilter_ = nullptr;
+  IBaseFilter* tsDumpFilter_ = nullptr;
+  IKsPropertySet* commandPort_ = nullptr;
+  IKsPropertySet* outputPort_ = nullptr;
 };
