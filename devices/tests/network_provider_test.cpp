@@ -5,13 +5,11 @@
 
 #include "bda/bdaiface.h"
 #include "bda/ks.h"
-#include "com/objbase.h"
 #include "devices/NetworkProvider.h"
 #include "drivers/bda_filters.h"
-#include "drivers/receiver_state.h"
 #include "dshow/errors.h"
 #include "dshow/uuids.h"
-#include "sarn/temp_home.h"
+#include "receiver_home.h"
 
 namespace {
 
@@ -141,15 +139,9 @@ CMediaType AntennaType() {
   return mt;
 }
 
-class NetworkProviderTest : public sarn::test::HomeTest {
+class NetworkProviderTest : public devicetest::ReceiverHomeTest {
  protected:
-  void SetUp() override {
-    home_.Write("hardware.ini", kHardware);
-    drivers::ConfigError err;
-    ASSERT_TRUE(drivers::ReloadInstalledHardware(&err)) << err.Text();
-    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  }
-  void TearDown() override { CoUninitialize(); }
+  void SetUp() override { Install(kHardware); }
 
   // The first tuner of the device enumerator, bound as the tuning graph binds it.
   static IBaseFilter* BindTuner() {

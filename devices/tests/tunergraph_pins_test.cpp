@@ -2,16 +2,14 @@
 
 #include <string>
 
-#include "com/objbase.h"
 #include "devices/TunerGraph.h"
 #include "drivers/analog_config.h"
 #include "drivers/analog_filters.h"
 #include "drivers/analog_state.h"
-#include "drivers/receiver_state.h"
 #include "dshow/amtvtuner.h"
 #include "dshow/stdfilters.h"
 #include "dshow/uuids.h"
-#include "sarn/temp_home.h"
+#include "receiver_home.h"
 
 namespace {
 
@@ -65,20 +63,18 @@ std::wstring PinName(IPin* pin) {
   return info.achName;
 }
 
-class TunerGraphPinsTest : public sarn::test::HomeTest {
+class TunerGraphPinsTest : public devicetest::ReceiverHomeTest {
  protected:
   void SetUp() override {
-    home_.Write("hardware.ini", kHardware);
-    drivers::ConfigError err;
-    ASSERT_TRUE(drivers::ReloadInstalledHardware(&err)) << err.Text();
-    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    Install(kHardware);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                reinterpret_cast<void**>(&graph_)),
               S_OK);
   }
   void TearDown() override {
     if (graph_) graph_->Release();
-    CoUninitialize();
+    ReceiverHomeTest::TearDown();
   }
 
   // The analog receiver a capture filter or crossbar acts on: it changes that
@@ -233,6 +229,7 @@ class TunerGraphPinsChainTest : public TunerGraphPinsTest {
  protected:
   void SetUp() override {
     TunerGraphPinsTest::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
     CTunerGraph graph;
     ASSERT_EQ(graph.FindCaptureFilter(AM_KSCATEGORY_TVTUNER, &tuner_, kE0Match), S_OK);
     ASSERT_EQ(graph.FindCaptureFilter(AM_KSCATEGORY_CROSSBAR, &crossbar_, kE0Match), S_OK);
