@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <set>
 #include <thread>
 
 #include "app/AppGlobals.h"
 #include "app/CountryCode.h"
+#include "drivers/receiver_state.h"
 #include "sarn/child_process.h"
 #include "sarn/temp_home.h"
 #include "win32/handle.h"
+#include "win32/home.h"
 #include "win32/named.h"
 #include "win32/sync.h"
 #include "win32/registry.h"
@@ -151,6 +154,39 @@ TEST(ViewerAppReceivers, FirstRunPage) {
     ResetFlags();
     EXPECT_EQ(CViewerApp::ChooseFirstRunPage(c.type), c.page) << std::hex << c.type;
     EXPECT_EQ(g_bOpenScanFirst, c.scanFirst) << std::hex << c.type;
+  }
+}
+
+// The start-mode 2 probe: a short-lived device manager finds the home's receivers.
+class ViewerAppProbeTest : public ViewerAppTest {};
+
+TEST_F(ViewerAppProbeTest, ProbeReceiversSetsTheKindOfASingleTuner) {
+  std::ifstream in(win32::ResourceFolder() + "/home/hardware.ini");
+  const std::string defaultHome((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const struct {
+    std::string hardware;
+    int tuners;
+    BOOL sat, ter, ana;
+  } cases[] = {
+      {defaultHome, 4, FALSE, FALSE, FALSE},
+      {"[Receiver 1]\nName=Sat\nRow=18\n", 1, TRUE, FALSE, FALSE},
+      {"[Receiver 1]\nName=Hybrid\nRow=1\n[Analog Receiver 1]\nName=Hybrid Analog\nKind=USB hybrid\n", 1, FALSE,
+       FALSE, TRUE},
+      {"[Receiver 1]\nName=Ter\nRow=14\n", 1, FALSE, TRUE, FALSE},
+      {"[Receiver 1]\nName=Half\nRow=1\n", 1, FALSE, TRUE, FALSE},  // counted though it got no graph
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hardware.substr(0, 40));
+    ResetFlags();
+    home_.Write("hardware.ini", c.hardware);
+    drivers::ConfigError error;
+    ASSERT_TRUE(drivers::ReloadInstalledHardware(&error)) << error.Text();
+    CViewerApp::ProbeReceivers();
+    EXPECT_EQ(g_nTunerCount, c.tuners);
+    EXPECT_EQ(g_bSingleSatellite, c.sat);
+    EXPECT_EQ(g_bSingleTerrestrial, c.ter);
+    EXPECT_EQ(g_bSingleAnalog, c.ana);
+    EXPECT_FALSE(g_bSingleOpenCable);
   }
 }
 
