@@ -54,28 +54,10 @@ int32_t KindOf(const GraphProgram& p) {
   return kind;
 }
 
-// A pin of the filter in that direction (only unconnected ones when asked).
-bool HasPin(IBaseFilter* filter, PIN_DIRECTION direction, bool unconnectedOnly) {
-  if (!filter) return false;
-  IEnumPins* pins = nullptr;
-  if (FAILED(filter->EnumPins(&pins)) || !pins) return false;
-  bool found = false;
+// An unconnected output pin of the filter, as the pin utilities find it.
+bool HasFreeOutput(IBaseFilter* filter) {
   IPin* pin = nullptr;
-  while (!found && pins->Next(1, &pin, nullptr) == S_OK) {
-    PIN_DIRECTION d;
-    if (SUCCEEDED(pin->QueryDirection(&d)) && d == direction) {
-      IPin* peer = nullptr;
-      if (pin->ConnectedTo(&peer) == S_OK && peer) {
-        peer->Release();
-        found = !unconnectedOnly;
-      } else {
-        found = true;
-      }
-    }
-    pin->Release();
-  }
-  pins->Release();
-  return found;
+  return filter && SUCCEEDED(CTunerGraph::FindPin(filter, nullptr, PINDIR_OUTPUT, &pin)) && pin;
 }
 
 }  // namespace
@@ -248,7 +230,7 @@ DWORD CTunerGraph::ChannelChangeThread() {
   }
   cancellable_ = false;
 
-  if (HasPin(splitterFilter_, PINDIR_OUTPUT, true)) {
+  if (HasFreeOutput(splitterFilter_)) {
     if (FAILED(rendered)) {
       StopPlayback();
       SendMessage(notifyWindow_, WM_CHANNEL_STATUS, static_cast<WPARAM>(deviceIndex_), 3);
@@ -257,7 +239,7 @@ DWORD CTunerGraph::ChannelChangeThread() {
       return 0;
     }
     if (record->videoPid > 0 && IsUsbDevice() &&
-        (rendererFlag_ || (overlayMixer_ && !HasPin(overlayMixer_, PINDIR_OUTPUT, true)))) {
+        (rendererFlag_ || (overlayMixer_ && !HasFreeOutput(overlayMixer_)))) {
       ConfigureVideoDecoderPins();
       SetClosedCaptions(0);
     }

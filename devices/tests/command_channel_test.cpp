@@ -6,14 +6,11 @@
 #include <vector>
 
 #include "bda/ks.h"
-#include "com/objbase.h"
 #include "devices/TunerGraph.h"
 #include "drivers/bda_filters.h"
 #include "drivers/receiver_state.h"
-#include "dshow/devenum.h"
 #include "dshow/strmif.h"
-#include "dshow/uuids.h"
-#include "sarn/temp_home.h"
+#include "receiver_home.h"
 #include "tunergraph_access.h"
 #include "win32/handle.h"
 #include "win32/sync.h"
@@ -92,52 +89,27 @@ class RecordingPort : public IKsPropertySet {
   ULONG refs_ = 1;
 };
 
-class CommandChannelTest : public sarn::test::HomeTest {
+class CommandChannelTest : public devicetest::ReceiverHomeTest {
  protected:
-  void SetUp() override {
-    home_.Write("hardware.ini", kHardware);
-    drivers::ConfigError err;
-    ASSERT_TRUE(drivers::ReloadInstalledHardware(&err)) << err.Text();
-    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  }
+  void SetUp() override { Install(kHardware); }
   void TearDown() override {
     for (IBaseFilter* f : filters_) f->Release();
-    CoUninitialize();
+    ReceiverHomeTest::TearDown();
   }
 
   // The "Input0" pin's property set of the receiver's BDA tuner, found
   // through the device enumerator as the tuning graph finds it.
   IKsPropertySet* TunerPort(int receiver) {
     const std::string match = drivers::ReceiverState::Of(receiver)->Config().match;
-    const std::wstring want(match.begin(), match.end());
-    ICreateDevEnum* de = nullptr;
-    EXPECT_EQ(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
-                               reinterpret_cast<void**>(&de)),
-              S_OK);
-    IEnumMoniker* e = nullptr;
-    EXPECT_EQ(de->CreateClassEnumerator(KSCATEGORY_BDA_NETWORK_TUNER, &e, 0), S_OK);
-    de->Release();
+    const std::wstring id(match.begin(), match.end());
     IBaseFilter* filter = nullptr;
-    IMoniker* m = nullptr;
-    while (e && e->Next(1, &m, nullptr) == S_OK) {
-      LPOLESTR name = nullptr;
-      m->GetDisplayName(nullptr, nullptr, &name);
-      std::wstring lower = name;
-      CoTaskMemFree(name);
-      for (auto& ch : lower) ch = static_cast<wchar_t>(towlower(ch));
-      if (!filter && lower.find(want) != std::wstring::npos)
-        m->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter));
-      m->Release();
-    }
-    if (e) e->Release();
-    if (!filter) return nullptr;
+    if (FAILED(CTunerGraph::FindDeviceFilter(&filter, id.c_str(), KSCATEGORY_BDA_NETWORK_TUNER, nullptr)) || !filter)
+      return nullptr;
     filters_.push_back(filter);
     IPin* in = nullptr;
     IKsPropertySet* port = nullptr;
-    if (filter->FindPin(drivers::kTunerInputPin, &in) == S_OK) {
+    if (SUCCEEDED(CTunerGraph::FindPin(filter, drivers::kTunerInputPin, PINDIR_INPUT, &in)) && in)
       in->QueryInterface(IID_IKsPropertySet, reinterpret_cast<void**>(&port));
-      in->Release();
-    }
     return port;
   }
 

@@ -11,6 +11,7 @@
 #include "devices/DeviceRecord.h"
 #include "drivers/sdk_command.h"
 #include "drivers/sdk_source.h"
+#include "dshow/strmif.h"
 #include "win32/types.h"
 
 struct IBaseFilter;
@@ -126,6 +127,29 @@ class CTunerGraph {
   BOOL CmdSendDiseqc(const kxsdk::DiseqcBlock* block);
 
   // Filters and pins found by the device enumerator, by name, direction or position.
+  // Filters come with a new reference the caller owns; pins are borrowed (valid
+  // while their filter stays in the graph). Ids and display names compare
+  // lower-cased, pin and friendly names as they are.
+  // The first device of the category, or with an id the first whose display
+  // name contains it (and whose friendly name contains friendlyPart when given).
+  static HRESULT FindDeviceFilter(IBaseFilter** filter, LPCWSTR id, REFCLSID category, LPCWSTR friendlyPart);
+  // This receiver's device of the category: by the capture record's match
+  // string, or by the chain GUIDs of a capture kind's match string; the
+  // record's ordinal picks among equal devices. *filter stays untouched on E_FAIL.
+  HRESULT FindCaptureFilter(REFCLSID category, IBaseFilter** filter, LPCWSTR match);
+  static HRESULT AddFilterByClsid(IGraphBuilder* graph, REFCLSID clsid, LPCWSTR name, IBaseFilter** filter);
+  // With namePart the first pin whose name contains it (S_OK and no pin when
+  // none); without, the first unconnected pin of the direction (E_FAIL).
+  static HRESULT FindPin(IBaseFilter* filter, LPCWSTR namePart, PIN_DIRECTION direction, IPin** pin);
+  // The pin of that id, else pin n (from 1) of the direction, connected or not.
+  static HRESULT FindNthPin(IBaseFilter* filter, LPCWSTR id, PIN_DIRECTION direction, IPin** pin, int n);
+  // Intelligent connect of the source's output to the target's input (each
+  // found as FindPin finds it); E_POINTER for a missing object or pin.
+  static HRESULT ConnectPinsByName(IGraphBuilder* graph, IBaseFilter* source, LPCWSTR outputPart, IBaseFilter* target,
+                                   LPCWSTR inputPart);
+  static HRESULT ConnectPinToFilter(IGraphBuilder* graph, IPin* output, IBaseFilter* target, LPCWSTR inputPart);
+  // The first device of the category whose friendly name starts with name.
+  static HRESULT FindFilterByFriendlyName(REFCLSID category, LPCWSTR name, IBaseFilter** filter);
 
  private:
   friend struct TunerGraphTestAccess;

@@ -1,0 +1,31 @@
+// A test home with the receivers of a hardware.ini text installed and COM
+// started on the test's thread, for tests that bind devices from the enumerator.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "com/objbase.h"
+#include "drivers/receiver_state.h"
+#include "sarn/temp_home.h"
+
+namespace devicetest {
+
+class ReceiverHomeTest : public sarn::test::HomeTest {
+ protected:
+  // From SetUp; a hardware text the drivers refuse fails the test.
+  void Install(const char* hardware) {
+    home_.Write("hardware.ini", hardware);
+    drivers::ConfigError err;
+    ASSERT_TRUE(drivers::ReloadInstalledHardware(&err)) << err.Text();
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    comStarted_ = true;
+  }
+  void TearDown() override {
+    if (comStarted_) CoUninitialize();
+  }
+
+ private:
+  bool comStarted_ = false;
+};
+
+}  // namespace devicetest
