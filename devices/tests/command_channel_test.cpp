@@ -9,6 +9,7 @@
 #include "devices/TunerGraph.h"
 #include "drivers/bda_filters.h"
 #include "drivers/receiver_state.h"
+#include "fake_com.h"
 #include "dshow/strmif.h"
 #include "receiver_home.h"
 #include "tunergraph_access.h"
@@ -47,16 +48,10 @@ struct Sent {
 };
 
 // The tuner pin's property set, recording each command before the driver gets it.
-class RecordingPort : public IKsPropertySet {
+class RecordingPort : public FakeCom<IKsPropertySet> {
  public:
   explicit RecordingPort(IKsPropertySet* inner) : inner_(inner) {}
   ~RecordingPort() { inner_->Release(); }
-  STDMETHODIMP QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-  STDMETHODIMP_(ULONG) Release() override { return --refs_; }
   STDMETHODIMP Set(REFGUID set, DWORD id, LPVOID instance, DWORD instanceLength, LPVOID data,
                    DWORD length) override {
     Sent s;
@@ -86,7 +81,6 @@ class RecordingPort : public IKsPropertySet {
 
  private:
   IKsPropertySet* inner_;
-  ULONG refs_ = 1;
 };
 
 class CommandChannelTest : public devicetest::ReceiverHomeTest {
@@ -336,14 +330,8 @@ TEST_F(CommandChannelTest, TunerPowerIsSentOncePerValueAndReceiver) {
 }
 
 // The source filter's power switch, for receivers without the BDA path.
-class CountingPower : public IDvbSourcePower {
+class CountingPower : public FakeCom<IDvbSourcePower> {
  public:
-  STDMETHODIMP QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-  STDMETHODIMP_(ULONG) Release() override { return 1; }
   STDMETHODIMP ResetDemodulator() override { return S_OK; }
   STDMETHODIMP GetPower(int* on) override {
     *on = values.empty() ? 0 : values.back();

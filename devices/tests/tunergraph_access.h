@@ -25,6 +25,10 @@ struct TunerGraphTestAccess {
   static void SetReceive(CTunerGraph& g, IReceiveControl* r) { Put(&g.receiveControl_, r); }
   static void SetDvdBurn(CTunerGraph& g, IDvdBurnControl* d) { Put(&g.dvdBurnControl_, d); }
   static void SetCaptureFilter(CTunerGraph& g, IBaseFilter* f) { Put(&g.captureFilter_, f); }
+  static void SetTunerMatch(CTunerGraph& g, const std::wstring& m) { g.tunerMatch_ = m; }
+  static const std::wstring& CaptureMatch(const CTunerGraph& g) { return g.captureMatch_; }
+  static IGraphBuilder* PlaybackGraph(const CTunerGraph& g) { return g.playbackGraph_; }
+  static IVideoWindow* VideoWindow(const CTunerGraph& g) { return g.videoWindow_; }
   static void SetBdaActive(CTunerGraph& g, bool on) { g.bdaActive_ = on; }
   static void SetPushIdle(CTunerGraph& g, bool idle) { g.pushIdle_ = idle; }
   static void SetNetworkKinds(CTunerGraph& g, std::initializer_list<int> kinds) {

@@ -3,20 +3,15 @@
 #include <vector>
 
 #include "devices/TunerGraph.h"
+#include "fake_com.h"
 #include "tunergraph_access.h"
 
 namespace {
 
 // "DVB Source"'s front-end selection with a given list of network kinds.
-class FakeTunerSelect : public IDvbSourceTunerSelect {
+class FakeTunerSelect : public FakeCom<IDvbSourceTunerSelect> {
  public:
   explicit FakeTunerSelect(std::vector<int> kinds) : kinds_(std::move(kinds)) {}
-  STDMETHODIMP QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-  STDMETHODIMP_(ULONG) Release() override { return --refs_; }
   STDMETHODIMP SetLnbPower(int) override { return S_OK; }
   STDMETHODIMP GetFrontEndCount(int* count) override {
     *count = static_cast<int>(kinds_.size());
@@ -42,7 +37,6 @@ class FakeTunerSelect : public IDvbSourceTunerSelect {
  private:
   std::vector<int> kinds_;
   int current_ = 1;
-  ULONG refs_ = 1;
 };
 
 TEST(TunerGraphFrontEndsTest, NetworkKindsGiveTheirTypeBits) {

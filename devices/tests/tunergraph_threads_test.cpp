@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <thread>
 #include <tuple>
@@ -11,9 +10,12 @@
 #include "com/objbase.h"
 #include "devices/DeviceMessages.h"
 #include "devices/TunerGraph.h"
+#include "fake_com.h"
+#include "dshow/control.h"
 #include "dshow/stdfilters.h"
 #include "dshow/strmif.h"
 #include "receive/ReceiveInterfaces.h"
+#include "sarn/thread_count.h"
 #include "timeshift/DvdBurnControl.h"
 #include "timeshift/TimeShiftControl.h"
 #include "tunergraph_access.h"
@@ -33,37 +35,10 @@ LRESULT CALLBACK SinkProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProc(hwnd, msg, wp, lp);
 }
 
-size_t ThreadCount() {
-  size_t n = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-    (void)entry;
-    ++n;
-  }
-  return n;
-}
+using sarn::test::ThreadCount;
+using sarn::test::ThreadCountSettledAt;
 
-// The thread count once it reached n, or what it is after a few seconds.
-size_t ThreadCountSettledAt(size_t n) {
-  size_t now = ThreadCount();
-  for (int i = 0; i < 5000 && now != n; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    now = ThreadCount();
-  }
-  return now;
-}
-
-template <class I>
-class Fake : public I {
- public:
-  STDMETHODIMP QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-  STDMETHODIMP_(ULONG) Release() override { return 1; }
-};
-
-class FakeTimeShift : public Fake<ITimeShiftControl> {
+class FakeTimeShift : public FakeCom<ITimeShiftControl> {
  public:
   std::atomic<LONG> pushing{1};
   STDMETHODIMP IsPushing(LONG* p) override {
@@ -89,7 +64,7 @@ class FakeTimeShift : public Fake<ITimeShiftControl> {
   STDMETHODIMP SetReconnectDecoder(LONG) override { return E_NOTIMPL; }
 };
 
-class FakeReceive : public Fake<IReceiveControl> {
+class FakeReceive : public FakeCom<IReceiveControl> {
  public:
   std::atomic<LONG> ended{0};
   std::atomic<int> closed{0};
@@ -115,7 +90,7 @@ class FakeReceive : public Fake<IReceiveControl> {
   STDMETHODIMP StopFastBackward(LONG) override { return E_NOTIMPL; }
 };
 
-class FakeDvdBurn : public Fake<IDvdBurnControl> {
+class FakeDvdBurn : public FakeCom<IDvdBurnControl> {
  public:
   std::atomic<int> stops{0};
   STDMETHODIMP StopRecording() override {
@@ -145,10 +120,6 @@ constexpr int kIndex = 3;
 
 class TunerGraphThreadsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    // A sanitizer may start a thread of its own with the first thread started.
-    std::thread([] {}).join();
-  }
   void SetUp() override {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     win32::UseVirtualClock(true);
@@ -308,6 +279,40 @@ TEST_F(TunerGraphThreadsTest, StopEndsAChannelChangeThatStillWaits) {
   EXPECT_FALSE(TunerGraphTestAccess::ChannelChangeBusy(g));
   EXPECT_EQ(ThreadCountSettledAt(baseThreads_), baseThreads_);
   EXPECT_TRUE(g_messages.empty()) << "an abandoned channel change reports nothing";
+}
+
+TEST_F(TunerGraphThreadsTest, AttachVideoWindowPlacesThePictureOverTheOwnersClientArea) {
+  HWND owner = CreateWindowEx(0, "TunerGraphSink", "", WS_POPUP, 0, 0, 320, 200, nullptr, nullptr, nullptr, nullptr);
+  CTunerGraph g;
+  Configure(g, 8, 0);
+  g.AttachVideoWindow(owner);  // no video window yet: nothing happens
+  ASSERT_TRUE(g.Start());
+  IBaseFilter* renderer = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_VideoMixingRenderer9, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                             reinterpret_cast<void**>(&renderer)),
+            S_OK);
+  ASSERT_EQ(TunerGraphTestAccess::PlaybackGraph(g)->AddFilter(renderer, L"VMR9"), S_OK);
+  renderer->Release();
+  IVideoWindow* video = TunerGraphTestAccess::VideoWindow(g);
+  ASSERT_NE(video, nullptr);
+  g.AttachVideoWindow(nullptr);
+  OAHWND got = 0;
+  video->get_Owner(&got);
+  EXPECT_EQ(got, 0);
+  g.AttachVideoWindow(owner);
+  video->get_Owner(&got);
+  EXPECT_EQ(got, reinterpret_cast<OAHWND>(owner));
+  long style = 0, visible = 0, left = -1, top = -1, width = 0, height = 0;
+  video->get_WindowStyle(&style);
+  video->get_Visible(&visible);
+  video->GetWindowPosition(&left, &top, &width, &height);
+  EXPECT_EQ(style & (WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN), WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+  EXPECT_EQ(visible, OATRUE);
+  RECT client{};
+  GetClientRect(owner, &client);
+  EXPECT_EQ(std::vector<long>({left, top, width, height}), std::vector<long>({0, 0, client.right, client.bottom}));
+  g.Stop();
+  DestroyWindow(owner);
 }
 
 TEST_F(TunerGraphThreadsTest, DiscRecordingStopThreadStopsTheRecorderAndTellsTheFrame) {
