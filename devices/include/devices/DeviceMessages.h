@@ -1,8 +1,14 @@
-// Messages the receiver layer sends to the main frame's window.
+// Messages the receiver layer sends or posts to the main frame's window.
 #pragma once
 
 #include "win32/message.h"
 
-// wParam text, lParam 10: a receiver of two driver parts lacks one (the frame shows its
-// driver warning); other lParam: a graph event ended a disc or analog time-shift recording.
+#define WM_TIMESHIFT_PUSH_END (WM_USER + 499)   // (0, 100), then (8 or 9, device index): a fast push ended
+#define WM_PLAYBACK_END (WM_USER + 500)         // (device index, 10 or 11 in fast backward): end of a file
+#define WM_CHANNEL_VIDEO_READY (WM_USER + 503)  // (0, device index): the channel renders
+#define WM_CHANNEL_STATUS (WM_USER + 505)       // (device index, 1 no lock, 2 no output, 3 render failed)
+#define WM_CHANNEL_CHANGED (WM_USER + 507)      // (0, device index); wParam 10 waits for a lock, 11 no output yet
+// (text, 10): a receiver of two driver parts lacks one (the frame's driver warning); (0, 0): the disc
+// recording stopped
 #define WM_DEVICE_NOTIFY (WM_USER + 510)
+#define WM_MOTOR_WAIT (WM_USER + 791)           // posted (1, device index): the dish may still move

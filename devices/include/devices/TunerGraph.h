@@ -99,6 +99,7 @@ class CTunerGraph {
   void SetTunerInput(int input) { tunerInput_ = input; }
   int GetTunerInput() const { return tunerInput_; }
   bool IsBdaActive() const { return bdaActive_; }
+  static int GetLastTunedFrequency() { return lastTunedFrequency_; }
 
   // Source-filter and device services used by Start and Stop.
   void SetTunerPower(int on);
@@ -162,12 +163,15 @@ class CTunerGraph {
   // Sleeps ms on the process clock; false when Stop asked the threads to end.
   bool Pause(DWORD ms);
   void StartMonitor();
+  void PlaceVideoWindow(HWND owner);  // hidden, owned, child style, over the owner's client area
   void EndThreads();
   void FinishChannelChange();
 
   // Graph operations of later work (TunerGraphPending.cpp).
   HRESULT BuildTuningGraph();
   HRESULT ReleaseTuningGraph();
+  HRESULT StopTuningGraph();
+  void ReleaseTunerFilters();
   HRESULT BuildPlaybackGraph();
   void ReleasePlaybackGraph();
   void ReleaseCaptureGraph();
@@ -262,6 +266,8 @@ class CTunerGraph {
   std::atomic<bool> ciPumpRun_{false};
   HANDLE dvdStopThread_ = nullptr;
   HANDLE stopEvent_ = nullptr;
+  bool comInitialized_ = false;
+  static std::atomic<int> lastTunedFrequency_;  // frequency of the last locked channel change, process-wide
 
   // Playback graph (built by the digital playback graph's code).
   IGraphBuilder* playbackGraph_ = nullptr;

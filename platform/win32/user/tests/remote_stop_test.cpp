@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <sched.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 
 #include "sarn/child_process.h"
 #include "sarn/temp_home.h"
+#include "sarn/thread_count.h"
 #include "win32/home.h"
 #include "win32/message.h"
 #include "win32/sync.h"
@@ -33,44 +33,8 @@ constexpr UINT kAsk = WM_USER + 1;    // wParam: a window to tell that the ask a
 constexpr UINT kAsked = WM_USER + 2;
 constexpr UINT kBye = WM_USER + 5;
 
-bool TaskListed(pid_t tid) {
-  struct stat st {};
-  return stat(("/proc/self/task/" + std::to_string(tid)).c_str(), &st) == 0;
-}
-
-// A joined thread stays listed in /proc for a moment after its join returns.
-void WaitUnlisted(pid_t tid) {
-  for (int i = 0; i < 5000 && TaskListed(tid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-size_t ThreadCount() {
-  // A sanitizer may start a thread of its own with the first thread started.
-  static const bool warm = [] {
-    pid_t tid = 0;
-    std::thread([&tid] { tid = static_cast<pid_t>(syscall(SYS_gettid)); }).join();
-    WaitUnlisted(tid);
-    return true;
-  }();
-  (void)warm;
-  size_t n = 0;
-  if (DIR* d = opendir("/proc/self/task")) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') ++n;
-    closedir(d);
-  }
-  return n;
-}
-
-// The thread count, given a few seconds to reach n while threads just joined
-// leave the list.
-size_t ThreadCountSettledAt(size_t n) {
-  size_t now = ThreadCount();
-  for (int i = 0; i < 5000 && now != n; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    now = ThreadCount();
-  }
-  return now;
-}
+using sarn::test::ThreadCount;
+using sarn::test::ThreadCountSettledAt;
 
 // Ends the process from its last exit handler (after the window layer's)
 // with 0 when exactly `expected` threads are left, else 10 + how many are.

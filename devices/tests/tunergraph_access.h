@@ -1,0 +1,50 @@
+// Test seam of CTunerGraph: sets the interfaces and flags that the graph
+// building code would set, and starts the worker threads directly.
+#pragma once
+
+#include "bda/ks.h"
+#include "devices/TunerGraph.h"
+#include "dshow/strmif.h"
+#include "receive/ReceiveInterfaces.h"
+#include "timeshift/DvdBurnControl.h"
+#include "timeshift/TimeShiftControl.h"
+#include "win32/thread.h"
+
+struct TunerGraphTestAccess {
+  // Each setter takes a reference of its own; the graph releases it.
+  template <class T>
+  static void Put(T** field, T* value) {
+    if (value) value->AddRef();
+    if (*field) (*field)->Release();
+    *field = value;
+  }
+  static void SetCommandPort(CTunerGraph& g, IKsPropertySet* port) { Put(&g.commandPort_, port); }
+  static void SetTunerSelect(CTunerGraph& g, IDvbSourceTunerSelect* s) { Put(&g.sourceTunerSelect_, s); }
+  static void SetSourcePower(CTunerGraph& g, IDvbSourcePower* p) { Put(&g.sourcePower_, p); }
+  static void SetTimeShift(CTunerGraph& g, ITimeShiftControl* t) { Put(&g.timeShiftControl_, t); }
+  static void SetReceive(CTunerGraph& g, IReceiveControl* r) { Put(&g.receiveControl_, r); }
+  static void SetDvdBurn(CTunerGraph& g, IDvdBurnControl* d) { Put(&g.dvdBurnControl_, d); }
+  static void SetCaptureFilter(CTunerGraph& g, IBaseFilter* f) { Put(&g.captureFilter_, f); }
+  static void SetTunerMatch(CTunerGraph& g, const std::wstring& m) { g.tunerMatch_ = m; }
+  static const std::wstring& CaptureMatch(const CTunerGraph& g) { return g.captureMatch_; }
+  static IGraphBuilder* PlaybackGraph(const CTunerGraph& g) { return g.playbackGraph_; }
+  static IVideoWindow* VideoWindow(const CTunerGraph& g) { return g.videoWindow_; }
+  static void SetBdaActive(CTunerGraph& g, bool on) { g.bdaActive_ = on; }
+  static void SetPushIdle(CTunerGraph& g, bool idle) { g.pushIdle_ = idle; }
+  static void SetNetworkKinds(CTunerGraph& g, std::initializer_list<int> kinds) {
+    int i = 0;
+    for (int& k : g.networkKinds_) k = 0;
+    for (int k : kinds) g.networkKinds_[i++] = k;
+  }
+  static void SetFrontEndCount(CTunerGraph& g, int n) { g.frontEndCount_ = n; }
+  static const int* FrontEndTypes(const CTunerGraph& g) { return g.frontEndTypes_; }
+  static void SetProgram(CTunerGraph& g, GraphProgram* p) { g.programSource_ = p; }
+  static bool ChannelChangeBusy(const CTunerGraph& g) { return g.channelChangeBusy_; }
+  // Start the threads as the graph's own operations do; Stop joins them.
+  static void StartChannelChange(CTunerGraph& g) {
+    g.channelThread_ = win32::StartThread([&g] { return g.ChannelChangeThread(); });
+  }
+  static void StartDvdStop(CTunerGraph& g) {
+    g.dvdStopThread_ = win32::StartThread([&g] { return g.DvdRecordStopThread(); });
+  }
+};

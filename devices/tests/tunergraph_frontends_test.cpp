@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "devices/TunerGraph.h"
+#include "fake_com.h"
+#include "tunergraph_access.h"
+
+namespace {
+
+// "DVB Source"'s front-end selection with a given list of network kinds.
+class FakeTunerSelect : public FakeCom<IDvbSourceTunerSelect> {
+ public:
+  explicit FakeTunerSelect(std::vector<int> kinds) : kinds_(std::move(kinds)) {}
+  STDMETHODIMP SetLnbPower(int) override { return S_OK; }
+  STDMETHODIMP GetFrontEndCount(int* count) override {
+    *count = static_cast<int>(kinds_.size());
+    return S_OK;
+  }
+  STDMETHODIMP GetFrontEndKind(int index, int* kind) override {
+    if (index < 1 || index > static_cast<int>(kinds_.size())) return E_INVALIDARG;
+    *kind = kinds_[index - 1];
+    return S_OK;
+  }
+  STDMETHODIMP GetCurrentFrontEnd(int* index) override {
+    *index = current_;
+    return S_OK;
+  }
+  STDMETHODIMP SelectFrontEnd(int index) override {
+    selected.push_back(index);
+    current_ = index;
+    return S_OK;
+  }
+
+  std::vector<int> selected;
+
+ private:
+  std::vector<int> kinds_;
+  int current_ = 1;
+};
+
+TEST(TunerGraphFrontEndsTest, NetworkKindsGiveTheirTypeBits) {
+  struct Case {
+    std::vector<int> kinds;
+    std::vector<int> types;
+    int mask;
+  } cases[] = {
+      {{2, 3, 4, 5, 6, 7, 25, 24, 1}, {2, 128, 4, 8, 32, 16, 256, 64, 1}, 0x1FF},
+      {{31, 29, 32, 30, 33, 39, 34, 36, 28}, {2, 128, 4, 8, 32, 16, 256, 64, 1}, 0x1FF},
+      {{40, 35}, {64, 128}, 64 | 128},  // the open-cable front end is a cable front end
+      {{0, 41, 28}, {0, 0, 1}, 1},      // kinds outside 1..40 add nothing
+      {{}, {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.kinds));
+    FakeTunerSelect select(c.kinds);
+    CTunerGraph g;
+    TunerGraphTestAccess::SetTunerSelect(g, &select);
+    EXPECT_EQ(g.QueryNetworkKinds(), static_cast<int>(c.kinds.size()));
+    const int* types = TunerGraphTestAccess::FrontEndTypes(g);
+    EXPECT_EQ(std::vector<int>(types, types + c.kinds.size()), c.types);
+    EXPECT_EQ(g.GetDeviceTypeFlags(), c.mask);
+  }
+}
+
+TEST(TunerGraphFrontEndsTest, WithoutTheSourceFilterNoFrontEndIsFound) {
+  CTunerGraph g;
+  EXPECT_EQ(g.QueryNetworkKinds(), 0);
+  EXPECT_EQ(g.GetDeviceTypeFlags(), 0);
+  EXPECT_EQ(g.GetCurrentTunerType(), 0);
+}
+
+TEST(TunerGraphFrontEndsTest, FindNetworkKindTakesTheFirstKindOfTheFamily) {
+  struct Case {
+    std::initializer_list<int> kinds;
+    int family;
+    int kind;
+  } cases[] = {
+      {{28}, 0, 28},
+      {{31, 34}, 0, 31},
+      {{25, 28, 31, 34}, 0, 34},  // after a 25 only 34 counts
+      {{25, 28}, 0, 0},
+      {{30, 29}, 1, 29},
+      {{35}, 5, 35},
+      {{32}, 1, 32},
+      {{30, 36}, 2, 30},
+      {{24, 30, 33, 40}, 2, 40},  // after a 24, 26 or 27 only 36 and 40 count
+      {{27, 38}, 2, 0},
+      {{29, 0, 28}, 0, 0},        // a zero ends the list
+      {{28}, 3, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::vector<int>(c.kinds)) + " family " + std::to_string(c.family));
+    CTunerGraph g;
+    TunerGraphTestAccess::SetNetworkKinds(g, c.kinds);
+    EXPECT_EQ(g.FindNetworkKind(c.family), c.kind);
+  }
+}
+
+TEST(TunerGraphFrontEndsTest, SelectTunerTypeSelectsTheLastFrontEndOfTheTypeAndSetsTheBdaPath) {
+  FakeTunerSelect select({30, 36, 29, 40});  // types 8, 64, 128, 64
+  CTunerGraph g;
+  TunerGraphTestAccess::SetTunerSelect(g, &select);
+  TunerGraphTestAccess::SetFrontEndCount(g, g.QueryNetworkKinds());
+  TunerGraphTestAccess::SetNetworkKinds(g, {36});
+
+  g.SelectTunerType(64);
+  EXPECT_EQ(select.selected, std::vector<int>({4}));
+  EXPECT_TRUE(g.IsBdaActive());
+  EXPECT_EQ(g.GetCurrentTunerType(), 64);
+
+  g.SelectTunerType(128);  // no cable kind among the BDA kinds: the source filter's path
+  EXPECT_EQ(select.selected, std::vector<int>({4, 3}));
+  EXPECT_FALSE(g.IsBdaActive());
+  EXPECT_EQ(g.GetCurrentTunerType(), 128);
+}
+
+TEST(TunerGraphFrontEndsTest, SelectTunerTypeOfAMissingTypeChangesNothing) {
+  for (bool bda : {false, true}) {
+    SCOPED_TRACE(bda);
+    FakeTunerSelect select({30, 29});  // types 8, 128
+    CTunerGraph g;
+    TunerGraphTestAccess::SetTunerSelect(g, &select);
+    TunerGraphTestAccess::SetFrontEndCount(g, g.QueryNetworkKinds());
+    TunerGraphTestAccess::SetNetworkKinds(g, bda ? std::initializer_list<int>{} : std::initializer_list<int>{30, 29});
+    TunerGraphTestAccess::SetBdaActive(g, bda);
+    g.SelectTunerType(1);
+    g.SelectTunerType(64);
+    EXPECT_TRUE(select.selected.empty());
+    EXPECT_EQ(g.IsBdaActive(), bda);
+  }
+}
+
+}  // namespace
