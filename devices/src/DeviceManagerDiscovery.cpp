@@ -10,6 +10,7 @@
 #include "devices/TunerGraph.h"
 #include "dshow/strmif.h"
 #include "dshow/uuids.h"
+#include "timeshift/DvdBurnControl.h"
 #include "win32/codepage.h"
 
 namespace {
@@ -38,8 +39,8 @@ bool HalfOfUsbHybrid(int tuners, const DeviceRecord& tuner, int captures, const 
 }
 
 // The time-shift filter's disc recorder learns the frame's window.
-void PassNotifyWindow(CTunerGraph*, HWND) {
-  // pending D2
+void PassNotifyWindow(CTunerGraph* graph, HWND window) {
+  if (IDvdBurnControl* burn = graph->GetDvdBurnControl()) burn->SetNotifyWindow(window);
 }
 
 }  // namespace
