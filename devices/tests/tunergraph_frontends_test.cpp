@@ -63,6 +63,18 @@ TEST(TunerGraphFrontEndsTest, NetworkKindsGiveTheirTypeBits) {
   }
 }
 
+TEST(TunerGraphFrontEndsTest, FrontEndsBeyondTheSixteenTheGraphKeepsAreLeftOut) {
+  std::vector<int> kinds(20, 28);
+  kinds[15] = 36;
+  kinds[16] = 29;  // a seventeenth front end would write past the table
+  FakeTunerSelect select(kinds);
+  CTunerGraph g;
+  TunerGraphTestAccess::SetTunerSelect(g, &select);
+  EXPECT_EQ(g.QueryNetworkKinds(), 16);
+  EXPECT_EQ(TunerGraphTestAccess::FrontEndTypes(g)[15], 64);
+  EXPECT_EQ(g.GetDeviceTypeFlags(), 1 | 64);
+}
+
 TEST(TunerGraphFrontEndsTest, WithoutTheSourceFilterNoFrontEndIsFound) {
   CTunerGraph g;
   EXPECT_EQ(g.QueryNetworkKinds(), 0);
