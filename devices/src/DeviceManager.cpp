@@ -60,6 +60,11 @@ DeviceRecord* CDeviceManager::GetDeviceRecord(int index) {
   return &tunerRecords_[graphs_[index] ? graphRecord_[index] : index];
 }
 
+const DeviceRecord& CDeviceManager::Record(const DeviceRecord* table, int i) {
+  static const DeviceRecord kEmpty;
+  return i >= 0 && i < kMaxDevices ? table[i] : kEmpty;
+}
+
 DeviceRecord* CDeviceManager::Table(DeviceTableKind kind) {
   switch (kind) {
     case DeviceTableKind::kTuner: return tunerRecords_;

@@ -4,26 +4,22 @@
 #include <cstring>
 
 #include "bda/ks.h"
-#include "com/objbase.h"
+#include "dshow/uuids.h"
+#include "DeviceManagerInternal.h"
 #include "devices/DeviceManager.h"
 #include "devices/DeviceMessages.h"
 #include "devices/TunerGraph.h"
-#include "dshow/strmif.h"
-#include "dshow/uuids.h"
 #include "timeshift/DvdBurnControl.h"
 #include "win32/codepage.h"
 
 namespace {
 
+using devicemanager::CopyText;
+using devicemanager::EnumerateMonikers;
+
 constexpr int kGraphTuner = 1;
 constexpr int kGraphFilePlayback = 8;
 constexpr size_t kDisplayNameChars = 260;
-
-void CopyText(char* dst, size_t size, const char* src) {
-  const size_t n = std::min(std::strlen(src), size - 1);
-  std::memcpy(dst, src, n);
-  dst[n] = '\0';
-}
 
 std::wstring LowerDisplayName(const wchar_t* name) {
   std::wstring lower(name, std::min(std::wcslen(name), kDisplayNameChars - 1));
@@ -121,14 +117,9 @@ void CDeviceManager::ReleaseGraphs() {
 }
 
 HRESULT CDeviceManager::EnumerateCategory(REFGUID category) {
-  ICreateDevEnum* devices = nullptr;
-  HRESULT hr = CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
-                                reinterpret_cast<void**>(&devices));
-  if (FAILED(hr)) return hr;
   IEnumMoniker* monikers = nullptr;
-  hr = devices->CreateClassEnumerator(category, &monikers, 0);
-  devices->Release();
-  if (hr != S_OK || !monikers) return E_UNEXPECTED;
+  const HRESULT hr = EnumerateMonikers(category, &monikers);
+  if (FAILED(hr)) return hr;
 
   const bool tunerPass = category == KSCATEGORY_BDA_NETWORK_TUNER;
   IMoniker* moniker = nullptr;

@@ -5,11 +5,9 @@
 #include <string>
 
 #include "bda/ks.h"
-#include "com/objbase.h"
+#include "DeviceManagerInternal.h"
 #include "devices/DeviceManager.h"
 #include "drivers/setupapi.h"
-#include "dshow/strmif.h"
-#include "dshow/uuids.h"
 #include "win32/codepage.h"
 
 namespace {
@@ -45,11 +43,6 @@ bool TextProperty(HDEVINFO set, SP_DEVINFO_DATA* row, DWORD property, char* out,
   return true;
 }
 
-void CopyText(char* dst, int size, const char* src) {
-  if (!dst || size <= 0) return;
-  std::snprintf(dst, static_cast<size_t>(size), "%s", src);
-}
-
 }  // namespace
 
 int CDeviceManager::GetDeviceLocation(const char* displayName, REFGUID category, char* text, int textSize) {
@@ -78,7 +71,7 @@ int CDeviceManager::GetDeviceLocation(const char* displayName, REFGUID category,
         !std::strstr(instance, token.c_str()))
       continue;
 
-    CopyText(text, textSize, information);
+    devicemanager::CopyText(text, textSize > 0 ? static_cast<size_t>(textSize) : 0, information);
     result = uiNumber;
     if (category == KSCATEGORY_BDA_RECEIVER_COMPONENT) break;
     if (uiNumber == 255) {
@@ -86,7 +79,7 @@ int CDeviceManager::GetDeviceLocation(const char* displayName, REFGUID category,
       result = FindCategoryDeviceLocation(KSCATEGORY_BDA_RECEIVER_COMPONENT, 1, receiverText, sizeof receiverText);
     }
     // The text is cut to fit locationText_.
-    CopyText(locationText_, sizeof locationText_,
+    devicemanager::CopyText(locationText_, sizeof locationText_,
              uiNumber != 0 ? ("Slot " + std::to_string(result) + ", " + information).c_str() : token.c_str());
     break;
   }
@@ -95,14 +88,8 @@ int CDeviceManager::GetDeviceLocation(const char* displayName, REFGUID category,
 }
 
 int CDeviceManager::FindCategoryDeviceLocation(REFGUID category, int position, char* text, int textSize) {
-  ICreateDevEnum* devices = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
-                              reinterpret_cast<void**>(&devices))))
-    return 0;
   IEnumMoniker* monikers = nullptr;
-  const HRESULT hr = devices->CreateClassEnumerator(category, &monikers, 0);
-  devices->Release();
-  if (hr != S_OK || !monikers) return 0;
+  if (FAILED(devicemanager::EnumerateMonikers(category, &monikers))) return 0;
 
   const bool receivers = category == KSCATEGORY_BDA_RECEIVER_COMPONENT;
   int result = 0;

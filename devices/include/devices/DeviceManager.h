@@ -17,7 +17,7 @@ class CDeviceManager {
  public:
   static constexpr int kMaxDevices = 16;     // graphs, video windows and records of each table
   static constexpr int kPresetDeviceCount = 5;  // four receivers and the file-playback graph
-  static constexpr int kLocationTextSize = 80;
+  static constexpr int kLocationTextSize = 80;  // the location scratch text, cut to fit
 
   CDeviceManager();
   virtual ~CDeviceManager();
@@ -63,14 +63,14 @@ class CDeviceManager {
   int GetPlaybackDeviceIndex() const { return playbackDevice_; }   // the file-playback graph; -1 none
   CTunerGraph* GetGraph(int index) const;  // the graph of an index (negative: current), or null
 
-  // The three tables, read-only (tests and the services of later parts).
-  const DeviceRecord& TunerRecord(int i) const { return tunerRecords_[Clamp(i)]; }
-  const DeviceRecord& CaptureRecord(int i) const { return captureRecords_[Clamp(i)]; }
-  const DeviceRecord& FrontEndRecord(int i) const { return frontEndRecords_[Clamp(i)]; }
-  const char* LocationText() const { return locationText_; }
+  // The three tables, read-only; an index outside 0..15 reads an empty record.
+  const DeviceRecord& TunerRecord(int i) const { return Record(tunerRecords_, i); }
+  const DeviceRecord& CaptureRecord(int i) const { return Record(captureRecords_, i); }
+  const DeviceRecord& FrontEndRecord(int i) const { return Record(frontEndRecords_, i); }
+  const char* LocationText() const { return locationText_; }  // the text GetDeviceLocation wrote last
 
  private:
-  static int Clamp(int i) { return i < 0 ? 0 : i >= kMaxDevices ? kMaxDevices - 1 : i; }
+  static const DeviceRecord& Record(const DeviceRecord* table, int i);
   bool ValidIndex(int index) const { return index >= 0 && index < kMaxDevices && index < deviceCount_; }
   int Resolve(int index) const { return index < 0 ? currentDevice_ : index; }  // -1: current
   DeviceRecord* Table(DeviceTableKind kind);
