@@ -5,6 +5,7 @@
 
 #include "bda/ks.h"
 #include "dshow/uuids.h"
+#include "DeviceEnumeration.h"
 #include "DeviceManagerInternal.h"
 #include "devices/DeviceManager.h"
 #include "devices/DeviceMessages.h"
@@ -15,18 +16,10 @@
 namespace {
 
 using devicemanager::CopyText;
-using devicemanager::EnumerateMonikers;
 
 constexpr int kGraphTuner = 1;
 constexpr int kGraphFilePlayback = 8;
 constexpr size_t kDisplayNameChars = 260;
-
-std::wstring LowerDisplayName(const wchar_t* name) {
-  std::wstring lower(name, std::min(std::wcslen(name), kDisplayNameChars - 1));
-  for (wchar_t& c : lower)
-    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-  return lower;
-}
 
 // The two-interface USB receiver with one of its halves missing.
 bool HalfOfUsbHybrid(int tuners, const DeviceRecord& tuner, int captures, const DeviceRecord& capture) {
@@ -117,29 +110,24 @@ void CDeviceManager::ReleaseGraphs() {
 }
 
 HRESULT CDeviceManager::EnumerateCategory(REFGUID category) {
-  IEnumMoniker* monikers = nullptr;
-  const HRESULT hr = EnumerateMonikers(category, &monikers);
-  if (FAILED(hr)) return hr;
-
   const bool tunerPass = category == KSCATEGORY_BDA_NETWORK_TUNER;
-  IMoniker* moniker = nullptr;
-  while (monikers->Next(1, &moniker, nullptr) == S_OK) {
-    LPOLESTR name = nullptr;
-    if (SUCCEEDED(moniker->GetDisplayName(nullptr, nullptr, &name)) && name) {
-      const std::wstring lower = LowerDisplayName(name);
-      CoTaskMemFree(name);
-      // A device without a setup row gets no slot text rather than the previous device's.
-      locationText_[0] = '\0';
-      if (tunerPass) {
-        char information[260] = {};
-        GetDeviceLocation(win32::FromWide(lower).c_str(), category, information, sizeof information);
-      }
-      if (const DeviceTableRow* row = MatchDeviceTable(lower)) PlaceRecord(*row, locationText_);
-    }
-    moniker->Release();
-  }
-  monikers->Release();
-  return S_OK;
+  bool noDevices = false;
+  const HRESULT hr = devices::detail::ForEachDevice(
+      category,
+      [&](IMoniker*, const std::wstring& displayName, int) {
+        const std::wstring lower = displayName.substr(0, kDisplayNameChars - 1);
+        // A device without a setup row gets no slot text rather than the previous device's.
+        locationText_[0] = '\0';
+        if (tunerPass) {
+          char information[260] = {};
+          GetDeviceLocation(win32::FromWide(lower).c_str(), category, information, sizeof information);
+        }
+        if (const DeviceTableRow* row = MatchDeviceTable(lower)) PlaceRecord(*row, locationText_);
+        return false;
+      },
+      &noDevices);
+  if (noDevices) return E_UNEXPECTED;
+  return hr;
 }
 
 void CDeviceManager::PlaceRecord(const DeviceTableRow& row, const char* location) {

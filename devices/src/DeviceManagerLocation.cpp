@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bda/ks.h"
+#include "DeviceEnumeration.h"
 #include "DeviceManagerInternal.h"
 #include "devices/DeviceManager.h"
 #include "drivers/setupapi.h"
@@ -13,15 +14,6 @@
 namespace {
 
 constexpr char kMediaClass[] = "{4D36E96C-E325-11CE-BFC1-08002BE10318}";
-
-bool EqualNoCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    char x = *a >= 'a' && *a <= 'z' ? static_cast<char>(*a - 'a' + 'A') : *a;
-    char y = *b >= 'a' && *b <= 'z' ? static_cast<char>(*b - 'a' + 'A') : *b;
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
 
 // The third '#'-separated piece of a device path, upper-cased; empty when there is none.
 std::string InstanceToken(const char* displayName) {
@@ -58,7 +50,7 @@ int CDeviceManager::GetDeviceLocation(const char* displayName, REFGUID category,
   row.cbSize = sizeof row;
   for (DWORD k = 0; SetupDiEnumDeviceInfo(set, k, &row); ++k) {
     char classGuid[64], description[260], information[260], instance[512];
-    if (!TextProperty(set, &row, SPDRP_CLASSGUID, classGuid, sizeof classGuid) || !EqualNoCase(classGuid, kMediaClass))
+    if (!TextProperty(set, &row, SPDRP_CLASSGUID, classGuid, sizeof classGuid) || !devices::detail::EqualsIgnoringAsciiCase(std::string_view(classGuid), std::string_view(kMediaClass)))
       continue;
     if (!TextProperty(set, &row, SPDRP_DEVICEDESC, description, sizeof description)) continue;
     DWORD number = 0;
@@ -88,25 +80,16 @@ int CDeviceManager::GetDeviceLocation(const char* displayName, REFGUID category,
 }
 
 int CDeviceManager::FindCategoryDeviceLocation(REFGUID category, int position, char* text, int textSize) {
-  IEnumMoniker* monikers = nullptr;
-  if (FAILED(devicemanager::EnumerateMonikers(category, &monikers))) return 0;
-
   const bool receivers = category == KSCATEGORY_BDA_RECEIVER_COMPONENT;
   int result = 0;
-  IMoniker* moniker = nullptr;
-  for (int counted = 1; monikers->Next(1, &moniker, nullptr) == S_OK; ++counted) {
+  devices::detail::ForEachDevice(category, [&](IMoniker* moniker, const std::wstring& displayName, int counted) {
     IPropertyBag* bag = nullptr;
     if ((!receivers || counted == position) &&
         SUCCEEDED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag)))) {
       bag->Release();
-      LPOLESTR name = nullptr;
-      if (SUCCEEDED(moniker->GetDisplayName(nullptr, nullptr, &name)) && name) {
-        result = GetDeviceLocation(win32::FromWide(name).c_str(), category, text, textSize);
-        CoTaskMemFree(name);
-      }
+      result = GetDeviceLocation(win32::FromWide(displayName).c_str(), category, text, textSize);
     }
-    moniker->Release();
-  }
-  monikers->Release();
+    return false;
+  });
   return result;
 }

@@ -1,5 +1,7 @@
 #include "devices/DeviceTable.h"
 
+#include "DeviceEnumeration.h"
+
 namespace {
 
 using T = DeviceTableKind;
@@ -71,8 +73,6 @@ constexpr bool RowsInOrder() {
 }
 static_assert(RowsInOrder());
 
-wchar_t LowerAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
-
 bool Occurs(const std::wstring& lowerName, const char* text) {
   if (!text) return false;
   const std::wstring wide(text, text + std::char_traits<char>::length(text));
@@ -92,10 +92,7 @@ const DeviceTableRow* MatchDeviceTable(const std::wstring& lowerName) {
 }
 
 bool SameMatchString(const std::wstring& a, const std::wstring& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
+  return devices::detail::EqualsIgnoringAsciiCase(std::wstring_view(a), std::wstring_view(b));
 }
 
 int DeviceTableRowOf(const std::wstring& matchString) {

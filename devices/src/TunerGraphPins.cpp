@@ -1,9 +1,9 @@
 // The graph object's filter and pin utilities: devices of a category bound
 // from the system device enumerator, pins found by name, direction or position.
-#include <cwctype>
 #include <functional>
 #include <string>
 
+#include "DeviceEnumeration.h"
 #include "com/moniker.h"
 #include "com/objbase.h"
 #include "com/variant.h"
@@ -13,46 +13,10 @@
 
 namespace {
 
-std::wstring Lower(const std::wstring& s) {
-  std::wstring out = s;
-  for (auto& c : out) c = static_cast<wchar_t>(std::towlower(c));
-  return out;
-}
+using devices::detail::ForEachDevice;
+using devices::detail::LowerAscii;
 
 bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
-
-// One device as the searches see it. Return true to stop.
-using DeviceVisitor = std::function<bool(IMoniker* device, const std::wstring& lowerDisplayName)>;
-
-// Visits the devices of a category in enumeration order; the error of the
-// device enumerator's creation, else S_OK (also for an empty category).
-// Devices whose display name cannot be read are skipped.
-HRESULT ForEachDevice(REFCLSID category, const DeviceVisitor& visit) {
-  ICreateDevEnum* devices = nullptr;
-  HRESULT hr = CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
-                                reinterpret_cast<void**>(&devices));
-  if (FAILED(hr)) return hr;
-  if (!devices) return E_FAIL;
-  IEnumMoniker* monikers = nullptr;
-  hr = devices->CreateClassEnumerator(category, &monikers, 0);
-  devices->Release();
-  if (FAILED(hr)) return hr;
-  if (!monikers) return S_OK;
-  IMoniker* device = nullptr;
-  bool stop = false;
-  while (!stop && monikers->Next(1, &device, nullptr) == S_OK && device) {
-    LPOLESTR name = nullptr;
-    if (SUCCEEDED(device->GetDisplayName(nullptr, nullptr, &name)) && name) {
-      const std::wstring lower = Lower(name);
-      CoTaskMemFree(name);
-      stop = visit(device, lower);
-    }
-    device->Release();
-    device = nullptr;
-  }
-  monikers->Release();
-  return S_OK;
-}
 
 // The device's "FriendlyName"; empty when it has none.
 std::wstring FriendlyName(IMoniker* device) {
@@ -139,9 +103,9 @@ const ChainGroup* GroupOf(const std::wstring& lowerDisplayName) {
 
 HRESULT CTunerGraph::FindDeviceFilter(IBaseFilter** filter, LPCWSTR id, REFCLSID category, LPCWSTR friendlyPart) {
   if (!filter) return E_POINTER;
-  const std::wstring wanted = id ? Lower(id) : std::wstring();
+  const std::wstring wanted = id ? LowerAscii(id) : std::wstring();
   bool found = false;
-  HRESULT hr = ForEachDevice(category, [&](IMoniker* device, const std::wstring& name) {
+  HRESULT hr = ForEachDevice(category, [&](IMoniker* device, const std::wstring& name, int) {
     if (id) {
       if (!Contains(name, wanted)) return false;
       if (friendlyPart && !Contains(FriendlyName(device), friendlyPart)) return false;
@@ -155,11 +119,11 @@ HRESULT CTunerGraph::FindDeviceFilter(IBaseFilter** filter, LPCWSTR id, REFCLSID
 
 HRESULT CTunerGraph::FindCaptureFilter(REFCLSID category, IBaseFilter** filter, LPCWSTR match) {
   if (!filter) return E_POINTER;
-  const std::wstring ownMatch = Lower(captureRecord_.matchString);
-  const std::wstring kindMatch = match ? Lower(match) : std::wstring();
+  const std::wstring ownMatch = LowerAscii(captureRecord_.matchString);
+  const std::wstring kindMatch = match ? LowerAscii(match) : std::wstring();
   int skipped = 0;
   bool found = false;
-  HRESULT hr = ForEachDevice(category, [&](IMoniker* device, const std::wstring& name) {
+  HRESULT hr = ForEachDevice(category, [&](IMoniker* device, const std::wstring& name, int) {
     bool byOrdinal = true;
     if (kindMatch.empty()) {
       // An unused record has no devices: an empty string would match them all.
@@ -252,7 +216,7 @@ HRESULT CTunerGraph::FindFilterByFriendlyName(REFCLSID category, LPCWSTR name, I
   if (!name || !filter) return E_POINTER;
   const std::wstring prefix = name;
   bool found = false;
-  HRESULT hr = ForEachDevice(category, [&](IMoniker* device, const std::wstring&) {
+  HRESULT hr = ForEachDevice(category, [&](IMoniker* device, const std::wstring&, int) {
     if (FriendlyName(device).compare(0, prefix.size(), prefix) != 0) return false;
     found = Bind(device, filter);
     return found;

@@ -1,8 +1,7 @@
 // CTunerGraph's small services around Start and Stop: the records, the tuner
 // power, the source filter's network kind, the device lists and the rebuild
 // of the tuning graph after a new record.
-#include <cwctype>
-
+#include "DeviceEnumeration.h"
 #include "TunerGraphInternal.h"
 #include "devices/TunerGraph.h"
 #include "dshow/strmif.h"
@@ -13,13 +12,8 @@ using devices::detail::SafeRelease;
 namespace devices::detail {
 
 bool MatchesAny(const std::wstring& text, std::initializer_list<const char*> strings) {
-  auto lower = [](unsigned c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-  for (const char* s : strings) {
-    size_t i = 0;
-    for (; s[i] && i < text.size(); ++i)
-      if (lower(static_cast<unsigned char>(s[i])) != lower(static_cast<unsigned>(text[i]))) break;
-    if (!s[i] && i == text.size()) return true;
-  }
+  for (const char* s : strings)
+    if (EqualsIgnoringAsciiCase(std::wstring_view(text), std::string_view(s))) return true;
   return false;
 }
 
