@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "DeviceManagerInternal.h"
 #include "devices/TunerGraph.h"
 
 CDeviceManager::CDeviceManager() = default;
@@ -32,21 +33,15 @@ CTunerGraph* CDeviceManager::GetGraph(int index) const {
 
 namespace {
 
-int LeadingRecords(const DeviceRecord* table) {
-  int n = 0;
-  while (n < CDeviceManager::kMaxDevices && table[n].Used()) ++n;
-  return n;
-}
-
 DWORD TypesOf(const DeviceRecord* table) {
   DWORD types = 0;
-  for (int i = 0, n = LeadingRecords(table); i < n; ++i) types |= static_cast<DWORD>(table[i].deviceType);
+  for (int i = 0, n = devicemanager::LeadingRecords(table); i < n; ++i) types |= static_cast<DWORD>(table[i].deviceType);
   return types;
 }
 
 }  // namespace
 
-int CDeviceManager::CountTunerRecords() const { return LeadingRecords(tunerRecords_); }
+int CDeviceManager::CountTunerRecords() const { return devicemanager::LeadingRecords(tunerRecords_); }
 
 DWORD CDeviceManager::GetAllDeviceTypes() const {
   return TypesOf(tunerRecords_) | TypesOf(captureRecords_) | TypesOf(frontEndRecords_);

@@ -43,9 +43,8 @@ BOOL CDeviceManager::DiscoverDevices() {
   EnumerateCategory(CLSID_VideoInputDeviceCategory);
   RecountOrdinals();
 
-  int captures = 0;
-  while (captures < kMaxDevices && captureRecords_[captures].Used()) ++captures;
-  if (HalfOfUsbHybrid(CountTunerRecords(), tunerRecords_[0], captures, captureRecords_[0])) {
+  if (HalfOfUsbHybrid(CountTunerRecords(), tunerRecords_[0], devicemanager::LeadingRecords(captureRecords_),
+                      captureRecords_[0])) {
     static const char kDriverWarning[] = "Q41a";
     if (notifyWindow_)
       SendMessage(notifyWindow_, WM_DEVICE_NOTIFY, reinterpret_cast<WPARAM>(kDriverWarning), 10);
@@ -134,8 +133,7 @@ void CDeviceManager::PlaceRecord(const DeviceTableRow& row, const char* location
   DeviceRecord* table = Table(row.table);
   // The fill count is what the table holds, so a record of the other pass's table is
   // placed by its rule instead of replacing one; a full table leaves the device out.
-  int count = 0;
-  while (count < kMaxDevices && table[count].Used()) ++count;
+  const int count = devicemanager::LeadingRecords(table);
   if (count == kMaxDevices) return;
   int place = count;
   if (row.insertion == DeviceInsertion::kFront) {
