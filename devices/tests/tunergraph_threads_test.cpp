@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "codecs/decoders.h"
 #include "com/objbase.h"
 #include "devices/DeviceMessages.h"
 #include "devices/TunerGraph.h"
@@ -15,6 +16,7 @@
 #include "dshow/stdfilters.h"
 #include "dshow/strmif.h"
 #include "receive/ReceiveInterfaces.h"
+#include "sarn/temp_home.h"
 #include "sarn/thread_count.h"
 #include "timeshift/DvdBurnControl.h"
 #include "timeshift/TimeShiftControl.h"
@@ -118,9 +120,12 @@ class FakeDvdBurn : public FakeCom<IDvdBurnControl> {
 
 constexpr int kIndex = 3;
 
-class TunerGraphThreadsTest : public ::testing::Test {
+// Each test has a home of its own: a started graph registers the stream
+// filters and creates the decoders the program's start makes available.
+class TunerGraphThreadsTest : public sarn::test::HomeTest {
  protected:
   void SetUp() override {
+    codecs::RegisterBuiltinCodecFilters();
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     win32::UseVirtualClock(true);
     WNDCLASS wc{};
@@ -286,13 +291,7 @@ TEST_F(TunerGraphThreadsTest, AttachVideoWindowPlacesThePictureOverTheOwnersClie
   CTunerGraph g;
   Configure(g, 8, 0);
   g.AttachVideoWindow(owner);  // no video window yet: nothing happens
-  ASSERT_TRUE(g.Start());
-  IBaseFilter* renderer = nullptr;
-  ASSERT_EQ(CoCreateInstance(CLSID_VideoMixingRenderer9, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                             reinterpret_cast<void**>(&renderer)),
-            S_OK);
-  ASSERT_EQ(TunerGraphTestAccess::PlaybackGraph(g)->AddFilter(renderer, L"VMR9"), S_OK);
-  renderer->Release();
+  ASSERT_TRUE(g.Start());  // the playback graph brings its VMR9
   IVideoWindow* video = TunerGraphTestAccess::VideoWindow(g);
   ASSERT_NE(video, nullptr);
   g.AttachVideoWindow(nullptr);
