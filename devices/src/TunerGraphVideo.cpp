@@ -134,6 +134,8 @@ BOOL CTunerGraph::IsH264Decoder() {
   return h264Decoder_ && FAILED(FindPin(h264Decoder_, nullptr, PINDIR_INPUT, &freeInput)) ? TRUE : FALSE;
 }
 
+int CTunerGraph::GetPlaybackRate() { return splitterRate_ ? splitterRate_->GetRate() : 0; }
+
 void CTunerGraph::SetOverlayBitmap(HDC dc, int width, int height) {
   overlayDc_ = dc;
   overlayWidth_ = width;

@@ -57,4 +57,5 @@ struct TunerGraphTestAccess {
   static IMediaControl* Control(const CTunerGraph& g) { return g.mediaControl_; }
   static IDvdBurnControl* DvdBurn(const CTunerGraph& g) { return g.dvdBurnControl_; }
   static void SetRendererFlag(CTunerGraph& g, int flag) { g.rendererFlag_ = flag; }
+  static HRESULT AddOverlayMixer(CTunerGraph& g) { return g.AddOverlayMixer(); }
 };

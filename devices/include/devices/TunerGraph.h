@@ -118,6 +118,7 @@ class CTunerGraph {
   HRESULT GetStreamInfo7(BYTE* info);                          // StreamInfo7 block
   HRESULT SetAspectRatioMode(int mode);                        // 0 letter box, 1 crop, 2 stretch
   BOOL IsH264Decoder();                                        // the H.264 decoder's input is connected
+  int GetPlaybackRate();                                       // the splitter's trick-play speed; 0 none
   HRESULT SetOverlayKey(COLORREF key);                         // source colour key of the mixed picture
   void SetOverlayBitmap(HDC dc, int width, int height);        // bitmap mixed over the VMR9 picture; null dc removes
   HRESULT ApplyDigitalCrop(bool on);                           // hides (on) or shows the top 8 lines
