@@ -14,6 +14,7 @@
 #include "timeshift/TimeShiftControl.h"
 #include "win32/library.h"
 
+using devices::detail::RemoveFromGraph;
 using devices::detail::SafeRelease;
 
 namespace {
@@ -199,11 +200,6 @@ void CTunerGraph::EnsurePlaybackFilters() {
   AddVideoDecoder();
 }
 
-void CTunerGraph::RemoveFromGraph(IBaseFilter** filter) {
-  if (*filter && playbackGraph_) playbackGraph_->RemoveFilter(*filter);
-  SafeRelease(*filter);
-}
-
 void CTunerGraph::RemoveSourceFilter() {
   SafeRelease(sourcePin_);
   SafeRelease(sourceControl_);
@@ -218,14 +214,14 @@ void CTunerGraph::RemoveSourceFilter() {
   SafeRelease(sourceSubtitle_);
   SafeRelease(sourceTeletext_);
   for (IUnknown*& extra : sourceExtra_) SafeRelease(extra);
-  RemoveFromGraph(&sourceFilter_);
+  RemoveFromGraph(playbackGraph_, sourceFilter_);
 }
 
 void CTunerGraph::RemoveReceiveFilter() {
   SafeRelease(receivePin_);
   SafeRelease(receiveControl_);
   SafeRelease(receiveSettings_);
-  RemoveFromGraph(&receiveFilter_);
+  RemoveFromGraph(playbackGraph_, receiveFilter_);
 }
 
 void CTunerGraph::RemoveTimeShiftFilter() {
@@ -233,7 +229,7 @@ void CTunerGraph::RemoveTimeShiftFilter() {
   SafeRelease(timeShiftOutPin_);
   SafeRelease(timeShiftControl_);
   SafeRelease(dvdBurnControl_);
-  RemoveFromGraph(&timeShiftFilter_);
+  RemoveFromGraph(playbackGraph_, timeShiftFilter_);
 }
 
 void CTunerGraph::RemoveSplitter() {
@@ -242,10 +238,10 @@ void CTunerGraph::RemoveSplitter() {
   SafeRelease(splitterInfo_);
   SafeRelease(splitterSubtitle_);
   SafeRelease(splitterRate_);
-  RemoveFromGraph(&splitterFilter_);
+  RemoveFromGraph(playbackGraph_, splitterFilter_);
 }
 
-void CTunerGraph::RemoveOverlayMixer() { RemoveFromGraph(&overlayMixer_); }
+void CTunerGraph::RemoveOverlayMixer() { RemoveFromGraph(playbackGraph_, overlayMixer_); }
 
 void CTunerGraph::ReleasePlaybackGraph() {
   // Filters leave a stopped graph: the streaming threads of the stream
@@ -254,18 +250,18 @@ void CTunerGraph::ReleasePlaybackGraph() {
   RemoveSourceFilter();
   RemoveReceiveFilter();
   SafeRelease(basicAudio_);
-  RemoveFromGraph(&soundRenderer_);
+  RemoveFromGraph(playbackGraph_, soundRenderer_);
   SafeRelease(mediaEvents_);
   SafeRelease(videoWindow_);
-  RemoveFromGraph(&h264Decoder_);
-  RemoveFromGraph(&videoDecoder_);
+  RemoveFromGraph(playbackGraph_, h264Decoder_);
+  RemoveFromGraph(playbackGraph_, videoDecoder_);
   SafeRelease(audioSettings_);
-  RemoveFromGraph(&audioDecoder_);
+  RemoveFromGraph(playbackGraph_, audioDecoder_);
   RemoveOverlayMixer();
   RemoveTimeShiftFilter();
   RemoveSplitter();
-  RemoveFromGraph(&vmr9_);
-  RemoveFromGraph(&videoRenderer_);
+  RemoveFromGraph(playbackGraph_, vmr9_);
+  RemoveFromGraph(playbackGraph_, videoRenderer_);
   SafeRelease(mediaControl_);
   // Filters intelligent connect brought in (the line-21 decoder) leave with the graph.
   SafeRelease(playbackGraph_);

@@ -12,7 +12,7 @@
 #include "dshow/uuids.h"
 #include "dshow/vmr.h"
 
-using devices::detail::SafeRelease;
+using devices::detail::RemoveFromGraph;
 
 namespace {
 
@@ -49,10 +49,10 @@ void CTunerGraph::SetRendererFlag(int flag) {
 
 void CTunerGraph::CreateVideoRenderer() {
   if (rendererFlag_) {
-    RemoveFromGraph(&videoRenderer_);
+    RemoveFromGraph(playbackGraph_, videoRenderer_);
     AddVmr9();
   } else {
-    RemoveFromGraph(&vmr9_);
+    RemoveFromGraph(playbackGraph_, vmr9_);
     AddVideoRenderer();
   }
 }

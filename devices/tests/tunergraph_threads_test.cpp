@@ -11,6 +11,7 @@
 #include "com/objbase.h"
 #include "devices/DeviceMessages.h"
 #include "devices/TunerGraph.h"
+#include "drivers/receiver_state.h"
 #include "fake_com.h"
 #include "dshow/control.h"
 #include "dshow/stdfilters.h"
@@ -126,6 +127,10 @@ class TunerGraphThreadsTest : public sarn::test::HomeTest {
  protected:
   void SetUp() override {
     codecs::RegisterBuiltinCodecFilters();
+    // The digital receiver the graphs below are given, so that Start builds its tuning graph.
+    home_.Write("hardware.ini", "[Receiver 1]\nName=Test Tuner\nMatch={test-tuner}\nKind=28\nType=1\nPath=bda\n");
+    drivers::ConfigError error;
+    ASSERT_TRUE(drivers::ReloadInstalledHardware(&error)) << error.Text();
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     win32::UseVirtualClock(true);
     WNDCLASS wc{};
