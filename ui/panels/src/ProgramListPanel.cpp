@@ -150,7 +150,7 @@ CProgramListCtrl* CProgramListPanel::CreateListControl(const RECT& rect) {
 
 void CProgramListPanel::OnSkinApplied() {
   if (!m_frame) return;
-  m_frame->m_hAccelTable = m_accel;
+  SetAccelerators(m_frame->m_hAccelTable);  // the frame's keys work while the panel has the focus
   if (!m_group) return;
   CSkinObject* view = m_group->FindObjectById(kView);
   if (!view || !m_group->FindObjectById(kAscend) || !m_group->FindObjectById(kDescend)) return;

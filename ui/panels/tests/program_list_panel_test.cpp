@@ -40,6 +40,7 @@ TEST_F(ProgramListPanelTest, OpensOnTheStoredCategoryWithItsRowsInNumberOrder) {
   item.iItem = 1;  // the cable radio
   panel_->GetVisibleList()->GetItem(&item);
   EXPECT_EQ(item.iImage, 4);
+  EXPECT_NE(panel_->GetVisibleList()->GetImageList(LVSIL_SMALL), nullptr) << "the program's icon strip";
 
   // Only its own filter button is pressed; buttons of empty categories are hidden.
   EXPECT_TRUE(panel_->IsPressed(kFreeToAir));
