@@ -10,6 +10,7 @@
 #ifndef SARN_DRVSETUP_PRODUCT
 #define SARN_DRVSETUP_PRODUCT 0x2A7B
 #endif
+static_assert(SARN_DRVSETUP_PRODUCT <= 0x7FFFFFFF, "the product identifier is a 32-bit int");
 
 int main(int argc, char** argv) {
   std::string error;
