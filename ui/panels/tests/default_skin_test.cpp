@@ -77,6 +77,15 @@ TEST_F(DefaultSkinTest, TheControlPanelGetsEveryControlShapeAndPicture) {
   }
   for (const char* name : {"Mute", "Left_Volume", "Right_Volume"})
     EXPECT_EQ(g->FindObjectByName(name)->GetButtonWindow()->GetImages().GetStateMask() & 0xF0, 0xF0u) << name;
+  // Round buttons take the outline of their mask: a click on a corner reaches the panel.
+  for (const char* name : {"Play", "Record", "Power_Off"}) {
+    HRGN round = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(::GetWindowRgn(g->FindObjectByName(name)->GetWindow()->m_hWnd, round), ERROR) << name;
+    SIZE size = RectSize(g->FindObjectByName(name));
+    EXPECT_FALSE(PtInRegion(round, 0, 0)) << name;
+    EXPECT_TRUE(PtInRegion(round, size.cx / 2, size.cy / 2)) << name;
+    DeleteObject(round);
+  }
   CSLDWND* volume = g->FindObjectByName("Volume")->GetSliderWindow();
   ASSERT_TRUE(volume);
   EXPECT_NE(volume->GetThumbRect().right, 0) << "the volume slider has its thumb";
