@@ -1,0 +1,76 @@
+// Pictures of the panels on the default skin, compared with the expected ones in
+// fixtures/. Refresh after a deliberate change of the skin or the panels with
+//   SARN_UPDATE_PICTURES=1 build/test/bin/panels_tests --gtest_filter='DefaultSkinPictures*'
+// and look at the pictures before committing them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "ProgramListFixture.h"
+#include "display/display.h"
+#include "gdi/paint.h"
+#include "win32/home.h"
+
+namespace {
+
+void CheckPicture(CWnd* window, const std::string& name, const std::string& actualDir) {
+  gdi::Frame frame;
+  gdi::ComposeWindow(window->m_hWnd, &frame);
+  std::string expected = std::string(SARN_FIXTURE_DIR) + "/" + name + ".png";
+  const char* update = std::getenv("SARN_UPDATE_PICTURES");
+  if (update && *update == '1') {
+    ASSERT_TRUE(display::SavePng(frame, expected));
+    return;
+  }
+  gdi::Frame want;
+  ASSERT_TRUE(display::LoadPng(expected, &want)) << expected;
+  ASSERT_EQ(frame.width, want.width) << name;
+  ASSERT_EQ(frame.height, want.height) << name;
+  int differ = 0;
+  for (size_t i = 0; i < want.pixels.size(); ++i) differ += want.pixels[i] != frame.pixels[i];
+  std::string actual = actualDir + "/" + name + "-actual.png";
+  if (differ) display::SavePng(frame, actual);
+  EXPECT_EQ(differ, 0) << name << ": pixels differ; the picture made is in " << actual;
+}
+
+// The channel list of a new home's skin over a frame with a favourite list.
+class DefaultSkinPicturesTest : public listtest::ProgramListTest {
+ protected:
+  void SetUp() override {
+    ProgramListTest::SetUp();
+    ASSERT_TRUE(win32::PopulateHome(home_.Path()));
+    g_strSkinFolder = "C:\\Skins\\default\\";
+    SetCurrentDirectoryA("C:\\Skins\\default");
+    ASSERT_EQ(defaultSkin_.Load("C:\\Skins\\default\\default.SKN", 0), 1);
+  }
+  CSkinSet defaultSkin_;
+};
+
+TEST_F(DefaultSkinPicturesTest, ChannelList) {
+  frame_->m_pFavoriteList = List({{1, "Das Erste HD", 3, 101, 0, "News", 506000},
+                                  {2, "ZDF HD", 3, 111, 0, "Entertainment", 506000},
+                                  {3, "arte HD", 3, 121, 0, "Culture", 538000},
+                                  {4, "3sat HD", 3, 131, 0, "Culture", 538000},
+                                  {5, "Deutschlandfunk", 3, 0, 0, "Radio", 538000},
+                                  {6, "KiKA HD", 3, 141, 0, "Kids", 570000},
+                                  {7, "phoenix HD", 3, 151, 0, "Documentary", 570000},
+                                  {8, "Sky Cinema", 1, 161, 1, "Movies", 11494},
+                                  {9, "tagesschau24", 3, 171, 0, "News", 602000},
+                                  {10, "one HD", 3, 181, 0, "Entertainment", 602000},
+                                  {11, "Radio Bremen", 3, 0, 0, "Radio", 634000},
+                                  {12, "ZDFinfo HD", 3, 191, 0, "Documentary", 634000}});
+  frame_->m_nBroadcastMode = 2;  // free to air
+  panel_ = std::make_unique<CProgramListPanel>(frame_, defaultSkin_.FindGroup("Favorite_List"));
+  ASSERT_TRUE(panel_->Create(IDD_SKINDIALOG, frame_));
+  panel_->ShowWindow(SW_SHOWNORMAL);
+  mfc::test::Pump();
+  ASSERT_NE(panel_->GetVisibleList(), nullptr);
+  EXPECT_EQ(panel_->GetVisibleList()->GetItemCount(), 11);
+  panel_->SelectChannelAndScrollTop(3);
+  mfc::test::Pump();
+  CheckPicture(panel_.get(), "default-channel-list", home_.Path());
+}
+
+}  // namespace
