@@ -8,9 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "PanelFixture.h"
 #include "ProgramListFixture.h"
 #include "display/display.h"
 #include "gdi/paint.h"
+#include "panels/ControlPanel.h"
 #include "win32/home.h"
 
 namespace {
@@ -71,6 +73,45 @@ TEST_F(DefaultSkinPicturesTest, ChannelList) {
   panel_->SelectChannelAndScrollTop(3);
   mfc::test::Pump();
   CheckPicture(panel_.get(), "default-channel-list", home_.Path());
+}
+
+// The control panel of a new home's skin over a frame whose receivers play live TV.
+class DefaultSkinPanelPictureTest : public paneltest::PanelTest {
+ protected:
+  void SetUp() override {
+    PanelTest::SetUp();
+    ASSERT_TRUE(win32::PopulateHome(home_.Path()));
+    g_strSkinFolder = "C:\\Skins\\default\\";
+    SetCurrentDirectoryA("C:\\Skins\\default");
+    ASSERT_TRUE(skin_.Load("C:\\Skins\\default\\default.SKN", 0) == 1);
+    StartDevices();
+  }
+};
+
+TEST_F(DefaultSkinPanelPictureTest, ControlPanelPlayingLiveTv) {
+  frame_->m_currentProgram.kind = 3;  // terrestrial
+  frame_->m_currentProgram.number = 12;
+  frame_->m_currentProgram.videoPid = 101;
+  frame_->m_nVolume = 17;
+  devices_->SetDeviceState(1, -1);
+  devices_->SetPlayMode(1, -1);
+  CControlPanel* panel = Open<CControlPanel>("Player");
+  ASSERT_TRUE(panel);
+  panel->SetChannelNumber(12);
+  panel->SetChannelName("Das Erste HD");
+  panel->SetClockTime(20, 15, 42);
+  panel->SetTimeShiftTime(0, 0, 0);
+  panel->SetOperateState(1);
+  panel->SetCamState(FALSE);
+  panel->SetSignalLevels(82, 67);
+  panel->UpdateButtonStates();
+  mfc::test::Pump();
+  CheckPicture(panel, "default-control-panel", home_.Path());
+
+  // The extended shape opens the drawer below the panel.
+  panel->ToggleExtendedShape();
+  mfc::test::Pump();
+  CheckPicture(panel, "default-control-panel-extended", home_.Path());
 }
 
 }  // namespace
