@@ -4,38 +4,18 @@
 // and look at the pictures before committing them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "PanelFixture.h"
 #include "ProgramListFixture.h"
-#include "display/display.h"
-#include "gdi/paint.h"
+#include "SkinPicture.h"
 #include "panels/ControlPanel.h"
 #include "win32/home.h"
 
 namespace {
 
-void CheckPicture(CWnd* window, const std::string& name, const std::string& actualDir) {
-  gdi::Frame frame;
-  gdi::ComposeWindow(window->m_hWnd, &frame);
-  std::string expected = std::string(SARN_FIXTURE_DIR) + "/" + name + ".png";
-  const char* update = std::getenv("SARN_UPDATE_PICTURES");
-  if (update && *update == '1') {
-    ASSERT_TRUE(display::SavePng(frame, expected));
-    return;
-  }
-  gdi::Frame want;
-  ASSERT_TRUE(display::LoadPng(expected, &want)) << expected;
-  ASSERT_EQ(frame.width, want.width) << name;
-  ASSERT_EQ(frame.height, want.height) << name;
-  int differ = 0;
-  for (size_t i = 0; i < want.pixels.size(); ++i) differ += want.pixels[i] != frame.pixels[i];
-  std::string actual = actualDir + "/" + name + "-actual.png";
-  if (differ) display::SavePng(frame, actual);
-  EXPECT_EQ(differ, 0) << name << ": pixels differ; the picture made is in " << actual;
-}
+using skintest::CheckPicture;
 
 // The channel list of a new home's skin over a frame with a favourite list.
 class DefaultSkinPicturesTest : public listtest::ProgramListTest {
