@@ -60,6 +60,13 @@ bool HasFreeOutput(IBaseFilter* filter) {
   return filter && SUCCEEDED(CTunerGraph::FindPin(filter, nullptr, PINDIR_OUTPUT, &pin)) && pin;
 }
 
+// Any output pin, connected or not: the splitter makes its outputs once it
+// knows the stream, and rendering connects every one it can.
+bool HasOutput(IBaseFilter* filter) {
+  IPin* pin = nullptr;
+  return filter && SUCCEEDED(CTunerGraph::FindNthPin(filter, nullptr, PINDIR_OUTPUT, &pin, 1)) && pin;
+}
+
 }  // namespace
 
 bool CTunerGraph::Pause(DWORD ms) {
@@ -233,7 +240,7 @@ DWORD CTunerGraph::ChannelChangeThread() {
   }
   cancellable_ = false;
 
-  if (HasFreeOutput(splitterFilter_)) {
+  if (HasOutput(splitterFilter_)) {
     if (FAILED(rendered)) {
       StopPlayback();
       SendMessage(notifyWindow_, WM_CHANNEL_STATUS, static_cast<WPARAM>(deviceIndex_), 3);

@@ -4,12 +4,16 @@
 // leaves no thread or time-shift file behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "codecs/decoders.h"
+#include "devices/DeviceMessages.h"
 #include "devices/TunerGraph.h"
 #include "drivers/dvb_source.h"
 #include "dshow/strmif.h"
@@ -18,7 +22,9 @@
 #include "receiver_home.h"
 #include "sarn/thread_count.h"
 #include "tunergraph_access.h"
+#include "tuning_fixture.h"
 #include "win32/home.h"
+#include "win32/window.h"
 
 namespace {
 
@@ -145,6 +151,98 @@ TEST_F(PlaybackGraphLiveTest, LiveServicesPlayThroughTheDecodersOfTheKind) {
   }
   EXPECT_EQ(sarn::test::ThreadCountSettledAt(threadsBefore), threadsBefore) << "every streaming thread was joined";
   EXPECT_FALSE(TimeShiftFilesIn(home_.Path())) << "the ring's files leave with the graph";
+}
+
+// What the frame's window received from the channel change.
+std::vector<UINT> g_channelMessages;
+
+LRESULT CALLBACK ChannelSink(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m >= WM_USER) {
+    g_channelMessages.push_back(m);
+    return 0;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+// The whole live road of a receiver: Start builds the tuning and playback
+// graphs, the channel change tunes the record's carrier on the BDA path, sets
+// up its service, renders "Stream 1" and runs the graph.
+class PlaybackChannelTest : public devicetest::DefaultAirTest {
+ protected:
+  void SetUp() override {
+    DefaultAirTest::SetUp();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = ChannelSink;
+    wc.lpszClassName = "PlaybackChannelSink";
+    RegisterClass(&wc);
+    sink_ = CreateWindowEx(0, "PlaybackChannelSink", "", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+    g_channelMessages.clear();
+  }
+  void TearDown() override {
+    DestroyWindow(sink_);
+    UnregisterClass("PlaybackChannelSink", nullptr);
+    DefaultAirTest::TearDown();
+  }
+  // Handles the sink's messages until done() holds (false after 60 s).
+  static bool PumpUntil(const std::function<bool()>& done) {
+    return WaitUntil([&] {
+      MSG m;
+      while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+      return done();
+    });
+  }
+  HWND sink_ = nullptr;
+};
+
+TEST_F(PlaybackChannelTest, ChannelChangePlaysTvAndRadioOfTheTunedCarrier) {
+  struct Case {
+    const char* service;
+    int playMode;
+  } cases[] = {{"Valley One", kPlayLiveTv}, {"Valley Radio", kPlayLiveRadio}};
+  const size_t threadsBefore = sarn::test::ThreadCountSettledAt(sarn::test::ThreadCount());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.service);
+    g_channelMessages.clear();
+    auto graph = StartGraph(devicetest::RecordOfRow(devicetest::kHybridRow));
+    graph->SetWindows(sink_, sink_);
+    GraphProgram program = devicetest::Program({3, 474000, 8, 0});
+    ASSERT_EQ(graph->TuneProgram(&program), 1) << "Valley 1 locks on the BDA path";
+    // The record's service values, as the scan stores them from the multiplex.
+    IDvbSourceControl* self = nullptr;
+    ASSERT_EQ(Access::SourceControl(*graph)->QueryInterface(IID_DvbSourceSelf, reinterpret_cast<void**>(&self)), S_OK);
+    auto stream = static_cast<drivers::DvbSource*>(self)->LockedStream();
+    self->Release();
+    ASSERT_TRUE(stream);
+    for (const auto& s : stream->tables.services) {
+      if (s.name != c.service) continue;
+      program.videoPid = s.videoPid;
+      program.audioPids[0] = s.audioPids.at(0);
+      program.streamValue1 = s.serviceId;
+      program.streamValue2 = s.pmtPid;
+      program.tv = s.videoPid ? 1 : 0;
+    }
+    ASSERT_NE(program.streamValue1, 0);
+
+    Access::SetProgram(*graph, &program);
+    Access::StartChannelChange(*graph);
+    ASSERT_TRUE(PumpUntil([&] {
+      return std::count(g_channelMessages.begin(), g_channelMessages.end(), WM_CHANNEL_CHANGED) > 0;
+    }));
+    EXPECT_EQ(std::count(g_channelMessages.begin(), g_channelMessages.end(), WM_CHANNEL_VIDEO_READY), 1);
+    EXPECT_EQ(graph->GetPlayMode(), c.playMode);
+    EXPECT_EQ(graph->GetDeviceState(), kStateLive);
+    IGraphBuilder* playback = Access::PlaybackGraph(*graph);
+    EXPECT_EQ(PeerOf(playback, L"DVB Source", L"Stream 1"), L"DVB Time-Shift/Stream In");
+    EXPECT_TRUE(PumpUntil([&] { return FramesOf(playback, L"Audio Deocder") > 0; })) << "sound comes out";
+    if (c.playMode == kPlayLiveTv) {
+      EXPECT_TRUE(PumpUntil([&] { return FramesOf(playback, L"Video Decoder") > 0; })) << "pictures come out";
+    } else {
+      EXPECT_EQ(PeerOf(playback, L"DVB Splitter", L"Video"), L"") << "radio has no picture";
+    }
+    graph->Stop();
+  }
+  EXPECT_EQ(sarn::test::ThreadCountSettledAt(threadsBefore), threadsBefore) << "every thread was joined";
+  EXPECT_FALSE(TimeShiftFilesIn(home_.Path()));
 }
 
 }  // namespace
