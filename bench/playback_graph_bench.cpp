@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <thread>
@@ -182,7 +183,8 @@ void BM_LiveGraphIntoNullRenderers(benchmark::State& state) {
     int64_t target = first;
     for (auto _ : state) {
       target += chunk;
-      while (delivered() < target) std::this_thread::yield();
+      // Sleeping, not spinning: the waiting thread's CPU stays out of the figure.
+      while (delivered() < target) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     Report(state, static_cast<double>(delivered() - first) * ratio, ProcessCpuSeconds() - cpuStart);
   }
