@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "bench_folder.h"
+#include "null_renderer.h"
 #include "com/objbase.h"
 #include "drivers/dvb_filters.h"
 #include "drivers/dvb_source.h"
@@ -38,49 +39,7 @@ Service=0x0102 "Bench Two"
 Service=0x0103 "Bench Radio" Radio
 )";
 
-class NullSink final : public CBaseFilter {
- public:
-  class Input final : public CBaseInputPin {
-   public:
-    Input(NullSink* f, HRESULT* phr) : CBaseInputPin("Null input", f, &f->lock_, phr, L"In"), owner_(f) {}
-    HRESULT CheckMediaType(const CMediaType*) override { return S_OK; }
-    STDMETHODIMP Receive(IMediaSample* s) override {
-      HRESULT hr = CBaseInputPin::Receive(s);
-      if (hr == S_OK) owner_->bytes += s->GetActualDataLength();
-      return hr;
-    }
-
-   private:
-    NullSink* owner_;
-  };
-  NullSink() : CBaseFilter("Null sink", nullptr, &lock_, GUID_NULL) {
-    HRESULT hr = S_OK;
-    input = new Input(this, &hr);
-  }
-  ~NullSink() override { delete input; }
-  int GetPinCount() override { return 1; }
-  CBasePin* GetPin(int n) override { return n == 0 ? input : nullptr; }
-  Input* input;
-  std::atomic<int64_t> bytes{0};
-
- private:
-  CCritSec lock_;
-};
-
-// A home folder of its own with the bench air; removed at exit.
-struct BenchHome {
-  BenchHome() {
-    win32::SetHomeFolder(path);
-    std::ofstream(path + "/hardware.ini") << kAir;
-  }
-  sarn::bench::BenchFolder dir{"sarn-stream-bench"};
-  const std::string path = dir.Path();
-};
-
-BenchHome& Home() {
-  static BenchHome home;
-  return home;
-}
+void Home() { static sarn::bench::AirHome home("sarn-stream-bench", kAir); }
 
 void BM_Stream1IntoNullSink(benchmark::State& state) {
   Home();
@@ -98,7 +57,7 @@ void BM_Stream1IntoNullSink(benchmark::State& state) {
                    reinterpret_cast<void**>(&graph));
   IMediaControl* media = nullptr;
   graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&media));
-  auto* sink = new NullSink;
+  auto* sink = new sarn::bench::NullRenderer;
   sink->NonDelegatingAddRef();
   graph->AddFilter(source, L"DVB Source");
   graph->AddFilter(sink, L"Null");

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "bench_folder.h"
+#include "null_renderer.h"
 #include "com/objbase.h"
 #include "drivers/dvb_filters.h"
 #include "drivers/dvb_source.h"
@@ -48,48 +49,7 @@ Service=0x0103 "Bench Radio" Radio
 
 constexpr double kMultiplexBytesPerSecond = 40e6 / 8;  // one 40 Mbit/s multiplex
 
-class NullRenderer final : public CBaseFilter {
- public:
-  class Input final : public CBaseInputPin {
-   public:
-    Input(NullRenderer* f, HRESULT* phr) : CBaseInputPin("Null input", f, &f->lock_, phr, L"In"), owner_(f) {}
-    HRESULT CheckMediaType(const CMediaType*) override { return S_OK; }
-    STDMETHODIMP Receive(IMediaSample* s) override {
-      HRESULT hr = CBaseInputPin::Receive(s);
-      if (hr == S_OK) owner_->bytes += s->GetActualDataLength();
-      return hr;
-    }
-
-   private:
-    NullRenderer* owner_;
-  };
-  NullRenderer() : CBaseFilter("Null renderer", nullptr, &lock_, GUID_NULL) {
-    HRESULT hr = S_OK;
-    input = new Input(this, &hr);
-  }
-  ~NullRenderer() override { delete input; }
-  int GetPinCount() override { return 1; }
-  CBasePin* GetPin(int n) override { return n == 0 ? input : nullptr; }
-  Input* input;
-  std::atomic<int64_t> bytes{0};
-
- private:
-  CCritSec lock_;
-};
-
-struct BenchHome {
-  BenchHome() {
-    win32::SetHomeFolder(path);
-    std::ofstream(path + "/hardware.ini") << kAir;
-  }
-  sarn::bench::BenchFolder dir{"sarn-playback-bench"};
-  const std::string path = dir.Path();
-};
-
-BenchHome& Home() {
-  static BenchHome home;
-  return home;
-}
+void Home() { static sarn::bench::AirHome home("sarn-playback-bench", kAir); }
 
 // Multiplex bytes per byte of the service's elementary streams: the renderers
 // see the service's video and audio payloads, the multiplex carries all of it.
@@ -116,13 +76,18 @@ void Report(benchmark::State& state, double multiplexBytes, double cpuSeconds) {
   state.counters["multiplexes_per_core"] = perCore / kMultiplexBytesPerSecond;
 }
 
+// A "DVB Source" with its control interface; tuning is the caller's.
+void CreateBenchSource(IBaseFilter** source, IDvbSourceControl** control) {
+  CoCreateInstance(CLSID_DvbSource, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, reinterpret_cast<void**>(source));
+  (*source)->QueryInterface(IID_IDvbSourceControl, reinterpret_cast<void**>(control));
+}
+
 void BM_LiveGraphIntoNullRenderers(benchmark::State& state) {
   Home();
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   IBaseFilter* source = nullptr;
-  CoCreateInstance(CLSID_DvbSource, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, reinterpret_cast<void**>(&source));
   IDvbSourceControl* control = nullptr;
-  source->QueryInterface(IID_IDvbSourceControl, reinterpret_cast<void**>(&control));
+  CreateBenchSource(&source, &control);
   auto* self = static_cast<drivers::DvbSource*>(control);
   if (!control->Tune(474000, 8, 0, 0, 0) || !self->LockedStream()) {
     state.SkipWithError(("the bench multiplex does not lock: " + self->LastError()).c_str());
@@ -145,11 +110,11 @@ void BM_LiveGraphIntoNullRenderers(benchmark::State& state) {
   timeShift->NonDelegatingAddRef();
   IBaseFilter* splitter = nullptr;
   drivers::CreateDvbSplitter(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&splitter));
-  NullRenderer* renderers[2] = {new NullRenderer, new NullRenderer};
+  sarn::bench::NullRenderer* renderers[2] = {new sarn::bench::NullRenderer, new sarn::bench::NullRenderer};
   graph->AddFilter(source, L"DVB Source");
   graph->AddFilter(timeShift, L"DVB Time-Shift");
   graph->AddFilter(splitter, L"DVB Splitter");
-  for (NullRenderer* r : renderers) {
+  for (sarn::bench::NullRenderer* r : renderers) {
     r->NonDelegatingAddRef();
     graph->AddFilter(r, nullptr);
   }
@@ -193,13 +158,13 @@ void BM_LiveGraphIntoNullRenderers(benchmark::State& state) {
   clock.join();
   if (splitterIn) splitterIn->Release();
   if (out) out->Release();
-  for (NullRenderer* r : renderers) graph->RemoveFilter(r);
+  for (sarn::bench::NullRenderer* r : renderers) graph->RemoveFilter(r);
   graph->RemoveFilter(splitter);
   graph->RemoveFilter(timeShift);
   graph->RemoveFilter(source);
   media->Release();
   graph->Release();
-  for (NullRenderer* r : renderers) r->NonDelegatingRelease();
+  for (sarn::bench::NullRenderer* r : renderers) r->NonDelegatingRelease();
   splitter->Release();
   timeShift->NonDelegatingRelease();
   control->Release();
@@ -213,9 +178,8 @@ void BM_PlainReadOfTheMultiplex(benchmark::State& state) {
   Home();
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   IBaseFilter* source = nullptr;
-  CoCreateInstance(CLSID_DvbSource, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, reinterpret_cast<void**>(&source));
   IDvbSourceControl* control = nullptr;
-  source->QueryInterface(IID_IDvbSourceControl, reinterpret_cast<void**>(&control));
+  CreateBenchSource(&source, &control);
   control->Tune(474000, 8, 0, 0, 0);
   const auto stream = static_cast<drivers::DvbSource*>(control)->LockedStream();
   control->Release();
