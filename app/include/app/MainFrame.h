@@ -4,7 +4,12 @@
 #pragma once
 
 #include "app/MainFrameLists.h"
+#include "app/ProgramRecord.h"
 #include "mfc/frame.h"
+
+class CDeviceManager;
+class CControlPanel;
+class CProgramListPanel;
 
 class CMainFrame : public CFrameWnd, public CMainFrameLists {
  public:
@@ -24,6 +29,72 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   void OpenChannelScan();  // the first run's way into the Channel Scan sheet
 
   DWORD m_dwDeviceTypeWord = 0;  // OR of the receivers' type bits; set once devices are opened
+
+  // Services of the player panels. The operations that act on a device are
+  // virtual so that a test frame can stand in for them.
+  CDeviceManager* GetDeviceManager() const { return m_pDeviceManager; }  // null before it exists
+  // Device state of a device (-1 current; alternate: the device last started); 2 without a manager.
+  int GetDeviceState(BOOL alternate, int device) const;
+  // Stores the state through the device manager, then refreshes the control panel's buttons.
+  virtual void SetDeviceState(int state, BOOL alternate, int device);
+  int GetPlayMode(BOOL alternate, int device) const;  // 0 without a manager
+  virtual void SetPlayMode(int mode, BOOL alternate, int device);
+  ProgramRecord* GetCurrentProgram() { return &m_currentProgram; }  // the program last played
+  ProgramNode* GetFavoriteList() const { return m_pFavoriteList; }   // null when empty
+  CString GetInstallPath() const { return m_strInstallPath; }        // no trailing backslash
+  int GetVolume() const { return m_nVolume; }                        // 0 .. 25
+  virtual void SetVolume(int level, BOOL keepMute);                 // applies a level to the current device
+  virtual void SetVolumeLevel(int level);                           // stores the level (0 .. 25)
+  int GetTeletextEnabled() const { return m_nEnableTeletext; }
+  int GetPanelMode() const { return m_nPanelMode; }
+  void SetPanelMode(int mode) { m_nPanelMode = mode; }
+  void SetProgramPosition(int row) { m_nProgramPosition = row; }
+  void SetBroadcastMode(int category) { m_nBroadcastMode = category; }
+  int GetBroadcastMode() const { return m_nBroadcastMode; }
+  CString LoadCommandText(UINT id) const { return GetCommandText(id); }
+  static CString GetTooltipPart(const CString& text);  // after the last line feed; all without one
+  static CString GetLabelPart(const CString& text);    // before the first line feed; all without one
+  void UpdatePanelButtons();  // the control panel's UpdateButtonStates when the panel exists
+  virtual void PlayChannel(ProgramRecord* record);
+  virtual void StopAndReturnToLive();
+  virtual void FinishRecording(int device);
+  virtual void SeekToPercent(int percent);
+  virtual void StartFmStepHold(int kind);  // 5 backward, 4 forward
+  virtual void StopFmStepHold();
+  virtual void StopAutoScan();
+  virtual void RecreateProgramListPanel(int category);
+
+  // State the panels read; the frame's start-up, commands and timers keep it.
+  CDeviceManager* m_pDeviceManager = nullptr;  // created by the frame's start-up
+  CControlPanel* m_pControlPanel = nullptr;
+  CProgramListPanel* m_pProgramListPanel = nullptr;
+  ProgramRecord m_currentProgram{};
+  ProgramNode* m_pFavoriteList = nullptr;
+  ProgramNode* m_pAnalogList = nullptr;
+  BOOL m_bAnalogList = FALSE;  // without it the analog category stays empty
+  ProgramNode* m_pFmList = nullptr;
+  int m_nCurrentDevice = 0;    // index of the frame's current device
+  DWORD m_dwCapabilityBits = 0;  // 0x1E00 FM inputs; 0x1FE00 analog, AV or FM inputs
+  int m_nPanelMode = 0;        // 0 normal control-panel shape, 1 extended
+  int m_nRightSpeakerMode = 0;  // 0 normal, 1 that side only, 2 swapped
+  int m_nLeftSpeakerMode = 0;
+  BOOL m_bMute = FALSE;
+  BOOL m_bMultiCaptureRunning = FALSE;
+  BOOL m_bMultiCaptureAllowed = FALSE;
+  BOOL m_bCaptureFolderRequest = FALSE;
+  BOOL m_bFmActive = FALSE;
+  BOOL m_bFmAutoScanForward = FALSE;
+  BOOL m_bFmAutoScanBackward = FALSE;
+  int m_nPipMode = 0;          // 0 off, 1 PIP, 2 POP
+  BOOL m_bPipOn = FALSE;
+  BOOL m_bPopOn = FALSE;
+  int m_nSubtitleAvailable = 0;  // of the current program: 0 none, 1 or 2
+  BOOL m_bPlayedFileIsTv = FALSE;
+  BOOL m_bDiscRecording = FALSE;
+  int m_suspendPolicy = 0;     // 1: suspend requests are refused
+  BOOL m_bListSelection = FALSE;  // the channel-list panel chose the playing channel
+  BOOL m_bChannelChange = FALSE;  // set around the stop before a channel change
+  BOOL m_bPreview = FALSE;        // set by the preview, cleared when the channel list plays
 
  protected:
   FrameWindowState QueryWindowState() const override;  // the frame's own placement

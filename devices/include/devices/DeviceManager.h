@@ -63,6 +63,26 @@ class CDeviceManager {
   int GetPlaybackDeviceIndex() const { return playbackDevice_; }   // the file-playback graph; -1 none
   CTunerGraph* GetGraph(int index) const;  // the graph of an index (negative: current), or null
 
+  // State queries by device index.
+  // Index -1 (any negative) is the current device, 100 the device last started for play.
+  int GetDeviceState(int index) const;          // 0 without a graph
+  void SetDeviceState(int state, int index);    // nothing without a graph
+  int GetPlayMode(int index) const;             // 0 without a graph
+  void SetPlayMode(int mode, int index);        // nothing without a graph
+  int GetMainDeviceIndex() const { return mainDevice_; }  // started while every other device was idle
+  int GetLastStartedDevice() const { return lastStartedDevice_; }
+  int FindDeviceInState(int state) const;       // 1 + index of the first graph in the state; 0 none
+  int FindDeviceInPlayMode(int mode) const;     // 1 + index of the first graph in the play mode; 0 none
+  BOOL AreAllDevicesInState(int state) const;   // TRUE also when no graph exists
+  // The player-state bits (play 1, stop 2, pause 4, record 8 ...) that a device state allows for a
+  // program kind (4 analog); 0 without a current graph.
+  int GetPictureModeCode(int state, int kind) const;
+  static int FeatureFlags(int state, int kind);  // the table behind GetPictureModeCode
+  int GetFlags() const { return flags_; }       // bit 0 analog recording, bit 1 analog time shift
+  int IsH264Decoder(int index) const;           // 1 when the H.264 decoder shows the device's video
+  int GetPlaybackRate() const;                  // what the current device's splitter reports; 0 none
+  int GetTvAudioModes(int index) const;         // number of TV audio modes; 1 without a graph
+
   // The three tables, read-only; an index outside 0..15 reads an empty record.
   const DeviceRecord& TunerRecord(int i) const { return Record(tunerRecords_, i); }
   const DeviceRecord& CaptureRecord(int i) const { return Record(captureRecords_, i); }
@@ -73,6 +93,8 @@ class CDeviceManager {
   static const DeviceRecord& Record(const DeviceRecord* table, int i);
   bool ValidIndex(int index) const { return index >= 0 && index < kMaxDevices && index < deviceCount_; }
   int Resolve(int index) const { return index < 0 ? currentDevice_ : index; }  // -1: current
+  // -1: current, 100: the device last started for play.
+  int ResolveWithLast(int index) const { return index == 100 ? lastStartedDevice_ : Resolve(index); }
   DeviceRecord* Table(DeviceTableKind kind);
   void PlaceRecord(const DeviceTableRow& row, const char* location);  // by the row's insertion rule
   void RecountOrdinals();

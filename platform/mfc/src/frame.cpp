@@ -41,8 +41,9 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
   if (lpszMenuName && !(menu = LoadMenu(AfxGetInstanceHandle(), lpszMenuName))) return FALSE;
   if (lpszWindowName) m_strTitle = lpszWindowName;
   m_dwFrameStyle = dwStyle & (FWS_ADDTOTITLE | FWS_PREFIXTITLE | FWS_SNAPTOBARS);
-  int w = rect.right - rect.left, h = rect.bottom - rect.top;
-  if (rect.left == CW_USEDEFAULT) w = h = CW_USEDEFAULT;
+  // The default rectangle's left is CW_USEDEFAULT: no width to take from it.
+  int w = CW_USEDEFAULT, h = CW_USEDEFAULT;
+  if (rect.left != CW_USEDEFAULT) w = rect.right - rect.left, h = rect.bottom - rect.top;
   // The FWS_* bits are the frame's own; the window layer never sees them.
   if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle & ~(FWS_ADDTOTITLE | FWS_PREFIXTITLE | FWS_SNAPTOBARS),
                 rect.left, rect.top, w, h, pParentWnd ? pParentWnd->m_hWnd : nullptr, menu, pContext)) {

@@ -1,0 +1,85 @@
+// The frame operations the player panels call: device state and play mode
+// through the device manager, the settings they read and write, and the
+// commands whose bodies the frame's own files bring.
+#include "app/MainFrame.h"
+#include "devices/DeviceManager.h"
+#include "panels/ControlPanel.h"
+
+namespace {
+constexpr int kLastStartedDevice = 100;  // the device manager's index of the device last started
+}
+
+int CMainFrame::GetDeviceState(BOOL alternate, int device) const {
+  if (!m_pDeviceManager) return 2;
+  return m_pDeviceManager->GetDeviceState(alternate ? kLastStartedDevice : device);
+}
+
+void CMainFrame::SetDeviceState(int state, BOOL alternate, int device) {
+  if (m_pDeviceManager) m_pDeviceManager->SetDeviceState(state, alternate ? kLastStartedDevice : device);
+  UpdatePanelButtons();
+}
+
+int CMainFrame::GetPlayMode(BOOL alternate, int device) const {
+  if (!m_pDeviceManager) return 0;
+  return m_pDeviceManager->GetPlayMode(alternate ? kLastStartedDevice : device);
+}
+
+void CMainFrame::SetPlayMode(int mode, BOOL alternate, int device) {
+  if (m_pDeviceManager) m_pDeviceManager->SetPlayMode(mode, alternate ? kLastStartedDevice : device);
+  UpdatePanelButtons();
+}
+
+CString CMainFrame::GetTooltipPart(const CString& text) {
+  int at = text.ReverseFind('\n');
+  return at < 0 ? text : text.Mid(at + 1);
+}
+
+CString CMainFrame::GetLabelPart(const CString& text) {
+  int at = text.Find('\n');
+  return at <= 0 ? text : text.Left(at);
+}
+
+void CMainFrame::UpdatePanelButtons() {
+  if (m_pControlPanel) m_pControlPanel->UpdateButtonStates();
+}
+
+void CMainFrame::SetVolume(int, BOOL) {
+  // pending A3
+}
+
+void CMainFrame::SetVolumeLevel(int level) {
+  m_nVolume = level < 0 ? 0 : level > 25 ? 25 : level;
+  // pending A2: hand the level with both speaker levels to the device manager
+}
+
+void CMainFrame::PlayChannel(ProgramRecord*) {
+  // pending A3
+}
+
+void CMainFrame::StopAndReturnToLive() {
+  // pending A3
+}
+
+void CMainFrame::FinishRecording(int) {
+  // pending A5
+}
+
+void CMainFrame::SeekToPercent(int) {
+  // pending A5
+}
+
+void CMainFrame::StartFmStepHold(int) {
+  // pending A4
+}
+
+void CMainFrame::StopFmStepHold() {
+  // pending A4
+}
+
+void CMainFrame::StopAutoScan() {
+  // pending S2
+}
+
+void CMainFrame::RecreateProgramListPanel(int) {
+  // pending S1
+}
