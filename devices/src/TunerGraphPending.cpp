@@ -14,35 +14,6 @@
 
 using devices::detail::SafeRelease;
 
-HRESULT CTunerGraph::BuildTuningGraph() {
-  return S_OK;  // pending D2
-}
-
-HRESULT CTunerGraph::StopTuningGraph() {
-  return S_OK;  // pending D2
-}
-
-void CTunerGraph::ReleaseTunerFilters() {
-  // pending D2
-  SafeRelease(commandPort_);
-  SafeRelease(outputPort_);
-  SafeRelease(receiverFilter_);
-  SafeRelease(tunerFilter_);
-}
-
-HRESULT CTunerGraph::ReleaseTuningGraph() {
-  // pending D2
-  ReleaseTunerFilters();
-  SafeRelease(tsDumpFilter_);
-  SafeRelease(networkProvider_);
-  SafeRelease(tuningControl_);
-  SafeRelease(tuningGraph_);
-  bdaActive_ = false;
-  tuningGraphRunning_ = false;
-  tuningGraphReleased_ = true;
-  return S_OK;
-}
-
 HRESULT CTunerGraph::BuildPlaybackGraph() {
   // pending D2
   if (!playbackGraph_ && FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
@@ -81,23 +52,6 @@ void CTunerGraph::ReleasePlaybackGraph() {
 
 void CTunerGraph::ReleaseCaptureGraph() {
   SafeRelease(captureFilter_);  // pending D2
-}
-
-void CTunerGraph::SyncDeviceKind() {
-  // pending D2
-}
-
-int CTunerGraph::TuneProgram(GraphProgram*) {
-  tuneResult_ = 0;  // pending D2
-  return tuneResult_;
-}
-
-BOOL CTunerGraph::TuneAndWait(int, int, int, int, int, int) {
-  return FALSE;  // pending D2
-}
-
-HRESULT CTunerGraph::SetLnbPower(BOOL) {
-  return S_OK;  // pending D2
 }
 
 void CTunerGraph::EnsurePlaybackFilters() {

@@ -223,3 +223,50 @@ HRESULT CTunerGraph::FindFilterByFriendlyName(REFCLSID category, LPCWSTR name, I
   });
   return SUCCEEDED(hr) && found ? S_OK : E_FAIL;
 }
+
+IPin* CTunerGraph::FindPinByName(IBaseFilter* filter, const char* text, int mode) {
+  if (!filter || !text) return nullptr;
+  const std::wstring wanted(text, text + std::char_traits<char>::length(text));
+  IPin* found = nullptr;
+  ForEachPin(filter, [&](IPin* p, const PIN_INFO& info) {
+    const std::wstring name = std::wstring(info.achName).substr(0, 80);
+    const bool fits = mode == 0 ? name.compare(0, wanted.size(), wanted) == 0 : Contains(name, wanted);
+    if (fits) {
+      p->AddRef();
+      found = p;
+    }
+    return fits;
+  });
+  return found;
+}
+
+namespace {
+
+// Free for a connection: ConnectedTo answers "not connected"; a pin whose
+// state cannot be read is not tried.
+bool IsFree(IPin* pin) {
+  IPin* peer = nullptr;
+  const HRESULT hr = pin->ConnectedTo(&peer);
+  if (SUCCEEDED(hr)) {
+    if (peer) peer->Release();
+    return false;
+  }
+  return hr == VFW_E_NOT_CONNECTED;
+}
+
+}  // namespace
+
+HRESULT CTunerGraph::ConnectFilters(IGraphBuilder* graph, IBaseFilter* up, IBaseFilter* down) {
+  if (!graph || !up || !down) return E_POINTER;
+  bool connected = false;
+  ForEachPin(up, [&](IPin* out, const PIN_INFO& outInfo) {
+    if (outInfo.dir != PINDIR_OUTPUT || !IsFree(out)) return false;
+    ForEachPin(down, [&](IPin* in, const PIN_INFO& inInfo) {
+      if (inInfo.dir != PINDIR_INPUT || !IsFree(in)) return false;
+      connected = SUCCEEDED(graph->Connect(out, in));
+      return connected;
+    });
+    return connected;
+  });
+  return connected ? S_OK : E_FAIL;
+}

@@ -161,10 +161,13 @@ DWORD CTunerGraph::ChannelChangeThread() {
   }
   EnsurePlaybackFilters();
 
-  int result = TuneProgram(record);
+  // The tune's outcome is the result it records (1 locked, 2 no lock, 3 no LNB), not its return.
+  TuneProgram(record);
+  int result = tuneResult_;
   if (result == 2 && tuneRetry_) {
     for (int attempt = 0; attempt < 2 && result == 2; ++attempt) {
-      result = TuneProgram(record);
+      TuneProgram(record);
+      result = tuneResult_;
       if (result != 1 && !Pause(2000)) return abandon();
     }
   }
@@ -193,9 +196,9 @@ DWORD CTunerGraph::ChannelChangeThread() {
     cancellable_ = true;
     for (;;) {
       if (!cancellable_) return abandon();
-      const BOOL locked = TuneAndWait(record->tuning[kFrequency], record->tuning[kSymbolRate],
-                                      record->tuning[kPolarisation], record->tuning[kSwitchInput],
-                                      record->tuning[kSwitchPort], record->tuning[kModulation]);
+      const bool locked = SUCCEEDED(TuneAndWait(record->tuning[kFrequency], record->tuning[kSymbolRate],
+                                                record->tuning[kPolarisation], record->tuning[kSwitchInput],
+                                                record->tuning[kSwitchPort], record->tuning[kModulation]));
       if (!cancellable_ || !Pause(100)) return abandon();
       if (locked) break;
     }

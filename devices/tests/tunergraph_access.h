@@ -2,6 +2,7 @@
 // building code would set, and starts the worker threads directly.
 #pragma once
 
+#include "bda/bdaiface.h"
 #include "bda/ks.h"
 #include "devices/TunerGraph.h"
 #include "dshow/strmif.h"
@@ -20,6 +21,7 @@ struct TunerGraphTestAccess {
   }
   static void SetCommandPort(CTunerGraph& g, IKsPropertySet* port) { Put(&g.commandPort_, port); }
   static void SetTunerSelect(CTunerGraph& g, IDvbSourceTunerSelect* s) { Put(&g.sourceTunerSelect_, s); }
+  static void SetSourceControl(CTunerGraph& g, IDvbSourceControl* c) { Put(&g.sourceControl_, c); }
   static void SetSourcePower(CTunerGraph& g, IDvbSourcePower* p) { Put(&g.sourcePower_, p); }
   static void SetTimeShift(CTunerGraph& g, ITimeShiftControl* t) { Put(&g.timeShiftControl_, t); }
   static void SetReceive(CTunerGraph& g, IReceiveControl* r) { Put(&g.receiveControl_, r); }
@@ -40,6 +42,23 @@ struct TunerGraphTestAccess {
   static const int* FrontEndTypes(const CTunerGraph& g) { return g.frontEndTypes_; }
   static void SetProgram(CTunerGraph& g, GraphProgram* p) { g.programSource_ = p; }
   static bool ChannelChangeBusy(const CTunerGraph& g) { return g.channelChangeBusy_; }
+  // The BDA tuning graph as its build left it.
+  static IGraphBuilder* TuningGraph(const CTunerGraph& g) { return g.tuningGraph_; }
+  static IBaseFilter* TunerFilter(const CTunerGraph& g) { return g.tunerFilter_; }
+  static IBaseFilter* ReceiverFilter(const CTunerGraph& g) { return g.receiverFilter_; }
+  static IBDA_FrequencyFilter* FrequencyFilter(const CTunerGraph& g) { return g.frequencyFilter_; }
+  static IBDA_DigitalDemodulator* Demodulator(const CTunerGraph& g) { return g.demodulator_; }
+  static IBDA_LNBInfo* LnbInfo(const CTunerGraph& g) { return g.lnbInfo_; }
+  static void SetSignalStatistics(CTunerGraph& g, IBDA_SignalStatistics* s) { Put(&g.signalStatistics_, s); }
+  static bool TuningGraphRunning(const CTunerGraph& g) { return g.tuningGraphRunning_; }
+  static int TuneResult(const CTunerGraph& g) { return g.tuneResult_; }
+  static int CurrentNetworkKind(const CTunerGraph& g) { return g.currentNetworkKind_; }
+  // Every interface the tuning graph holds is released.
+  static bool TuningGraphReleased(const CTunerGraph& g) {
+    return !g.tuningGraph_ && !g.tuningControl_ && !g.networkProvider_ && !g.tunerFilter_ && !g.receiverFilter_ &&
+           !g.tsDumpFilter_ && !g.tsDumpControl_ && !g.commandPort_ && !g.outputPort_ && !g.deviceControl_ &&
+           !g.frequencyFilter_ && !g.demodulator_ && !g.lnbInfo_ && !g.signalStatistics_ && !g.bdaActive_;
+  }
   // Start the threads as the graph's own operations do; Stop joins them.
   static void StartChannelChange(CTunerGraph& g) {
     g.channelThread_ = win32::StartThread([&g] { return g.ChannelChangeThread(); });

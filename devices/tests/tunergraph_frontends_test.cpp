@@ -3,41 +3,12 @@
 #include <vector>
 
 #include "devices/TunerGraph.h"
-#include "fake_com.h"
+#include "fake_source.h"
 #include "tunergraph_access.h"
 
 namespace {
 
-// "DVB Source"'s front-end selection with a given list of network kinds.
-class FakeTunerSelect : public FakeCom<IDvbSourceTunerSelect> {
- public:
-  explicit FakeTunerSelect(std::vector<int> kinds) : kinds_(std::move(kinds)) {}
-  STDMETHODIMP SetLnbPower(int) override { return S_OK; }
-  STDMETHODIMP GetFrontEndCount(int* count) override {
-    *count = static_cast<int>(kinds_.size());
-    return S_OK;
-  }
-  STDMETHODIMP GetFrontEndKind(int index, int* kind) override {
-    if (index < 1 || index > static_cast<int>(kinds_.size())) return E_INVALIDARG;
-    *kind = kinds_[index - 1];
-    return S_OK;
-  }
-  STDMETHODIMP GetCurrentFrontEnd(int* index) override {
-    *index = current_;
-    return S_OK;
-  }
-  STDMETHODIMP SelectFrontEnd(int index) override {
-    selected.push_back(index);
-    current_ = index;
-    return S_OK;
-  }
-
-  std::vector<int> selected;
-
- private:
-  std::vector<int> kinds_;
-  int current_ = 1;
-};
+using devicetest::FakeTunerSelect;
 
 TEST(TunerGraphFrontEndsTest, NetworkKindsGiveTheirTypeBits) {
   struct Case {

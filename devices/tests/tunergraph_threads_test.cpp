@@ -10,11 +10,13 @@
 #include "com/objbase.h"
 #include "devices/DeviceMessages.h"
 #include "devices/TunerGraph.h"
+#include "drivers/receiver_state.h"
 #include "fake_com.h"
 #include "dshow/control.h"
 #include "dshow/stdfilters.h"
 #include "dshow/strmif.h"
 #include "receive/ReceiveInterfaces.h"
+#include "sarn/temp_home.h"
 #include "sarn/thread_count.h"
 #include "timeshift/DvdBurnControl.h"
 #include "timeshift/TimeShiftControl.h"
@@ -118,9 +120,13 @@ class FakeDvdBurn : public FakeCom<IDvdBurnControl> {
 
 constexpr int kIndex = 3;
 
-class TunerGraphThreadsTest : public ::testing::Test {
+class TunerGraphThreadsTest : public sarn::test::HomeTest {
  protected:
   void SetUp() override {
+    // The digital receiver the graphs below are given, so that Start builds its tuning graph.
+    home_.Write("hardware.ini", "[Receiver 1]\nName=Test Tuner\nMatch={test-tuner}\nKind=28\nType=1\nPath=bda\n");
+    drivers::ConfigError error;
+    ASSERT_TRUE(drivers::ReloadInstalledHardware(&error)) << error.Text();
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     win32::UseVirtualClock(true);
     WNDCLASS wc{};

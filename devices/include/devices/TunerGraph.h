@@ -15,6 +15,11 @@
 #include "win32/types.h"
 
 struct IBaseFilter;
+struct IBDA_DeviceControl;
+struct IBDA_DigitalDemodulator;
+struct IBDA_FrequencyFilter;
+struct IBDA_LNBInfo;
+struct IBDA_SignalStatistics;
 struct ICreateDevEnum;
 struct IDvdBurnControl;
 struct IGraphBuilder;
@@ -150,6 +155,25 @@ class CTunerGraph {
   static HRESULT ConnectPinToFilter(IGraphBuilder* graph, IPin* output, IBaseFilter* target, LPCWSTR inputPart);
   // The first device of the category whose friendly name starts with name.
   static HRESULT FindFilterByFriendlyName(REFCLSID category, LPCWSTR name, IBaseFilter** filter);
+  // The pin whose name (its first 80 characters) starts with text (mode 0) or
+  // contains it (mode 1), with a reference the caller owns; null when none.
+  static IPin* FindPinByName(IBaseFilter* filter, const char* text, int mode);
+  // Connects the first free output of up that connects to a free input of down; E_FAIL when none does.
+  static HRESULT ConnectFilters(IGraphBuilder* graph, IBaseFilter* up, IBaseFilter* down);
+
+  // BDA tuning graph and digital tuning (TunerGraphTuningGraph.cpp, TunerGraphTuning.cpp).
+  HRESULT RunTuningGraph();                // 0 when it already runs
+  HRESULT StopTuningGraph();               // 0 when it does not run
+  void RestartTuningGraph(int networkKind);
+  BOOL GetDeviceInfo(kxsdk::DeviceInfo* info);    // zeroed, then filled by the driver
+  BOOL GetDeviceInfo2(kxsdk::DriverInfo* info);
+  // 1 locked, 0 otherwise; tuneResult_ becomes 1, 2 (no lock) or 3 (no LNB oscillator in range).
+  int TuneProgram(GraphProgram* program);
+  // S_OK once the tuner locks, else E_FAIL.
+  HRESULT TuneAndWait(int frequency, int rate, int polarisation, int switchInput, int switchPort, int modulation);
+  HRESULT SetSourceLnb(int lnbType, int lowMHz, int highMHz);
+  // Lock, strength and quality (zero where nothing was read); FALSE when nothing was read.
+  BOOL GetSignalStatus(BYTE* locked, int* strength, int* quality);
 
  private:
   friend struct TunerGraphTestAccess;
@@ -170,14 +194,11 @@ class CTunerGraph {
   // Graph operations of later work (TunerGraphPending.cpp).
   HRESULT BuildTuningGraph();
   HRESULT ReleaseTuningGraph();
-  HRESULT StopTuningGraph();
   void ReleaseTunerFilters();
   HRESULT BuildPlaybackGraph();
   void ReleasePlaybackGraph();
   void ReleaseCaptureGraph();
   void SyncDeviceKind();
-  int TuneProgram(GraphProgram* program);
-  BOOL TuneAndWait(int frequency, int rate, int polarisation, int switchInput, int switchPort, int modulation);
   void StopPlayback();
   void EndFastForward(int mode);
   void EndFastBackward(int mode);
@@ -189,6 +210,23 @@ class CTunerGraph {
   void ApplyDigitalCrop(bool on);
   void RunScan();
   void PumpCiData();
+
+  // BDA tuning graph: its filters, the pin and topology walks (TunerGraphTuningGraph.cpp).
+  HRESULT ReleaseTuningFilters();  // the provider and the tuner side; the graph and the dump stay
+  BOOL ReadDeviceCapabilities();
+  BOOL WalkTopology(IBaseFilter* tuner);
+  BOOL ConfigureTunerPins(IBaseFilter* tuner);
+  HRESULT FindTunerFilter(REFCLSID category, IBaseFilter** filter);
+  HRESULT FindReceiverFilter(REFCLSID category, const char* text, IBaseFilter** filter);
+  HRESULT AddTsDump();
+  HRESULT ConnectTsDump();
+  // Digital tuning and LNB control (TunerGraphTuning.cpp).
+  HRESULT SubmitTuneRequest(int frequency, int rate, int polarisation, int switchInput, int switchPort,
+                            int modulation);
+  BOOL SetLnbFrequencies(int frequency, int rate, int lnbType, int lo1, int lo2, int power, int switchPort,
+                         int switchInput, int toneSelector);
+  void SetLnbTone(int tone);
+  void SetLnbToneBurst(int toneBurst);
 
   // Wiring and identity.
   HWND notifyWindow_ = nullptr;
@@ -303,4 +341,10 @@ class CTunerGraph {
   IBaseFilter* tsDumpFilter_ = nullptr;
   IKsPropertySet* commandPort_ = nullptr;
   IKsPropertySet* outputPort_ = nullptr;
+  IDvbDumpControl* tsDumpControl_ = nullptr;
+  IBDA_DeviceControl* deviceControl_ = nullptr;
+  IBDA_FrequencyFilter* frequencyFilter_ = nullptr;
+  IBDA_DigitalDemodulator* demodulator_ = nullptr;
+  IBDA_LNBInfo* lnbInfo_ = nullptr;
+  IBDA_SignalStatistics* signalStatistics_ = nullptr;
 };

@@ -368,8 +368,9 @@ STDMETHODIMP CTunerFilter::CommitChanges() {
   const Receiver& r = state_->Config();
   state_->SelectFrontEnd(frontEnd_);
   int64_t kHz = static_cast<int64_t>(v.frequency) * v.multiplier / 1000;
-  // These tuners are told a frequency 1750 kHz below the channel's centre.
-  const bool usb = IsUsbTuner(r.match);
+  // These tuners are told a frequency 1750 kHz below the channel's centre. A
+  // second front end has a device row of its own, which is no USB tuner's.
+  const bool usb = frontEnd_ == 0 && IsUsbTuner(r.match);
   if (usb) kHz += 1750;
   const Family family = FrontEndFamily();
   if (family == Family::Satellite) {

@@ -40,6 +40,7 @@ TEST_F(BdaDefaultAirTest, EveryFrontEndLocksOntoItsCarriers) {
     ASSERT_EQ(t.filter->QueryInterface(drivers::IID_IReceiverIdentity, reinterpret_cast<void**>(&id)), S_OK);
     const auto& r = cfg->receivers[id->ReceiverIndex()];
     const auto family = r.frontEnds[id->FrontEndIndex()].family;
+    const bool usb = id->FrontEndIndex() == 0 && drivers::IsUsbTuner(r.match);
     id->Release();
     for (const auto& n : cfg->networks) {
       if (n.family != family) continue;
@@ -60,7 +61,7 @@ TEST_F(BdaDefaultAirTest, EveryFrontEndLocksOntoItsCarriers) {
           const int qam = family == drivers::Family::Terrestrial ? 0 : c.qam;
           const ModulationType m = qam == 64 ? BDA_MOD_64QAM : qam == 256 ? BDA_MOD_256QAM : BDA_MOD_NOT_SET;
           ULONG kHz = static_cast<ULONG>(c.frequencyKHz);
-          if (drivers::IsUsbTuner(r.match)) kHz -= 1750;
+          if (usb) kHz -= 1750;
           ASSERT_EQ(Submit(t, kHz, rate, qam, m), S_OK);
         }
         EXPECT_TRUE(PollLock(t));

@@ -53,7 +53,8 @@ TEST_F(BdaTunerTest, CarriersOnTheAirLockWithinThePollAndOthersNever) {
 }
 
 TEST_F(BdaTunerTest, UsbTunerTakesTheFrequency1750kHzLowAndTheOpenCableFrontEndItsOwnAir) {
-  // Receiver 5's tuner row is one of the USB devices; its second front end has a row of its own.
+  // Receiver 5's tuner row is one of the USB devices; its second front end has
+  // a row of its own, which is not, and takes the channel's frequency as it is.
   Tuner t;
   OpenReceiver(kHybrid, &t);
   EXPECT_EQ(t.demodFunction, KSNODE_BDA_8VSB_DEMODULATOR);
@@ -64,7 +65,7 @@ TEST_F(BdaTunerTest, UsbTunerTakesTheFrequency1750kHzLowAndTheOpenCableFrontEndI
   Tuner oc;
   OpenTuner(drivers::FindDeviceRow(34)->match, &oc);
   EXPECT_EQ(oc.demodFunction, KSNODE_BDA_QAM_DEMODULATOR);
-  ASSERT_EQ(Submit(oc, 555000 - 1750, 5361, 256, BDA_MOD_256QAM), S_OK);
+  ASSERT_EQ(Submit(oc, 555000, 5361, 256, BDA_MOD_256QAM), S_OK);
   EXPECT_TRUE(PollLock(oc));
   EXPECT_EQ(drivers::ReceiverState::Of(kHybrid)->FrontEnd(), 1);
   EXPECT_EQ(drivers::ReceiverState::Of(kHybrid)->Tuned().networkSection, "OpenCable Metro");
