@@ -34,7 +34,7 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   // virtual so that a test frame can stand in for them.
   CDeviceManager* GetDeviceManager() const { return m_pDeviceManager; }  // null before it exists
   // Device state of a device (-1 current; alternate: the device last started); 2 without a manager.
-  int GetDeviceState(BOOL alternate, int device) const;
+  virtual int GetDeviceState(BOOL alternate, int device) const;
   // Stores the state through the device manager, then refreshes the control panel's buttons.
   virtual void SetDeviceState(int state, BOOL alternate, int device);
   int GetPlayMode(BOOL alternate, int device) const;  // 0 without a manager
@@ -95,6 +95,7 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   BOOL m_bListSelection = FALSE;  // the channel-list panel chose the playing channel
   BOOL m_bChannelChange = FALSE;  // set around the stop before a channel change
   BOOL m_bPreview = FALSE;        // set by the preview, cleared when the channel list plays
+  CString m_strDigitEntry;        // digits typed for a channel number, not yet played
 
  protected:
   FrameWindowState QueryWindowState() const override;  // the frame's own placement
