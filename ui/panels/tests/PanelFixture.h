@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "SkinFixture.h"
 #include "app/MainFrame.h"
+#include "devices/DeviceManager.h"
+#include "drivers/receiver_state.h"
 #include "mfc/app.h"
 #include "mfc/ui_test.h"
 #include "skin/SkinDialog.h"
@@ -24,7 +28,7 @@ namespace paneltest {
 // A frame that records the commands and frame calls the panels make.
 class CTestFrame : public CMainFrame {
  public:
-  std::vector<UINT> commands;      // WM_COMMAND ids that reached the frame
+  std::vector<UINT> commands;      // command ids that reached the frame
   std::vector<std::string> calls;  // frame operations, e.g. "SetVolume 7"
 
   void SetVolume(int level, BOOL keepMute) override { Call("SetVolume", level, keepMute); }
@@ -42,9 +46,10 @@ class CTestFrame : public CMainFrame {
   void RecreateProgramListPanel(int category) override { Call("RecreateProgramListPanel", category); }
 
  protected:
-  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
-    commands.push_back(LOWORD(wParam));
-    return CMainFrame::OnCommand(wParam, lParam);
+  // Commands routed on from a panel arrive here (not through the frame's WM_COMMAND).
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override {
+    if (!info && code == CN_COMMAND) commands.push_back(id);
+    return CMainFrame::OnCmdMsg(id, code, extra, info);
   }
 
  private:
@@ -69,6 +74,8 @@ class PanelTest : public skintest::SkinTest {
   }
   void TearDown() override {
     panels_.clear();
+    if (frame_) frame_->m_pDeviceManager = nullptr;
+    devices_.reset();
     if (frame_ && frame_->GetSafeHwnd()) frame_->DestroyWindow();
     mfc::test::Pump();
     CWnd::DeleteTempMap();
@@ -93,7 +100,24 @@ class PanelTest : public skintest::SkinTest {
     return raw;
   }
 
+  // The default home's receivers (four and the file-playback graph, all idle) as the
+  // frame's device manager. Their graphs run worker threads.
+  void StartDevices() {
+    std::ifstream in(win32::ResourceFolder() + "/home/hardware.ini");
+    std::stringstream text;
+    text << in.rdbuf();
+    home_.Write("hardware.ini", text.str());
+    drivers::ConfigError error;
+    ASSERT_TRUE(drivers::ReloadInstalledHardware(&error)) << error.Text();
+    devices_ = std::make_unique<CDeviceManager>();
+    HWND windows[1] = {frame_->GetSafeHwnd()};
+    devices_->SetWindows(frame_->GetSafeHwnd(), windows, 1);
+    ASSERT_TRUE(devices_->DiscoverDevices());
+    frame_->m_pDeviceManager = devices_.get();
+  }
+
   CTestFrame* frame_ = nullptr;
+  std::unique_ptr<CDeviceManager> devices_;
   CSkinSet skin_;
   std::vector<std::unique_ptr<CDialog>> panels_;
 };

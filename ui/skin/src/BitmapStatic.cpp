@@ -43,7 +43,8 @@ void CBitmapStatic::OnPaint() {
   CPaintDC dc(this);
   CRect client;
   GetClientRect(&client);
-  HBITMAP image = m_image.GetSafeHandle() ? static_cast<HBITMAP>(m_image.GetSafeHandle()) : GetBitmap();
+  // A picture handed to the control (STM_SETIMAGE) shows over the piece the control holds.
+  HBITMAP image = GetBitmap() ? GetBitmap() : static_cast<HBITMAP>(m_image.GetSafeHandle());
   if (image) {
     CDC mem;
     mem.CreateCompatibleDC(&dc);

@@ -7,6 +7,8 @@
 #include "skin/InfoLabel.h"
 #include "skin/SkinDialog.h"
 
+class CSLDWND;
+
 class CMainFrame;
 
 // Posted to the panel by SetCamState: wParam the presence flag.
@@ -44,6 +46,10 @@ class CControlPanel : public CSkinDialog {
 
   CMainFrame* GetMainFrame() const { return m_frame; }
 
+  // Commands go on to the frame and the application, the framework's own ids
+  // (About, Exit, Help) too, which a dialog's routing keeps to itself.
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
+
  protected:
   afx_msg LRESULT OnSliderPos(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnButtonDown(WPARAM wParam, LPARAM lParam);
@@ -52,8 +58,15 @@ class CControlPanel : public CSkinDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
-  void ShowNamedBitmap(int commandId, const CString& bitmapName, bool clearWhenMissing);
-  void ShowDigit(CWnd* control, int digit);
+  // The bitmap of the group's object of that name on a picture control; without such an
+  // object the control keeps its image, or shows none when clearWhenMissing.
+  void ShowImage(CWnd* control, const CString& bitmapName, bool clearWhenMissing);
+  void ShowOnElement(int commandId, const CString& bitmapName, bool clearWhenMissing, BOOL erase);
+  void ShowClock(CWnd* const* controls, int hours, int minutes, int seconds, bool blank);
+  CSLDWND* Slider(int commandId) const;  // the element's slider window, or null
+  void ApplySpeakerMode(int mode, int firstId, int secondId, BOOL on);
+  void Enable(CSkinObject* element, bool enable);
+  void Toggle(CSkinObject* element, bool toggled);
 
   CMainFrame* m_frame = nullptr;  // null until the skin has been applied
   CMainFrame* m_owner;            // the frame the panel was built for
