@@ -73,6 +73,6 @@ int CDeviceManager::GetPlaybackRate() const {
 }
 
 int CDeviceManager::GetTvAudioModes(int index) const {
-  if (!GetGraph(index)) return 1;
-  return 1;  // pending D2
+  CTunerGraph* graph = GetGraph(index);
+  return graph ? graph->GetTvAudioModes() : 1;
 }

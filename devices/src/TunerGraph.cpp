@@ -3,6 +3,7 @@
 
 #include "TunerGraphInternal.h"
 #include "com/objbase.h"
+#include "dshow/amtvtuner.h"
 #include "dshow/control.h"
 #include "dshow/strmif.h"
 #include "win32/handle.h"
@@ -20,6 +21,7 @@ CTunerGraph::~CTunerGraph() {
   ReleaseTuningGraph();
   ReleaseCaptureGraph();
   SafeRelease(deviceEnum_);
+  SafeRelease(tvAudio_);
   if (deviceEvent_) CloseHandle(deviceEvent_);
   if (stopEvent_) CloseHandle(stopEvent_);
   if (comInitialized_) CoUninitialize();

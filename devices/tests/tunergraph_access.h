@@ -5,6 +5,7 @@
 #include "bda/bdaiface.h"
 #include "bda/ks.h"
 #include "devices/TunerGraph.h"
+#include "dshow/amtvtuner.h"
 #include "dshow/strmif.h"
 #include "receive/ReceiveInterfaces.h"
 #include "timeshift/DvdBurnControl.h"
@@ -27,6 +28,7 @@ struct TunerGraphTestAccess {
   static void SetReceive(CTunerGraph& g, IReceiveControl* r) { Put(&g.receiveControl_, r); }
   static void SetDvdBurn(CTunerGraph& g, IDvdBurnControl* d) { Put(&g.dvdBurnControl_, d); }
   static void SetCaptureFilter(CTunerGraph& g, IBaseFilter* f) { Put(&g.captureFilter_, f); }
+  static void SetTvAudio(CTunerGraph& g, IAMTVAudio* a) { Put(&g.tvAudio_, a); }
   static void SetTunerMatch(CTunerGraph& g, const std::wstring& m) { g.tunerMatch_ = m; }
   static const std::wstring& CaptureMatch(const CTunerGraph& g) { return g.captureMatch_; }
   static IGraphBuilder* PlaybackGraph(const CTunerGraph& g) { return g.playbackGraph_; }

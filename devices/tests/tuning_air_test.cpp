@@ -2,6 +2,7 @@
 
 #include "bda/bdaiface.h"
 #include "drivers/receiver_state.h"
+#include "fake_source.h"
 #include "tunergraph_access.h"
 #include "tuning_fixture.h"
 
@@ -132,6 +133,36 @@ TEST_F(TuningAirTest, RequestValuesPerReceiver) {
     EXPECT_EQ(frequency, c.frequency);
     EXPECT_EQ(bandwidth, c.bandwidth);
     EXPECT_EQ(modulation, c.modulation);
+    graph->Stop();
+  }
+}
+
+TEST_F(TuningAirTest, SignalOfTheTunedCarrier) {
+  struct Case {
+    const char* name;
+    Tuning tuning;
+    BYTE locked;
+    int strength, quality;
+  } cases[] = {
+      {"locked cable carrier", {2, 346000, 6900, 256}, 1, 88, 95},
+      {"carrier with the wrong constellation", {2, 354000, 6900, 256}, 0, 86, 0},
+      {"nothing on the air", {2, 450000, 6900, 64}, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto graph = StartGraph(RecordOfRow(kCableCiRow));
+    // The front end the source filter has selected gives the receiver its tuner type.
+    FakeTunerSelect select({32});
+    A::SetTunerSelect(*graph, &select);
+    A::SetFrontEndCount(*graph, graph->QueryNetworkKinds());
+    GraphProgram program = Program(c.tuning);
+    graph->TuneProgram(&program);
+    BYTE locked = 7;
+    int strength = -1, quality = -1;
+    EXPECT_TRUE(graph->GetSignalStatus(&locked, &strength, &quality));
+    EXPECT_EQ(locked, c.locked);
+    EXPECT_EQ(strength, c.strength);
+    EXPECT_EQ(quality, c.quality);
     graph->Stop();
   }
 }

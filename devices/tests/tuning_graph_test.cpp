@@ -220,6 +220,24 @@ TEST_F(TuningGraphTest, DeviceInformationDecidesKindTypeAndBdaUse) {
   }
 }
 
+TEST_F(TuningGraphTest, ANewRecordRebuildsTheGraphBehindTheOtherTuner) {
+  CTunerGraph graph;
+  const DeviceRecord first = Record(L"{7e1c0001-0000-4000-8000-000000000001}", 28, 1);
+  graph.SetDeviceInfo(&first);
+  ASSERT_TRUE(graph.Start());
+  std::vector<IBaseFilter*> held = Filters(A::TuningGraph(graph));
+  const DeviceRecord second = Record(L"{7e1c0001-0000-4000-8000-000000000002}", 28, 1);
+  graph.SetDeviceInfo(&second);
+  EXPECT_EQ(graph.ReconnectTuningGraph(), 1);
+  EXPECT_TRUE(graph.IsBdaActive());
+  EXPECT_EQ(Chain(graph), (std::vector<std::wstring>{L"Network Provider", L"CI Sat", L"DVB TS Dump"}))
+      << "the provider and the dump stay, the tuner is the new record's";
+  EXPECT_EQ(graph.GetDeviceRecord()->networkKind, 31);
+  graph.Stop();
+  EXPECT_TRUE(A::TuningGraphReleased(graph));
+  for (IBaseFilter* f : held) EXPECT_EQ(f->Release(), 0u) << "a filter of the first build is still held";
+}
+
 TEST_F(TuningGraphTest, TunerNotInstalledLeavesNothing) {
   CTunerGraph graph;
   const DeviceRecord record = Record(L"{7e1c0001-0000-4000-8000-0000000000ff}", 28, 1);

@@ -14,6 +14,8 @@
 #include "dshow/strmif.h"
 #include "win32/types.h"
 
+struct IAMCrossbar;
+struct IAMTVAudio;
 struct IBaseFilter;
 struct IBDA_DeviceControl;
 struct IBDA_DigitalDemodulator;
@@ -174,6 +176,18 @@ class CTunerGraph {
   HRESULT SetSourceLnb(int lnbType, int lowMHz, int highMHz);
   // Lock, strength and quality (zero where nothing was read); FALSE when nothing was read.
   BOOL GetSignalStatus(BYTE* locked, int* strength, int* quality);
+  int GetTunerInputCount() const { return 0; }
+  int GetCurrentTunerInput() const { return -1; }
+
+  // Crossbar routing and TV sound of the analog side (TunerGraphAnalogRouting.cpp).
+  // The index of the n-th pin (n from 0, given and returned in *n) of a
+  // physical type among the outputs or the inputs; E_FAIL when there is none.
+  static HRESULT GetCrossbarPinIndex(IAMCrossbar* crossbar, long physicalType, BOOL outputSide, long* n);
+  // Routes the n-th input of a type to the audio decoder output, or disconnects that output.
+  static HRESULT RouteCrossbar(IAMCrossbar* crossbar, long inputType, BOOL connect, long n);
+  int GetTvAudioModes() const;   // available TV sound modes; 0 without the TV audio filter
+  int GetTvAudioMode() const;    // the current one, 0 without it
+  int GetBestTvAudioMode();      // steps to the next available mode and sets it; the mode set, or 0
 
  private:
   friend struct TunerGraphTestAccess;
@@ -330,6 +344,7 @@ class CTunerGraph {
   IBaseFilter* videoDecoder_ = nullptr;
   IBaseFilter* overlayMixer_ = nullptr;
   IBaseFilter* captureFilter_ = nullptr;  // analog capture graph's device
+  IAMTVAudio* tvAudio_ = nullptr;         // analog capture graph's TV sound; the graph object releases it
 
   // Tuning graph (built by the BDA tuning graph's code).
   IGraphBuilder* tuningGraph_ = nullptr;
