@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "gdi/gdi.h"
+#include "gdi/imagelist.h"
 #include "win32/rect.h"
 
 #include <strings.h>
@@ -150,6 +151,70 @@ bool PaintList(HWND h, HDC dc, const RECT& c) {
   return true;
 }
 
+// A report-view list: its colours, its font, the small icons of column 0 and the
+// texts of the columns, rows from the top index down; other views are left unpainted.
+bool PaintListView(HWND h, HDC dc, const RECT& c) {
+  LONG style = GetWindowLong(h, GWL_STYLE);
+  if ((style & LVS_TYPEMASK) != LVS_REPORT) return false;
+  auto colour = [h](UINT message, int fallback) {
+    auto v = static_cast<COLORREF>(SendMessage(h, message, 0, 0));
+    return v == CLR_NONE || v == CLR_DEFAULT ? GetSysColor(fallback) : v;
+  };
+  COLORREF back = colour(LVM_GETBKCOLOR, COLOR_WINDOW);
+  COLORREF text = colour(LVM_GETTEXTCOLOR, COLOR_WINDOWTEXT);
+  COLORREF textBack = colour(LVM_GETTEXTBKCOLOR, COLOR_WINDOW);
+  HBRUSH brush = CreateSolidBrush(back);
+  RECT all = c;
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  HFONT font = reinterpret_cast<HFONT>(SendMessage(h, WM_GETFONT, 0, 0));
+  HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+  auto header = reinterpret_cast<HWND>(SendMessage(h, LVM_GETHEADER, 0, 0));
+  int columns = header ? static_cast<int>(SendMessage(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+  auto icons = reinterpret_cast<HIMAGELIST>(SendMessage(h, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+  bool fullRow = SendMessage(h, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT;
+  bool showSelection = (style & LVS_SHOWSELALWAYS) || GetFocus() == h;
+  int count = static_cast<int>(SendMessage(h, LVM_GETITEMCOUNT, 0, 0));
+  for (int i = std::max(0, static_cast<int>(SendMessage(h, LVM_GETTOPINDEX, 0, 0))); i < count; ++i) {
+    RECT row{LVIR_BOUNDS, 0, 0, 0};
+    if (!SendMessage(h, LVM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&row)) || row.top >= c.bottom) break;
+    LVITEM item{};
+    item.mask = LVIF_IMAGE | LVIF_STATE;
+    item.iItem = i;
+    item.stateMask = LVIS_SELECTED;
+    SendMessage(h, LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item));
+    bool selected = showSelection && (item.state & LVIS_SELECTED);
+    int x = row.left;
+    for (int col = 0; col < columns; ++col) {
+      int width = static_cast<int>(SendMessage(h, LVM_GETCOLUMNWIDTH, col, 0));
+      RECT cell{x, row.top, x + width, row.bottom};
+      x += width;
+      bool lit = selected && (fullRow || col == 0);
+      HBRUSH cellBrush = lit ? GetSysColorBrush(COLOR_HIGHLIGHT) : CreateSolidBrush(textBack);
+      FillRect(dc, &cell, cellBrush);
+      if (!lit) DeleteObject(cellBrush);
+      RECT label = cell;
+      label.left += 2;
+      if (col == 0 && icons && item.iImage >= 0) {
+        int size = cell.bottom - cell.top;
+        ImageList_Draw(icons, item.iImage, dc, cell.left + 2, cell.top + std::max(0, (size - 16) / 2), ILD_TRANSPARENT);
+        label.left += 18;
+      }
+      char buffer[260] = {};
+      LVITEM sub{};
+      sub.iSubItem = col;
+      sub.pszText = buffer;
+      sub.cchTextMax = sizeof buffer;
+      SendMessage(h, LVM_GETITEMTEXT, i, reinterpret_cast<LPARAM>(&sub));
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, lit ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text);
+      DrawText(dc, buffer, -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    }
+  }
+  if (oldFont) SelectObject(dc, oldFont);
+  return true;
+}
+
 bool PaintCombo(HWND h, HDC dc, const RECT& c) {
   LONG style = GetWindowLong(h, GWL_STYLE);
   if (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) return false;
@@ -214,6 +279,7 @@ bool PaintControl(HWND h, const std::string& cls) {
       return true;
     };
   else if (Is(cls, WC_LISTBOX)) p = PaintList;
+  else if (Is(cls, WC_LISTVIEW)) p = PaintListView;
   else if (Is(cls, WC_COMBOBOX)) p = PaintCombo;
   else if (Is(cls, PROGRESS_CLASS)) p = PaintProgress;
   else if (Is(cls, TRACKBAR_CLASS)) p = PaintTrackbar;

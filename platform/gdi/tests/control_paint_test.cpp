@@ -69,6 +69,66 @@ TEST_F(ControlPaint, ButtonsChecksListsAndProgressShowTheirState) {
   EXPECT_GT(Count(f, RECT{122, 102, 218, 118}, black), 20) << "the edit's text";
 }
 
+TEST_F(ControlPaint, ReportListShowsItsColoursIconsTextsAndSelection) {
+  HWND list = Child(WC_LISTVIEW, "", LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS, RECT{0, 0, 200, 120});
+  SendMessage(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
+  const COLORREF back = RGB(10, 20, 40), text = RGB(250, 250, 0);
+  SendMessage(list, LVM_SETBKCOLOR, 0, back);
+  SendMessage(list, LVM_SETTEXTBKCOLOR, 0, back);
+  SendMessage(list, LVM_SETTEXTCOLOR, 0, text);
+  for (int col = 0; col < 2; ++col) {
+    LVCOLUMN c{};
+    c.mask = LVCF_WIDTH;
+    c.cx = col ? 150 : 30;
+    SendMessage(list, LVM_INSERTCOLUMN, col, reinterpret_cast<LPARAM>(&c));
+  }
+  // One 16 x 16 icon, solid red.
+  HBITMAP strip = CreateBitmap(16, 16, 1, 32, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, strip);
+  RECT square{0, 0, 16, 16};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(dc, &square, red);
+  DeleteObject(red);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  HIMAGELIST icons = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 0);
+  ImageList_AddMasked(icons, strip, RGB(0, 128, 128));
+  SendMessage(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(icons));
+  for (int i = 0; i < 2; ++i) {
+    LVITEM item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.iItem = i;
+    item.iImage = 0;
+    item.pszText = const_cast<LPSTR>("");
+    SendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
+    LVITEM sub{};
+    sub.iSubItem = 1;
+    sub.pszText = const_cast<LPSTR>("Channel");
+    SendMessage(list, LVM_SETITEMTEXT, i, reinterpret_cast<LPARAM>(&sub));
+  }
+  LVITEM select{};
+  select.stateMask = LVIS_SELECTED;
+  select.state = LVIS_SELECTED;
+  SendMessage(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&select));
+  RECT row0{LVIR_BOUNDS, 0, 0, 0}, row1{LVIR_BOUNDS, 0, 0, 0};
+  SendMessage(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row0));
+  SendMessage(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row1));
+
+  gdi::Frame f;
+  gdi::ComposeWindow(host_, &f);
+  auto rgb = [](COLORREF c) { return uint32_t{GetRValue(c)} << 16 | uint32_t{GetGValue(c)} << 8 | GetBValue(c); };
+  const uint32_t highlight = 0x0A246A;
+  EXPECT_EQ(Count(f, RECT{0, row1.bottom + 2, 200, 120}, rgb(back)), 200 * (120 - row1.bottom - 2)) << "below the rows";
+  EXPECT_GT(Count(f, RECT{2, row0.top, 20, row0.bottom}, 0xFF0000), 100) << "the icon of column 0";
+  EXPECT_GT(Count(f, RECT{30, row0.top, 200, row0.bottom}, rgb(text)), 10) << "the text of column 1";
+  EXPECT_EQ(Count(f, RECT{30, row0.top, 200, row0.bottom}, highlight), 0);
+  EXPECT_GT(Count(f, RECT{30, row1.top, 200, row1.bottom}, highlight), 170 * (row1.bottom - row1.top) / 2)
+      << "the selected row, whole";
+  ImageList_Destroy(icons);
+  DeleteObject(strip);
+}
+
 }  // namespace
 
 #include "gdi/imagelist.h"
