@@ -185,6 +185,21 @@ TEST_F(ControlPanelStatesTest, SpeakerAndMuteButtonsFollowTheFrame) {
   EXPECT_TRUE(visible("Right_Volume"));
 }
 
+TEST_F(ControlPanelStatesTest, PipTooltipFollowsThePictureInPictureMode) {
+  const struct {
+    int mode;
+    const char* tip;
+  } cases[] = {{0, "PIP"}, {1, "POP"}, {2, "Close"}};
+  Set(1, 1, 3, 1);
+  for (const auto& c : cases) {
+    frame_->m_nPipMode = c.mode;
+    panel_->UpdateButtonStates();
+    CString text;
+    panel_->GetToolTip()->GetText(text, Element(panel_, "PIP")->GetWindow());
+    EXPECT_STREQ(text, c.tip) << c.mode;
+  }
+}
+
 TEST_F(ControlPanelStatesTest, WithoutADeviceManagerNothingChanges) {
   Set(1, 1, 3, 1);
   panel_->UpdateButtonStates();

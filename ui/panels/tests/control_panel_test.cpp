@@ -242,6 +242,21 @@ TEST_F(ControlPanelTest, ClickedButtonsSendTheirCommandsOnToTheFrame) {
   EXPECT_EQ(frame_->commands, (std::vector<UINT>{57665, 57665, 32771, 32892}));
 }
 
+TEST_F(ControlPanelTest, ButtonsShowTheTooltipPartOfTheirCommandText) {
+  CControlPanel* panel = OpenPanel();
+  ASSERT_TRUE(panel);
+  const struct {
+    const char* element;
+    const char* tip;
+  } cases[] = {{"Play", "Play"}, {"Exit", "Exit"}, {"Left_Volume", "Left Speaker"}, {"LeftR_Volume", ""},
+               {"Qua_Str", "Signal Source"}};
+  for (const auto& c : cases) {
+    CString text;
+    panel->GetToolTip()->GetText(text, Element(panel, c.element)->GetWindow());
+    EXPECT_STREQ(text, c.tip) << c.element;
+  }
+}
+
 TEST_F(ControlPanelTest, ExtendedShapeSwitchesBetweenTheTwoMasksAndBack) {
   CControlPanel* panel = OpenPanel();
   ASSERT_TRUE(panel);
