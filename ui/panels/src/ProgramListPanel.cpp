@@ -255,30 +255,26 @@ void CProgramListPanel::OnClose() {
 
 // ---- Rows.
 
-void CProgramListPanel::AddProgramRow(const ProgramRecord& record, CProgramListCtrl* list, int row) {
+void CProgramListPanel::InsertRow(CProgramListCtrl* list, int row, int number, const CString& name,
+                                  const CString& className, int icon) {
   int at = list->InsertItem(row, "", kUnsetIcon);
   if (at < 0) return;
-  CString number;
-  number.Format("%d", record.number);
-  list->SetItemText(at, 1, number);
-  list->SetItemText(at, 2, ServiceName(record));
-  CString className(record.className, static_cast<int>(::strnlen(record.className, sizeof record.className)));
+  CString text;
+  text.Format("%d", number);
+  list->SetItemText(at, 1, text);
+  list->SetItemText(at, 2, name);
   list->SetItemText(at, 3, className);
-  list->SetItemData(at, static_cast<DWORD_PTR>(row));
-  list->SetItem(at, 0, LVIF_IMAGE, nullptr, RowIcon(record), 0, 0, 0);
+  list->SetItemData(at, static_cast<DWORD_PTR>(row));  // the index of the row's sort values
+  list->SetItem(at, 0, LVIF_IMAGE, nullptr, icon, 0, 0, 0);
+}
+
+void CProgramListPanel::AddProgramRow(const ProgramRecord& record, CProgramListCtrl* list, int row) {
+  CString className(record.className, static_cast<int>(::strnlen(record.className, sizeof record.className)));
+  InsertRow(list, row, record.number, ServiceName(record), className, RowIcon(record));
 }
 
 void CProgramListPanel::SetFmRow(const ProgramRecord& record, CProgramListCtrl* list, int row) {
-  if (!list) return;
-  int at = list->InsertItem(row, "", kUnsetIcon);
-  if (at < 0) return;
-  CString number;
-  number.Format("%d", record.number);
-  list->SetItemText(at, 1, number);
-  list->SetItemText(at, 2, FmLabel(record));
-  list->SetItemText(at, 3, "");
-  list->SetItemData(at, static_cast<DWORD_PTR>(row));
-  list->SetItem(at, 0, LVIF_IMAGE, nullptr, kFmIcon, 0, 0, 0);
+  if (list) InsertRow(list, row, record.number, FmLabel(record), "", kFmIcon);
 }
 
 void CProgramListPanel::FillCategoryList(int category) {

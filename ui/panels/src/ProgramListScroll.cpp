@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "panels/ProgramListPanel.h"
+#include "skin/SkinGroup.h"
 #include "skin/SkinMessages.h"
 #include "skin/SkinSlider.h"
 
@@ -38,13 +39,16 @@ LRESULT CProgramListPanel::OnSliderPos(WPARAM wParam, LPARAM lParam) {
   CProgramListCtrl* list = GetList(m_category);
   CSLDWND* slider = skin::SkinControlFrom<CSLDWND>(wParam);
   if (!list || !slider || !m_group) return 0;
-  int id = slider->GetDlgCtrlID();
+  auto sliderOf = [this](UINT id) {
+    CSkinObject* o = m_group->FindObjectById(static_cast<int>(id));
+    return o ? o->GetSliderWindow() : nullptr;
+  };
   int pos = LOWORD(lParam);
-  if (id == static_cast<int>(kMoveSlider)) {
+  if (slider == sliderOf(kMoveSlider)) {
     int& top = TopRow(m_category);
     ScrollListTo(list, top, pos);
     top = pos;
-  } else if (id == static_cast<int>(kMoveSlider2) && m_category != kFmCategory) {
+  } else if (slider == sliderOf(kMoveSlider2) && m_category != kFmCategory) {
     int& x = m_horzPos[CategoryIndex(m_category)];
     for (; x < pos; ++x) list->SendMessage(WM_HSCROLL, SB_LINERIGHT, 0);
     for (; x > pos; --x) list->SendMessage(WM_HSCROLL, SB_LINELEFT, 0);

@@ -78,6 +78,17 @@ void CProgramListPanel::SortCurrentList() {
     }
 }
 
+// A sort button: pressed again in its own direction it moves on to the next
+// sort column, otherwise it turns the direction and keeps the column.
+void CProgramListPanel::OnSortButton(int direction) {
+  if (m_category == kAnalogCategory || !m_frame || !HasLists(1, 8)) return;
+  if (m_frame->m_nAscend == direction) m_sortColumn = NextSortColumn(m_sortColumn);
+  bool ascending = direction == 1;
+  Sorted(ascending ? kAscend : kDescend, ascending ? kDescend : kAscend, direction);
+  for (int c = 1; c <= (ascending ? 8 : 7); ++c) TopRow(c) = 0;
+  SortCurrentList();
+}
+
 // The pressed sort button, the direction and the settings after a sort button.
 void CProgramListPanel::Sorted(UINT pressed, UINT released, int direction) {
   SetPressed(pressed, TRUE);
@@ -89,21 +100,9 @@ void CProgramListPanel::Sorted(UINT pressed, UINT released, int direction) {
   m_frame->m_nAscendTimes = m_sortColumn;
 }
 
-void CProgramListPanel::OnAscend() {
-  if (m_category == kAnalogCategory || !m_frame || !HasLists(1, 8)) return;
-  if (m_frame->m_nAscend == 1) m_sortColumn = NextSortColumn(m_sortColumn);
-  Sorted(kAscend, kDescend, 1);
-  for (int c = 1; c <= 8; ++c) TopRow(c) = 0;
-  SortCurrentList();
-}
+void CProgramListPanel::OnAscend() { OnSortButton(1); }
 
-void CProgramListPanel::OnDescend() {
-  if (m_category == kAnalogCategory || !m_frame || !HasLists(1, 8)) return;
-  if (m_frame->m_nAscend == 2) m_sortColumn = NextSortColumn(m_sortColumn);
-  Sorted(kDescend, kAscend, 2);
-  for (int c = 1; c <= 7; ++c) TopRow(c) = 0;
-  SortCurrentList();
-}
+void CProgramListPanel::OnDescend() { OnSortButton(2); }
 
 LRESULT CProgramListPanel::OnSkinButtonHover(WPARAM wParam, LPARAM lParam) {
   auto id = static_cast<UINT>(wParam);

@@ -1,6 +1,8 @@
 // The channel-list panel on its skin: the lists it makes and fills, the
 // categories, the sort cycle, scrolling and moving the selection.
 #include "ProgramListFixture.h"
+#include "skin/SkinMessages.h"
+#include "skin/SkinSlider.h"
 
 namespace {
 
@@ -153,6 +155,39 @@ TEST_F(ProgramListPanelTest, ScrollsOnlyWithinTheListAndMovesTheSelectionRound) 
   EXPECT_EQ(panel_->GetTopRow(2), 30 - page);
   panel_->SelectChannelAndScrollTop(77);  // no such row: the selection stays
   EXPECT_EQ(Rows(1)[static_cast<size_t>(Selected())], "30");
+}
+
+TEST_F(ProgramListPanelTest, TheSliderScrollsTheListAndSortButtonsTellTheNextOrder) {
+  std::vector<Channel> channels;
+  std::vector<std::string> names = Many(40);
+  for (const std::string& n : names) channels.push_back({std::stoi(n), n.c_str(), kSourceSatellite, 1, 0, "", 0});
+  CMainFrameLists::FreeProgramList(frame_->m_pFavoriteList);
+  frame_->m_pFavoriteList = List(channels);
+  ASSERT_NE(Open(), nullptr);
+  CSLDWND* slider = panel_->GetSkinGroup()->FindObjectById(kMoveSlider)->GetSliderWindow();
+  ASSERT_NE(slider, nullptr);
+  int low = -1, high = -1;
+  slider->GetRange(&low, &high);
+  EXPECT_EQ(low, 0);
+  EXPECT_EQ(high, 40 - panel_->GetRowsPerPage());
+  EXPECT_EQ(slider->GetStep(), panel_->GetRowsPerPage());
+  for (int pos : {7, 3, 12}) {
+    panel_->SendMessage(WM_SKINSLIDER_POS, skin::ControlParam(slider), pos);
+    EXPECT_EQ(panel_->GetTopRow(2), pos);
+    EXPECT_EQ(panel_->GetVisibleList()->GetTopIndex(), pos);
+  }
+
+  // The tooltip of a sort button names what pressing it does: number, then name, then class.
+  CSkinObject* ascend = panel_->GetSkinGroup()->FindObjectById(kAscend);
+  auto tip = [&] {
+    panel_->SendMessage(WM_SKINBUTTON_HOVER, kAscend, reinterpret_cast<LPARAM>(ascend->GetWindow()->m_hWnd));
+    CString text;
+    panel_->GetToolTip()->GetText(text, ascend->GetWindow());
+    return std::string(text);
+  };
+  frame_->m_nAscend = 1;
+  frame_->m_nAscendTimes = 1;
+  EXPECT_EQ(tip(), "By name");
 }
 
 TEST_F(ProgramListPanelTest, ShortListsDoNotScroll) {

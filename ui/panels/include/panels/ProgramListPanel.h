@@ -134,6 +134,7 @@ class CProgramListPanel : public CSkinDialog {
   CProgramListCtrl* CreateListControl(const RECT& rect);
   void FillCategoryList(int category);
   void AddProgramRow(const ProgramRecord& record, CProgramListCtrl* list, int row);
+  void InsertRow(CProgramListCtrl* list, int row, int number, const CString& name, const CString& className, int icon);
   void EnterCategory(int category);
   void RefreshAllLists();
   void SortCurrentList();
@@ -143,6 +144,7 @@ class CProgramListPanel : public CSkinDialog {
   bool SelectNumber(CProgramListCtrl* list, int number);
   void ReadBackgroundColor(const RECT& view);
   void MeasureRowsPerPage();
+  void OnSortButton(int direction);  // 1 ascending, 2 descending
   void Sorted(UINT pressed, UINT released, int direction);
 
   // Playing a double-clicked row.
