@@ -249,7 +249,14 @@ namespace {
 // The control a parent's message is about, for reflection.
 HWND ControlOf(HWND parent, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_DRAWITEM: case WM_MEASUREITEM: case WM_COMPAREITEM: case WM_DELETEITEM:
+    case WM_DRAWITEM:
+      // The notice names its control: ids need not be unique among the parent's children.
+      if (auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam); d && d->CtlType != ODT_MENU) return d->hwndItem;
+      return wParam ? ::GetDlgItem(parent, static_cast<int>(wParam)) : nullptr;
+    case WM_COMPAREITEM:
+      if (auto* c = reinterpret_cast<const COMPAREITEMSTRUCT*>(lParam); c && c->hwndItem) return c->hwndItem;
+      return wParam ? ::GetDlgItem(parent, static_cast<int>(wParam)) : nullptr;
+    case WM_MEASUREITEM: case WM_DELETEITEM:
       return wParam ? ::GetDlgItem(parent, static_cast<int>(wParam)) : nullptr;
     case WM_HSCROLL: case WM_VSCROLL:
     case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:

@@ -139,6 +139,13 @@ TEST_F(Controls, ControlsMadeAtRunTime) {
   swatch.Invalidate();
   swatch.UpdateWindow();
   EXPECT_EQ(swatch.drawn, std::vector<UINT>{ODA_DRAWENTIRE});  // the dialog reflects WM_DRAWITEM to it
+  // A second owner-drawn button with the same id draws itself, not the first one.
+  CSwatch twin;
+  ASSERT_TRUE(twin.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(75, 5, 95, 25), &dlg, 2003));
+  twin.Invalidate();
+  twin.UpdateWindow();
+  EXPECT_EQ(twin.drawn, std::vector<UINT>{ODA_DRAWENTIRE});
+  EXPECT_EQ(swatch.drawn, std::vector<UINT>{ODA_DRAWENTIRE});
   CEdit edit;
   ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_NUMBER, CRect(5, 70, 105, 85), &dlg, 2004));
   edit.SetWindowText("123");

@@ -9,17 +9,12 @@
 #include "PanelFixture.h"
 #include "gdi/image.h"
 #include "panels/ControlPanel.h"
+#include "panels/ProgramListPanel.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinSlider.h"
 #include "win32/home.h"
 
 namespace {
-
-// The channel list's elements; the skin must define "List_View", "List_Ascend" and "List_Descend".
-const char* const kListElements[] = {"List_Close", "List_Down",  "List_Up",    "List_Scramble", "List_FreeToAir",
-                                     "List_TV",    "List_Radio", "List_DST",   "List_DCT",      "List_DTT",
-                                     "List_SCT",   "List_FSTR",  "List_Ascend", "List_Descend", "List_FM",
-                                     "List_Move",  "List_Move2", "List_View"};
 
 class DefaultSkinTest : public paneltest::PanelTest {
  protected:
@@ -51,16 +46,19 @@ std::vector<std::string> Missing(CSkinGroup* g, const std::vector<std::string>& 
   return missing;
 }
 
-std::vector<std::string> PanelNames() {
+std::vector<std::string> Names(const SkinElementDesc* table, int count) {
   std::vector<std::string> names;
-  for (int i = 0; i < CControlPanel::kElementCount; ++i) names.emplace_back(CControlPanel::ElementTable()[i].name.GetString());
+  for (int i = 0; i < count; ++i) names.emplace_back(table[i].name.GetString());
   return names;
+}
+std::vector<std::string> PanelNames() { return Names(CControlPanel::ElementTable(), CControlPanel::kElementCount); }
+std::vector<std::string> ListNames() {
+  return Names(CProgramListPanel::ElementTable(), CProgramListPanel::ElementCount());
 }
 
 TEST_F(DefaultSkinTest, EveryElementOfThePanelsIsInTheSkin) {
   EXPECT_EQ(Missing(Group("Player"), PanelNames(), false), std::vector<std::string>{});
-  EXPECT_EQ(Missing(Group("Favorite_List"), {std::begin(kListElements), std::end(kListElements)}, false),
-            std::vector<std::string>{});
+  EXPECT_EQ(Missing(Group("Favorite_List"), ListNames(), false), std::vector<std::string>{});
 }
 
 TEST_F(DefaultSkinTest, TheControlPanelGetsEveryControlShapeAndPicture) {
@@ -77,6 +75,15 @@ TEST_F(DefaultSkinTest, TheControlPanelGetsEveryControlShapeAndPicture) {
   }
   for (const char* name : {"Mute", "Left_Volume", "Right_Volume"})
     EXPECT_EQ(g->FindObjectByName(name)->GetButtonWindow()->GetImages().GetStateMask() & 0xF0, 0xF0u) << name;
+  // Round buttons take the outline of their mask: a click on a corner reaches the panel.
+  for (const char* name : {"Play", "Record", "Power_Off"}) {
+    HRGN round = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(::GetWindowRgn(g->FindObjectByName(name)->GetWindow()->m_hWnd, round), ERROR) << name;
+    SIZE size = RectSize(g->FindObjectByName(name));
+    EXPECT_FALSE(PtInRegion(round, 0, 0)) << name;
+    EXPECT_TRUE(PtInRegion(round, size.cx / 2, size.cy / 2)) << name;
+    DeleteObject(round);
+  }
   CSLDWND* volume = g->FindObjectByName("Volume")->GetSliderWindow();
   ASSERT_TRUE(volume);
   EXPECT_NE(volume->GetThumbRect().right, 0) << "the volume slider has its thumb";
@@ -128,19 +135,8 @@ TEST_F(DefaultSkinTest, TheControlPanelGetsEveryControlShapeAndPicture) {
 
 TEST_F(DefaultSkinTest, TheChannelListGetsItsControlsAndTheFrameItsPicturesAndCursors) {
   CSkinGroup* g = Group("Favorite_List");
-  class ListDialog : public CSkinDialog {
-   public:
-    using CSkinDialog::CSkinDialog;
-    BOOL BindElementTable() override {
-      static std::vector<SkinElementDesc> rows;
-      rows.clear();
-      int id = 32700;
-      for (const char* n : kListElements) rows.emplace_back(n, id++, 0, 0, "", 1, 0, 0, 0, "", 0.5);
-      return skin::ApplyElementTable(m_group, rows.data(), static_cast<int>(rows.size()));
-    }
-  };
-  ASSERT_TRUE(Open<ListDialog>("Favorite_List"));
-  EXPECT_EQ(Missing(g, {std::begin(kListElements), std::end(kListElements)}, true), std::vector<std::string>{});
+  ASSERT_TRUE(Open<CProgramListPanel>("Favorite_List"));
+  EXPECT_EQ(Missing(g, ListNames(), true), std::vector<std::string>{});
   for (const auto& o : g->GetObjectList())
     if (o->GetType() == SKIN_BTN)
       EXPECT_EQ(o->GetButtonWindow()->GetImages().GetStateMask() & 0x0F, 0x0Fu) << o->Name();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SkinDialogFixture.h"
+#include "SkinPicture.h"
 #include "display/display.h"
 #include "gdi/gdi.h"
 #include "skin/SkinTypedObjects.h"
@@ -301,31 +302,6 @@ TEST_F(SkinDialogTest, TooltipTextsComeFromTheLanguageFile) {
   EXPECT_EQ(tip, "from the resource");
 }
 
-// Pictures of skinned windows: a panel resized to 60 x 40 (the 13-piece background with its
-// corner cut, the fields laid out) and a window with a button and a slider at half way.
-// Refresh after a deliberate change with
-//   SARN_UPDATE_PICTURES=1 build/test/bin/skin_tests --gtest_filter='SkinDialogTest.Screenshot*'
-// and look at the pictures before committing them.
-void CheckPicture(CWnd* dlg, const std::string& name, const std::string& actualDir) {
-  gdi::Frame frame;
-  gdi::ComposeWindow(dlg->m_hWnd, &frame);
-  std::string expected = std::string(SARN_FIXTURE_DIR) + "/" + name + ".png";
-  const char* update = std::getenv("SARN_UPDATE_PICTURES");
-  if (update && *update == '1') {
-    ASSERT_TRUE(display::SavePng(frame, expected));
-    return;
-  }
-  gdi::Frame want;
-  ASSERT_TRUE(display::LoadPng(expected, &want)) << expected;
-  ASSERT_EQ(frame.width, want.width) << name;
-  ASSERT_EQ(frame.height, want.height) << name;
-  int differ = 0;
-  for (size_t i = 0; i < want.pixels.size(); ++i) differ += want.pixels[i] != frame.pixels[i];
-  std::string actual = actualDir + "/" + name + "-actual.png";
-  if (differ) display::SavePng(frame, actual);
-  EXPECT_EQ(differ, 0) << name << ": pixels differ; the picture made is in " << actual;
-}
-
 }  // namespace
 
 namespace {
@@ -363,6 +339,11 @@ TEST_F(SkinDialogTest, ButtonTooltipFromTheLanguageFileAndSliderAccessByCommandI
 
 namespace {
 
+// Pictures of skinned windows: a panel resized to 60 x 40 (the 13-piece background with its
+// corner cut, the fields laid out) and a window with a button and a slider at half way.
+// Refresh after a deliberate change with
+//   SARN_UPDATE_PICTURES=1 build/test/bin/skin_tests --gtest_filter='SkinDialogTest.Screenshot*'
+// and look at the pictures before committing them.
 TEST_F(SkinDialogTest, ScreenshotsOfSkinnedWindowsMatchTheirPictures) {
   CSkinDialog* panel = Open("Panel", 5);
   ASSERT_TRUE(panel);
@@ -374,8 +355,8 @@ TEST_F(SkinDialogTest, ScreenshotsOfSkinnedWindowsMatchTheirPictures) {
   keys->SetSliderRange(2002, 0, 20, 1);
   keys->SetSliderPos(2002, 10);
   mfc::test::Pump();
-  CheckPicture(panel, "panel", home_.Path());
-  CheckPicture(keys, "keys", home_.Path());
+  skintest::CheckPicture(panel, "panel", home_.Path());
+  skintest::CheckPicture(keys, "keys", home_.Path());
 }
 
 }  // namespace
