@@ -84,3 +84,12 @@ function(sarn_filter_server module)
     endforeach()
   endif()
 endfunction()
+
+# sarn_hosts_stream_filters(TARGET): a program whose receiver graphs load the
+# kxts and kxRcv servers; the servers take the layer's services from it.
+function(sarn_hosts_stream_filters target)
+  if(TARGET ${target})
+    set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+    add_dependencies(${target} kxts kxRcv)
+  endif()
+endfunction()

@@ -2,6 +2,8 @@
 #include "devices/DeviceManager.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 #include "DeviceManagerInternal.h"
 #include "devices/TunerGraph.h"
@@ -80,8 +82,19 @@ void CDeviceManager::SelectDeviceByWindow(HWND window, BOOL keepAudio, int index
   if (!keepAudio) ApplyAudioSettings(found);
 }
 
-void CDeviceManager::MuteDevice(int) {
-  // pending D2
+void CDeviceManager::MuteDevice(int index) {
+  if (CTunerGraph* graph = GetGraph(index)) graph->ControlAudio(1, 1, 0);
+}
+
+const char* CDeviceManager::FormatDeviceTitle(int index, const char* name) {
+  if (index < 0 || index >= kMaxDevices) return "";
+  char* title = deviceTitles_[index];
+  // The name gives way to the device number: a long broadcast name is cut, never the buffer overrun.
+  const int suffix = std::snprintf(nullptr, 0, " #%d", index + 1);
+  const int room = static_cast<int>(sizeof deviceTitles_[index]) - 1 - suffix;
+  const int length = name ? static_cast<int>(strnlen(name, static_cast<size_t>(room))) : 0;
+  std::snprintf(title, sizeof deviceTitles_[index], "%.*s #%d", length, name ? name : "", index + 1);
+  return title;
 }
 
 int CDeviceManager::ApplyAudioSettings(int) {

@@ -63,13 +63,13 @@ int CDeviceManager::GetPictureModeCode(int state, int kind) const {
 }
 
 int CDeviceManager::IsH264Decoder(int index) const {
-  if (!GetGraph(index)) return 0;
-  return 0;  // pending D2
+  CTunerGraph* graph = GetGraph(index);
+  return graph ? graph->IsH264Decoder() : 0;
 }
 
 int CDeviceManager::GetPlaybackRate() const {
-  if (!GetGraph(-1)) return 0;
-  return 0;  // pending D2
+  CTunerGraph* graph = GetGraph(-1);
+  return graph ? graph->GetPlaybackRate() : 0;
 }
 
 int CDeviceManager::GetTvAudioModes(int index) const {

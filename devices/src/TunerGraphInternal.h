@@ -8,6 +8,9 @@
 
 #include "win32/types.h"
 
+struct IBaseFilter;
+struct IGraphBuilder;
+
 namespace devices::detail {
 
 template <class T>
@@ -17,6 +20,9 @@ void SafeRelease(T*& p) {
     p = nullptr;
   }
 }
+
+// Removes the filter from the graph (when both exist) and releases it.
+void RemoveFromGraph(IGraphBuilder* graph, IBaseFilter*& filter);
 
 // Starts body on a thread of its own; the handle, or null.
 HANDLE StartGraphThread(std::function<DWORD()> body);

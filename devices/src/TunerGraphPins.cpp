@@ -4,6 +4,7 @@
 #include <string>
 
 #include "DeviceEnumeration.h"
+#include "TunerGraphInternal.h"
 #include "com/moniker.h"
 #include "com/objbase.h"
 #include "com/variant.h"
@@ -270,3 +271,12 @@ HRESULT CTunerGraph::ConnectFilters(IGraphBuilder* graph, IBaseFilter* up, IBase
   });
   return connected ? S_OK : E_FAIL;
 }
+
+namespace devices::detail {
+
+void RemoveFromGraph(IGraphBuilder* graph, IBaseFilter*& filter) {
+  if (filter && graph) graph->RemoveFilter(filter);
+  SafeRelease(filter);
+}
+
+}  // namespace devices::detail

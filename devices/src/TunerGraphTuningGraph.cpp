@@ -23,6 +23,7 @@ using devices::detail::EqualsIgnoringAsciiCase;
 using devices::detail::ForEachDevice;
 using devices::detail::LowerAscii;
 using devices::detail::MatchesAny;
+using devices::detail::RemoveFromGraph;
 using devices::detail::SafeRelease;
 
 namespace devices::tuning {
@@ -101,11 +102,6 @@ bool Take(IUnknown* node, REFIID riid, T** field) {
 bool IsDemodulatorNode(const GUID& function) {
   return function == KSNODE_BDA_QPSK_DEMODULATOR || function == KSNODE_BDA_COFDM_DEMODULATOR ||
          function == KSNODE_BDA_QAM_DEMODULATOR || function == KSNODE_BDA_8VSB_DEMODULATOR;
-}
-
-void RemoveFromGraph(IGraphBuilder* graph, IBaseFilter*& filter) {
-  if (filter && graph) graph->RemoveFilter(filter);
-  SafeRelease(filter);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/decoders.h"
 #include "devices/DeviceManager.h"
 #include "devices/TunerGraph.h"
 #include "drivers/receiver_state.h"
@@ -40,6 +41,8 @@ class DeviceManagerTest : public sarn::test::HomeTest {
 
   void SetUp() override {
     Notifications().clear();
+    // The decoder sets stand where the program's start puts them.
+    codecs::RegisterBuiltinCodecFilters();
     WNDCLASS wc{};
     wc.lpszClassName = "DeviceManagerTestWindow";
     wc.lpfnWndProc = NotifyProc;

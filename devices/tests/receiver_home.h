@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "codecs/decoders.h"
 #include "com/objbase.h"
 #include "drivers/receiver_state.h"
 #include "sarn/temp_home.h"
@@ -17,6 +18,8 @@ class ReceiverHomeTest : public sarn::test::HomeTest {
     home_.Write("hardware.ini", hardware);
     drivers::ConfigError err;
     ASSERT_TRUE(drivers::ReloadInstalledHardware(&err)) << err.Text();
+    // The decoder sets stand where the program's start puts them.
+    codecs::RegisterBuiltinCodecFilters();
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     comStarted_ = true;
   }

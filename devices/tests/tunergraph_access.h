@@ -68,4 +68,15 @@ struct TunerGraphTestAccess {
   static void StartDvdStop(CTunerGraph& g) {
     g.dvdStopThread_ = win32::StartThread([&g] { return g.DvdRecordStopThread(); });
   }
+  // The digital playback graph's operations and what they hold.
+  static HRESULT Build(CTunerGraph& g) { return g.BuildPlaybackGraph(); }
+  static void Release(CTunerGraph& g) { g.ReleasePlaybackGraph(); }
+  static void EnsureFilters(CTunerGraph& g) { g.EnsurePlaybackFilters(); }
+  static IPin* SourcePin(const CTunerGraph& g) { return g.sourcePin_; }
+  static IDvbSourceControl* SourceControl(const CTunerGraph& g) { return g.sourceControl_; }
+  static IDvbSourceCiData* SourceCiData(const CTunerGraph& g) { return g.sourceCiData_; }
+  static IMediaControl* Control(const CTunerGraph& g) { return g.mediaControl_; }
+  static IDvdBurnControl* DvdBurn(const CTunerGraph& g) { return g.dvdBurnControl_; }
+  static void SetRendererFlag(CTunerGraph& g, int flag) { g.rendererFlag_ = flag; }
+  static HRESULT AddOverlayMixer(CTunerGraph& g) { return g.AddOverlayMixer(); }
 };

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "codecs/decoders.h"
 #include "com/objbase.h"
 #include "devices/DeviceMessages.h"
 #include "devices/TunerGraph.h"
@@ -120,9 +121,12 @@ class FakeDvdBurn : public FakeCom<IDvdBurnControl> {
 
 constexpr int kIndex = 3;
 
+// Each test has a home of its own: a started graph registers the stream
+// filters and creates the decoders the program's start makes available.
 class TunerGraphThreadsTest : public sarn::test::HomeTest {
  protected:
   void SetUp() override {
+    codecs::RegisterBuiltinCodecFilters();
     // The digital receiver the graphs below are given, so that Start builds its tuning graph.
     home_.Write("hardware.ini", "[Receiver 1]\nName=Test Tuner\nMatch={test-tuner}\nKind=28\nType=1\nPath=bda\n");
     drivers::ConfigError error;
@@ -292,13 +296,7 @@ TEST_F(TunerGraphThreadsTest, AttachVideoWindowPlacesThePictureOverTheOwnersClie
   CTunerGraph g;
   Configure(g, 8, 0);
   g.AttachVideoWindow(owner);  // no video window yet: nothing happens
-  ASSERT_TRUE(g.Start());
-  IBaseFilter* renderer = nullptr;
-  ASSERT_EQ(CoCreateInstance(CLSID_VideoMixingRenderer9, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                             reinterpret_cast<void**>(&renderer)),
-            S_OK);
-  ASSERT_EQ(TunerGraphTestAccess::PlaybackGraph(g)->AddFilter(renderer, L"VMR9"), S_OK);
-  renderer->Release();
+  ASSERT_TRUE(g.Start());  // the playback graph brings its VMR9
   IVideoWindow* video = TunerGraphTestAccess::VideoWindow(g);
   ASSERT_NE(video, nullptr);
   g.AttachVideoWindow(nullptr);

@@ -55,9 +55,10 @@ TEST_F(TuningAirTest, EachNetworkKindLocksOnTheAirAndNotOffIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto graph = StartGraph(RecordOfRow(c.row));
-    ASSERT_TRUE(graph->IsBdaActive());
     GraphProgram program = Program(c.tuning);
     EXPECT_EQ(graph->TuneProgram(&program), c.tuneResult == 1 ? 1 : 0);
+    // The hybrid receiver starts on its terrestrial front end; the tune selects the one it needs.
+    EXPECT_TRUE(graph->IsBdaActive()) << "tuned on the BDA path";
     EXPECT_EQ(A::TuneResult(*graph), c.tuneResult);
     EXPECT_EQ(drivers::ReceiverState::Of(ReceiverOf(c.row))->LockedNow(), c.tuneResult == 1);
     EXPECT_TRUE(A::TuningGraphRunning(*graph));

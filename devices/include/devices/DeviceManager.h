@@ -62,6 +62,9 @@ class CDeviceManager {
   int GetCurrentDevice() const { return currentDevice_; }          // index of the current device
   int GetPlaybackDeviceIndex() const { return playbackDevice_; }   // the file-playback graph; -1 none
   CTunerGraph* GetGraph(int index) const;  // the graph of an index (negative: current), or null
+  // "name #n" (n = index + 1) in the device's 128-byte title buffer, the name
+  // cut to fit; "" for an index outside 0..15.
+  const char* FormatDeviceTitle(int index, const char* name);
 
   // State queries by device index.
   // Index -1 (any negative) is the current device, 100 the device last started for play.

@@ -17,12 +17,14 @@
 struct IAMCrossbar;
 struct IAMTVAudio;
 struct IBaseFilter;
+struct IBasicAudio;
 struct IBDA_DeviceControl;
 struct IBDA_DigitalDemodulator;
 struct IBDA_FrequencyFilter;
 struct IBDA_LNBInfo;
 struct IBDA_SignalStatistics;
 struct ICreateDevEnum;
+struct IDecoderAudioSettings;
 struct IDvdBurnControl;
 struct IGraphBuilder;
 struct IKsPropertySet;
@@ -113,6 +115,33 @@ class CTunerGraph {
   int SetDeviceKindOnSource(int kind);
   BOOL HasEventDevice() const;
   BOOL IsUsbDevice() const;
+
+  // Digital playback graph: video, audio and the disc recorder's forwarders.
+  HRESULT ControlAudio(int operation, int value, int index);  // 0 volume (index 0..25), 1 mute, 2..7 channels
+  int SetVideoPosition(const RECT* rect, BOOL fullScreen);   // full screen, else the rectangle (null: unchanged); 0
+  HRESULT GetVideoInfo(int* width, int* height, int* aspect);  // the splitter's picture size; 0
+  HRESULT GetAudioInfo(BYTE* info);                            // AudioInfo block; the splitter's result or 0
+  HRESULT GetAspectRatio(int* aspect);
+  HRESULT GetStreamInfo7(BYTE* info);                          // StreamInfo7 block
+  HRESULT SetAspectRatioMode(int mode);                        // 0 letter box, 1 crop, 2 stretch
+  BOOL IsH264Decoder();                                        // the H.264 decoder's input is connected
+  int GetPlaybackRate();                                       // the splitter's trick-play speed; 0 none
+  HRESULT SetOverlayKey(COLORREF key);                         // source colour key of the mixed picture
+  void SetOverlayBitmap(HDC dc, int width, int height);        // bitmap mixed over the VMR9 picture; null dc removes
+  HRESULT ApplyDigitalCrop(bool on);                           // hides (on) or shows the top 8 lines
+  void ShowVideo(BOOL show);                                   // radio hides the video
+  void SetAudioOutputMode(int flag, BOOL force);               // remembered process-wide
+  void SetDecoderOption(int value);                            // decoder kind 5 only
+  void SetCropEnabled(bool on) { cropEnabled_ = on; }
+  void SetRendererFlag(int flag);                              // 1 VMR9, 0 the video renderer with the Overlay Mixer
+  HRESULT SetDvdVolumeTitle(const char* title);
+  HRESULT SetDvdRecordType(int type);
+  HRESULT SetDvdCurrentDevice(int index);
+  HRESULT GetDvdDeviceName(int index, char* name);             // name: 256 characters
+  int GetDvdDeviceCount();                                     // adds the time-shift filter when missing
+  HRESULT OpenDvdTray(int value);
+  HRESULT ConfigureVideoDecoderPins();                         // renders the kind-2 decoder's caption output
+  BOOL SetClosedCaptions(int on);
 
   // Private command channel on the tuner's input pin; FALSE without it.
   BOOL SendDeviceCommand(uint32_t code, const void* in, uint32_t inLength, void* out, uint32_t outLength,
@@ -209,19 +238,35 @@ class CTunerGraph {
   HRESULT BuildTuningGraph();
   HRESULT ReleaseTuningGraph();
   void ReleaseTunerFilters();
-  HRESULT BuildPlaybackGraph();
-  void ReleasePlaybackGraph();
-  void ReleaseCaptureGraph();
   void SyncDeviceKind();
   void StopPlayback();
   void EndFastForward(int mode);
   void EndFastBackward(int mode);
-  void EnsurePlaybackFilters();
-  void ConfigureVideoDecoderPins();
-  void SetClosedCaptions(int on);
-  void SetOverlayKey(COLORREF key);
-  HRESULT ControlAudio(int operation, int value, int index);
-  void ApplyDigitalCrop(bool on);
+
+  // The digital playback graph's filters (TunerGraphPlayback.cpp) and renderers (TunerGraphVideo.cpp).
+  HRESULT BuildPlaybackGraph();
+  void ReleasePlaybackGraph();
+  void ReleaseCaptureGraph();
+  void EnsurePlaybackFilters();  // the time-shift filter and the kind-2 video decoder, before a channel plays
+  HRESULT AddSourceFilter();
+  HRESULT AddReceiveFilter();
+  HRESULT AddTimeShiftFilter();
+  HRESULT AddSplitter();
+  HRESULT AddDecoders();
+  HRESULT AddVideoDecoder();
+  HRESULT AddOverlayMixer();
+  HRESULT QueryGraphControls();
+  void AddSoundRenderer();
+  void RemoveSourceFilter();
+  void RemoveReceiveFilter();
+  void RemoveTimeShiftFilter();
+  void RemoveSplitter();
+  void RemoveOverlayMixer();
+  static void DisconnectGraph(IGraphBuilder* graph);
+  void CreateVideoRenderer();
+  HRESULT AddVmr9();
+  HRESULT AddVideoRenderer();
+  IBaseFilter* FindVmr9();  // borrowed: the held VMR9, else the graph's "Video Mixing Renderer 9"
   void RunScan();
   void PumpCiData();
 
@@ -345,6 +390,33 @@ class CTunerGraph {
   IBaseFilter* overlayMixer_ = nullptr;
   IBaseFilter* captureFilter_ = nullptr;  // analog capture graph's device
   IAMTVAudio* tvAudio_ = nullptr;         // analog capture graph's TV sound; the graph object releases it
+
+  // Further interfaces of the digital playback graph.
+  IDvbSourceLnbSwitch* sourceLnbSwitch_ = nullptr;
+  IDvbSourceAudio* sourceAudio_ = nullptr;
+  IDvbSourceCi* sourceCi_ = nullptr;
+  IDvbSourcePositioner* sourcePositioner_ = nullptr;
+  IDvbSourceSubtitle* sourceSubtitle_ = nullptr;
+  IDvbSourceTeletext* sourceTeletext_ = nullptr;
+  IUnknown* sourceExtra_[4] = {};  // queried and released, never called
+  IPin* receivePin_ = nullptr;
+  IPin* timeShiftInPin_ = nullptr;
+  IPin* timeShiftOutPin_ = nullptr;
+  IPin* splitterInPin_ = nullptr;
+  ISplitterVideo* splitterVideo_ = nullptr;
+  ISplitterSubtitle* splitterSubtitle_ = nullptr;
+  ISplitterRate* splitterRate_ = nullptr;
+  IBaseFilter* h264Decoder_ = nullptr;
+  IBaseFilter* audioDecoder_ = nullptr;
+  IDecoderAudioSettings* audioSettings_ = nullptr;
+  IBaseFilter* vmr9_ = nullptr;
+  IBaseFilter* videoRenderer_ = nullptr;
+  IBaseFilter* soundRenderer_ = nullptr;
+  IBasicAudio* basicAudio_ = nullptr;
+  HDC overlayDc_ = nullptr;  // the bitmap SetOverlayBitmap handed in
+  int overlayWidth_ = 0;
+  int overlayHeight_ = 0;
+  static std::atomic<int> lastAudioOutputMode_;  // last flag any graph set; -1 none yet
 
   // Tuning graph (built by the BDA tuning graph's code).
   IGraphBuilder* tuningGraph_ = nullptr;

@@ -13,6 +13,7 @@
 
 #include "SkinFixture.h"
 #include "app/MainFrame.h"
+#include "codecs/decoders.h"
 #include "devices/DeviceManager.h"
 #include "drivers/receiver_state.h"
 #include "mfc/app.h"
@@ -109,6 +110,7 @@ class PanelTest : public skintest::SkinTest {
     home_.Write("hardware.ini", text.str());
     drivers::ConfigError error;
     ASSERT_TRUE(drivers::ReloadInstalledHardware(&error)) << error.Text();
+    codecs::RegisterBuiltinCodecFilters();  // the decoders the program's start makes available
     devices_ = std::make_unique<CDeviceManager>();
     HWND windows[1] = {frame_->GetSafeHwnd()};
     devices_->SetWindows(frame_->GetSafeHwnd(), windows, 1);

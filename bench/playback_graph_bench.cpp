@@ -1,0 +1,247 @@
+// One HD multiplex through the live road of the playback graph: "DVB Source"
+// -> "DVB Time-Shift" -> "DVB Splitter" -> null renderers, beside plain reads
+// of the same transport-stream file in the same run. Each reports the
+// multiplex bytes per second of one core (the process's CPU time, every
+// streaming thread included) and how many 40 Mbit/s multiplexes that is. The
+// source runs on the virtual clock, moved on whenever the stream waits, so the
+// figure is the cost of delivery and not the multiplex's own rate.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <ctime>
+#include <fstream>
+#include <thread>
+
+#include "bench_folder.h"
+#include "com/objbase.h"
+#include "drivers/dvb_filters.h"
+#include "drivers/dvb_source.h"
+#include "dshow/iopins.h"
+#include "stream/ts_packet.h"
+#include "timeshift/TimeShiftControl.h"
+#include "timeshift/TimeShiftFilter.h"
+#include "win32/clock.h"
+#include "win32/path.h"
+
+namespace {
+
+const char* const kAir = R"(
+[Receiver 1]
+Name=Bench Terrestrial
+Row=10
+Path=source
+FrontEnd=terrestrial 40
+
+[Terrestrial Bench]
+Carrier=474MHz Bandwidth=8 Multiplex="Bench HD"
+
+[Multiplex Bench HD]
+TransportStreamId=0x0401
+Seed=5
+Duration=2s
+Size=1920x1088
+Service=0x0101 "Bench HD One" Audio=mp2,ac3
+Service=0x0102 "Bench HD Two"
+Service=0x0103 "Bench Radio" Radio
+)";
+
+constexpr double kMultiplexBytesPerSecond = 40e6 / 8;  // one 40 Mbit/s multiplex
+
+class NullRenderer final : public CBaseFilter {
+ public:
+  class Input final : public CBaseInputPin {
+   public:
+    Input(NullRenderer* f, HRESULT* phr) : CBaseInputPin("Null input", f, &f->lock_, phr, L"In"), owner_(f) {}
+    HRESULT CheckMediaType(const CMediaType*) override { return S_OK; }
+    STDMETHODIMP Receive(IMediaSample* s) override {
+      HRESULT hr = CBaseInputPin::Receive(s);
+      if (hr == S_OK) owner_->bytes += s->GetActualDataLength();
+      return hr;
+    }
+
+   private:
+    NullRenderer* owner_;
+  };
+  NullRenderer() : CBaseFilter("Null renderer", nullptr, &lock_, GUID_NULL) {
+    HRESULT hr = S_OK;
+    input = new Input(this, &hr);
+  }
+  ~NullRenderer() override { delete input; }
+  int GetPinCount() override { return 1; }
+  CBasePin* GetPin(int n) override { return n == 0 ? input : nullptr; }
+  Input* input;
+  std::atomic<int64_t> bytes{0};
+
+ private:
+  CCritSec lock_;
+};
+
+struct BenchHome {
+  BenchHome() {
+    win32::SetHomeFolder(path);
+    std::ofstream(path + "/hardware.ini") << kAir;
+  }
+  sarn::bench::BenchFolder dir{"sarn-playback-bench"};
+  const std::string path = dir.Path();
+};
+
+BenchHome& Home() {
+  static BenchHome home;
+  return home;
+}
+
+// Multiplex bytes per byte of the service's elementary streams: the renderers
+// see the service's video and audio payloads, the multiplex carries all of it.
+double MultiplexPerPayload(const drivers::TunedStream& stream, const drivers::ParsedService& service) {
+  int64_t payload = 0;
+  const auto& bytes = stream.bytes;
+  for (size_t at = 0; at + stream::kTsPacketSize <= bytes.size(); at += stream::kTsPacketSize) {
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + at);
+    stream::TsPacket packet;
+    if (!stream::ReadTsPacket(p, &packet) || !packet.payload) continue;
+    const bool ours = packet.pid == service.videoPid || packet.pid == service.audioPids.at(0);
+    if (ours) payload += static_cast<int64_t>(packet.payloadSize);
+  }
+  return payload ? static_cast<double>(bytes.size()) / static_cast<double>(payload) : 0;
+}
+
+// CPU seconds of the whole process since the start.
+double ProcessCpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+void Report(benchmark::State& state, double multiplexBytes, double cpuSeconds) {
+  state.SetBytesProcessed(static_cast<int64_t>(multiplexBytes));
+  const double perCore = cpuSeconds > 0 ? multiplexBytes / cpuSeconds : 0;
+  state.counters["bytes_per_core_second"] = perCore;
+  state.counters["multiplexes_per_core"] = perCore / kMultiplexBytesPerSecond;
+}
+
+void BM_LiveGraphIntoNullRenderers(benchmark::State& state) {
+  Home();
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  IBaseFilter* source = nullptr;
+  CoCreateInstance(CLSID_DvbSource, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, reinterpret_cast<void**>(&source));
+  IDvbSourceControl* control = nullptr;
+  source->QueryInterface(IID_IDvbSourceControl, reinterpret_cast<void**>(&control));
+  auto* self = static_cast<drivers::DvbSource*>(control);
+  if (!control->Tune(474000, 8, 0, 0, 0) || !self->LockedStream()) {
+    state.SkipWithError(("the bench multiplex does not lock: " + self->LastError()).c_str());
+    control->Release();
+    source->Release();
+    CoUninitialize();
+    return;
+  }
+  const auto stream = self->LockedStream();
+  const drivers::ParsedService service = stream->tables.services.at(0);
+  control->SetStream(0, service.videoPid, service.audioPids.at(0), 0, service.serviceId, service.pmtPid, 0, 0);
+  const double ratio = MultiplexPerPayload(*stream, service);
+
+  IGraphBuilder* graph = nullptr;
+  CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                   reinterpret_cast<void**>(&graph));
+  IMediaControl* media = nullptr;
+  graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&media));
+  auto* timeShift = new CTimeShiftFilter(nullptr);
+  timeShift->NonDelegatingAddRef();
+  IBaseFilter* splitter = nullptr;
+  drivers::CreateDvbSplitter(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&splitter));
+  NullRenderer* renderers[2] = {new NullRenderer, new NullRenderer};
+  graph->AddFilter(source, L"DVB Source");
+  graph->AddFilter(timeShift, L"DVB Time-Shift");
+  graph->AddFilter(splitter, L"DVB Splitter");
+  for (NullRenderer* r : renderers) {
+    r->NonDelegatingAddRef();
+    graph->AddFilter(r, nullptr);
+  }
+  IPin* out = nullptr;
+  IPin* splitterIn = nullptr;
+  source->FindPin(L"Stream 1", &out);
+  splitter->FindPin(L"Input", &splitterIn);
+  bool connected = SUCCEEDED(graph->ConnectDirect(out, timeShift->GetPin(0), nullptr)) &&
+                   SUCCEEDED(graph->ConnectDirect(timeShift->GetPin(1), splitterIn, nullptr));
+  const wchar_t* outputs[2] = {L"Video", L"Audio"};
+  for (int i = 0; connected && i < 2; ++i) {
+    IPin* pin = nullptr;
+    connected = SUCCEEDED(splitter->FindPin(outputs[i], &pin)) &&
+                SUCCEEDED(graph->ConnectDirect(pin, renderers[i]->input, nullptr));
+    if (pin) pin->Release();
+  }
+
+  win32::UseVirtualClock(true);
+  std::atomic<bool> run{true};
+  std::thread clock([&] {
+    while (run)
+      if (win32::WaitForClockWaiters(1, 50)) win32::AdvanceClock(1000);
+  });
+  auto delivered = [&] { return renderers[0]->bytes.load() + renderers[1]->bytes.load(); };
+  if (!connected || FAILED(media->Run())) {
+    state.SkipWithError("the live graph does not connect");
+  } else {
+    const double cpuStart = ProcessCpuSeconds();
+    const int64_t first = delivered();
+    const int64_t chunk = 8 << 20;  // payload bytes per iteration
+    int64_t target = first;
+    for (auto _ : state) {
+      target += chunk;
+      while (delivered() < target) std::this_thread::yield();
+    }
+    Report(state, static_cast<double>(delivered() - first) * ratio, ProcessCpuSeconds() - cpuStart);
+  }
+  media->Stop();
+  run = false;
+  clock.join();
+  if (splitterIn) splitterIn->Release();
+  if (out) out->Release();
+  for (NullRenderer* r : renderers) graph->RemoveFilter(r);
+  graph->RemoveFilter(splitter);
+  graph->RemoveFilter(timeShift);
+  graph->RemoveFilter(source);
+  media->Release();
+  graph->Release();
+  for (NullRenderer* r : renderers) r->NonDelegatingRelease();
+  splitter->Release();
+  timeShift->NonDelegatingRelease();
+  control->Release();
+  source->Release();
+  win32::UseVirtualClock(false);
+  CoUninitialize();
+}
+BENCHMARK(BM_LiveGraphIntoNullRenderers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PlainReadOfTheMultiplex(benchmark::State& state) {
+  Home();
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  IBaseFilter* source = nullptr;
+  CoCreateInstance(CLSID_DvbSource, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, reinterpret_cast<void**>(&source));
+  IDvbSourceControl* control = nullptr;
+  source->QueryInterface(IID_IDvbSourceControl, reinterpret_cast<void**>(&control));
+  control->Tune(474000, 8, 0, 0, 0);
+  const auto stream = static_cast<drivers::DvbSource*>(control)->LockedStream();
+  control->Release();
+  source->Release();
+  if (!stream) {
+    state.SkipWithError("the bench multiplex does not lock");
+    CoUninitialize();
+    return;
+  }
+  sarn::bench::PlainFile file(stream->hostPath, "rb");
+  std::vector<char> buffer(drivers::DvbSourceStream::kSampleBytes);
+  const double cpuStart = ProcessCpuSeconds();
+  const int64_t chunk = 32 << 20;
+  int64_t total = 0;
+  for (auto _ : state) {
+    for (int64_t got = 0; got < chunk;) {
+      const auto n = static_cast<int64_t>(file.Read(buffer.data(), buffer.size()));
+      if (n <= 0) {
+        file.Rewind();
+        continue;
+      }
+      got += n;
+      total += n;
+    }
+  }
+  Report(state, static_cast<double>(total), ProcessCpuSeconds() - cpuStart);
+  CoUninitialize();
+}
+BENCHMARK(BM_PlainReadOfTheMultiplex)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
