@@ -2,10 +2,13 @@
 // threads' start and join, and the match-string lists.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <string>
 
+#include "devices/TunerGraph.h"
 #include "win32/types.h"
 
 struct IBaseFilter;
@@ -33,5 +36,28 @@ void JoinGraphThread(HANDLE* thread);
 
 // True when text equals one of the strings, ignoring the case of A to Z.
 bool MatchesAny(const std::wstring& text, std::initializer_list<const char*> strings);
+
+// Elements of a program record's tuning block (GraphProgram::tuning).
+enum TuningElement : int {
+  kLnbType = 1,
+  kLnbFrequency1 = 2,
+  kLnbFrequency2 = 3,
+  kFrequency = 4,
+  kSymbolRate = 5,
+  kPolarisation = 6,
+  kSwitchInput = 7,
+  kTone = 8,
+  kToneBurst = 9,
+  kSwitchPort = 10,
+  kLnbPower = 11,
+  kModulation = 12,
+};
+
+// The record's source kind (1 satellite, 2 cable, 3 terrestrial, 5 open cable ...), at byte 60 of its head.
+inline int32_t ProgramKind(const GraphProgram& p) {
+  int32_t kind;
+  std::memcpy(&kind, p.head + 60, sizeof kind);
+  return kind;
+}
 
 }  // namespace devices::detail

@@ -16,8 +16,7 @@
 #include "win32/thread.h"
 #include "win32/window.h"
 
-using devices::detail::JoinGraphThread;
-using devices::detail::StartGraphThread;
+using namespace devices::detail;
 
 std::atomic<int> CTunerGraph::lastTunedFrequency_{0};
 
@@ -44,15 +43,6 @@ void JoinGraphThread(HANDLE* thread) {
 }  // namespace devices::detail
 
 namespace {
-
-constexpr size_t kKindOffset = 60;  // ProgramRecord::kind within the record's head
-enum { kFrequency = 4, kSymbolRate = 5, kPolarisation = 6, kSwitchInput = 7, kSwitchPort = 10, kModulation = 12 };
-
-int32_t KindOf(const GraphProgram& p) {
-  int32_t kind;
-  std::memcpy(&kind, p.head + kKindOffset, sizeof kind);
-  return kind;
-}
 
 // An unconnected output pin of the filter, as the pin utilities find it.
 bool HasFreeOutput(IBaseFilter* filter) {
@@ -198,7 +188,7 @@ DWORD CTunerGraph::ChannelChangeThread() {
   channelChanging_ = true;
   cancellable_ = false;
 
-  if (failed && KindOf(*record) == 3 && record->ciService == 0 && weakSignalMode_ != 0) {
+  if (failed && ProgramKind(*record) == 3 && record->ciService == 0 && weakSignalMode_ != 0) {
     SendMessage(notifyWindow_, WM_CHANNEL_CHANGED, 10, deviceIndex_);
     cancellable_ = true;
     for (;;) {
@@ -267,7 +257,7 @@ DWORD CTunerGraph::ChannelChangeThread() {
     return 1;
   }
 
-  if (KindOf(*record) == 3 && record->ciService == 0 && record->scrambled == 0) {
+  if (ProgramKind(*record) == 3 && record->ciService == 0 && record->scrambled == 0) {
     SendMessage(notifyWindow_, WM_CHANNEL_CHANGED, 11, deviceIndex_);
     FinishChannelChange();
     return 0;

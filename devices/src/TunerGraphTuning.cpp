@@ -12,32 +12,9 @@
 #include "devices/TunerGraph.h"
 #include "win32/clock.h"
 
-using devices::detail::MatchesAny;
+using namespace devices::detail;
 
 namespace {
-
-// Elements of ProgramRecordView::tuning and the record's kind.
-enum {
-  kLnbType = 1,
-  kLnbFrequency1 = 2,
-  kLnbFrequency2 = 3,
-  kFrequency = 4,
-  kSymbolRate = 5,
-  kPolarisation = 6,
-  kSwitchInput = 7,
-  kTone = 8,
-  kToneBurst = 9,
-  kSwitchPort = 10,
-  kLnbPower = 11,
-  kModulation = 12,
-};
-constexpr size_t kKindOffset = 60;
-
-int32_t KindOf(const GraphProgram& p) {
-  int32_t kind;
-  std::memcpy(&kind, p.head + kKindOffset, sizeof kind);
-  return kind;
-}
 
 // The set through which two tuners take their bandwidth or symbol rate.
 DEFINE_GUID(kRatePropertySet, 0xC6EFE5EB, 0x855A, 0x4F1B, 0xB7, 0xAA, 0x87, 0xB5, 0xE1, 0xDC, 0x41, 0x13);
@@ -53,7 +30,7 @@ int CTunerGraph::TuneProgram(GraphProgram* program) {
     return 0;
   }
   const int32_t* t = program->tuning;
-  const int kind = KindOf(*program);
+  const int kind = devices::detail::ProgramKind(*program);
   const int mask = deviceTypeMask_;
   // Wakes the selected front end of a dual receiver and drops its old lock.
   auto wake = [this] {

@@ -104,6 +104,42 @@ bool IsDemodulatorNode(const GUID& function) {
          function == KSNODE_BDA_QAM_DEMODULATOR || function == KSNODE_BDA_8VSB_DEMODULATOR;
 }
 
+// Walks the category for the ordinal-th device whose display name contains
+// text, binds it and adds it to the tuning graph under its friendly name.
+HRESULT FindOrdinalDevice(IGraphBuilder* graph, REFCLSID category, const std::wstring& text, int ordinal,
+                          IBaseFilter** filter) {
+  if (!filter) return E_POINTER;
+  if (!graph || text.empty()) return E_FAIL;
+  int matched = 0;
+  HRESULT result = E_FAIL;
+  HRESULT hr = ForEachDevice(category, [&](IMoniker* device, const std::wstring& name, int) {
+    std::wstring friendly;
+    const HRESULT bag = ReadFriendlyName(device, &friendly);
+    if (FAILED(bag)) {
+      result = bag;
+      return true;
+    }
+    if (name.find(text) == std::wstring::npos) return false;
+    if (matched < ordinal) {
+      ++matched;
+      return false;
+    }
+    IBaseFilter* bound = nullptr;
+    result = device->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&bound));
+    if (SUCCEEDED(result) && !bound) result = E_FAIL;
+    if (SUCCEEDED(result)) {
+      result = graph->AddFilter(bound, friendly.c_str());
+      if (FAILED(result))
+        bound->Release();
+      else
+        *filter = bound;
+    }
+    return true;
+  });
+  if (FAILED(hr)) return E_UNEXPECTED;
+  return result;
+}
+
 }  // namespace
 
 HRESULT CTunerGraph::BuildTuningGraph() {
@@ -157,42 +193,6 @@ HRESULT CTunerGraph::BuildTuningGraph() {
   graphFlags_ |= 1;
   if (HasEventDevice() && deviceEvent_) CmdRegisterEvent(deviceEvent_);
   return S_OK;
-}
-
-// Walks the category for the ordinal-th device whose display name contains
-// text, binds it and adds it to the tuning graph under its friendly name.
-static HRESULT FindOrdinalDevice(IGraphBuilder* graph, REFCLSID category, const std::wstring& text, int ordinal,
-                                 IBaseFilter** filter) {
-  if (!filter) return E_POINTER;
-  if (!graph || text.empty()) return E_FAIL;
-  int matched = 0;
-  HRESULT result = E_FAIL;
-  HRESULT hr = ForEachDevice(category, [&](IMoniker* device, const std::wstring& name, int) {
-    std::wstring friendly;
-    const HRESULT bag = ReadFriendlyName(device, &friendly);
-    if (FAILED(bag)) {
-      result = bag;
-      return true;
-    }
-    if (name.find(text) == std::wstring::npos) return false;
-    if (matched < ordinal) {
-      ++matched;
-      return false;
-    }
-    IBaseFilter* bound = nullptr;
-    result = device->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&bound));
-    if (SUCCEEDED(result) && !bound) result = E_FAIL;
-    if (SUCCEEDED(result)) {
-      result = graph->AddFilter(bound, friendly.c_str());
-      if (FAILED(result))
-        bound->Release();
-      else
-        *filter = bound;
-    }
-    return true;
-  });
-  if (FAILED(hr)) return E_UNEXPECTED;
-  return result;
 }
 
 HRESULT CTunerGraph::FindTunerFilter(REFCLSID category, IBaseFilter** filter) {

@@ -200,6 +200,20 @@ TEST_F(ControlPanelStatesTest, PipTooltipFollowsThePictureInPictureMode) {
   }
 }
 
+TEST_F(ControlPanelStatesTest, ANewDeviceStateThroughTheFrameRefreshesThePanel) {
+  Set(1, 1, 3, 1);
+  frame_->m_pControlPanel = panel_;
+  frame_->SetDeviceState(2, FALSE, -1);  // stopped
+  EXPECT_EQ(devices_->GetDeviceState(-1), 2);
+  EXPECT_TRUE(Enabled("Play"));
+  EXPECT_FALSE(Enabled("Stop"));
+  frame_->SetPlayMode(3, FALSE, -1);
+  frame_->SetDeviceState(5, FALSE, -1);  // playing a recorded file
+  EXPECT_TRUE(Enabled("Pause"));
+  EXPECT_TRUE(Enabled("PlaybackTime"));
+  frame_->m_pControlPanel = nullptr;
+}
+
 TEST_F(ControlPanelStatesTest, WithoutADeviceManagerNothingChanges) {
   Set(1, 1, 3, 1);
   panel_->UpdateButtonStates();

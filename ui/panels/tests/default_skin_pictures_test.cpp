@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "DefaultSkinFixture.h"
 #include "PanelFixture.h"
 #include "ProgramListFixture.h"
 #include "SkinPicture.h"
 #include "panels/ControlPanel.h"
-#include "win32/home.h"
 
 namespace {
 
@@ -22,27 +22,24 @@ class DefaultSkinPicturesTest : public listtest::ProgramListTest {
  protected:
   void SetUp() override {
     ProgramListTest::SetUp();
-    ASSERT_TRUE(win32::PopulateHome(home_.Path()));
-    g_strSkinFolder = "C:\\Skins\\default\\";
-    SetCurrentDirectoryA("C:\\Skins\\default");
-    ASSERT_EQ(defaultSkin_.Load("C:\\Skins\\default\\default.SKN", 0), 1);
+    paneltest::LoadDefaultSkin(home_.Path(), &defaultSkin_);
   }
   CSkinSet defaultSkin_;
 };
 
 TEST_F(DefaultSkinPicturesTest, ChannelList) {
-  frame_->m_pFavoriteList = List({{1, "Das Erste HD", 3, 101, 0, "News", 506000},
-                                  {2, "ZDF HD", 3, 111, 0, "Entertainment", 506000},
-                                  {3, "arte HD", 3, 121, 0, "Culture", 538000},
-                                  {4, "3sat HD", 3, 131, 0, "Culture", 538000},
-                                  {5, "Deutschlandfunk", 3, 0, 0, "Radio", 538000},
-                                  {6, "KiKA HD", 3, 141, 0, "Kids", 570000},
-                                  {7, "phoenix HD", 3, 151, 0, "Documentary", 570000},
-                                  {8, "Sky Cinema", 1, 161, 1, "Movies", 11494},
-                                  {9, "tagesschau24", 3, 171, 0, "News", 602000},
-                                  {10, "one HD", 3, 181, 0, "Entertainment", 602000},
-                                  {11, "Radio Bremen", 3, 0, 0, "Radio", 634000},
-                                  {12, "ZDFinfo HD", 3, 191, 0, "Documentary", 634000}});
+  frame_->m_pFavoriteList = List({{1, "Nordlicht HD", 3, 101, 0, "News", 506000},
+                                  {2, "Kanal Zwei HD", 3, 111, 0, "Entertainment", 506000},
+                                  {3, "Arcadia HD", 3, 121, 0, "Culture", 538000},
+                                  {4, "Vista 4 HD", 3, 131, 0, "Culture", 538000},
+                                  {5, "Radio Meridian", 3, 0, 0, "Radio", 538000},
+                                  {6, "Kinderwelt HD", 3, 141, 0, "Kids", 570000},
+                                  {7, "Docu One HD", 3, 151, 0, "Documentary", 570000},
+                                  {8, "Cinema Plus", 1, 161, 1, "Movies", 11494},
+                                  {9, "News 24", 3, 171, 0, "News", 602000},
+                                  {10, "Show HD", 3, 181, 0, "Entertainment", 602000},
+                                  {11, "Radio Hafen", 3, 0, 0, "Radio", 634000},
+                                  {12, "Wissen HD", 3, 191, 0, "Documentary", 634000}});
   frame_->m_nBroadcastMode = 2;  // free to air
   panel_ = std::make_unique<CProgramListPanel>(frame_, defaultSkin_.FindGroup("Favorite_List"));
   ASSERT_TRUE(panel_->Create(IDD_SKINDIALOG, frame_));
@@ -60,10 +57,7 @@ class DefaultSkinPanelPictureTest : public paneltest::PanelTest {
  protected:
   void SetUp() override {
     PanelTest::SetUp();
-    ASSERT_TRUE(win32::PopulateHome(home_.Path()));
-    g_strSkinFolder = "C:\\Skins\\default\\";
-    SetCurrentDirectoryA("C:\\Skins\\default");
-    ASSERT_TRUE(skin_.Load("C:\\Skins\\default\\default.SKN", 0) == 1);
+    paneltest::LoadDefaultSkin(home_.Path(), &skin_);
     StartDevices();
   }
 };
@@ -78,7 +72,7 @@ TEST_F(DefaultSkinPanelPictureTest, ControlPanelPlayingLiveTv) {
   CControlPanel* panel = Open<CControlPanel>("Player");
   ASSERT_TRUE(panel);
   panel->SetChannelNumber(12);
-  panel->SetChannelName("Das Erste HD");
+  panel->SetChannelName("Nordlicht HD");
   panel->SetClockTime(20, 15, 42);
   panel->SetTimeShiftTime(0, 0, 0);
   panel->SetOperateState(1);

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "DefaultSkinFixture.h"
 #include "PanelFixture.h"
 #include "gdi/image.h"
 #include "panels/ControlPanel.h"
 #include "panels/ProgramListPanel.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinSlider.h"
-#include "win32/home.h"
 
 namespace {
 
@@ -20,10 +20,7 @@ class DefaultSkinTest : public paneltest::PanelTest {
  protected:
   void SetUp() override {
     PanelTest::SetUp();
-    ASSERT_TRUE(win32::PopulateHome(home_.Path()));
-    g_strSkinFolder = "C:\\Skins\\default\\";
-    SetCurrentDirectoryA("C:\\Skins\\default");
-    ASSERT_EQ(skin_.Load("C:\\Skins\\default\\default.SKN", 0), 1);
+    paneltest::LoadDefaultSkin(home_.Path(), &skin_);
   }
   CSkinGroup* Group(const char* name) {
     CSkinGroup* g = skin_.FindGroup(name);
