@@ -1,17 +1,12 @@
 // CTunerGraph's private command channel: one property of the tuner's input
 // pin carries a command block naming the caller's buffers.
-#include "bda/ks.h"
+#include "devices/DeviceCommand.h"
 #include "devices/TunerGraph.h"
 
 BOOL CTunerGraph::SendDeviceCommand(uint32_t code, const void* in, uint32_t inLength, void* out, uint32_t outLength,
                                     uint32_t* returned) {
   if (!commandPort_) return FALSE;
-  kxsdk::Command command;
-  kxsdk::InitCommand(&command, code, in, inLength, out, outLength, returned);
-  BYTE instance[kxsdk::kInstanceDataLength] = {};
-  const HRESULT hr = commandPort_->Set(kxsdk::KSPROPSETID_KxCommand, kxsdk::KXPROPERTY_COMMAND, instance,
-                                       sizeof instance, &command, sizeof command);
-  return SUCCEEDED(hr) ? TRUE : FALSE;
+  return SUCCEEDED(devices::SendKxCommand(commandPort_, code, in, inLength, out, outLength, returned)) ? TRUE : FALSE;
 }
 
 namespace {

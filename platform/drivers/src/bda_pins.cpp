@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "command_channel.h"
+#include "drivers/command_log.h"
 
 namespace drivers {
 
@@ -72,8 +73,9 @@ HRESULT CAntennaInputPin::GetMediaType(int pos, CMediaType* mt) {
 
 // Every receiver of the maker has the channel; one without the BDA path answers
 // only who it is (ExecuteCommand), so the device layer takes the source filter's path.
+// Another maker's tuner has none.
 HRESULT CAntennaInputPin::Offered(REFGUID set, DWORD id) const {
-  if (set != kxsdk::KSPROPSETID_KxCommand) return E_PROP_SET_UNSUPPORTED;
+  if (set != kxsdk::KSPROPSETID_KxCommand || !state_->Config().commandChannel) return E_PROP_SET_UNSUPPORTED;
   return id == kxsdk::KXPROPERTY_COMMAND ? S_OK : E_PROP_ID_UNSUPPORTED;
 }
 
@@ -83,7 +85,16 @@ STDMETHODIMP CAntennaInputPin::Set(REFGUID set, DWORD id, LPVOID, DWORD, LPVOID 
   if (!data || length < sizeof(kxsdk::Command)) return E_INVALIDARG;
   kxsdk::Command c;
   std::memcpy(&c, data, sizeof c);
-  return ExecuteCommand(*state_, frontEnd_, c);
+  LoggedCommand entry;
+  entry.receiver = state_->Index();
+  entry.frontEnd = frontEnd_;
+  entry.code = c.block.code;
+  if (c.in) entry.in.assign(static_cast<const uint8_t*>(c.in), static_cast<const uint8_t*>(c.in) + c.block.inLength);
+  entry.outLength = c.out ? c.block.outLength : 0;
+  entry.result = ExecuteCommand(*state_, frontEnd_, c);
+  hr = entry.result;
+  LogCommand(std::move(entry));
+  return hr;
 }
 
 STDMETHODIMP CAntennaInputPin::Get(REFGUID set, DWORD id, LPVOID, DWORD, LPVOID, DWORD, DWORD* returned) {

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
 
+#include "drivers/command_log.h"
 #include "win32/sync.h"
 
 #ifndef ERROR_NOT_READY
@@ -24,6 +26,16 @@ struct Events {
 Events& RegisteredEvents() {
   static Events* e = new Events;
   return *e;
+}
+
+struct Log {
+  std::mutex lock;
+  std::deque<LoggedCommand> entries;
+};
+
+Log& Commands() {
+  static Log* l = new Log;
+  return *l;
 }
 
 const HRESULT kNotReady = HRESULT_FROM_WIN32(ERROR_NOT_READY);
@@ -124,6 +136,25 @@ HRESULT Ci(ReceiverState& state, const kxsdk::Command& c) {
 }
 
 }  // namespace
+
+std::vector<LoggedCommand> CommandLog() {
+  Log& l = Commands();
+  std::lock_guard<std::mutex> g(l.lock);
+  return {l.entries.begin(), l.entries.end()};
+}
+
+void ClearCommandLog() {
+  Log& l = Commands();
+  std::lock_guard<std::mutex> g(l.lock);
+  l.entries.clear();
+}
+
+void LogCommand(LoggedCommand entry) {
+  Log& l = Commands();
+  std::lock_guard<std::mutex> g(l.lock);
+  l.entries.push_back(std::move(entry));
+  if (l.entries.size() > kCommandLogSize) l.entries.pop_front();
+}
 
 kxsdk::DeviceInfo DeviceInfoOf(const Receiver& r, int frontEnd) {
   kxsdk::DeviceInfo d{};

@@ -186,8 +186,10 @@ class Parser {
     }
     if (const IniEntry* e = s.Find("Path")) {
       std::string p = Lower(e->value);
-      if (p != "bda" && p != "source") return Fail(e->line, e->key, "expected bda or source");
-      r.bda = p == "bda";
+      if (p != "bda" && p != "source" && p != "foreign")
+        return Fail(e->line, e->key, "expected bda or source, or foreign (another maker's BDA tuner)");
+      r.bda = p != "source";
+      r.commandChannel = p != "foreign";
     }
     if (const IniEntry* e = s.Find("CiSlot")) {
       std::string m;

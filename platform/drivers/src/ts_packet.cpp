@@ -2,19 +2,13 @@
 
 #include <cstring>
 
+#include "stream/crc32.h"
 #include "stream/pes_time.h"
 #include "stream/ts_packet.h"
 
 namespace drivers::ts {
 
-uint32_t Crc32(const uint8_t* data, size_t size) {
-  uint32_t crc = 0xFFFFFFFF;
-  for (size_t i = 0; i < size; ++i) {
-    crc ^= static_cast<uint32_t>(data[i]) << 24;
-    for (int b = 0; b < 8; ++b) crc = (crc & 0x80000000) ? (crc << 1) ^ 0x04C11DB7 : crc << 1;
-  }
-  return crc;
-}
+uint32_t Crc32(const uint8_t* data, size_t size) { return stream::Crc32Mpeg(data, size); }
 
 namespace {
 

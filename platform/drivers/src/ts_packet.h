@@ -13,7 +13,7 @@ namespace drivers::ts {
 constexpr size_t kPacketSize = 188;
 using Packet = std::vector<uint8_t>;
 
-// CRC-32 of MPEG-2 sections (polynomial 0x04C11DB7, no reflection).
+// CRC-32 of MPEG-2 sections (stream::Crc32Mpeg).
 uint32_t Crc32(const uint8_t* data, size_t size);
 
 // One PES packet: stream id, optional PTS/DTS (90 kHz), payload.

@@ -43,6 +43,7 @@ struct Receiver {
   int networkKind = 0;
   int deviceType = 0;
   bool bda = true;         // BDA tuner filter with command channel; false: "DVB Source" only
+  bool commandChannel = true;  // false: another maker's BDA tuner, its input pin offers no private commands
   bool ciSlot = false;
   std::string ciModule;    // name of the [CI ...] section of the module in the slot; empty: the slot is empty
   int tunerInputs = 1;
