@@ -69,6 +69,11 @@ Path=bda
 Name=Twin B
 Row=18
 Path=bda
+
+[Receiver 9]
+Name=Rate By Property
+Row=11
+Path=bda
 )";
 
 DeviceRecord Record(const wchar_t* match, int kind, int type, int ordinal = 0) {
@@ -236,6 +241,30 @@ TEST_F(TuningGraphTest, ANewRecordRebuildsTheGraphBehindTheOtherTuner) {
   graph.Stop();
   EXPECT_TRUE(A::TuningGraphReleased(graph));
   for (IBaseFilter* f : held) EXPECT_EQ(f->Release(), 0u) << "a filter of the first build is still held";
+}
+
+TEST_F(TuningGraphTest, SomeTunersTakeTheRateAsAProperty) {
+  CTunerGraph graph;
+  const DeviceRecord record = RecordOfRow(11);
+  graph.SetDeviceInfo(&record);
+  ASSERT_TRUE(graph.Start());
+  IKsControl* control = nullptr;
+  ASSERT_EQ(A::TunerFilter(graph)->QueryInterface(IID_IKsControl, reinterpret_cast<void**>(&control)), S_OK);
+  auto rate = [control] {
+    KSP_NODE property{};
+    property.Property.Set = {0xC6EFE5EB, 0x855A, 0x4F1B, {0xB7, 0xAA, 0x87, 0xB5, 0xE1, 0xDC, 0x41, 0x13}};
+    property.Property.Id = 3;
+    property.Property.Flags = KSPROPERTY_TYPE_GET;
+    int32_t value = -1;
+    ULONG returned = 0;
+    control->KsProperty(&property.Property, sizeof property, &value, sizeof value, &returned);
+    return value;
+  };
+  EXPECT_EQ(rate(), 8) << "the initial tune request";
+  EXPECT_EQ(graph.TuneAndWait(474000, 7, 0, 0, 0, 0), E_FAIL) << "nothing on the air";
+  EXPECT_EQ(rate(), 7);
+  control->Release();
+  graph.Stop();
 }
 
 TEST_F(TuningGraphTest, TunerNotInstalledLeavesNothing) {
