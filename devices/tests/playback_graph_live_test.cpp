@@ -16,7 +16,9 @@
 #include "devices/DeviceMessages.h"
 #include "devices/TunerGraph.h"
 #include "drivers/dvb_source.h"
+#include "dshow/control.h"
 #include "dshow/strmif.h"
+#include "dshow/uuids.h"
 #include "filtertest/clock_pump.h"
 #include "filtertest/wait_until.h"
 #include "receiver_home.h"
@@ -72,6 +74,32 @@ bool TimeShiftFilesIn(const std::string& folder) {
   for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
     if (e.path().filename().string().rfind("timeshift", 0) == 0) return true;
   return false;
+}
+
+// The source rectangle of the playing picture.
+std::vector<long> SourcePosition(IGraphBuilder* graph) {
+  IBasicVideo2* video = nullptr;
+  std::vector<long> r(4, -1);
+  if (FAILED(graph->QueryInterface(IID_IBasicVideo2, reinterpret_cast<void**>(&video)))) return r;
+  video->GetSourcePosition(&r[0], &r[1], &r[2], &r[3]);
+  video->Release();
+  return r;
+}
+
+// The crop hides the top 8 lines once, however often it is asked for, and gives them back.
+void ExpectCropMovesOnceEachWay(CTunerGraph& g) {
+  IGraphBuilder* graph = Access::PlaybackGraph(g);
+  const std::vector<long> whole = SourcePosition(graph);
+  ASSERT_GT(whole[3], 8);
+  const std::vector<long> cropped{whole[0], whole[1] + 8, whole[2], whole[3] - 8};
+  g.ApplyDigitalCrop(true);
+  EXPECT_EQ(SourcePosition(graph), cropped);
+  g.ApplyDigitalCrop(true);
+  EXPECT_EQ(SourcePosition(graph), cropped) << "the second call sees top 8";
+  g.ApplyDigitalCrop(false);
+  EXPECT_EQ(SourcePosition(graph), whole);
+  g.ApplyDigitalCrop(false);
+  EXPECT_EQ(SourcePosition(graph), whole);
 }
 
 class PlaybackGraphLiveTest : public devicetest::ReceiverHomeTest {
@@ -144,6 +172,7 @@ TEST_F(PlaybackGraphLiveTest, LiveServicesPlayThroughTheDecodersOfTheKind) {
       EXPECT_TRUE(WaitUntil([&] { return FramesOf(graph, c.audioDecoder) > 0; })) << "sound comes out";
       if (c.video) {
         EXPECT_TRUE(WaitUntil([&] { return FramesOf(graph, L"Video Decoder") > 0; })) << "pictures come out";
+        ExpectCropMovesOnceEachWay(g);
       }
       Access::Release(g);
       EXPECT_EQ(Access::PlaybackGraph(g), nullptr);
