@@ -2,10 +2,12 @@
 // at exit, and unbuffered whole-block file access for the plain-I/O references.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace sarn::bench {
 
@@ -55,6 +57,25 @@ class PlainFile {
   bool Write(const void* buffer, size_t n) { return f_ && std::fwrite(buffer, 1, n, f_) == n; }
   void Rewind() {
     if (f_) std::rewind(f_);
+  }
+  // Reads at least count bytes in blocks of the buffer's size, starting again
+  // at the beginning at the end of the file; the bytes read (0 for an empty file).
+  int64_t ReadAround(std::vector<char>& buffer, int64_t count) {
+    int64_t got = 0;
+    bool rewound = false;
+    while (got < count) {
+      const auto n = static_cast<int64_t>(Read(buffer.data(), buffer.size()));
+      if (n > 0) {
+        got += n;
+        rewound = false;
+      } else if (rewound) {
+        break;
+      } else {
+        Rewind();
+        rewound = true;
+      }
+    }
+    return got;
   }
 
  private:

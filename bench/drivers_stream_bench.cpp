@@ -118,15 +118,7 @@ void BM_ReadSameFile(benchmark::State& state) {
   const int64_t chunk = 32 << 20;
   int64_t total = 0;
   for (auto _ : state) {
-    for (int64_t got = 0; got < chunk;) {
-      const int64_t n = static_cast<int64_t>(file.Read(buf.data(), buf.size()));
-      if (n <= 0) {
-        file.Rewind();
-        continue;
-      }
-      got += n;
-      total += n;
-    }
+    total += file.ReadAround(buf, chunk);
   }
   state.SetBytesProcessed(total);
   CoUninitialize();

@@ -195,15 +195,7 @@ void BM_PlainReadOfTheMultiplex(benchmark::State& state) {
   const int64_t chunk = 32 << 20;
   int64_t total = 0;
   for (auto _ : state) {
-    for (int64_t got = 0; got < chunk;) {
-      const auto n = static_cast<int64_t>(file.Read(buffer.data(), buffer.size()));
-      if (n <= 0) {
-        file.Rewind();
-        continue;
-      }
-      got += n;
-      total += n;
-    }
+    total += file.ReadAround(buffer, chunk);
   }
   Report(state, static_cast<double>(total), ProcessCpuSeconds() - cpuStart);
   CoUninitialize();
