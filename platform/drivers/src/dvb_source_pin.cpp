@@ -85,6 +85,7 @@ HRESULT DvbSourceStream::Active() {
   if (!pulled_) return CSourceStream::Active();
   std::lock_guard<std::mutex> l(readLock_);
   window_.clear();
+  windowHead_ = 0;
   windowStart_ = 0;
   edge_ = 0;
   running_ = true;
@@ -151,24 +152,31 @@ HRESULT DvbSourceStream::ReadLive(LONGLONG position, LONG length, BYTE* buffer, 
   std::unique_lock<std::mutex> l(readLock_);
   const LONGLONG end = position + length;
   const uint64_t stops = stops_;
-  std::string chunk(kSampleBytes, '\0');
   for (;;) {
     // A read in progress when the run stops ends; one made while stopped waits for the run.
     if (flushing_ || stops_ != stops) return VFW_E_WRONG_STATE;
     DWORD wait = INFINITE;
     if (running_) {
       if (position < windowStart_) return E_INVALIDARG;
-      if (end <= windowStart_ + static_cast<LONGLONG>(window_.size())) break;
+      if (end <= windowStart_ + static_cast<LONGLONG>(window_.size() - windowHead_)) break;
       if (!stopping_ && wake_) ResetEvent(wake_);
-      const size_t n = source_->NextChunk(reinterpret_cast<uint8_t*>(chunk.data()), chunk.size(), &wait);
+      // The feed writes straight behind the window's end.
+      const size_t at = window_.size();
+      window_.resize(at + kSampleBytes);
+      const size_t n = source_->NextChunk(reinterpret_cast<uint8_t*>(window_.data() + at), kSampleBytes, &wait);
+      window_.resize(at + n);
       if (n) {
-        window_.append(chunk, 0, n);
-        if (window_.size() > kWindowBytes + kSampleBytes) {
-          const size_t drop = window_.size() - kWindowBytes;
-          window_.erase(0, drop);
+        const size_t held = window_.size() - windowHead_;
+        if (held > kWindowBytes + kSampleBytes) {
+          const size_t drop = held - kWindowBytes;
+          windowHead_ += drop;
           windowStart_ += static_cast<LONGLONG>(drop);
+          if (windowHead_ >= kWindowBytes) {
+            window_.erase(0, windowHead_);
+            windowHead_ = 0;
+          }
         }
-        edge_ = windowStart_ + static_cast<LONGLONG>(window_.size());
+        edge_ = windowStart_ + static_cast<LONGLONG>(window_.size() - windowHead_);
         continue;
       }
     }
@@ -181,7 +189,7 @@ HRESULT DvbSourceStream::ReadLive(LONGLONG position, LONG length, BYTE* buffer, 
     WaitForSingleObject(wake_, ms);
     l.lock();
   }
-  if (length) std::memcpy(buffer, window_.data() + (position - windowStart_), static_cast<size_t>(length));
+  if (length) std::memcpy(buffer, window_.data() + windowHead_ + (position - windowStart_), static_cast<size_t>(length));
   return S_OK;
 }
 

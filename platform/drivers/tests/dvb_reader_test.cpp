@@ -165,4 +165,30 @@ TEST_F(ReaderTest, QueuedRequestsCompleteInOrderAndAFlushEndsThem) {
   alloc->Release();
 }
 
+// Long after the window first fills (and its dropped front has been let go
+// more than once), the last window of bytes behind the edge still reads back
+// as aired, and what lies behind it is refused.
+TEST_F(ReaderTest, TheWindowBehindTheEdgeStaysReadableAsTheFeedMovesOn) {
+  using Stream = drivers::DvbSourceStream;
+  const LONGLONG end = 2 * static_cast<LONGLONG>(Stream::kWindowBytes) + Stream::kWindowBytes / 4;
+  // The multiplex bytes that carry that much of the program, by the share the fixture's loops show.
+  const double share = static_cast<double>(file_.size()) / (4.0 * Source()->LockedStream()->bytes.size());
+  const std::string aired = AiredProgram(0x1001, static_cast<uint64_t>(1.05 * end / share));
+  ASSERT_GE(static_cast<LONGLONG>(aired.size()), end);
+  std::string got(100, '\0');
+  auto last = std::async(std::launch::async, [&] { return reader_->SyncRead(end - 100, 100, reinterpret_cast<BYTE*>(got.data())); });
+  while (last.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+    if (win32::ClockWaiterCount() > 0) win32::AdvanceClock(1000);
+  ASSERT_EQ(last.get(), S_OK);
+  EXPECT_EQ(got, aired.substr(end - 100, 100));
+
+  // The edge is at most one feed chunk past the read's end, and at least a window stays behind it.
+  const LONGLONG inside = end + Stream::kSampleBytes - Stream::kWindowBytes;
+  std::string old(1000, '\0');
+  ASSERT_EQ(reader_->SyncRead(inside, 1000, reinterpret_cast<BYTE*>(old.data())), S_OK);
+  EXPECT_EQ(old, aired.substr(inside, 1000));
+  const LONGLONG behind = end - Stream::kWindowBytes - Stream::kSampleBytes - 188;
+  EXPECT_EQ(reader_->SyncRead(behind, 188, reinterpret_cast<BYTE*>(old.data())), E_INVALIDARG);
+}
+
 }  // namespace

@@ -289,7 +289,11 @@ class DvbSourceStream final : public CSourceStream, public IAsyncReader {
   std::atomic<bool> flushing_{false};
   std::atomic<uint64_t> stops_{0};     // reader mode: counts Inactive
   std::mutex readLock_;                // one read of the feed at a time
-  std::string window_;                 // feed bytes from windowStart_
+  // Feed bytes from windowStart_, which lie windowHead_ bytes into window_: the
+  // dropped front is erased only once it is as large as the window itself, so
+  // each byte is moved at most once however small the chunks are.
+  std::string window_;
+  size_t windowHead_ = 0;
   LONGLONG windowStart_ = 0;
   std::atomic<LONGLONG> edge_{0};      // end of the bytes read from the feed
   struct Pending {
