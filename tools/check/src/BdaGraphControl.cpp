@@ -16,14 +16,11 @@
 #include "win32/clock.h"
 #include "win32/codepage.h"
 #include "win32/handle.h"
+#include "ComRelease.h"
 
 namespace {
 
-template <class T>
-void Release(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
+using check::Release;
 
 // Pin number index of a direction, referenced; null when there is none.
 IPin* PinOf(IBaseFilter* filter, PIN_DIRECTION direction, int index) {

@@ -5,14 +5,12 @@
 #include "check/BdaGraphControl.h"
 #include "check/CheckTrace.h"
 #include "win32/clock.h"
+#include "ComRelease.h"
+#include "devices/TuningMath.h"
 
 namespace {
 
-template <class T>
-void Release(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
+using check::Release;
 
 template <class T>
 void Take(IUnknown* node, REFIID riid, T** slot) {
@@ -154,15 +152,9 @@ HRESULT CBdaGraphControl::TuneSatellite(ULONG frequencyKHz, ULONG symbolRateKsps
 }
 
 HRESULT CBdaGraphControl::TuneCable(ULONG frequencyKHz, ULONG symbolRateKsps, int constellation) {
-  ModulationType modulation;
-  switch (constellation) {
-    case 16: modulation = BDA_MOD_16QAM; break;
-    case 32: modulation = BDA_MOD_32QAM; break;
-    case 64: modulation = BDA_MOD_64QAM; break;
-    case 128: modulation = BDA_MOD_128QAM; break;
-    case 256: modulation = BDA_MOD_256QAM; break;
-    default: return E_INVALIDARG;
-  }
+  const int code = devices::tuning::QamModulation(constellation);
+  if (code < 0) return E_INVALIDARG;
+  ModulationType modulation = static_cast<ModulationType>(code);
   if (!frequencyFilter_ || !demodulator_ || !deviceControl_) return E_NOINTERFACE;
   deviceControl_->StartChanges();
   frequencyFilter_->put_Bandwidth(kNotSet);
