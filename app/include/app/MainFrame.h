@@ -96,8 +96,8 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   void MergeCableScanResults(ProgramNode* found);
   void MergeTerrestrialScanResults(ProgramNode* found);
   // The status monitor stops polling signal and CAM until it is enabled again.
-  void DisableSignalMonitor() { m_bMonitorEnabled = FALSE; }
-  void EnableSignalMonitor() { m_bMonitorEnabled = TRUE; }
+  void DisableSignalMonitor() { m_bMonitorEnabled = false; }
+  void EnableSignalMonitor() { m_bMonitorEnabled = true; }
   // Seconds of the file played (states 5, 3, 10, 11), else of the time-shift ring's fill.
   UINT GetPlaybackLength() const;
 
@@ -113,8 +113,8 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   int m_nPlayFileSeconds = 0;        // its playing time
 
   // Flags the frame's worker threads read: written by one side, polled by the other.
-  std::atomic<BOOL> m_bMonitorEnabled{TRUE};  // the status monitor polls signal and CAM
-  std::atomic<BOOL> m_bChannelReady{TRUE};    // no channel change runs
+  std::atomic<bool> m_bMonitorEnabled{true};  // the status monitor polls signal and CAM
+  std::atomic<bool> m_bChannelReady{true};    // no channel change runs
 
   // State the panels read; the frame's start-up, commands and timers keep it.
   CDeviceManager* m_pDeviceManager = nullptr;  // created by the frame's start-up
