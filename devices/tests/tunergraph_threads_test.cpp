@@ -244,7 +244,7 @@ TEST_F(TunerGraphThreadsTest, MonitorReportsTheEndOfARecordedFile) {
     receive.ended = 1;
     ASSERT_TRUE(DriveUntil([] { return !g_messages.empty(); }));
     EXPECT_EQ(g_messages, std::vector<Message>({{WM_PLAYBACK_END, kIndex, c.code}}));
-    EXPECT_EQ(receive.closed, 1);
+    EXPECT_GE(receive.closed, 1) << "the stop of the playback and the monitor both close the file";
     EXPECT_EQ(receive.stateWhileClosing, kStateTransition);
     EXPECT_EQ(g.GetDeviceState(), c.state) << "the state before the end comes back";
     g.Stop();
