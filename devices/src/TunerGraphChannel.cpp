@@ -30,15 +30,12 @@ BOOL CTunerGraph::IsChannelChangeRunning() const {
 int CTunerGraph::StartChannelChange(const GraphProgram* program) {
   if (!program || !sourceControl_ || !videoWindow_ || !mediaControl_ || !sourcePin_ || !sourceLnbSwitch_) return 0;
   std::lock_guard<std::recursive_mutex> l(channelLock_);
-  if (channelThread_) {
-    // Inside a message the running change sent, waiting for it would wait
-    // for ever: that change is still being reported, so this one is refused.
-    if (InSendMessage() && WaitForSingleObject(channelThread_, 0) == WAIT_TIMEOUT) return 0;
-    // The running change gives up the wait it may be in and ends before the
-    // next one takes the record and the graph.
-    cancellable_ = false;
-    JoinGraphThread(&channelThread_);
-  }
+  // Inside a message the running change sent, waiting for it would wait for
+  // ever: that change is still being reported, so this one is refused.
+  if (channelThread_ && InSendMessage() && WaitForSingleObject(channelThread_, 0) == WAIT_TIMEOUT) return 0;
+  // The running change gives up the wait it may be in and ends before the
+  // next one takes the record and the graph.
+  WaitForChannelChange(true);
   graphUse_ = 1;
   currentProgram_ = *program;
   // The thread reads the graph's own copy: the caller's record may go away.
@@ -47,11 +44,20 @@ int CTunerGraph::StartChannelChange(const GraphProgram* program) {
   return channelThread_ ? 1 : 0;
 }
 
-void CTunerGraph::WaitForChannelChange() {
-  // A message the change sent may be the one being handled: then it is not waited for.
-  if (InSendMessage()) return;
+bool CTunerGraph::WaitForChannelChange(bool untilEnd) {
   std::lock_guard<std::recursive_mutex> l(channelLock_);
-  JoinGraphThread(&channelThread_);
+  while (channelThread_) {
+    // A change waiting in a cancellable step gives up and stops the graph itself.
+    if (cancellable_.exchange(false) && !untilEnd) return false;
+    const DWORD r = MsgWaitForMultipleObjects(1, &channelThread_, FALSE, 50, QS_SENDMESSAGE);
+    if (r == WAIT_OBJECT_0 + 1) {
+      MSG m;
+      PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);  // handles what the change sends meanwhile
+    } else if (r != WAIT_TIMEOUT) {
+      JoinGraphThread(&channelThread_);
+    }
+  }
+  return true;
 }
 
 void CTunerGraph::StopPlayback() {
@@ -59,9 +65,10 @@ void CTunerGraph::StopPlayback() {
   ciPumpRun_ = false;
   if (!OnChannelThread() && channelChangeBusy_) {
     // A change waiting for a lock or in Render gives up by itself and calls
-    // this again; any other step runs to its end first.
+    // this again; any other step runs to its end first. Inside a message the
+    // change sent, it is not waited for.
     if (cancellable_.exchange(false)) return;
-    WaitForChannelChange();
+    if (!InSendMessage() && !WaitForChannelChange(false)) return;
   }
 
   mediaControl_->Stop();

@@ -2,6 +2,7 @@
 // back, playing a recorded file through the receive filter, seeking, and
 // fast forward and backward in either.
 #include <cstring>
+#include <string>
 
 #include "TunerGraphInternal.h"
 #include "devices/DeviceMessages.h"
@@ -39,8 +40,16 @@ int CTunerGraph::ControlTimeShift(int operation) {
       char folder[260] = {};
       timeShiftControl_->GetBasePath(folder);
       LONGLONG room = 0;
+      // A base path naming a file prefix is not a folder the drive answers
+      // for: the folder holding the prefix is asked then.
+      if (FAILED(timeShiftControl_->GetFreeSpace(folder, &room))) {
+        std::string holder(folder);
+        const size_t slash = holder.find_last_of("\\/");
+        holder.resize(slash == std::string::npos ? 0 : slash);
+        if (!holder.empty()) timeShiftControl_->GetFreeSpace(holder.c_str(), &room);
+      }
       // A drive without room for a ring keeps live TV playing: the pause is refused.
-      if (FAILED(timeShiftControl_->GetFreeSpace(folder, &room)) || room <= 0 ||
+      if (room <= 0 ||
           FAILED(timeShiftControl_->SetBufferSize(room)))
         return 0;
       [[fallthrough]];
@@ -68,7 +77,9 @@ int CTunerGraph::PlayFile(const char* name, int type, int keepAnalog) {
   AddVideoDecoder();
   if (!receiveControl_ || !name || !*name) return 0;
   graphUse_ = 8;
-  receiveControl_->LoadFile(name);
+  // A file the receive filter cannot load would still render its empty
+  // output and be reported as playing.
+  if (FAILED(receiveControl_->LoadFile(name))) return 0;
   if (receiveSettings_) receiveSettings_->SetFlag(type);
   if (!videoWindow_ || !mediaControl_ || !receivePin_) return 0;
   playbackGraph_->Render(receivePin_);

@@ -192,8 +192,9 @@ DWORD CTunerGraph::ChannelChangeThread() {
   cancellable_ = false;
 
   if (failed && ProgramKind(*record) == 3 && record->ciService == 0 && weakSignalMode_ != 0) {
-    SendMessage(notifyWindow_, WM_CHANNEL_CHANGED, 10, deviceIndex_);
+    // Cancellable before the frame hears of the wait, so a stop it answers with ends it.
     cancellable_ = true;
+    SendMessage(notifyWindow_, WM_CHANNEL_CHANGED, 10, deviceIndex_);
     for (;;) {
       if (!cancellable_) return abandon();
       const bool locked = SUCCEEDED(TuneAndWait(record->tuning[kFrequency], record->tuning[kSymbolRate],

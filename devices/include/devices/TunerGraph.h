@@ -299,7 +299,10 @@ class CTunerGraph {
   void PumpCiData();
   // Channel-change and CI helpers (TunerGraphChannel.cpp).
   bool OnChannelThread() const;
-  void WaitForChannelChange();
+  // Waits for the running change, handling what it sends meanwhile; a change
+  // in a cancellable step is asked to give up. False when it was asked and
+  // untilEnd is false (it then ends by itself).
+  bool WaitForChannelChange(bool untilEnd);
   BOOL SendCiBytes(const BYTE* data, int count);  // in chunks the command's one-byte count can carry
   void StopForTrickPlay();                         // pause, let the push settle, flush the splitter, run
   void StartTrickPlay(bool forward);
