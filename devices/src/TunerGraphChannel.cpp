@@ -22,11 +22,6 @@ constexpr int kCiChunk = 255;      // what one command's count byte carries
 
 bool CTunerGraph::OnChannelThread() const { return channelThreadId_ == GetCurrentThreadId(); }
 
-BOOL CTunerGraph::IsChannelChangeRunning() const {
-  std::lock_guard<std::recursive_mutex> l(const_cast<std::recursive_mutex&>(channelLock_));
-  return channelThread_ ? TRUE : FALSE;
-}
-
 int CTunerGraph::StartChannelChange(const GraphProgram* program) {
   if (!program || !sourceControl_ || !videoWindow_ || !mediaControl_ || !sourcePin_ || !sourceLnbSwitch_) return 0;
   std::lock_guard<std::recursive_mutex> l(channelLock_);

@@ -23,12 +23,6 @@ bool IsFileMode(int mode) { return mode == kPlayFileTv || mode == kPlayFileRadio
 
 }  // namespace
 
-void CTunerGraph::SetTimeShiftFolder(const char* path) {
-  if (!path) return;
-  std::strncpy(timeShiftFolder_, path, sizeof timeShiftFolder_ - 1);
-  timeShiftFolder_[sizeof timeShiftFolder_ - 1] = '\0';
-}
-
 int CTunerGraph::ControlTimeShift(int operation) {
   switch (operation) {
     case 1: {
@@ -105,9 +99,8 @@ int CTunerGraph::PlayFile(const char* name, int type, int keepAnalog) {
   return 0;
 }
 
-BOOL CTunerGraph::Seek(int low, int high) {
-  const LONGLONG position = static_cast<LONGLONG>((static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32) |
-                                                  static_cast<uint32_t>(low));
+BOOL CTunerGraph::Seek(DWORD low, DWORD high) {
+  const LONGLONG position = static_cast<LONGLONG>((uint64_t{high} << 32) | low);
   const int mode = playMode_;
   if (!IsTimeShiftMode(mode) && !IsFileMode(mode)) return FALSE;
   if (splitterSubtitle_) splitterSubtitle_->EnableOutput(0);

@@ -76,7 +76,7 @@ TEST_F(ChannelChangeAirTest, AChangeNeedsThePlaybackGraph) {
   CTunerGraph unstarted;
   GraphProgram program = devicetest::Program({3, 474000, 8, 0});
   EXPECT_EQ(unstarted.StartChannelChange(&program), 0);
-  EXPECT_FALSE(unstarted.IsChannelChangeRunning());
+  EXPECT_FALSE(unstarted.HasChannelThread());
 }
 
 TEST_F(ChannelChangeAirTest, TheNextChangeWaitsForTheRunningOneAndPlaysItsOwnRecord) {

@@ -158,7 +158,7 @@ TEST_F(PlayModesAirTest, ARecordedServicePlaysBackWithSeekAndTrickPlay) {
   LONGLONG length = 0;
   ASSERT_EQ(receive->GetLength(&length), S_OK);
   const LONGLONG middle = length / 2;
-  ASSERT_TRUE(graph->Seek(static_cast<int>(middle & 0xFFFFFFFF), static_cast<int>(middle >> 32)));
+  ASSERT_TRUE(graph->Seek(static_cast<DWORD>(middle & 0xFFFFFFFF), static_cast<DWORD>(middle >> 32)));
   EXPECT_GE(position(), middle);
   EXPECT_TRUE(picturesComeOut()) << "after the seek";
 

@@ -151,8 +151,6 @@ class CTunerGraph {
   // running gives up its waits and ends first.
   int StartChannelChange(const GraphProgram* program);
   void StopPlayback();
-  BOOL IsChannelChangeRunning() const;   // a channel-change thread was started and not yet joined
-  BOOL IsChannelChangeBusy() const { return channelChangeBusy_ ? TRUE : FALSE; }
   int ControlTimeShift(int operation);   // 1 start and pause, 7 pause, 2 back to live, 6 play the ring; 1 handled
   int PlayFile(const char* name, int type, int keepAnalog);  // type 1 TV, other radio; 1 playing
   void StartFastForward();
@@ -160,15 +158,13 @@ class CTunerGraph {
   void StartFastBackward();
   void EndFastBackward(int value);
   void SetPlaybackRate(int factor);
-  void SetTimeShiftFolder(const char* path);
-  BOOL Seek(int low, int high);          // 64-bit byte position of the ring or the file
+  BOOL Seek(DWORD low, DWORD high);      // 64-bit byte position of the ring or the file
   // Source and disc recording (TunerGraphRecording.cpp).
   HRESULT StartSourceRecording(const char* name, int a, int b);  // E_FAIL without the source filter
   HRESULT StopSourceRecording();
   int StopDvdRecording();                // 0 at once; the stop runs on a thread of its own
   BYTE IsDvdRecordEnabled();
   // Snapshots of the current picture as BMP files (TunerGraphSnapshot.cpp).
-  void SetSnapshotSizeMode(int mode) { snapshotSizeMode_ = mode; }  // 1 native, 2 by aspect
   int SaveSnapshot(const char* name);    // 1, or 0 without a video decoder or a picture
   // The header and colour table of a DIB of the bitmap; the caller frees it with delete[].
   static BITMAPINFO* CreateBitmapInfo(HBITMAP bitmap);
