@@ -152,8 +152,8 @@ void Presenter::Loop() {
       REFERENCE_TIME now = 0;
       const bool clocked = state_ == State::Running && clock_ && SUCCEEDED(clock_->GetTime(&now));
       auto due = [&](const Item& i) { return !clocked || !i.timed || startTime_ + i.start <= now; };
-      // A late frame gives way to a later one that is due as well.
-      while (queue_.size() > 1 && due(queue_[1])) queue_.pop_front();
+      // By the clock, a late frame gives way to a later one that is due as well; without one each frame shows.
+      while (clocked && queue_.size() > 1 && queue_[1].timed && due(queue_[1])) queue_.pop_front();
       if (due(queue_.front())) {
         next = queue_.front().frame;
         queue_.pop_front();
