@@ -14,6 +14,14 @@
 
 using devices::detail::SafeRelease;
 
+int CTunerGraph::StartChannelChange(const GraphProgram* program) {
+  // pending D3
+  if (!program) return 0;
+  graphUse_ = 1;
+  currentProgram_ = *program;
+  return 0;
+}
+
 void CTunerGraph::StopPlayback() {
   // pending D3
 }

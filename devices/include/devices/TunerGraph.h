@@ -143,6 +143,13 @@ class CTunerGraph {
   HRESULT ConfigureVideoDecoderPins();                         // renders the kind-2 decoder's caption output
   BOOL SetClosedCaptions(int on);
 
+  // Channel change, stop, time shift, file playback and trick play
+  // (TunerGraphChannel.cpp, TunerGraphPlayModes.cpp).
+  // 1 when the change was started. The record is copied; a change still
+  // running gives up its waits and ends first.
+  int StartChannelChange(const GraphProgram* program);
+  void StopPlayback();
+
   // Private command channel on the tuner's input pin; FALSE without it.
   BOOL SendDeviceCommand(uint32_t code, const void* in, uint32_t inLength, void* out, uint32_t outLength,
                          uint32_t* returned);
@@ -218,6 +225,31 @@ class CTunerGraph {
   int GetTvAudioMode() const;    // the current one, 0 without it
   int GetBestTvAudioMode();      // steps to the next available mode and sets it; the mode set, or 0
 
+  // What the device manager reads and hands over when it picks a device (TunerGraphSelection.cpp).
+  int GetGraphUse() const { return graphUse_; }
+  void SetProgramIndex(int value) { programIndex_ = value; }  // the manager's pending index at play
+  int GetProgramIndex() const { return programIndex_; }
+  GraphProgram* GetCurrentProgram();   // the program last started; null when it has no frequency and number
+  std::string GetPlayFileTitle() const;  // the played file's name without folder and extension; "" none
+  HRESULT AddOverlayMixer();
+  void RemoveOverlayMixer();
+  // Scan start (TunerGraphScan.cpp): the scan itself runs on the scan thread.
+  void SetScanKind(int kind) { scanKind_ = kind; }
+  void StartScan(const int32_t* params, ScanItem* list);  // 64-byte block copied, the list kept
+  void SetAnalogScanChannels(int first, int last);
+  // The analog TV and FM uses of a receiver's capture half (TunerGraphAnalogUse.cpp).
+  BOOL PlayAnalogProgram(GraphProgram* program, BOOL keepAudio);
+  HRESULT StopAnalogPlayback();
+  HRESULT ChangeAnalogChannel(GraphProgram* program, int apply);
+  BOOL PlayFmChannel(GraphProgram* program);
+  void StopFm();
+  HRESULT StartFmRecording(const char* fileName, GraphProgram* program);
+  void StopFmRecording();
+  HANDLE StartAutoScan(int kind);
+  HRESULT SelectVideoInput(int physicalType, int connect, int force);
+  BOOL StartAnalogTimeShift();
+  BOOL StopAnalogTimeShiftGraph();
+
  private:
   friend struct TunerGraphTestAccess;
 
@@ -239,7 +271,6 @@ class CTunerGraph {
   HRESULT ReleaseTuningGraph();
   void ReleaseTunerFilters();
   void SyncDeviceKind();
-  void StopPlayback();
   void EndFastForward(int mode);
   void EndFastBackward(int mode);
 
@@ -254,14 +285,12 @@ class CTunerGraph {
   HRESULT AddSplitter();
   HRESULT AddDecoders();
   HRESULT AddVideoDecoder();
-  HRESULT AddOverlayMixer();
   HRESULT QueryGraphControls();
   void AddSoundRenderer();
   void RemoveSourceFilter();
   void RemoveReceiveFilter();
   void RemoveTimeShiftFilter();
   void RemoveSplitter();
-  void RemoveOverlayMixer();
   static void DisconnectGraph(IGraphBuilder* graph);
   void CreateVideoRenderer();
   HRESULT AddVmr9();
@@ -348,6 +377,9 @@ class CTunerGraph {
   int32_t scanParams_[16] = {};
   ScanItem* scanList_ = nullptr;
   int scanKind_ = 0;
+  int analogScanFirst_ = 0, analogScanLast_ = 0;  // channel range of an analog TV scan
+  int programIndex_ = 0;                          // the manager's pending program index at play
+  GraphProgram analogProgram_ = {};               // the analog program last tuned
   bool lnbKnown_ = false;
   int scanStepCount_ = 0;
   std::atomic<bool> scanCancel_{false};
