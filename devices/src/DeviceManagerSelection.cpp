@@ -268,27 +268,23 @@ int CDeviceManager::FindScanDevice(int scanKind) {
       if (graphs_[i] && of(i)) return i;
     return preferredDevice_;
   };
-  auto kindIn = [this](std::initializer_list<int> kinds) {
-    return [this, kinds](int i) {
-      CTunerGraph* graph = GetGraph(i);
-      if (!graph) return false;
-      const int kind = graph->GetDeviceRecord()->networkKind;
-      return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
-    };
+  auto kindIn = [this](int i, std::initializer_list<int> kinds) {
+    CTunerGraph* graph = GetGraph(i);
+    return graph && std::find(kinds.begin(), kinds.end(), graph->GetDeviceRecord()->networkKind) != kinds.end();
   };
   switch (scanKind) {
-    case 2: case 3: return first(kindIn({29, 32, 35}));
-    case 4: case 5: return first(kindIn({28, 31, 34}));
+    case 2: case 3: return first([&](int i) { return kindIn(i, {29, 32, 35}); });
+    case 4: case 5: return first([&](int i) { return kindIn(i, {28, 31, 34}); });
     case 9: case 10: return first([this](int i) { return GraphHasType(i, kOpenCableTypes); });
     case 6: case 7: {
-      const auto analog = kindIn({512, 1024, 2048, 4096, 8192, 0x4000, 0x8000, 0x10000});
+      auto analog = [&](int i) { return kindIn(i, {512, 1024, 2048, 4096, 8192, 0x4000, 0x8000, 0x10000}); };
       int i = 0;
       while (i < deviceCount_ && i < kMaxDevices && !analog(i)) ++i;
       if (i > 0 && i < deviceCount_ && i < kMaxDevices) return i;
       // None, or the only one at index 0: the analog half is prepared first.
       return PrepareAnalogDevice() ? analogDevice_ : -1;
     }
-    default: return first(kindIn({30, 33, 36, 37, 38, 39, 40}));
+    default: return first([&](int i) { return kindIn(i, {30, 33, 36, 37, 38, 39, 40}); });
   }
 }
 

@@ -18,7 +18,7 @@ constexpr int32_t kFmCaptureTypes = 512 | 1024 | 2048 | 4096;  // capture record
 // (about a live device too unless askLive is false), then the playback and
 // the tuning graph stop.
 void CDeviceManager::FreeTunerForCapture(int device, bool askLive) {
-  CTunerGraph* graph = device >= 0 ? GetGraph(device) : nullptr;
+  CTunerGraph* graph = RoleGraph(device);
   if (!graph || graph->GetGraphUse() != kGraphTuner) return;
   const int state = graph->GetDeviceState();
   if (state != kStateIdle && (askLive || state != kStateLive))
@@ -95,7 +95,7 @@ BOOL CDeviceManager::PlayAnalogProgram(GraphProgram program, BOOL keepAudio) {
   FreeTunerForCapture(tuner, false);
 
   const int a = analogDevice_;
-  CTunerGraph* graph = a >= 0 ? GetGraph(a) : nullptr;
+  CTunerGraph* graph = RoleGraph(a);
   if (!graph) return FALSE;
   const int state = graph->GetDeviceState();
   const int use = graph->GetGraphUse();
@@ -141,7 +141,7 @@ BOOL CDeviceManager::PlayAnalogProgram(GraphProgram program, BOOL keepAudio) {
 }
 
 HRESULT CDeviceManager::ChangeAnalogChannel(GraphProgram program, int apply) {
-  CTunerGraph* graph = analogDevice_ >= 0 ? GetGraph(analogDevice_) : nullptr;
+  CTunerGraph* graph = AnalogGraph();
   if (!graph) return E_FAIL;
   if (analogDevice_ == currentDevice_) {
     SendToFrame(WM_PROGRAM_STARTED, reinterpret_cast<WPARAM>(&program), 0);
@@ -168,7 +168,7 @@ BOOL CDeviceManager::PlayFmProgram(GraphProgram* program) {
   FreeTunerForCapture(tuner, true);
 
   const int f = fmDevice_;
-  CTunerGraph* graph = f >= 0 ? GetGraph(f) : nullptr;
+  CTunerGraph* graph = RoleGraph(f);
   if (!graph) return FALSE;
   if (graph->GetDeviceState() != kStateIdle) {
     // The frame is asked twice; it keeps the device when the state stays as it was.
@@ -199,7 +199,7 @@ BOOL CDeviceManager::PlayFmProgram(GraphProgram* program) {
 
 void CDeviceManager::StopFmDevice(BOOL makeOtherCurrent, int index) {
   const int device = index < 0 ? fmDevice_ : index;
-  CTunerGraph* graph = device >= 0 ? GetGraph(device) : nullptr;
+  CTunerGraph* graph = RoleGraph(device);
   if (!graph) return;
   HideDeviceVideo(device, false);
   graph->StopFm();
@@ -209,14 +209,14 @@ void CDeviceManager::StopFmDevice(BOOL makeOtherCurrent, int index) {
 }
 
 HRESULT CDeviceManager::StartFmRecording(const char* fileName, GraphProgram program) {
-  CTunerGraph* graph = fmDevice_ >= 0 ? GetGraph(fmDevice_) : nullptr;
+  CTunerGraph* graph = RoleGraph(fmDevice_);
   if (!graph) return E_FAIL;
   graph->StopFm();
   return graph->StartFmRecording(fileName, &program);
 }
 
 HRESULT CDeviceManager::StopFmRecording(GraphProgram) {
-  CTunerGraph* graph = fmDevice_ >= 0 ? GetGraph(fmDevice_) : nullptr;
+  CTunerGraph* graph = RoleGraph(fmDevice_);
   if (!graph) return E_FAIL;
   graph->StopFmRecording();
   return S_OK;
@@ -230,12 +230,12 @@ HANDLE CDeviceManager::StartAutoScan(int kind, int index) {
 
 HRESULT CDeviceManager::SelectFmVideoInput(int physicalType, int connect, int force) {
   if (!PrepareFmDevice()) return E_FAIL;
-  CTunerGraph* graph = fmDevice_ >= 0 ? GetGraph(fmDevice_) : nullptr;
+  CTunerGraph* graph = RoleGraph(fmDevice_);
   return graph ? graph->SelectVideoInput(physicalType, connect, force) : E_FAIL;
 }
 
 int CDeviceManager::StartAnalogTimeShift() {
-  CTunerGraph* graph = analogDevice_ >= 0 ? GetGraph(analogDevice_) : nullptr;
+  CTunerGraph* graph = AnalogGraph();
   if (!graph) return 0;
   const BOOL started = graph->StartAnalogTimeShift();
   if (started) flags_ |= 2;
@@ -244,6 +244,6 @@ int CDeviceManager::StartAnalogTimeShift() {
 
 int CDeviceManager::StopAnalogTimeShift() {
   flags_ &= ~2;
-  CTunerGraph* graph = analogDevice_ >= 0 ? GetGraph(analogDevice_) : nullptr;
+  CTunerGraph* graph = AnalogGraph();
   return graph ? graph->StopAnalogTimeShiftGraph() : 0;
 }

@@ -225,10 +225,32 @@ class CTunerGraph {
   int GetTvAudioMode() const;    // the current one, 0 without it
   int GetBestTvAudioMode();      // steps to the next available mode and sets it; the mode set, or 0
 
-  // What the device manager reads and hands over when it picks a device (TunerGraphSelection.cpp).
+  // Values the device manager stores in the graph or reads from it (TunerGraphSettings.cpp).
   int GetGraphUse() const { return graphUse_; }
-  void SetProgramIndex(int value) { programIndex_ = value; }  // the manager's pending index at play
+  void PauseOrRunGraph(bool pause);  // the playback graph's media control: pause, else run
+  void SetSnapshotSizeMode(int mode) { snapshotSizeMode_ = mode; }
+  void SetTimeShiftFolder(const char* path);  // nothing for a null path
+  void SetOffsetSearch(bool on) { offsetSearch_ = on; }
+  void SetTuneRetry(bool on) { tuneRetry_ = on; }
+  bool IsChannelChangeBusy() const { return channelChangeBusy_; }
+  bool HasChannelThread() const { return channelThread_ != nullptr; }  // read on the thread that starts it
+  void SetScanCancel(int value) { scanCancel_ = value != 0; }
+  HANDLE GetScanEvent() const { return scanStartEvent_; }
+  ScanItem* ExchangeScanList(ScanItem* list);  // stores a given list; the list held
+  int ExchangeScanTotal(const int* value);     // stores a given value; the band scan's step total
+  void SetScanParameters(const int* values, int count);  // into the scan-parameter block, cut to fit
   int GetProgramIndex() const { return programIndex_; }
+  void SetProgramIndex(int value) { programIndex_ = value; }
+  void SetMixerDevice(int mixerId) { mixerDevice_ = mixerId; }
+  void SetFmStep(int hz) { fmStep_ = hz; }
+  void SetFmFrequency(int hz) { fmFrequency_ = hz; }
+  void SetReleaseOnFmStop(int flag) { releaseOnFmStop_ = flag; }
+  void SetFmRebuild(int flag) { fmRebuild_ = flag; }
+  void SetFmPageValues(int a, int b) { fmPageValues_[0] = a, fmPageValues_[1] = b; }
+  void SetAutoScanRunning(int flag) { autoScanRun_ = flag != 0; }
+  void SetAnalogTimeShiftOptions(int a, int b) { analogTimeShiftOptions_[0] = a, analogTimeShiftOptions_[1] = b; }
+
+  // What the device manager reads when it picks a device (TunerGraphSelection.cpp).
   GraphProgram* GetCurrentProgram();   // the program last started; null when it has no frequency and number
   std::string GetPlayFileTitle() const;  // the played file's name without folder and extension; "" none
   HRESULT AddOverlayMixer();
@@ -378,11 +400,20 @@ class CTunerGraph {
   ScanItem* scanList_ = nullptr;
   int scanKind_ = 0;
   int analogScanFirst_ = 0, analogScanLast_ = 0;  // channel range of an analog TV scan
-  int programIndex_ = 0;                          // the manager's pending program index at play
   GraphProgram analogProgram_ = {};               // the analog program last tuned
   bool lnbKnown_ = false;
   int scanStepCount_ = 0;
   std::atomic<bool> scanCancel_{false};
+
+  // Values the device manager hands in for the analog, FM and program services.
+  int programIndex_ = 0;                 // the manager's pending program index when this graph was started
+  int mixerDevice_ = 0;                  // wave-in mixer of the analog recording and time-shift graphs
+  int fmStep_ = 100000;                  // FM tuning step in Hz
+  int releaseOnFmStop_ = 0;              // stopping FM also releases the analog graph
+  int fmRebuild_ = 0;                    // the next FM play rebuilds the analog graph first
+  int fmPageValues_[2] = {0, 999};
+  std::atomic<bool> autoScanRun_{false}; // an FM or analog auto scan may run
+  int analogTimeShiftOptions_[2] = {};
 
   // Threads and their flags. Stop sets stopEvent_, which ends every wait of
   // the threads early, and joins each thread.
