@@ -33,7 +33,6 @@ inline std::ostream& operator<<(std::ostream& os, const FrameMessage& m) {
   const char* name = m.message == WM_DEVICE_RELEASE           ? "release"
                      : m.message == WM_CURRENT_DEVICE_CHANGED ? "current"
                      : m.message == WM_PROGRAM_STARTED        ? "started"
-                     : m.message == WM_CHANNEL_VIDEO_READY    ? "video ready"
                                                               : "other";
   return os << name << "(" << m.wParam << ", " << m.lParam << ")";
 }
@@ -104,6 +103,8 @@ class SelectionTest : public DeviceManagerTest {
     return DefWindowProc(h, m, w, l);
   }
   LRESULT Answer(UINT m, WPARAM w, LPARAM l) {
+    // The channel change's own reports come from its thread, at its pace: only the manager's are kept.
+    if (m != WM_DEVICE_RELEASE && m != WM_CURRENT_DEVICE_CHANGED && m != WM_PROGRAM_STARTED) return 0;
     received_.push_back({m, m == WM_PROGRAM_STARTED ? WPARAM(w != 0) : w, l});
     if (m == WM_PROGRAM_STARTED) started_ = *reinterpret_cast<const GraphProgram*>(w);
     if (m != WM_DEVICE_RELEASE) return 0;
