@@ -24,6 +24,7 @@ extern "C" {
 
 #include "bench_folder.h"
 #include "codecs/codec_ids.h"
+#include "codecs/decoders.h"
 #include "com/objbase.h"
 #include "dshow/amvideo.h"
 #include "dshow/control.h"
@@ -160,7 +161,7 @@ class PictureSource final : public CSource {
     HRESULT DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES*) override {
       size_t largest = 0;
       for (const auto& p : ::Stream()) largest = std::max(largest, p.size());
-      ALLOCATOR_PROPERTIES want{4, long(largest), 1, 0}, got{};
+      ALLOCATOR_PROPERTIES want{4, static_cast<LONG>(largest), 1, 0}, got{};
       return alloc->SetProperties(&want, &got);
     }
     HRESULT FillBuffer(IMediaSample* s) override {
@@ -188,6 +189,7 @@ struct BenchHome {
   BenchHome() : folder("sarn-video-bench") {
     setenv("SARNOVITE_HOME", folder.Path().c_str(), 1);
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    codecs::RegisterCodecClasses();
     WNDCLASS wc{};
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "BenchVideo";

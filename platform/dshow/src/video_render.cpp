@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -131,6 +132,13 @@ bool Renderer::Render(const Frame& frame, const Placed& placed, int width, int h
   uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(out->pixels.data() + size_t(to.top) * out->width + to.left), nullptr,
                      nullptr, nullptr};
   int dstStride[4] = {out->width * 4, 0, 0, 0};
+  if (frame.format == AV_PIX_FMT_BGRA && Width(from) == Width(to) && Height(from) == Height(to)) {
+    // Already the picture's layout and size: rows are copied as they are.
+    for (LONG y = 0; y < Height(to); ++y)
+      std::memcpy(dst[0] + ptrdiff_t(dstStride[0]) * y, src[0] + ptrdiff_t(stride) * y, size_t(Width(to)) * 4);
+    if (overlay && !overlay->pixels.empty()) Mix(*overlay, placed.to, out);
+    return true;
+  }
   sws_ = sws_getCachedContext(sws_, Width(from), Height(from), static_cast<AVPixelFormat>(frame.format), Width(to),
                               Height(to), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!sws_) return false;
