@@ -44,15 +44,21 @@ STDMETHODIMP CSinkInputPin::EndOfStream() {
   return S_OK;
 }
 
+// The record lock is let go before the base takes the filter's lock: a
+// connection takes the two the other way round.
 STDMETHODIMP CSinkInputPin::EndFlush() {
-  std::lock_guard<std::mutex> g(m_recordLock);
-  m_record.endOfStream = false;
+  {
+    std::lock_guard<std::mutex> g(m_recordLock);
+    m_record.endOfStream = false;
+  }
   return CBaseInputPin::EndFlush();
 }
 
 HRESULT CSinkInputPin::Inactive() {
-  std::lock_guard<std::mutex> g(m_recordLock);
-  m_record.endOfStream = false;
+  {
+    std::lock_guard<std::mutex> g(m_recordLock);
+    m_record.endOfStream = false;
+  }
   return CBaseInputPin::Inactive();
 }
 
