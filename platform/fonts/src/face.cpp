@@ -8,6 +8,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <map>
@@ -176,8 +177,8 @@ const Source* Load(const Face& f, char32_t ch, bool render) {
     FT_UInt other = FT_Get_Char_Index(f.fallback.ft, ch);
     if (other) src = &f.fallback, index = other;
   }
-  FT_Int32 flags = f.antialias ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_MONO;
-  if (FT_Load_Glyph(src->ft, index, flags)) return nullptr;
+  // Light hinting whatever the quality, so that the advances (and so the extents) stay the same.
+  if (FT_Load_Glyph(src->ft, index, FT_LOAD_TARGET_LIGHT)) return nullptr;
   FT_GlyphSlot slot = src->ft->glyph;
   if (src->obliqueSynth) FT_GlyphSlot_Oblique(slot);
   if (src->emboldenSynth) FT_GlyphSlot_Embolden(slot);
@@ -196,7 +197,18 @@ int AdvanceLocked(const Face& f, char32_t ch) {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> g_outlines{true};
+}  // namespace
+
+void SetOutlineFonts(bool on) { g_outlines.store(on); }
+
 std::shared_ptr<const Face> FaceFor(const Request& r) {
+  if (!g_outlines.load()) {
+    std::lock_guard<std::mutex> lock(Lock());
+    LogOnce("fonts: outline fonts are off; the built-in bitmap font draws every face");
+    return nullptr;
+  }
   Kind kind = KindOf(r);
   bool bold = r.weight >= 600, italic = r.italic;
   std::string key = Lower(r.face) + '\x01' + std::to_string(r.height) + (bold ? 'b' : '-') + (italic ? 'i' : '-') +

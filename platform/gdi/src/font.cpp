@@ -38,7 +38,8 @@ DcFont FontOfDc(const Dc& dc) {
   r.italic = f.italic;
   r.fixedPitch = (f.lf.lfPitchAndFamily & 3) == FIXED_PITCH || (f.lf.lfPitchAndFamily & 0xF0) == FF_MODERN;
   r.roman = (f.lf.lfPitchAndFamily & 0xF0) == FF_ROMAN;
-  r.antialias = f.lf.lfQuality != NONANTIALIASED_QUALITY;
+  // Nothing blends in a monochrome bitmap: text there is drawn sharp, as masks want it.
+  r.antialias = f.lf.lfQuality != NONANTIALIASED_QUALITY && !(dc.target && dc.target->bpp == 1);
   f.face = fonts::FaceFor(r);
   if (f.face) {
     const fonts::Metrics& m = fonts::MetricsOf(*f.face);

@@ -37,6 +37,9 @@ struct Glyph {
 };
 
 class Face;
+// Turns the outline faces off (tests and benchmarks of the fallback): every request
+// is then answered with nullptr, as on a machine without the families.
+void SetOutlineFonts(bool on);
 // The face for a request (shared and cached); nullptr when no installed family
 // serves it, which the debug log tells once per name.
 std::shared_ptr<const Face> FaceFor(const Request& request);
