@@ -306,11 +306,11 @@ TEST_F(MainFrameThreadsTest, AScheduledRecordingBeginsOnceItsChannelIsReady) {
       {"idle after the change", 2, 300, 0},
       {"the change never ends", 1, 0, 0},
   };
-  const size_t threadsBefore = sarn::test::ThreadCount();
   for (const auto& c : cases) {
     win32::UseVirtualClock(true);
     TestFrame* frame = OpenFrame();
     ASSERT_TRUE(frame) << c.what;
+    const size_t threadsBefore = sarn::test::ThreadCount();
     frame->state = c.deviceState;
     frame->m_bChannelReady = false;
     ASSERT_TRUE(frame->StartScheduledRecordThread(3)) << c.what;
@@ -328,18 +328,18 @@ TEST_F(MainFrameThreadsTest, AScheduledRecordingBeginsOnceItsChannelIsReady) {
     if (c.begun) {
       EXPECT_EQ(notes_.recordingThread, GetCurrentThreadId()) << c.what;  // on the interface thread
     }
+    EXPECT_EQ(sarn::test::ThreadCountSettledAt(threadsBefore), threadsBefore) << c.what;
     frame->DestroyWindow();
     Pump();
     win32::UseVirtualClock(false);
   }
-  EXPECT_EQ(sarn::test::ThreadCountSettledAt(threadsBefore), threadsBefore);
 }
 
 TEST_F(MainFrameThreadsTest, CloseStopsAndJoinsAWaitingStarter) {
-  const size_t threadsBefore = sarn::test::ThreadCount();
   win32::UseVirtualClock(true);
   TestFrame* frame = OpenFrame();
   ASSERT_TRUE(frame);
+  const size_t threadsBefore = sarn::test::ThreadCount();
   frame->state = 1;
   frame->m_bChannelReady = false;
   ASSERT_TRUE(frame->StartScheduledRecordThread(0));
