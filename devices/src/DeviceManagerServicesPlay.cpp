@@ -38,16 +38,17 @@ BOOL CDeviceManager::Seek(DWORD, DWORD, int index) {
   return FALSE;  // pending D3
 }
 
-void CDeviceManager::GetPlayedBytes(LONGLONG*, int) {
-  // pending D3
+void CDeviceManager::GetPlayedBytes(LONGLONG* bytes, int index) {
+  if (CTunerGraph* graph = GetGraph(index)) graph->GetPlayedBytes(bytes);
 }
 
-void CDeviceManager::GetTotalBytes(LONGLONG*, int) {
-  // pending D3
+void CDeviceManager::GetTotalBytes(LONGLONG* bytes, int index) {
+  if (CTunerGraph* graph = GetGraph(index)) graph->GetTotalBytes(bytes);
 }
 
-void CDeviceManager::LimitTimeShiftBuffer(DWORD, DWORD, int) {
-  // pending D3
+void CDeviceManager::LimitTimeShiftBuffer(DWORD low, DWORD high, int index) {
+  const auto bytes = static_cast<LONGLONG>(static_cast<ULONGLONG>(high) << 32 | low);
+  if (CTunerGraph* graph = GetGraph(index)) graph->LimitTimeShiftBuffer(bytes);
 }
 
 void CDeviceManager::StartFastForward(int) {
