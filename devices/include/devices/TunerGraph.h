@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "devices/DeviceRecord.h"
@@ -15,6 +16,7 @@
 #include "dshow/strmif.h"
 #include "win32/types.h"
 
+struct BITMAPINFO;
 struct IAMCrossbar;
 struct IAMTVAudio;
 struct IBaseFilter;
@@ -144,6 +146,31 @@ class CTunerGraph {
   HRESULT OpenDvdTray(int value);
   HRESULT ConfigureVideoDecoderPins();                         // renders the kind-2 decoder's caption output
   BOOL SetClosedCaptions(int on);
+
+  // Channel change, stop, time shift, file playback and trick play
+  // (TunerGraphChannel.cpp, TunerGraphPlayModes.cpp).
+  // 1 when the change was started. The record is copied; a change still
+  // running gives up its waits and ends first.
+  int StartChannelChange(const GraphProgram* program);
+  void StopPlayback();
+  int ControlTimeShift(int operation);   // 1 start and pause, 7 pause, 2 back to live, 6 play the ring; 1 handled
+  int PlayFile(const char* name, int type, int keepAnalog);  // type 1 TV, other radio; 1 playing
+  void StartFastForward();
+  void EndFastForward(int value);
+  void StartFastBackward();
+  void EndFastBackward(int value);
+  void SetPlaybackRate(int factor);
+  BOOL Seek(DWORD low, DWORD high);      // 64-bit byte position of the ring or the file
+  // Source and disc recording (TunerGraphRecording.cpp).
+  HRESULT StartSourceRecording(const char* name, int a, int b);  // E_FAIL without the source filter
+  HRESULT StopSourceRecording();
+  int StopDvdRecording();                // 0 at once; the stop runs on a thread of its own
+  BYTE IsDvdRecordEnabled();
+  // Snapshots of the current picture as BMP files (TunerGraphSnapshot.cpp).
+  int SaveSnapshot(const char* name);    // 1, or 0 without a video decoder or a picture
+  // The header and colour table of a DIB of the bitmap; the caller frees it with delete[].
+  static BITMAPINFO* CreateBitmapInfo(HBITMAP bitmap);
+  static void WriteBitmapFile(const char* name, BITMAPINFO* info, HBITMAP bitmap, HDC dc);
 
   // The source filter's and the splitter's services: streams, guide, teletext,
   // subtitles (TunerGraphSourceServices.cpp). Without the interface each does
@@ -368,14 +395,11 @@ class CTunerGraph {
   void EndThreads();
   void FinishChannelChange();
 
-  // Graph operations of later work (TunerGraphPending.cpp).
+  // The BDA tuning graph's build and teardown (TunerGraphTuningGraph.cpp).
   HRESULT BuildTuningGraph();
   HRESULT ReleaseTuningGraph();
   void ReleaseTunerFilters();
   void SyncDeviceKind();
-  void StopPlayback();
-  void EndFastForward(int mode);
-  void EndFastBackward(int mode);
 
   // The digital playback graph's filters (TunerGraphPlayback.cpp) and renderers (TunerGraphVideo.cpp).
   HRESULT BuildPlaybackGraph();
@@ -403,6 +427,16 @@ class CTunerGraph {
   IBaseFilter* FindVmr9();  // borrowed: the held VMR9, else the graph's "Video Mixing Renderer 9"
   void RunScan();
   void PumpCiData();
+  // Channel-change and CI helpers (TunerGraphChannel.cpp).
+  bool OnChannelThread() const;
+  // Waits for the running change, handling what it sends meanwhile; a change
+  // in a cancellable step is asked to give up. False when it was asked and
+  // untilEnd is false (it then ends by itself).
+  bool WaitForChannelChange(bool untilEnd);
+  BOOL SendCiBytes(const BYTE* data, int count);  // in chunks the command's one-byte count can carry
+  void StopForTrickPlay();                         // pause, let the push settle, flush the splitter, run
+  void StartTrickPlay(bool forward);
+  void EndTrickPlay(bool forward, int value);
 
   // BDA tuning graph: its filters, the pin and topology walks (TunerGraphTuningGraph.cpp).
   HRESULT ReleaseTuningFilters();  // the provider and the tuner side; the graph and the dump stay
@@ -503,6 +537,11 @@ class CTunerGraph {
   HANDLE monitorThread_ = nullptr;
   std::atomic<bool> monitorRun_{false};
   HANDLE channelThread_ = nullptr;
+  std::recursive_mutex channelLock_;        // the channel thread's handle: started, joined
+  std::atomic<DWORD> channelThreadId_{0};   // the running channel change's thread
+  // Guards the interface pointers the monitor reads while the caller's thread
+  // changes the graph (time shift, receive filter, graph events).
+  mutable std::mutex pointerLock_;
   HANDLE scanThread_ = nullptr;
   HANDLE scanStartEvent_ = nullptr;
   HANDLE ciPumpThread_ = nullptr;
