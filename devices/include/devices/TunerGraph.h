@@ -362,7 +362,7 @@ class CTunerGraph {
   void SetOffsetSearch(bool on) { offsetSearch_ = on; }
   void SetTuneRetry(bool on) { tuneRetry_ = on; }
   bool IsChannelChangeBusy() const { return channelChangeBusy_; }
-  bool HasChannelThread() const { return channelThread_ != nullptr; }  // read on the thread that starts it
+  bool IsChannelThreadRunning() const;  // a channel-change thread was started and has not ended
   void SetScanCancel(int value) { scanCancel_ = value != 0; }
   HANDLE GetScanEvent() const { return scanStartEvent_; }
   ScanItem* ExchangeScanList(ScanItem* list);  // stores a given list; the list held
