@@ -44,10 +44,22 @@ STDMETHODIMP CSinkInputPin::EndOfStream() {
   return S_OK;
 }
 
+STDMETHODIMP CSinkInputPin::BeginFlush() {
+  HRESULT hr = CBaseInputPin::BeginFlush();
+  m_pSink->OnBeginFlush(this);
+  return hr;
+}
+
 STDMETHODIMP CSinkInputPin::EndFlush() {
+  m_pSink->OnEndFlush(this);
   std::lock_guard<std::mutex> g(m_recordLock);
   m_record.endOfStream = false;
   return CBaseInputPin::EndFlush();
+}
+
+HRESULT CSinkInputPin::BreakConnect() {
+  m_pSink->OnDisconnected(this);
+  return CBaseInputPin::BreakConnect();
 }
 
 HRESULT CSinkInputPin::Inactive() {
