@@ -2,10 +2,44 @@
 // play, recording of the source and snapshots, each on a device's graph.
 #include "devices/DeviceManager.h"
 #include "devices/TunerGraph.h"
+#include "win32/window.h"
 
-int CDeviceManager::PlayRecordedFile(const char* fileName, int, int) {
-  if (!fileName || !RoleGraph(playbackDevice_)) return 0;
-  return 0;  // pending D3
+int CDeviceManager::PlayRecordedFile(const char* fileName, int kind, int flag) {
+  const int p = playbackDevice_;
+  CTunerGraph* graph = fileName ? RoleGraph(p) : nullptr;
+  if (!graph) return 0;
+  const int state = graph->GetDeviceState();
+  if (state == kStateFileBackward) graph->EndFastBackward(0);
+  if (state == kStateFileForward) graph->EndFastForward(0);
+  if (state == kStateFileBackward || state == kStateFileForward) graph->SetDeviceState(kStateFilePlaying);
+  if (graph->GetDeviceState() != kStateIdle) graph->StopPlayback();
+  if (!OthersActive(p)) {
+    MakeCurrent(p, 0, true);
+  } else {
+    if (p != currentDevice_) MuteDevice(p);
+    graph->SetDeviceState(kStateFilePlaying);
+  }
+  // Read once: the file device becomes the main one when it started while every device was idle.
+  const bool allIdle = AllDevicesIdle();
+  if (allIdle) PrepareRenderer(p);
+  const int result = graph->PlayFile(fileName, kind, flag);
+  if (!result) return 0;
+  if (allIdle) mainDevice_ = p;
+  graph->SetDeviceState(kStateFilePlaying);
+  graph->SetPlayMode(kind == 1 ? kPlayFileTv : kPlayFileRadio);
+  // A video window in a popup frame of its own fills that frame, which is shown.
+  HWND video = graph->GetVideoOwnerWindow();
+  HWND parent = video ? GetParent(video) : nullptr;
+  const CTunerGraph* current = GetGraph(currentDevice_);
+  if (parent && parent != notifyWindow_ && !(current && parent == current->GetVideoOwnerWindow())) {
+    RECT client{};
+    GetClientRect(parent, &client);
+    MoveWindow(video, 0, 0, client.right - client.left, client.bottom - client.top, TRUE);
+    SetVideoPosition(&client, p, FALSE);
+    ShowWindow(parent, SW_SHOW);
+  }
+  if (video && !IsWindowVisible(video)) ShowWindow(video, SW_SHOW);
+  return result;
 }
 
 int CDeviceManager::PauseOrRun() {

@@ -4,13 +4,13 @@
 #include "devices/TunerGraph.h"
 
 HRESULT CDeviceManager::SelectAnalogInput(int a, int b, int c) {
-  // pending D3: PrepareAnalogDevice first
+  PrepareAnalogDevice();
   CTunerGraph* graph = AnalogGraph();
   return graph ? graph->SelectAnalogInput(a, b, c) : E_FAIL;
 }
 
 int CDeviceManager::TuneAnalogChannel(int mode, int country, int input, int standard) {
-  // pending D3: PrepareAnalogDevice first
+  PrepareAnalogDevice();
   CTunerGraph* graph = AnalogGraph();
   if (!graph) return analogDevice_;
   graph->TuneAnalogChannel(mode, country, input, standard);
@@ -20,7 +20,7 @@ int CDeviceManager::TuneAnalogChannel(int mode, int country, int input, int stan
 HRESULT CDeviceManager::StartAnalogRecording(const char* fileName, Program program, int value, int index) {
   CTunerGraph* graph = GetGraph(index);
   if (!graph) return E_FAIL;
-  // pending D3: the graph's StopAnalogPlayback first
+  graph->StopAnalogPlayback();
   const HRESULT hr = graph->StartAnalogRecording(fileName, &program, value);
   if (hr == 0) flags_ |= 1;
   return hr;
@@ -40,17 +40,17 @@ int CDeviceManager::SaveAnalogSnapshot(const char* fileName) {
 }
 
 void CDeviceManager::SaveAnalogSnapshotSeries() {
-  // pending D3: PrepareAnalogDevice first
+  PrepareAnalogDevice();
   if (CTunerGraph* graph = AnalogGraph()) graph->PrepareAnalogSnapshotSeries();
 }
 
 void CDeviceManager::EndAnalogPreviewCapture() {
-  // pending D3: PrepareAnalogDevice first
+  PrepareAnalogDevice();
   if (CTunerGraph* graph = AnalogGraph()) graph->EndAnalogPreviewCapture();
 }
 
 int CDeviceManager::CaptureChannelPreview(Program* program, const char* fileName) {
-  // pending D3: PrepareAnalogDevice first
+  PrepareAnalogDevice();
   CTunerGraph* graph = AnalogGraph();
   return graph ? graph->CaptureChannelPreview(program, fileName) : 0;
 }

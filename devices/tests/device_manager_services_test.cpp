@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "device_manager_fixture.h"
+#include "drivers/hardware_config.h"
+#include "drivers/ts_generator.h"
+#include "selection_fixture.h"
 #include "dshow/amline21.h"
 
 namespace {
@@ -382,6 +385,59 @@ TEST_F(DeviceManagerServicesTest, WithoutACiReceiverTheCiRowsFindNoDevice) {
   EXPECT_EQ(other.GetCiStatus(&status, &menu, -1), 0) << "the current device is not asked";
   EXPECT_EQ(status, kUntouched);
   EXPECT_EQ(other.GetCiStatus(&status, &menu, 0), 1) << "an index of its own still reaches the device";
+}
+
+// The default home's receivers and file-playback graph, and a recording of the air's first carrier.
+class PlayRecordedFileTest : public devicetest::SelectionTest {
+ protected:
+  void SetUp() override {
+    SelectionTest::SetUp();
+    std::ifstream in(win32::ResourceFolder() + "/home/hardware.ini");
+    std::stringstream text;
+    text << in.rdbuf();
+    StartHardware(text.str());
+    drivers::HardwareConfig config;
+    drivers::ConfigError error;
+    ASSERT_TRUE(drivers::LoadHardwareConfig(home_.Path() + "/hardware.ini", &config, &error)) << error.Text();
+    const drivers::MuxDescription* mux = config.FindMultiplex("Valley 1");
+    ASSERT_TRUE(mux);
+    std::string stream, message;
+    ASSERT_TRUE(drivers::GenerateTransportStream(*mux, &stream, &message)) << message;
+    home_.Write("valley.ts", stream);
+    file_ = m_.GetPlaybackDeviceIndex();
+    ASSERT_EQ(file_, m_.GetLastDeviceIndex());
+  }
+  int file_ = -1;
+};
+
+TEST_F(PlayRecordedFileTest, TheFileDeviceTakesTheCurrentAndMainRolesOnlyWhenTheOthersAreIdle) {
+  struct Case {
+    const char* name;
+    int kind;
+    int liveDevice;  // -1 none
+    int result, current;
+    bool becomesMain;
+    int playMode;
+    bool announced;
+  } cases[] = {
+      {"C:\\valley.ts", 2, 1, 1, 1, false, kPlayFileRadio, false},  // device 1 stays current, the main one stays
+      {"C:\\valley.ts", 1, -1, 1, 4, true, kPlayFileTv, true},
+      {"C:\\missing.ts", 1, -1, 0, 4, false, kPlayNothing, true},  // made current before the play failed
+      {nullptr, 1, -1, 0, 0, false, kPlayNothing, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name ? c.name : "null name");
+    m_.StopDevice(file_);  // what the frame does before the next file
+    States({}, c.liveDevice < 0 ? 0 : c.liveDevice);
+    if (c.liveDevice >= 0) m_.SetDeviceState(kStateLive, c.liveDevice);
+    const int mainBefore = m_.GetMainDeviceIndex();
+    EXPECT_EQ(m_.PlayRecordedFile(c.name, c.kind, 0), c.result);
+    EXPECT_EQ(m_.GetCurrentDevice(), c.current);
+    EXPECT_EQ(m_.GetMainDeviceIndex(), c.becomesMain ? file_ : mainBefore);
+    EXPECT_EQ(m_.GetPlayMode(file_), c.playMode);
+    if (c.result) EXPECT_EQ(m_.GetDeviceState(file_), kStateFilePlaying);
+    EXPECT_EQ(Messages(WM_CURRENT_DEVICE_CHANGED).size(), c.announced ? 1u : 0u);
+  }
 }
 
 TEST(TunerGraphFmStepTest, TheFrequencyStaysInTheBand) {
