@@ -3,6 +3,7 @@
 // device and the device a scan runs on.
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <initializer_list>
 
 #include "DeviceManagerInternal.h"
@@ -246,16 +247,20 @@ BOOL CDeviceManager::PlayProgram(GraphProgram* program) {
   return graph->StartChannelChange(program) ? TRUE : FALSE;
 }
 
-int CDeviceManager::StopDevice(int index) {
-  const int device = Resolve(index);
-  CTunerGraph* graph = GetGraph(device);
-  if (!graph) return 0;
-  HideDeviceVideo(device, true);
-  graph->StopPlayback();
+bool CDeviceManager::EndDeviceUse(int device, bool keepEpgWindow, const std::function<void(CTunerGraph&)>& stop) {
+  CTunerGraph* graph = RoleGraph(device);
+  if (!graph) return false;
+  HideDeviceVideo(device, keepEpgWindow);
+  stop(*graph);
   graph->SetDeviceState(kStateIdle);
   graph->SetPlayMode(kPlayNothing);
+  return true;
+}
+
+int CDeviceManager::StopDevice(int index) {
   // Only a stop of "the current device" hands its role on; an explicit index keeps it.
-  if (index < 0) PassCurrentRole();
+  if (EndDeviceUse(Resolve(index), true, [](CTunerGraph& graph) { graph.StopPlayback(); }) && index < 0)
+    PassCurrentRole();
   return 0;
 }
 

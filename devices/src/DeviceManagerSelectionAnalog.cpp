@@ -89,6 +89,25 @@ int CDeviceManager::PairedTuner() const {
   return preferredDevice_ >= 0 ? preferredDevice_ : FindTunerForCapture(&captureRecords_[0]);
 }
 
+// After the capture half started to play: it is live, and current unless another device
+// plays; beside another it starts muted (the frame only hears of it when its tuner was current).
+void CDeviceManager::AnnounceCapturePlay(int device, int tuner, bool others, BOOL keepAudio, int mode,
+                                         const char* name) {
+  CTunerGraph* graph = GetGraph(device);
+  if (AllDevicesIdle()) mainDevice_ = device;
+  graph->SetDeviceState(kStateLive);
+  graph->SetPlayMode(mode);
+  if (!others)
+    MakeCurrent(device, keepAudio, !keepAudio);
+  else if (tuner == currentDevice_)
+    SendToFrame(WM_CURRENT_DEVICE_CHANGED, static_cast<WPARAM>(device), keepAudio);
+  else
+    MuteDevice(device);
+  lastStartedDevice_ = device;
+  ShowDeviceVideo(device, name);
+  if (device != currentDevice_) SendToFrame(WM_CHANNEL_VIDEO_READY, 0, device);
+}
+
 BOOL CDeviceManager::PlayAnalogProgram(GraphProgram program, BOOL keepAudio) {
   if (!PrepareAnalogDevice()) return FALSE;
   const int tuner = PairedTuner();
@@ -124,19 +143,7 @@ BOOL CDeviceManager::PlayAnalogProgram(GraphProgram program, BOOL keepAudio) {
   const bool others = OthersActive(a);
   graph->SetProgramIndex(pendingProgramIndex_);
   if (!graph->PlayAnalogProgram(&program, keepAudio)) return FALSE;
-  if (AllDevicesIdle()) mainDevice_ = a;
-  graph->SetDeviceState(kStateLive);
-  graph->SetPlayMode(kPlayLiveTv);
-  if (!others) {
-    MakeCurrent(a, keepAudio, !keepAudio);
-  } else if (tuner == currentDevice_) {
-    SendToFrame(WM_CURRENT_DEVICE_CHANGED, static_cast<WPARAM>(a), keepAudio);
-  } else {
-    MuteDevice(a);
-  }
-  lastStartedDevice_ = a;
-  ShowDeviceVideo(a, program.name);
-  if (a != currentDevice_) SendToFrame(WM_CHANNEL_VIDEO_READY, 0, a);
+  AnnounceCapturePlay(a, tuner, others, keepAudio, kPlayLiveTv, program.name);
   return TRUE;
 }
 
@@ -152,14 +159,8 @@ HRESULT CDeviceManager::ChangeAnalogChannel(GraphProgram program, int apply) {
 }
 
 void CDeviceManager::StopAnalogPlayback(int index) {
-  const int device = Resolve(index);
-  CTunerGraph* graph = GetGraph(device);
-  if (!graph) return;
-  HideDeviceVideo(device, false);
-  graph->StopAnalogPlayback();
-  graph->SetDeviceState(kStateIdle);
-  graph->SetPlayMode(kPlayNothing);
-  if (index < 0) PassCurrentRole();
+  if (EndDeviceUse(Resolve(index), false, [](CTunerGraph& graph) { graph.StopAnalogPlayback(); }) && index < 0)
+    PassCurrentRole();
 }
 
 BOOL CDeviceManager::PlayFmProgram(GraphProgram* program) {
@@ -182,30 +183,14 @@ BOOL CDeviceManager::PlayFmProgram(GraphProgram* program) {
   const bool others = OthersActive(f);
   graph->SetProgramIndex(pendingProgramIndex_);
   if (!graph->PlayFmChannel(program)) return FALSE;
-  if (AllDevicesIdle()) mainDevice_ = f;
-  graph->SetDeviceState(kStateLive);
-  graph->SetPlayMode(kPlayFm);
-  if (!others)
-    MakeCurrent(f, 0, true);
-  else if (tuner == currentDevice_)
-    SendToFrame(WM_CURRENT_DEVICE_CHANGED, static_cast<WPARAM>(f), 0);
-  else
-    MuteDevice(f);
-  lastStartedDevice_ = f;
-  ShowDeviceVideo(f, program->name);
-  if (f != currentDevice_) SendToFrame(WM_CHANNEL_VIDEO_READY, 0, f);
+  AnnounceCapturePlay(f, tuner, others, FALSE, kPlayFm, program->name);
   return TRUE;
 }
 
 void CDeviceManager::StopFmDevice(BOOL makeOtherCurrent, int index) {
-  const int device = index < 0 ? fmDevice_ : index;
-  CTunerGraph* graph = RoleGraph(device);
-  if (!graph) return;
-  HideDeviceVideo(device, false);
-  graph->StopFm();
-  graph->SetDeviceState(kStateIdle);
-  graph->SetPlayMode(kPlayNothing);
-  if (makeOtherCurrent) PassCurrentRole();
+  if (EndDeviceUse(index < 0 ? fmDevice_ : index, false, [](CTunerGraph& graph) { graph.StopFm(); }) &&
+      makeOtherCurrent)
+    PassCurrentRole();
 }
 
 HRESULT CDeviceManager::StartFmRecording(const char* fileName, GraphProgram program) {

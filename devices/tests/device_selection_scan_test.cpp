@@ -1,5 +1,5 @@
-// The device a scan runs on, by scan kind, and the analog half a scan of analog
-// TV prepares.
+// The device a scan runs on, by scan kind, and the analog half that a scan or
+// a play of analog TV or FM prepares.
 #include <gtest/gtest.h>
 
 #include "selection_fixture.h"
@@ -62,6 +62,25 @@ TEST_F(DeviceManagerScanDispatchTest, WithoutAnAnalogHalfNothingIsStoppedForIt) 
   GraphProgram fm = DigitalProgram(10, 0, 0);
   EXPECT_FALSE(m_.PlayFmProgram(&fm));
   EXPECT_FALSE(m_.PlayAnalogProgram(DigitalProgram(4, 0, 0), FALSE));
+}
+
+TEST_F(DeviceManagerScanDispatchTest, TheTunerHalfIsAskedForBeforeItsCaptureHalfPlays) {
+  StartHardware(Receivers({14}) + AnalogReceivers({"PCI-1"}));
+  struct Case {
+    bool fm, releases;
+  } cases[] = {{false, true}, {true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fm ? "FM" : "analog TV");
+    States({kStateLive});
+    releases_ = c.releases;
+    GraphProgram program = DigitalProgram(c.fm ? 10 : 4, 0, 0);
+    // The capture graphs are not built, so nothing plays; the tuner half has let go all the same.
+    EXPECT_FALSE(c.fm ? m_.PlayFmProgram(&program) : m_.PlayAnalogProgram(program, FALSE));
+    ASSERT_FALSE(received_.empty());
+    EXPECT_EQ(received_[0], devicetest::Release(0, 0));
+    EXPECT_EQ(m_.GetDeviceState(0), kStateIdle) << "its playback stopped, asked or not";
+    EXPECT_EQ(c.fm ? m_.GetFmDeviceIndex() : m_.GetAnalogDeviceIndex(), 0);
+  }
 }
 
 }  // namespace

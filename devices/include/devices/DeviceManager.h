@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -385,10 +386,13 @@ class CDeviceManager {
   void PrepareRenderer(int device);                  // the renderer of a device started while all were idle
   void ShowDeviceVideo(int device, const char* name);  // its popup frame titled, its window shown
   void HideDeviceVideo(int device, bool keepEpgWindow);
+  // The stop the stop operations share: video hidden, the use ended by stop, idle with nothing playing.
+  bool EndDeviceUse(int device, bool keepEpgWindow, const std::function<void(CTunerGraph&)>& stop);
   void FreeTunerForCapture(int device, bool askLive);  // the tuner half let go before its capture half plays
   void HandCaptureRecord(int device, bool needsFm);  // the capture record of an analog-capable device
   int PrepareCaptureDevice(int* role, bool fm);      // PrepareAnalogDevice / PrepareFmDevice
-  int PairedTuner() const;                           // the tuner the capture half belongs to; -1
+  int PairedTuner() const;
+  void AnnounceCapturePlay(int device, int tuner, bool others, BOOL keepAudio, int mode, const char* name);                           // the tuner the capture half belongs to; -1
   int PickExchange(int candidate, int input, int start, int programType) const;
   int FindScanDevice(int scanKind);
   void ReleaseGraphs();  // LNB off on satellite tuners, then stop and delete

@@ -50,10 +50,14 @@ STDMETHODIMP CSinkInputPin::BeginFlush() {
   return hr;
 }
 
+// The record lock is let go before the base takes the filter's lock: a
+// connection takes the two the other way round.
 STDMETHODIMP CSinkInputPin::EndFlush() {
   m_pSink->OnEndFlush(this);
-  std::lock_guard<std::mutex> g(m_recordLock);
-  m_record.endOfStream = false;
+  {
+    std::lock_guard<std::mutex> g(m_recordLock);
+    m_record.endOfStream = false;
+  }
   return CBaseInputPin::EndFlush();
 }
 
@@ -63,8 +67,10 @@ HRESULT CSinkInputPin::BreakConnect() {
 }
 
 HRESULT CSinkInputPin::Inactive() {
-  std::lock_guard<std::mutex> g(m_recordLock);
-  m_record.endOfStream = false;
+  {
+    std::lock_guard<std::mutex> g(m_recordLock);
+    m_record.endOfStream = false;
+  }
   return CBaseInputPin::Inactive();
 }
 
