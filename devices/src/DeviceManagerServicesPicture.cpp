@@ -77,12 +77,18 @@ struct PictureValues {
 
 }  // namespace
 
-void CDeviceManager::GetVideoProcAmp(int* brightness, int* hue, int* sharpness, int* contrast, int* saturation) {
+// A reading of the current graph's picture values into the caller's outputs.
+void CDeviceManager::ReadPictureValues(void (CTunerGraph::*read)(int*), int* brightness, int* hue, int* sharpness,
+                                       int* contrast, int* saturation) {
   CTunerGraph* graph = GetGraph(-1);
   if (!graph) return;
   PictureValues picture(brightness, hue, sharpness, contrast, saturation);
-  graph->GetVideoProcAmp(picture.values);
+  (graph->*read)(picture.values);
   picture.Store();
+}
+
+void CDeviceManager::GetVideoProcAmp(int* brightness, int* hue, int* sharpness, int* contrast, int* saturation) {
+  ReadPictureValues(&CTunerGraph::GetVideoProcAmp, brightness, hue, sharpness, contrast, saturation);
 }
 
 void CDeviceManager::SetVideoProcAmp(int brightness, int hue, int sharpness, int contrast, int saturation) {
@@ -91,11 +97,7 @@ void CDeviceManager::SetVideoProcAmp(int brightness, int hue, int sharpness, int
 }
 
 void CDeviceManager::ResetVideoProcAmp(int* brightness, int* hue, int* sharpness, int* contrast, int* saturation) {
-  CTunerGraph* graph = GetGraph(-1);
-  if (!graph) return;
-  PictureValues picture(brightness, hue, sharpness, contrast, saturation);
-  graph->ResetVideoProcAmp(picture.values);
-  picture.Store();
+  ReadPictureValues(&CTunerGraph::ResetVideoProcAmp, brightness, hue, sharpness, contrast, saturation);
 }
 
 void CDeviceManager::SetOverlayBitmap(HDC dc, int width, int height, int index) {

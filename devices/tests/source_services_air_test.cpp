@@ -74,4 +74,30 @@ TEST_F(SourceServicesAirTest, GuideEventsComeAsAnArrayTheCallerOwns) {
   EXPECT_EQ(n, -7);
 }
 
+// Picture values 0..50 go to the decoder of the kind in its own ranges and order, and read back.
+TEST_F(SourceServicesAirTest, PictureValuesRoundTripThroughTheDecoderOfTheKind) {
+  struct Case {
+    int kind;
+    bool sharpnessRead;
+  } cases[] = {{2, true}, {4, false}, {5, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    auto graph = StartReceiver(devicetest::kHybridRow, c.kind);
+    GraphProgram program;
+    PlayLive(*graph, "Valley One", &program);
+    if (HasFatalFailure()) return;
+    const int set[5] = {10, 20, 30, 40, 50};  // brightness, hue, sharpness, contrast, saturation
+    graph->SetVideoProcAmp(set);
+    int read[5] = {-1, -1, -1, -1, -1};
+    graph->GetVideoProcAmp(read);
+    for (int i = 0; i < 5; ++i) {
+      if (i == 2 && !c.sharpnessRead)
+        EXPECT_EQ(read[i], -1) << "sharpness is left alone";
+      else
+        EXPECT_EQ(read[i], set[i]) << "value " << i;
+    }
+    graph->Stop();
+  }
+}
+
 }  // namespace

@@ -409,6 +409,8 @@ class CDeviceManager {
   CTunerGraph* AnalogGraph() const { return RoleGraph(analogDevice_); }
   CTunerGraph* PositionerGraph(int index);  // negative: positionerDevice; a device with a graph becomes it
   int ResolveCi(int index) const;     // negative: the first receiver with a CI slot
+  void ReadPictureValues(void (CTunerGraph::*read)(int*), int* brightness, int* hue, int* sharpness, int* contrast,
+                         int* saturation);
   template <class F> void ForEveryGraph(F&& f) {
     for (int i = 0; i < deviceCount_ && i < kMaxDevices; ++i)
       if (graphs_[i]) f(*graphs_[i]);
