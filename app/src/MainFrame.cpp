@@ -57,11 +57,11 @@ FrameWindowState CMainFrame::QueryWindowState() const {
 }
 
 void CMainFrame::BuildSetupSheet() {
-  // pending setup commands
+  // pending S2
 }
 
 void CMainFrame::OnChannelScan() {
-  // pending setup commands
+  // pending S2
 }
 
 void CMainFrame::OpenChannelScan() { OnChannelScan(); }

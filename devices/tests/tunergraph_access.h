@@ -78,5 +78,12 @@ struct TunerGraphTestAccess {
   static IMediaControl* Control(const CTunerGraph& g) { return g.mediaControl_; }
   static IDvdBurnControl* DvdBurn(const CTunerGraph& g) { return g.dvdBurnControl_; }
   static void SetRendererFlag(CTunerGraph& g, int flag) { g.rendererFlag_ = flag; }
+  // The CI data pump's body on the caller's thread, and what it delivered.
+  static void SetSourceCiData(CTunerGraph& g, IDvbSourceCiData* c) { Put(&g.sourceCiData_, c); }
+  static void RunCiPump(CTunerGraph& g) {
+    g.ciPumpRun_ = true;
+    g.PumpCiData();
+  }
+  static bool CiDelivered(const CTunerGraph& g) { return g.ciDelivered_; }
   static HRESULT AddOverlayMixer(CTunerGraph& g) { return g.AddOverlayMixer(); }
 };
