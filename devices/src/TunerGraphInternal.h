@@ -94,11 +94,16 @@ enum TuningElement : int {
   kModulation = 12,
 };
 
-// The record's source kind (1 satellite, 2 cable, 3 terrestrial, 5 open cable ...), at byte 60 of its head.
-inline int32_t ProgramKind(const GraphProgram& p) {
-  int32_t kind;
-  std::memcpy(&kind, p.head + 60, sizeof kind);
-  return kind;
+// A 32-bit field of the record's head, by its byte offset.
+inline int32_t ProgramHeadField(const GraphProgram& p, size_t offset) {
+  int32_t value;
+  std::memcpy(&value, p.head + offset, sizeof value);
+  return value;
 }
+// The record's source kind (1 satellite, 2 cable, 3 terrestrial, 4 analog, 5 open cable, 10 FM).
+inline int32_t ProgramKind(const GraphProgram& p) { return ProgramHeadField(p, 60); }
+inline int32_t ProgramNumber(const GraphProgram& p) { return ProgramHeadField(p, 64); }
+inline int32_t ProgramDeviceIndex(const GraphProgram& p) { return ProgramHeadField(p, 76); }  // the finder
+inline int32_t ProgramTunerInput(const GraphProgram& p) { return ProgramHeadField(p, 80); }   // 0-based
 
 }  // namespace devices::detail

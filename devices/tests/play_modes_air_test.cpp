@@ -9,9 +9,9 @@
 #include <string>
 
 #include "channel_air_fixture.h"
-#include "fake_timeshift.h"
 #include "receive/ReceiveInterfaces.h"
 #include "timeshift/TimeShiftControl.h"
+#include "win32/path.h"
 
 namespace {
 
@@ -55,7 +55,25 @@ std::string ProbedStreams(const std::string& path) {
   return pclose(p) == 0 ? out : "";
 }
 
-class PlayModesAirTest : public devicetest::ChannelAirTest {};
+class PlayModesAirTest : public devicetest::ChannelAirTest {
+ protected:
+  void TearDown() override {
+    win32::UnmapDrive('D');
+    ChannelAirTest::TearDown();
+  }
+  // Drive D: in a folder of the home, reporting the free space given; its host folder.
+  std::string MapRingDrive(int64_t freeBytes) {
+    const std::string root = home_.Path() + "/d";
+    std::filesystem::create_directories(root);
+    win32::DriveInfo drive;
+    drive.letter = 'D';
+    drive.hostRoot = root;
+    drive.freeBytes = freeBytes;
+    drive.totalBytes = int64_t{8} << 30;
+    win32::MapDrive(drive);
+    return root;
+  }
+};
 
 TEST_F(PlayModesAirTest, LiveTvPausesIntoTheRingAndResumes) {
   auto graph = StartReceiver(devicetest::kHybridRow);
@@ -63,7 +81,8 @@ TEST_F(PlayModesAirTest, LiveTvPausesIntoTheRingAndResumes) {
   PlayLive(*graph, "Valley One", &program);
   if (HasFatalFailure()) return;
   IGraphBuilder* playback = Access::PlaybackGraph(*graph);
-  graph->SetTimeShiftFolder("C:\\ring");
+  const std::string folder = MapRingDrive(int64_t{2} << 30);
+  graph->SetTimeShiftFolder("D:\\ring");
 
   ASSERT_EQ(graph->ControlTimeShift(1), 1);
   EXPECT_EQ(graph->GetDeviceState(), kStateTimeShiftPaused);
@@ -73,7 +92,10 @@ TEST_F(PlayModesAirTest, LiveTvPausesIntoTheRingAndResumes) {
   LONG shifting = 0;
   EXPECT_TRUE(PumpUntil([&] { return SUCCEEDED(ring->GetState(&shifting)) && shifting == 1; }))
       << "the filter writes its ring";
-  EXPECT_TRUE(PumpUntil([&] { return RingFilesIn(home_.Path()); })) << "the ring's files lie in the folder set";
+  EXPECT_TRUE(PumpUntil([&] { return RingFilesIn(folder); })) << "the ring's files lie in the folder set";
+  LONGLONG capacity = 0;
+  ring->GetBufferSize(&capacity);
+  EXPECT_EQ(capacity, (int64_t{2} << 30) - (int64_t{100} << 20)) << "the drive's free space less 100 MB";
 
   struct Step {
     int operation, state;
@@ -105,14 +127,12 @@ TEST_F(PlayModesAirTest, NoPauseWithoutRoomForARing) {
   GraphProgram program;
   PlayLive(*graph, "Valley One", &program);
   if (HasFatalFailure()) return;
-  FakeTimeShift full;
-  full.freeSpace = 0;  // what the filter answers for a drive with 250 MB free
-  Access::SetTimeShift(*graph, &full);
-  EXPECT_EQ(graph->ControlTimeShift(1), 0);
+  const std::string folder = MapRingDrive(int64_t{250} << 20);
+  graph->SetTimeShiftFolder("D:\\ring");
+  EXPECT_EQ(graph->ControlTimeShift(1), 0) << "250 MB free leaves no room for a ring";
   EXPECT_EQ(graph->GetDeviceState(), kStateLive);
   EXPECT_EQ(GraphState(*graph), State_Running) << "live TV goes on";
-  EXPECT_TRUE(full.bufferSizes.empty()) << "no ring of 0 bytes was asked for";
-  Access::SetTimeShift(*graph, nullptr);
+  EXPECT_FALSE(RingFilesIn(folder));
   graph->Stop();
 }
 

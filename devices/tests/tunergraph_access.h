@@ -2,6 +2,8 @@
 // building code would set, and starts the worker threads directly.
 #pragma once
 
+#include <mutex>
+
 #include "bda/bdaiface.h"
 #include "bda/ks.h"
 #include "devices/TunerGraph.h"
@@ -24,8 +26,15 @@ struct TunerGraphTestAccess {
   static void SetTunerSelect(CTunerGraph& g, IDvbSourceTunerSelect* s) { Put(&g.sourceTunerSelect_, s); }
   static void SetSourceControl(CTunerGraph& g, IDvbSourceControl* c) { Put(&g.sourceControl_, c); }
   static void SetSourcePower(CTunerGraph& g, IDvbSourcePower* p) { Put(&g.sourcePower_, p); }
-  static void SetTimeShift(CTunerGraph& g, ITimeShiftControl* t) { Put(&g.timeShiftControl_, t); }
-  static void SetReceive(CTunerGraph& g, IReceiveControl* r) { Put(&g.receiveControl_, r); }
+  // The monitor polls these two: they change under the graph's pointer lock.
+  static void SetTimeShift(CTunerGraph& g, ITimeShiftControl* t) {
+    std::lock_guard<std::mutex> l(g.pointerLock_);
+    Put(&g.timeShiftControl_, t);
+  }
+  static void SetReceive(CTunerGraph& g, IReceiveControl* r) {
+    std::lock_guard<std::mutex> l(g.pointerLock_);
+    Put(&g.receiveControl_, r);
+  }
   static void SetDvdBurn(CTunerGraph& g, IDvdBurnControl* d) { Put(&g.dvdBurnControl_, d); }
   static void SetCaptureFilter(CTunerGraph& g, IBaseFilter* f) { Put(&g.captureFilter_, f); }
   static void SetTvAudio(CTunerGraph& g, IAMTVAudio* a) { Put(&g.tvAudio_, a); }

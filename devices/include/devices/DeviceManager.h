@@ -4,7 +4,9 @@
 // current device; an index without a graph makes an operation do nothing.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "com/guid.h"
 #include "devices/DeviceRecord.h"
@@ -18,6 +20,8 @@ class CTunerGraph;
 struct AM_WST_PAGE;
 struct IVideoWindow;
 struct ScanItem;
+// The frame's 976-byte program record in the driver's layout (the frame's own declaration lies above).
+using GraphProgram = drivers::sdk::ProgramRecordView;
 
 class CDeviceManager {
  public:
@@ -71,6 +75,55 @@ class CDeviceManager {
   // "name #n" (n = index + 1) in the device's 128-byte title buffer, the name
   // cut to fit; "" for an index outside 0..15.
   const char* FormatDeviceTitle(int index, const char* name);
+
+  // Device selection and program dispatch. The play operations pick the device,
+  // ask the frame to let go of a device busy with something else (WM_DEVICE_RELEASE:
+  // the frame kept it when its state is unchanged afterwards) and start the play.
+  BOOL PlayProgram(GraphProgram* program);  // digital program (kinds 1, 2, 3, 5); 1 also when the frame kept the device
+  int StopDevice(int index);                // negative: the current one, whose role then passes on
+  // A scan of the kind SetScanKind stored, on the device of that kind; the 64-byte
+  // block is copied, the list is kept until the scan ends.
+  void StartScan(const int32_t* params, ScanItem* list);
+  // Tuner inputs: a graph offers none (count 0, current -1).
+  int GetTunerInputCount(int index) const;
+  int GetCurrentTunerInput(int index) const;
+  int CheckTunerInput(int index) const;
+  BOOL SelectTunerInput(int input, int index);  // makes the device preferred; 0 without a graph
+  int AssignDeviceInput(int input, int value, int index, int type);
+  // The device a program of the type would play on; it becomes the preferred device.
+  int PickDeviceForType(int input, int start, int programType);
+  // The same question answered without touching inputs or the preference; -1 none.
+  int FindDeviceForType(int input, int start, int programType) const;
+  int* ComputeTunerInputs();  // numbers the inputs when row 0 column 0 holds 100; the table
+  // Analog TV and FM on the capture half of a receiver.
+  BOOL PrepareAnalogDevice();
+  BOOL PrepareFmDevice();
+  BOOL PlayAnalogProgram(GraphProgram program, BOOL keepAudio);
+  HRESULT ChangeAnalogChannel(GraphProgram program, int apply);  // E_FAIL without the analog device
+  void StopAnalogPlayback(int index);
+  BOOL PlayFmProgram(GraphProgram* program);
+  void StopFmDevice(BOOL makeOtherCurrent, int index);  // negative index: the FM device
+  HRESULT StartFmRecording(const char* fileName, GraphProgram program);  // E_FAIL without the FM device
+  HRESULT StopFmRecording(GraphProgram program);
+  HANDLE StartAutoScan(int kind, int index);
+  HRESULT SelectFmVideoInput(int physicalType, int connect, int force);  // E_FAIL without the FM device
+  int StartAnalogTimeShift();  // 0 without the analog device
+  int StopAnalogTimeShift();
+  struct CaptureRecordSlot {
+    int index;  // the record, or the first empty one; 16 when the table is full
+    BOOL found;
+  };
+  CaptureRecordSlot FindAnalogCaptureRecord() const;  // the first analog TV capture record
+  // Roles and what a device plays.
+  int GetDeviceClass(int index) const;       // 1 tuner, 2 analog preview, 4 FM, 8 file playback; 1 without a graph
+  int CountActiveDevices() const;            // devices neither idle nor in transition
+  int GetLastActiveDevice() const;           // the last of them; 0 when none
+  GraphProgram* GetCurrentProgram(int index) const;  // null without a graph or a program
+  std::string GetPlayFileTitle(int index) const;     // the played file's name without folder and extension
+  int GetAnalogDeviceIndex() const { return analogDevice_; }
+  int GetFmDeviceIndex() const { return fmDevice_; }
+  int GetPreferredDevice() const { return preferredDevice_; }
+  int GetScanningDevice() const { return scanningDevice_; }
 
   // State queries by device index.
   // Index -1 (any negative) is the current device, 100 the device last started for play.
@@ -319,6 +372,28 @@ class CDeviceManager {
   DeviceRecord* Table(DeviceTableKind kind);
   void PlaceRecord(const DeviceTableRow& row, const char* location);  // by the row's insertion rule
   void RecountOrdinals();
+  // Selection helpers (DeviceManagerSelection*.cpp).
+  int ChooseProgramDevice(const GraphProgram& program) const;  // step 2 of PlayProgram; -1 none
+  bool Fits(int index, int kind, int input) const;   // of the program's family and serving its input
+  bool IsFree(int index) const;                      // idle or in transition
+  bool OthersActive(int except) const;               // a device other than except neither idle nor in transition
+  int Receivers() const;                             // receiver graphs: 0 .. deviceCount - 2
+  void SendToFrame(UINT message, WPARAM wParam, LPARAM lParam);
+  bool FrameKeeps(int device, int reason);           // WM_DEVICE_RELEASE; true when the frame kept the device
+  void MakeCurrent(int device, LPARAM hide, bool applyAudio);  // current device, announced
+  void PassCurrentRole();                            // to the first active device, when there is one
+  void PrepareRenderer(int device);                  // the renderer of a device started while all were idle
+  void ShowDeviceVideo(int device, const char* name);  // its popup frame titled, its window shown
+  void HideDeviceVideo(int device, bool keepEpgWindow);
+  // The stop the stop operations share: video hidden, the use ended by stop, idle with nothing playing.
+  bool EndDeviceUse(int device, bool keepEpgWindow, const std::function<void(CTunerGraph&)>& stop);
+  void FreeTunerForCapture(int device, bool askLive);  // the tuner half let go before its capture half plays
+  void HandCaptureRecord(int device, bool needsFm);  // the capture record of an analog-capable device
+  int PrepareCaptureDevice(int* role, bool fm);      // PrepareAnalogDevice / PrepareFmDevice
+  int PairedTuner() const;
+  void AnnounceCapturePlay(int device, int tuner, bool others, BOOL keepAudio, int mode, const char* name);                           // the tuner the capture half belongs to; -1
+  int PickExchange(int candidate, int input, int start, int programType) const;
+  int FindScanDevice(int scanKind);
   void ReleaseGraphs();  // LNB off on satellite tuners, then stop and delete
   int StartGraph(const DeviceRecord& record, int slot, int use);  // 1 started, 0 failed
   int CountGraphsWithRow(int row, int except) const;

@@ -270,6 +270,28 @@ class CTunerGraph {
   void SetAutoScanRunning(int flag) { autoScanRun_ = flag != 0; }
   void SetAnalogTimeShiftOptions(int a, int b) { analogTimeShiftOptions_[0] = a, analogTimeShiftOptions_[1] = b; }
 
+  // What the device manager reads when it picks a device (TunerGraphSelection.cpp).
+  GraphProgram* GetCurrentProgram();   // the program last started; null when it has no frequency and number
+  std::string GetPlayFileTitle() const;  // the played file's name without folder and extension; "" none
+  HRESULT AddOverlayMixer();
+  void RemoveOverlayMixer();
+  // Scan start (TunerGraphScan.cpp): the scan itself runs on the scan thread.
+  void SetScanKind(int kind) { scanKind_ = kind; }
+  void StartScan(const int32_t* params, ScanItem* list);  // 64-byte block copied, the list kept
+  void SetAnalogScanChannels(int first, int last);
+  // The analog TV and FM uses of a receiver's capture half (TunerGraphAnalogUse.cpp).
+  BOOL PlayAnalogProgram(GraphProgram* program, BOOL keepAudio);
+  HRESULT StopAnalogPlayback();
+  HRESULT ChangeAnalogChannel(GraphProgram* program, int apply);
+  BOOL PlayFmChannel(GraphProgram* program);
+  void StopFm();
+  HRESULT StartFmRecording(const char* fileName, GraphProgram* program);
+  void StopFmRecording();
+  HANDLE StartAutoScan(int kind);
+  HRESULT SelectVideoInput(int physicalType, int connect, int force);
+  BOOL StartAnalogTimeShift();
+  BOOL StopAnalogTimeShiftGraph();
+
  private:
   friend struct TunerGraphTestAccess;
 
@@ -303,14 +325,12 @@ class CTunerGraph {
   HRESULT AddSplitter();
   HRESULT AddDecoders();
   HRESULT AddVideoDecoder();
-  HRESULT AddOverlayMixer();
   HRESULT QueryGraphControls();
   void AddSoundRenderer();
   void RemoveSourceFilter();
   void RemoveReceiveFilter();
   void RemoveTimeShiftFilter();
   void RemoveSplitter();
-  void RemoveOverlayMixer();
   static void DisconnectGraph(IGraphBuilder* graph);
   void CreateVideoRenderer();
   HRESULT AddVmr9();
@@ -407,6 +427,8 @@ class CTunerGraph {
   int32_t scanParams_[16] = {};
   ScanItem* scanList_ = nullptr;
   int scanKind_ = 0;
+  int analogScanFirst_ = 0, analogScanLast_ = 0;  // channel range of an analog TV scan
+  GraphProgram analogProgram_ = {};               // the analog program last tuned
   bool lnbKnown_ = false;
   int scanStepCount_ = 0;
   std::atomic<bool> scanCancel_{false};

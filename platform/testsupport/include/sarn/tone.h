@@ -4,6 +4,7 @@
 // (late or early sound, a busy machine) do not dilute the figures.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -23,9 +24,13 @@ inline ToneLevel MeasureTone(const std::vector<int16_t>& pcm, int rate, size_t w
   size_t frames = 0, crossings[2] = {0, 0};
   for (size_t w = 0; (w + 1) * window * 2 <= pcm.size(); ++w) {
     const int16_t* p = pcm.data() + w * window * 2;
-    size_t silent = 0;
-    for (size_t i = 0; i < window; ++i) silent += p[2 * i] == 0 && p[2 * i + 1] == 0;
-    if (silent > 2) continue;
+    // A tone passes zero one frame at a time; a gap is a run of silent frames.
+    size_t run = 0, longest = 0;
+    for (size_t i = 0; i < window; ++i) {
+      run = p[2 * i] == 0 && p[2 * i + 1] == 0 ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    if (longest >= 4) continue;
     ++t.windows;
     for (size_t i = 0; i < window; ++i) {
       sl += double(p[2 * i]) * p[2 * i];
