@@ -1,6 +1,8 @@
 #include "app/MainFrame.h"
 
 #include "app/AppGlobals.h"
+#include "app/FrameMessages.h"
+#include "app/resource.h"
 #include "app/LanguageText.h"
 #include "app/resource.h"
 #include "gdi/image.h"
@@ -11,6 +13,11 @@
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_CLOSE()
+  ON_WM_DESTROY()
+  ON_COMMAND(ID_TOP_MOST, &CMainFrame::OnTopMost)
+  ON_REGISTERED_MESSAGE(g_nActivateMessage, &CMainFrame::OnRegisteredActivate)
+  ON_MESSAGE(WM_JOIN_WORKER, &CMainFrame::OnJoinWorker)
+  ON_MESSAGE(WM_SCHEDULED_RECORD_READY, &CMainFrame::OnScheduledRecordReady)
 END_MESSAGE_MAP()
 
 BOOL CMainFrame::RegisterWindowClass() {
@@ -65,13 +72,3 @@ void CMainFrame::OnChannelScan() {
 }
 
 void CMainFrame::OpenChannelScan() { OnChannelScan(); }
-
-void CMainFrame::OnClose() {
-  // Closing goes on: the registry keeps the changes and tries again at exit.
-  if (!SaveSettings()) {
-    CString line;
-    line.Format("Settings not saved (error %lu)\n", static_cast<unsigned long>(GetLastError()));
-    OutputDebugStringA(line);
-  }
-  CFrameWnd::OnClose();
-}
