@@ -94,9 +94,17 @@ class SourceGraphTest : public filtertest::GraphTest {
   ITimeShiftControl* tsc_ = nullptr;
 };
 
-// Where got[from, from + n) is found in the aired bytes, or npos.
+// Where got[from, from + n) is found in the aired bytes, or npos; of several
+// places (a piece of picture payload alone recurs in every pass of the loop),
+// the one from which the most of the rest of got follows.
 size_t FindRun(const std::string& aired, const std::string& got, size_t from, size_t n) {
-  return aired.find(got.substr(from, n));
+  size_t best = std::string::npos, bestLength = 0;
+  for (size_t at = aired.find(got.substr(from, n)); at != std::string::npos; at = aired.find(got.substr(from, n), at + 1)) {
+    size_t length = 0;
+    while (from + length < got.size() && at + length < aired.size() && got[from + length] == aired[at + length]) ++length;
+    if (best == std::string::npos || length > bestLength) best = at, bestLength = length;
+  }
+  return best;
 }
 
 TEST_F(SourceGraphTest, LivePassThroughDeliversEveryByteInOrder) {
@@ -154,7 +162,7 @@ TEST_F(SourceGraphTest, PausedPartCatchesUpThenLiveReturns) {
   const size_t at = FindRun(aired, got, before, kChunk);
   ASSERT_NE(at, std::string::npos) << "no aired packet after the return to live";
   size_t diff = 0;
-  while (before + diff < got.size() && got[before + diff] == aired[at + diff]) ++diff;
+  while (before + diff < got.size() && at + diff < aired.size() && got[before + diff] == aired[at + diff]) ++diff;
   EXPECT_EQ(before + diff, got.size()) << "from " << before << " at " << at;
 }
 

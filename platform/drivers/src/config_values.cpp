@@ -248,4 +248,27 @@ bool ParseDuration(const std::string& text, int64_t maxSeconds, int64_t* out, st
   return true;
 }
 
+bool IsNowTime(const std::string& text) { return Lower(text.substr(0, 3)) == "now"; }
+
+bool ParseAirTime(const std::string& text, int64_t startUtc, int64_t* out, std::string* msg) {
+  if (!IsNowTime(text)) return ParseUtc(text, out, msg);
+  int64_t offset = 0;
+  if (text.size() > 3) {
+    const char sign = text[3];
+    if ((sign != '+' && sign != '-') || !ParseDuration(text.substr(4), 7 * 24 * 3600, &offset, msg)) {
+      if (sign == '+' || sign == '-') *msg = Quoted(text) + ": " + *msg;
+      else *msg = Quoted(text) + " is not a time such as now, now+1h or now-30m";
+      return false;
+    }
+    if (sign == '-') offset = -offset;
+  }
+  const int64_t t = startUtc + offset;
+  if (t < 0 || t > 2145916799) {  // 2037-12-31T23:59:59Z
+    *msg = Quoted(text) + " is outside the years 1970..2037";
+    return false;
+  }
+  *out = t;
+  return true;
+}
+
 }  // namespace drivers::config

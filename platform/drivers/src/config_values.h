@@ -20,6 +20,11 @@ bool ParseFrequencyKHz(const std::string& text, int64_t bareUnitKHz, int64_t* ou
 bool ParseOrbitalPosition(const std::string& text, int* out, std::string* msg);
 // "2024-05-03T06:00:00Z" (UTC, 1970..2037: the streams' dates run out in 2038) into seconds since 1970.
 bool ParseUtc(const std::string& text, int64_t* out, std::string* msg);
+// A UTC time as ParseUtc reads it, or "now", "now+1h30m", "now-30m": the air's
+// start hour (startUtc) moved by a duration of up to a week.
+bool ParseAirTime(const std::string& text, int64_t startUtc, int64_t* out, std::string* msg);
+// True when text is a "now" form of ParseAirTime (its case ignored).
+bool IsNowTime(const std::string& text);
 // "90", "90s", "30m", "1h30m", "1:30:00" into seconds, 1..maxSeconds.
 bool ParseDuration(const std::string& text, int64_t maxSeconds, int64_t* out, std::string* msg);
 

@@ -275,6 +275,7 @@ DvbSplitter::DvbSplitter(LPUNKNOWN outer) : CBaseFilter("DVB Splitter", outer, &
 }
 
 DvbSplitter::~DvbSplitter() {
+  if (clock_) clock_->Release();
   delete input_;
   delete video_;
   delete audio_;
@@ -294,8 +295,25 @@ STDMETHODIMP DvbSplitter::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
 STDMETHODIMP DvbSplitter::Pause() {
   CAutoLock l(&lock_);
   const bool starting = m_State == State_Stopped;
+  if (starting) {
+    std::lock_guard<std::mutex> g(state_);
+    firstPts_ = -1;  // a new run's stream time begins again
+  }
   HRESULT hr = CBaseFilter::Pause();
   if (SUCCEEDED(hr) && starting) hr = input_->StartPulling();
+  return hr;
+}
+
+STDMETHODIMP DvbSplitter::Run(REFERENCE_TIME start) {
+  CAutoLock l(&lock_);
+  const bool starting = m_State == State_Stopped;
+  HRESULT hr = CBaseFilter::Run(start);
+  std::lock_guard<std::mutex> g(state_);
+  if (starting) firstPts_ = -1;  // a new run's stream time begins again
+  if (m_pClock) m_pClock->AddRef();
+  if (clock_) clock_->Release();
+  clock_ = m_pClock;
+  runStart_ = start;
   return hr;
 }
 
@@ -556,12 +574,23 @@ HRESULT DvbSplitter::DeliverPes(Pes* pes, const std::vector<uint8_t>& data) {
   REFERENCE_TIME* time = nullptr;
   if (data[7] & 0x80) {
     const int64_t pts = static_cast<int64_t>(stream::ReadPesTime(data.data() + 9));
-    if (firstPts_ < 0) firstPts_ = pts;
     const bool recording = recording_.load();
+    if (firstPts_ < 0) {
+      firstPts_ = pts;
+      timeBase_ = 0;
+      REFERENCE_TIME now = 0;
+      // As a live source's latency: what follows arrives ahead of its time, decoded or not.
+      constexpr REFERENCE_TIME kLiveLatency = 200 * 10000;
+      if (!recording && clock_ && SUCCEEDED(clock_->GetTime(&now)))
+        timeBase_ = std::max<REFERENCE_TIME>(0, now - runStart_) + kLiveLatency;
+    }
     const int speed = recording ? 1 : std::max(1, speed_.load());
-    int64_t delta = pts - firstPts_;
-    if (delta < 0) delta += int64_t{1} << 33;
-    start = delta * 1000 / 9 / speed + (recording ? 0 : int64_t{timingMs_.load()} * 10000);
+    // The nearer way round the 33-bit clock: audio a little ahead of the first
+    // picture's time is earlier, not a day later.
+    int64_t delta = (pts - firstPts_) & ((int64_t{1} << 33) - 1);
+    if (delta >= int64_t{1} << 32) delta -= int64_t{1} << 33;
+    start = std::max<REFERENCE_TIME>(
+        0, timeBase_ + delta * 1000 / 9 / speed + (recording ? 0 : int64_t{timingMs_.load()} * 10000));
     time = &start;
   }
   Unit unit{nullptr, std::move(data), header, start, time != nullptr, true};

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "config_values.h"
+#include "drivers/air_start.h"
 #include "drivers/analog_config.h"
 #include "win32/atomic_file.h"
 #include "win32/path.h"
@@ -462,16 +463,10 @@ class Parser {
       mux.durationSeconds = static_cast<double>(v);
     }
     if (const IniEntry* e = s.Find("Start")) {
-      if (!config::ParseUtc(e->value, &mux.startUtc, &m)) return Fail(e->line, e->key, m);
+      if (!config::ParseAirTime(e->value, StartHour(), &mux.startUtc, &m)) return Fail(e->line, e->key, m);
     }
     if (const IniEntry* e = s.Find("Size")) {
-      const size_t x = Lower(e->value).find('x', 1);
-      int64_t w = 0, h = 0;
-      if (x == std::string::npos || !ParseInt(e->value.substr(0, x), 64, 1920, &w, &m) ||
-          !ParseInt(e->value.substr(x + 1), 64, 1088, &h, &m) || w % 16 || h % 16)
-        return Fail(e->line, e->key, "expected WIDTHxHEIGHT, multiples of 16 up to 1920x1088");
-      mux.width = static_cast<int>(w);
-      mux.height = static_cast<int>(h);
+      if (!PictureSize(e->value, &mux.width, &mux.height)) return Fail(e->line, e->key, kSizeShape);
     }
     std::vector<int> serviceLines;
     for (const auto& e : s.entries) {
@@ -487,6 +482,25 @@ class Parser {
     if (!ResolvePids(&mux, &m, &bad)) return Fail(serviceLines[bad], "Service", m);
     out_->multiplexes.emplace(name, std::move(mux));
     return true;
+  }
+
+  static constexpr const char* kSizeShape = "expected WIDTHxHEIGHT, multiples of 16 up to 1920x1088";
+  static bool PictureSize(const std::string& text, int* width, int* height) {
+    const size_t x = Lower(text).find('x', 1);
+    int64_t w = 0, h = 0;
+    std::string m;
+    if (x == std::string::npos || !ParseInt(text.substr(0, x), 64, 1920, &w, &m) ||
+        !ParseInt(text.substr(x + 1), 64, 1088, &h, &m) || w % 16 || h % 16)
+      return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+  }
+
+  // The hour "now" stands for, taken once so every value of the file shares it.
+  int64_t StartHour() {
+    if (!startHour_) startHour_ = AirStartHour();
+    return *startHour_;
   }
 
   bool ServiceLine(const IniEntry& e, MuxDescription* mux) {
@@ -522,6 +536,8 @@ class Parser {
         else return Fail(e.line, e.key, "unknown word \"" + a.value + "\"");
       } else if (n == "provider") {
         svc.provider = a.value;
+      } else if (n == "size") {
+        if (!PictureSize(a.value, &svc.width, &svc.height)) return bad(a, kSizeShape);
       } else if (n == "video") {
         std::string w = Lower(a.value);
         if (w == "mpeg2") svc.video = VideoCodec::Mpeg2;
@@ -597,7 +613,7 @@ class Parser {
         return Fail(e.line, e.key, "attribute \"" + a.name + "\": " + why);
       };
       if (n == "start") {
-        if (!config::ParseUtc(a.value, &ev.startUtc, &m)) return bad(m);
+        if (!config::ParseAirTime(a.value, StartHour(), &ev.startUtc, &m)) return bad(m);
         hasStart = true;
       } else if (n == "duration") {
         if (!config::ParseDuration(a.value, kMaxEventSeconds, &v, &m)) return bad(m);
@@ -747,6 +763,7 @@ class Parser {
   };
   std::vector<PendingModule> pendingModules_;
   std::set<std::string> explicitOnid_;
+  std::optional<int64_t> startHour_;
 };
 
 }  // namespace

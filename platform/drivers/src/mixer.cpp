@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "drivers/air_start.h"
 #include "mixer_model.h"
 #include "win32/atomic_file.h"
 #include "win32/message.h"
@@ -51,7 +52,7 @@ State& Current() {
     g_state = std::make_unique<State>();
     HardwareConfig config;
     ConfigError error;
-    if (LoadHardwareConfig(HardwareConfigPath(), &config, &error)) {
+    if (LoadHomeHardwareConfig(&config, &error)) {
       g_state->devices = mixer::BuildDevices(config.sounds);
       for (const auto& s : config.sounds) {
         g_state->waveOut.push_back(s.waveOut);

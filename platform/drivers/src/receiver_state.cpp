@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "drivers/air_start.h"
 #include "drivers/diseqc.h"
 #include "drivers/ts_generator.h"
 #include "win32/clock.h"
@@ -31,7 +32,7 @@ bool LoadLocked(Installed& hw) {
   auto cfg = std::make_shared<HardwareConfig>();
   hw.states.clear();
   hw.loaded = true;
-  if (!LoadHardwareConfig(HardwareConfigPath(), cfg.get(), &hw.error)) {
+  if (!LoadHomeHardwareConfig(cfg.get(), &hw.error)) {
     hw.config.reset();
     return false;
   }
@@ -284,7 +285,7 @@ bool ReceiverState::StreamFile(std::string* hostPath, std::string* error) const 
     *error = "no multiplex \"" + t.stream.multiplex + "\"";
     return false;
   }
-  return CachedTransportStream(*mux, win32::HomeFolder() + "/Air/cache", hostPath, error);
+  return CachedTransportStream(*mux, AirCacheFolder(), hostPath, error);
 }
 
 std::optional<int> ReceiverState::DishPositionNow() const {

@@ -156,7 +156,8 @@ bool GenerateTransportStream(const MuxDescription& mux, std::string* out, std::s
       es.streamId = 0xE0;
       es.scrambled = s.scrambled;
       es.caSystemId = s.caSystemId;
-      if (!ts::EncodeVideo(s.video, mux.width, mux.height, s.name, mux.startUtc, mux.durationSeconds,
+      if (!ts::EncodeVideo(s.video, s.width ? s.width : mux.width, s.width ? s.height : mux.height, s.name,
+                           mux.startUtc, mux.durationSeconds,
                            &es.units, error))
         return false;
       streams.push_back(std::move(es));
@@ -324,6 +325,10 @@ std::string DescriptionHash(const MuxDescription& mux) {
     num(s.teletextPid);
     num(s.subtitlePid);
     num(s.pcrPid);
+    if (s.width) {  // only when set, so the streams of older descriptions keep their names
+      num(s.width);
+      num(s.height);
+    }
     for (const auto& e : s.events) {
       num(e.eventId);
       num(e.startUtc);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "drivers/air_start.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -72,7 +74,7 @@ TEST_F(BdaDefaultAirTest, EveryFrontEndLocksOntoItsCarriers) {
           ASSERT_TRUE(state->StreamFile(&path, &error)) << error;
           std::ifstream ts(path, std::ios::binary);
           EXPECT_EQ(ts.get(), 0x47);
-          EXPECT_EQ(path.rfind(home_.File("Air/cache/"), 0), 0u) << path;
+          EXPECT_EQ(path.rfind(drivers::AirCacheFolder() + "/", 0), 0u) << path;
         }
       }
     }

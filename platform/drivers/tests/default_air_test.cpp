@@ -1,11 +1,16 @@
+#include <algorithm>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "drivers/air.h"
+#include "drivers/air_start.h"
 #include "drivers/teletext.h"
 #include "drivers/ts_generator.h"
 #include "drivers/ts_parser.h"
+#include "win32/atomic_file.h"
 #include "win32/home.h"
 
 namespace {
@@ -71,8 +76,9 @@ TEST_F(DefaultAirTest, EveryMultiplexGeneratesItsServices) {
     for (const auto& c : n.carriers) {
       const MuxDescription* mux = cfg_.FindMultiplex(c.stream.multiplex);
       ASSERT_NE(mux, nullptr) << c.stream.multiplex;
-      std::string ts, error;
-      ASSERT_TRUE(GenerateTransportStream(*mux, &ts, &error)) << mux->name << ": " << error;
+      std::string path, ts, error;
+      ASSERT_TRUE(CachedTransportStream(*mux, AirCacheFolder(), &path, &error)) << mux->name << ": " << error;
+      ASSERT_TRUE(win32::ReadWholeFile(path, &ts)) << path;
       ParsedTransportStream p;
       ASSERT_TRUE(ParseTransportStream(reinterpret_cast<const uint8_t*>(ts.data()), ts.size(), &p, &error));
       EXPECT_EQ(p.networkName, n.networkName);
@@ -93,6 +99,50 @@ TEST_F(DefaultAirTest, EveryMultiplexGeneratesItsServices) {
     }
   }
   EXPECT_GE(subtitled, 1) << "a service with subtitles";
+}
+
+// MPEG-2 sequence headers: the picture size of each video stream of a multiplex.
+std::vector<std::pair<int, int>> SequenceSizes(const std::string& ts) {
+  std::vector<std::pair<int, int>> sizes;
+  for (size_t at = 0; at + 188 <= ts.size(); at += 188) {
+    const auto* p = reinterpret_cast<const uint8_t*>(ts.data() + at);
+    for (size_t i = 4; i + 7 <= 188; ++i) {
+      if (p[i] || p[i + 1] || p[i + 2] != 1 || p[i + 3] != 0xB3) continue;
+      const std::pair<int, int> size{p[i + 4] << 4 | p[i + 5] >> 4, (p[i + 5] & 15) << 8 | p[i + 6]};
+      if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
+    }
+  }
+  return sizes;
+}
+
+// A new home's services show SD pictures, its H.264 services 1280x720, and
+// their clocks and schedules start at the hour of the home's first use.
+TEST_F(DefaultAirTest, PicturesAreStandardOrHighDefinitionAndStartAtTheFirstUse) {
+  int hd = 0;
+  for (const auto& [name, mux] : cfg_.multiplexes) {
+    EXPECT_EQ(mux.startUtc, AirStartHour()) << name;
+    EXPECT_EQ(std::make_pair(mux.width, mux.height), std::make_pair(720, 576)) << name;
+    bool mpeg2 = false;
+    for (const auto& s : mux.services) {
+      mpeg2 = mpeg2 || s.video == VideoCodec::Mpeg2;
+      if (s.video != VideoCodec::H264) continue;
+      ++hd;
+      EXPECT_EQ(std::make_pair(s.width, s.height), std::make_pair(1280, 720)) << s.name;
+    }
+    if (!mpeg2) continue;
+    std::string path, ts, error;
+    ASSERT_TRUE(CachedTransportStream(mux, AirCacheFolder(), &path, &error)) << error;
+    ASSERT_TRUE(win32::ReadWholeFile(path, &ts));
+    EXPECT_EQ(SequenceSizes(ts), (std::vector<std::pair<int, int>>{{720, 576}})) << name;
+  }
+  EXPECT_EQ(hd, 2);
+  // What is on at the first use: the present event covers the start hour.
+  const MuxDescription* valley = cfg_.FindMultiplex("Valley 1");
+  ASSERT_NE(valley, nullptr);
+  const auto events = ServiceEvents(*valley, valley->services[0]);
+  ASSERT_FALSE(events.empty());
+  EXPECT_LE(events[0].startUtc, valley->startUtc);
+  EXPECT_GT(events[0].startUtc + events[0].durationSeconds, valley->startUtc);
 }
 
 // The CI slots hold the home's scripted module, whose PIN comes from the file.

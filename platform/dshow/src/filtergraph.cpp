@@ -147,6 +147,7 @@ CFilterGraph::~CFilterGraph() {
     for (auto& e : m_filters) all.push_back(e.filter);
   }
   for (auto* f : all) RemoveFilter(f);
+  if (m_clock) m_clock->Release();
   if (m_eventHandle) CloseHandle(m_eventHandle);
 }
 
@@ -553,6 +554,11 @@ std::vector<IBaseFilter*> CFilterGraph::StateOrder() {
 STDMETHODIMP CFilterGraph::Pause() {
   StateLock l(this);
   if (!l.Held()) return VFW_E_WRONG_STATE;
+  if (m_state == State_Running && m_clock) {
+    REFERENCE_TIME now = 0;
+    m_clock->GetTime(&now);
+    m_streamAtPause = now - m_tStart;
+  }
   HRESULT result = S_OK;
   for (auto* f : StateOrder()) {
     HRESULT hr = f->Pause();
@@ -570,9 +576,15 @@ STDMETHODIMP CFilterGraph::Run() {
     HRESULT hr = Pause();
     if (FAILED(hr)) return hr;
   }
+  // Every filter keeps time by one clock; the stream time goes on from where a pause held it.
+  if (!m_clock) CreateSystemClock(nullptr, IID_IReferenceClock, reinterpret_cast<void**>(&m_clock));
+  REFERENCE_TIME now = 0;
+  if (m_clock) m_clock->GetTime(&now);
+  m_tStart = now - m_streamAtPause;
   HRESULT result = S_OK;
   for (auto* f : StateOrder()) {
-    HRESULT hr = f->Run(0);
+    f->SetSyncSource(m_clock);
+    HRESULT hr = f->Run(m_tStart);
     if (FAILED(hr) && SUCCEEDED(result)) result = hr;
     f->Release();
   }
@@ -590,6 +602,7 @@ STDMETHODIMP CFilterGraph::Stop() {
     f->Release();
   }
   m_state = State_Stopped;
+  m_streamAtPause = 0;
   return result;
 }
 

@@ -144,6 +144,11 @@ class CFilterGraph final : public CUnknown,
   std::recursive_mutex m_lock;  // the filter list
   std::vector<Entry> m_filters;
   std::atomic<FILTER_STATE> m_state{State_Stopped};  // written under the state lock, read by GetState
+  // The graph's reference clock (the system clock, made at the first run) and
+  // the stream time: clock - m_tStart while running, held at m_streamAtPause.
+  IReferenceClock* m_clock = nullptr;
+  REFERENCE_TIME m_tStart = 0;
+  REFERENCE_TIME m_streamAtPause = 0;
 
   std::mutex m_eventLock;  // the events and the notify settings
   win32::ClockCondition m_eventCv;

@@ -1,6 +1,6 @@
-// The renderers as stand-ins: they take their streams and keep the state the
-// system sets on them (aspect mode, alpha bitmap, colour key, volume); the
-// video renderers draw their pictures into their video windows.
+// The video renderers as stand-ins: they take their streams and keep the state
+// the system sets on them (aspect mode, alpha bitmap, colour key) and draw their
+// pictures into their video windows; the sound renderer is dsound_renderer.cpp.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -312,49 +312,6 @@ STDMETHODIMP CMixerInputPin::EndFlush() {
   return CSinkInputPin::EndFlush();
 }
 
-class CDSoundRenderer final : public CSinkFilter, public IBasicAudio {
- public:
-  explicit CDSoundRenderer(LPUNKNOWN outer) : CSinkFilter("DirectSound Renderer", outer, CLSID_DSoundRender, true) {
-    HRESULT hr = S_OK;
-    AddInput(std::make_unique<CSinkInputPin>(this, &hr, L"Audio Input pin (rendered)"));
-  }
-  DECLARE_IUNKNOWN
-  SARN_NO_DISPATCH
-  STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IBasicAudio) return GetInterface(static_cast<IBasicAudio*>(this), ppv);
-    return CSinkFilter::NonDelegatingQueryInterface(riid, ppv);
-  }
-  HRESULT AcceptsType(const CMediaType* mt) override { return IsPcmAudio(mt) ? S_OK : S_FALSE; }
-  STDMETHODIMP put_Volume(long v) override {
-    if (v < -10000 || v > 0) return E_INVALIDARG;
-    CAutoLock l(&m_csFilter);
-    m_volume = v;
-    return S_OK;
-  }
-  STDMETHODIMP get_Volume(long* v) override {
-    if (!v) return E_POINTER;
-    CAutoLock l(&m_csFilter);
-    *v = m_volume;
-    return S_OK;
-  }
-  STDMETHODIMP put_Balance(long b) override {
-    if (b < -10000 || b > 10000) return E_INVALIDARG;
-    CAutoLock l(&m_csFilter);
-    m_balance = b;
-    return S_OK;
-  }
-  STDMETHODIMP get_Balance(long* b) override {
-    if (!b) return E_POINTER;
-    CAutoLock l(&m_csFilter);
-    *b = m_balance;
-    return S_OK;
-  }
-
- private:
-  long m_volume = 0;
-  long m_balance = 0;
-};
-
 class CNullRenderer final : public CSinkFilter {
  public:
   explicit CNullRenderer(LPUNKNOWN outer) : CSinkFilter("Null Renderer", outer, CLSID_NullRenderer, true) {
@@ -386,9 +343,6 @@ HRESULT CreateVideoRenderer(LPUNKNOWN outer, REFIID riid, void** ppv) {
 }
 HRESULT CreateOverlayMixer(LPUNKNOWN outer, REFIID riid, void** ppv) {
   return MakeFilter<COverlayMixer>(outer, riid, ppv);
-}
-HRESULT CreateDSoundRenderer(LPUNKNOWN outer, REFIID riid, void** ppv) {
-  return MakeFilter<CDSoundRenderer>(outer, riid, ppv);
 }
 HRESULT CreateNullRenderer(LPUNKNOWN outer, REFIID riid, void** ppv) {
   return MakeFilter<CNullRenderer>(outer, riid, ppv);

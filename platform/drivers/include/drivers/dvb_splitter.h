@@ -99,6 +99,7 @@ class DvbSplitter final : public CBaseFilter,
 
   DECLARE_IUNKNOWN
   STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+  STDMETHODIMP Run(REFERENCE_TIME start) override;
   int GetPinCount() override;
   CBasePin* GetPin(int n) override;
   STDMETHODIMP Pause() override;
@@ -189,6 +190,11 @@ class DvbSplitter final : public CBaseFilter,
   InputKind inputKind_ = InputKind::kUnknown;  // told by the first bytes after a connection
   std::vector<uint8_t> program_;                // program-stream bytes not yet whole packets
   int64_t firstPts_ = -1;
+  // The graph's clock and start of the run: a live stream's first time stamp
+  // is the stream time it arrives at, so the renderers present it then.
+  IReferenceClock* clock_ = nullptr;
+  REFERENCE_TIME runStart_ = 0;
+  REFERENCE_TIME timeBase_ = 0;
   // Stream facts.
   int width_ = 0, height_ = 0, aspect_ = 0;
   sdk::AudioInfo audioInfo_{sdk::kAudioNone, 0, 0, 0, 0, 0};

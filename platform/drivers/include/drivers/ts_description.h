@@ -33,6 +33,8 @@ struct ServiceDescription {
   std::string name;
   std::string provider;
   VideoCodec video = VideoCodec::Mpeg2;  // None: a radio service
+  int width = 0;                         // picture size; 0: the multiplex's
+  int height = 0;
   std::vector<AudioCodec> audio{AudioCodec::Mp2};
   bool teletext = false;   // EBU teletext pages in the stream
   bool subtitles = false;  // DVB subtitle pages in the stream
@@ -79,7 +81,7 @@ struct MuxDescription {
   uint32_t seed = 1;
   double durationSeconds = 3.0;
   int64_t startUtc = 1714723200;  // stream clock at the first packet (TDT/TOT, EIT "now")
-  int width = 352;                // picture size of every video service
+  int width = 352;                // picture size of the video services that set none
   int height = 288;
   std::vector<ServiceDescription> services;
   std::vector<NitEntry> network;  // the NIT's transport streams; empty: this one only
