@@ -36,6 +36,8 @@ struct TunerGraphTestAccess {
     Put(&g.receiveControl_, r);
   }
   static void SetDvdBurn(CTunerGraph& g, IDvdBurnControl* d) { Put(&g.dvdBurnControl_, d); }
+  static void SetSplitterSubtitle(CTunerGraph& g, ISplitterSubtitle* s) { Put(&g.splitterSubtitle_, s); }
+  static bool PushIdle(const CTunerGraph& g) { return g.pushIdle_; }
   static void SetCaptureFilter(CTunerGraph& g, IBaseFilter* f) { Put(&g.captureFilter_, f); }
   static void SetTvAudio(CTunerGraph& g, IAMTVAudio* a) { Put(&g.tvAudio_, a); }
   static void SetTunerMatch(CTunerGraph& g, const std::wstring& m) { g.tunerMatch_ = m; }
