@@ -505,7 +505,8 @@ class CTunerGraph {
   int currentFrontEndType_ = 0;
   int networkKinds_[16] = {};
   int currentNetworkKind_ = 0;
-  bool bdaActive_ = false;
+  // Written by the channel-change thread while Stop reads it to power the tuner down.
+  std::atomic<bool> bdaActive_{false};
   bool tuningGraphRunning_ = false;
   bool tuningGraphReleased_ = true;
   int graphFlags_ = 0;
