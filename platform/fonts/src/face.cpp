@@ -20,9 +20,12 @@
 #include "face_map.h"
 #include "win32/debug.h"
 
-// fontconfig keeps its caches to the end of the process. Weak: a program with the
-// display's own list of suppressions (which names fontconfig too) takes that one.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+// fontconfig keeps its caches to the end of the process, and SDL's audio (with the
+// D-Bus and X connections it may open) its own state. Weak: a program with the
+// display's list of suppressions (the same libraries) takes that one.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+  return "leak:libSDL2\nleak:libX11\nleak:libxcb\nleak:libdbus\nleak:libfontconfig\n";
+}
 
 namespace fonts {
 namespace {
