@@ -1,12 +1,14 @@
 // The BDA tuner filter of a receiver's front end: pins on request, a two-node
 // topology (RF tuner, demodulator), tuning through the nodes onto the air.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "bda_pins.h"
 #include "drivers/diseqc.h"
+#include "drivers/linuxdvb_frontend.h"
 
 namespace drivers {
 
@@ -320,6 +322,13 @@ class CTunerFilter final : public CBaseFilter,
   STDMETHODIMP_(int) ReceiverIndex() override { return state_->Index(); }
   STDMETHODIMP_(int) FrontEndIndex() override { return frontEnd_; }
 
+  // A Path=linuxdvb receiver: its card tunes and answers the statistics.
+  bool OnCard() const { return state_->Config().dvbAdapter >= 0; }
+  DvbSignal CardSignal() {
+    CAutoLock l(&lock_);
+    return card_ ? card_->Signal() : DvbSignal{};
+  }
+
   TuningValues& Pending() { return pending_; }
   CCritSec* TuningLock() { return &lock_; }
   ReceiverState& State() { return *state_; }
@@ -355,7 +364,52 @@ class CTunerFilter final : public CBaseFilter,
   bool topology_ = false;
   bool changing_ = false;
   TuningValues pending_;
+  std::shared_ptr<LinuxDvbFrontEnd> card_;  // opened on the first tune
+
+  HRESULT CommitToCard(const TuningValues& v, int64_t kHz, Family family);
 };
+
+// The card gets the tune as the simulated tuner would take it; a device that
+// is missing or held by another program fails the commit.
+HRESULT CTunerFilter::CommitToCard(const TuningValues& v, int64_t kHz, Family family) {
+  const Receiver& r = state_->Config();
+  CAutoLock l(&lock_);
+  if (!card_) {
+    int code = 0;
+    card_ = ReceiverCard(r, frontEnd_, &code);
+    if (!card_) return CardResult(code);
+  }
+  DvbTuneParameters p;
+  p.family = family;
+  p.frequencyKHz = kHz;
+  const int kind = FrontEndKind();
+  p.atsc = kind == 37 || kind == 38 || kind == 40;
+  std::vector<std::vector<uint8_t>> diseqc;
+  if (family == Family::Satellite) {
+    const LnbSetup lnb = state_->Lnb();
+    p.symbolRateKsps = static_cast<int>(v.symbolRate);
+    p.secondGeneration = v.modulation == BDA_MOD_8PSK;
+    p.satellite.lnb = lnb.lnb;
+    p.satellite.toneMode = lnb.toneMode;
+    p.satellite.polarisation = v.polarity == BDA_POLARISATION_LINEAR_V ? drivers::Polarisation::Vertical
+                                                                        : drivers::Polarisation::Horizontal;
+    p.lnbPower = lnb.power;
+    p.toneBurst = lnb.toneSelector == 2 ? 2 : 0;
+    if (lnb.diseqcPort >= 1 && lnb.diseqcPort <= 4) {
+      SatelliteRequest probe = p.satellite;
+      probe.frequencyKHz = kHz;
+      diseqc.push_back(DiseqcCommittedSwitch(lnb.diseqcPort, p.satellite.polarisation == drivers::Polarisation::Horizontal,
+                                             Air::ToneOn(probe)));
+    }
+  } else if (family == Family::Terrestrial) {
+    const ULONG bw = v.ksRate ? v.ksRate : v.bandwidth;
+    p.bandwidthMHz = bw >= 6 && bw <= 8 ? static_cast<int>(bw) : 0;
+  } else {
+    p.symbolRateKsps = static_cast<int>(v.symbolRate);
+    p.qam = QamOf(v.modulation);
+  }
+  return CardResult(card_->Tune(p, diseqc));
+}
 
 STDMETHODIMP CTunerFilter::CommitChanges() {
   TuningValues v;
@@ -367,6 +421,7 @@ STDMETHODIMP CTunerFilter::CommitChanges() {
   }
   const Receiver& r = state_->Config();
   state_->SelectFrontEnd(frontEnd_);
+  if (OnCard()) return CommitToCard(v, static_cast<int64_t>(v.frequency) * v.multiplier / 1000, FrontEndFamily());
   int64_t kHz = static_cast<int64_t>(v.frequency) * v.multiplier / 1000;
   // These tuners are told a frequency 1750 kHz below the channel's centre. A
   // second front end has a device row of its own, which is no USB tuner's.
@@ -435,24 +490,40 @@ CCritSec* CTunerNode::Lock() { return filter_->TuningLock(); }
 
 STDMETHODIMP CTunerNode::get_SignalStrength(LONG* v) {
   if (!v) return E_POINTER;
+  if (filter_->OnCard()) {
+    *v = filter_->CardSignal().strength;
+    return S_OK;
+  }
   *v = filter_->State().StrengthNow();
   return S_OK;
 }
 
 STDMETHODIMP CTunerNode::get_SignalQuality(LONG* v) {
   if (!v) return E_POINTER;
+  if (filter_->OnCard()) {
+    *v = filter_->CardSignal().quality;
+    return S_OK;
+  }
   *v = filter_->State().QualityNow();
   return S_OK;
 }
 
 STDMETHODIMP CTunerNode::get_SignalPresent(BOOLEAN* v) {
   if (!v) return E_POINTER;
+  if (filter_->OnCard()) {
+    *v = filter_->CardSignal().present;
+    return S_OK;
+  }
   *v = filter_->State().Tuned().signal.present && filter_->State().TunerPower();
   return S_OK;
 }
 
 STDMETHODIMP CTunerNode::get_SignalLocked(BOOLEAN* v) {
   if (!v) return E_POINTER;
+  if (filter_->OnCard()) {
+    *v = filter_->CardSignal().locked;
+    return S_OK;
+  }
   *v = filter_->State().LockedNow();
   return S_OK;
 }

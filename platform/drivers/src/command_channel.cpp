@@ -1,5 +1,7 @@
 #include "command_channel.h"
 
+#include "drivers/linuxdvb_frontend.h"
+
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -190,6 +192,25 @@ HRESULT ExecuteCommand(ReceiverState& state, int frontEnd, const kxsdk::Command&
   if (!r.bda && c.block.code != kxsdk::KXBDA_IOCTL_CHECK_INTERFACE && c.block.code != kxsdk::KXBDA_IOCTL_GET_DEVICE_INFO &&
       c.block.code != kxsdk::KXBDA_IOCTL_GET_DRIVER_INFO)
     return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
+  if (r.dvbAdapter >= 0) {
+    // A card of the machine: device information, LNB data and DiSEqC messages; its
+    // driver's own controls (power, CI, events) are not reachable here.
+    const uint32_t code = c.block.code;
+    if (code == kxsdk::KXBDA_IOCTL_SEND_DISEQC) {
+      if (!FitsIn(c, sizeof(kxsdk::DiseqcBlock))) return E_INVALIDARG;
+      kxsdk::DiseqcBlock b;
+      std::memcpy(&b, c.in, sizeof b);
+      if (b.length < 3 || b.length > sizeof b.message) return E_INVALIDARG;
+      int e = 0;
+      auto card = ReceiverCard(r, frontEnd, &e);
+      if (card) e = card->SendDiseqc(b.message, b.length);
+      if (e == 0) state.SendDiseqc(b.message, b.length);  // the log and the dish model follow the card
+      return CardResult(e);
+    }
+    if (code != kxsdk::KXBDA_IOCTL_CHECK_INTERFACE && code != kxsdk::KXBDA_IOCTL_GET_DEVICE_INFO &&
+        code != kxsdk::KXBDA_IOCTL_SET_LNB_DATA && code != kxsdk::KXBDA_IOCTL_GET_LNB_DATA)
+      return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
+  }
   switch (c.block.code) {
     case kxsdk::KXBDA_IOCTL_SET_TUNER_POWER:
       if (!FitsIn(c, 1)) return E_INVALIDARG;

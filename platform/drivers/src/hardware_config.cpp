@@ -145,7 +145,7 @@ class Parser {
 
   bool ReceiverSection(const IniSection& s) {
     if (!CheckKeys(s, {"Name", "Row", "Match", "Kind", "Type", "Path", "CiSlot", "CiModule", "Inputs",
-                       "Input1", "Input2", "Input3", "Input4"},
+                       "Input1", "Input2", "Input3", "Input4", "Adapter", "FrontendDevice"},
                    {"FrontEnd"}))
       return false;
     Receiver r;
@@ -187,10 +187,20 @@ class Parser {
     }
     if (const IniEntry* e = s.Find("Path")) {
       std::string p = Lower(e->value);
-      if (p != "bda" && p != "source" && p != "foreign")
-        return Fail(e->line, e->key, "expected bda or source, or foreign (another maker's BDA tuner)");
+      if (p != "bda" && p != "source" && p != "foreign" && p != "linuxdvb")
+        return Fail(e->line, e->key,
+                    "expected bda or source, foreign (another maker's BDA tuner) or linuxdvb (a DVB adapter)");
       r.bda = p != "source";
       r.commandChannel = p != "foreign";
+      if (p == "linuxdvb") r.dvbAdapter = 0;
+    }
+    for (const char* key : {"Adapter", "FrontendDevice"}) {
+      const IniEntry* e = s.Find(key);
+      if (!e) continue;
+      if (r.dvbAdapter < 0) return Fail(e->line, e->key, "only a Path=linuxdvb receiver names an adapter");
+      int64_t v;
+      if (!Int(*e, 0, 255, &v)) return false;
+      (key[0] == 'A' ? r.dvbAdapter : r.dvbFrontend) = static_cast<int>(v);
     }
     if (const IniEntry* e = s.Find("CiSlot")) {
       std::string m;

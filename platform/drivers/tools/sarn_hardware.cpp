@@ -3,12 +3,17 @@
 // machine goes to sleep; each program runs it among its own windows.
 //   sarn-hardware [--home DIR] [--class NAME | --all] [--timeout MS] COMMAND
 // COMMAND: unplug N | plug N | unplug-analog N | plug-analog N | sleep
+//          | detect [write]   (the machine's DVB adapters; write: into the home's hardware.ini)
 // N numbers receivers as hardware.ini does ([Receiver N], [Analog Receiver N]).
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "drivers/hardware_config.h"
+#include "drivers/linuxdvb_detect.h"
+#include "drivers/linuxdvb_frontend.h"
 #include "win32/control_request.h"
 #include "win32/home.h"
 
@@ -24,11 +29,57 @@ int Usage() {
                "  unplug-analog N  [Analog Receiver N] is unplugged\n"
                "  plug-analog N    [Analog Receiver N] is plugged back\n"
                "  sleep            the machine sleeps and wakes up\n"
+               "  detect [write]   lists the DVB adapters; write adds them to the home's hardware.ini\n"
                "Goes to every running program with a window of class NAME (default %s),\n"
                "or to every program of the runtime folder with --all.\n"
                "Exit: 0 done, 1 a program refused, 2 usage, 3 no running program reached.\n",
                kDefaultClass);
   return 2;
+}
+
+// Lists the adapters; with write, appends the receivers not in the home yet.
+int Detect(bool write) {
+  auto found = drivers::DetectDvbAdapters();
+  if (found.empty()) std::printf("no DVB adapter found\n");
+  for (const auto& d : found) {
+    std::string systems;
+    for (uint32_t s : d.systems) systems += (systems.empty() ? "" : " ") + drivers::DeliverySystemName(s);
+    std::printf("adapter%d/frontend%d: %s (%s)%s\n", d.adapter, d.frontend, d.name.empty() ? "busy" : d.name.c_str(),
+                systems.c_str(), d.row ? "" : " - no receiver entry");
+  }
+  if (!write) return 0;
+  const std::string path = drivers::HardwareConfigPath();
+  drivers::HardwareConfig hw;
+  drivers::ConfigError err;
+  std::ifstream probe(path);
+  if (probe && !drivers::LoadHardwareConfig(path, &hw, &err)) {
+    std::fprintf(stderr, "sarn-hardware: %s\n", err.Text().c_str());
+    return 1;
+  }
+  std::vector<drivers::DetectedAdapter> fresh;
+  for (const auto& d : found) {
+    bool known = false;
+    for (const auto& r : hw.receivers) known = known || (r.dvbAdapter == d.adapter && r.dvbFrontend == d.frontend);
+    if (!known) fresh.push_back(d);
+  }
+  int number = 1;
+  for (const auto& r : hw.receivers) {
+    const int n = std::atoi(r.section.c_str() + r.section.find_last_of(' ') + 1);
+    if (n >= number) number = n + 1;
+  }
+  const std::string entries = drivers::HardwareEntriesFor(fresh, number);
+  if (entries.empty()) {
+    std::printf("nothing to add to %s\n", path.c_str());
+    return 0;
+  }
+  std::ofstream out(path, std::ios::app);
+  out << entries;
+  if (!out) {
+    std::fprintf(stderr, "sarn-hardware: cannot write %s\n", path.c_str());
+    return 1;
+  }
+  std::printf("added to %s:%s", path.c_str(), entries.c_str());
+  return 0;
 }
 
 bool TakesNumber(const std::string& c) { return c == "unplug" || c == "plug" || c == "unplug-analog" || c == "plug-analog"; }
@@ -66,6 +117,10 @@ int main(int argc, char** argv) {
   }
   if (words.empty()) return Usage();
   const std::string& command = words[0];
+  if (command == "detect") {
+    if (words.size() > 2 || (words.size() == 2 && words[1] != "write")) return Usage();
+    return Detect(words.size() == 2);
+  }
   std::string argument;
   if (TakesNumber(command)) {
     if (words.size() != 2) return Usage();

@@ -44,6 +44,10 @@ struct Receiver {
   int deviceType = 0;
   bool bda = true;         // BDA tuner filter with command channel; false: "DVB Source" only
   bool commandChannel = true;  // false: another maker's BDA tuner, its input pin offers no private commands
+  // Path=linuxdvb: a DVB adapter of the machine behind the BDA filters
+  // (adapter<dvbAdapter>/frontend<dvbFrontend>); -1: a simulated receiver.
+  int dvbAdapter = -1;
+  int dvbFrontend = 0;
   bool ciSlot = false;
   std::string ciModule;    // name of the [CI ...] section of the module in the slot; empty: the slot is empty
   int tunerInputs = 1;

@@ -1,0 +1,36 @@
+// The open front ends of the Path=linuxdvb receivers, one per device file.
+#include <cerrno>
+#include <map>
+#include <mutex>
+
+#include "drivers/hardware_config.h"
+#include "drivers/linuxdvb_frontend.h"
+#include "win32/types.h"
+
+namespace drivers {
+
+std::shared_ptr<LinuxDvbFrontEnd> ReceiverCard(const Receiver& r, int frontEnd, int* errorCode) {
+  static std::mutex lock;
+  static std::map<std::pair<int, int>, std::weak_ptr<LinuxDvbFrontEnd>> open;
+  if (errorCode) *errorCode = 0;
+  if (r.dvbAdapter < 0) {
+    if (errorCode) *errorCode = -ENODEV;
+    return nullptr;
+  }
+  const std::pair<int, int> key{r.dvbAdapter, r.dvbFrontend + frontEnd};
+  std::lock_guard<std::mutex> l(lock);
+  if (auto card = open[key].lock()) return card;
+  std::shared_ptr<LinuxDvbFrontEnd> card = LinuxDvbFrontEnd::Open(key.first, key.second, nullptr, errorCode);
+  open[key] = card;
+  return card;
+}
+
+HRESULT CardResult(int e) {
+  if (e >= 0) return S_OK;
+  if (e == -EBUSY) return HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
+  if (e == -ENOENT || e == -ENODEV || e == -ENXIO) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  if (e == -EINVAL) return E_INVALIDARG;
+  return E_FAIL;
+}
+
+}  // namespace drivers
