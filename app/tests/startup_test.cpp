@@ -13,11 +13,15 @@
 #include "app/MainFrame.h"
 #include "app/ViewerApp.h"
 #include "app/resource.h"
+#include "codecs/decoders.h"
+#include "drivers/receiver_state.h"
 #include "mfc/ui_test.h"
 #include "skin/SkinDialog.h"
 #include "sarn/child_process.h"
 #include "sarn/temp_home.h"
 #include "win32/handle.h"
+#include "win32/home.h"
+#include "win32/path.h"
 #include "win32/named.h"
 #include "win32/registry.h"
 #include "win32/sync.h"
@@ -75,6 +79,12 @@ class StartupTest : public sarn::test::HomeTest {
     ResetGlobals();
     SeedString("PATH", "C:\\");
     SeedString("Language", "English");
+    // The default home's receivers: the frame starts only with a receiver it can open.
+    std::ifstream in(SARN_RESOURCE_DIR "/home/hardware.ini");
+    home_.Write("hardware.ini", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    drivers::ConfigError error;
+    ASSERT_TRUE(drivers::ReloadInstalledHardware(&error)) << error.Text();
+    codecs::RegisterBuiltinCodecFilters();  // the decoders the program's start makes available
   }
   void TearDown() override {
     if (HWND h = FindWindow(kMainWindowClassName, nullptr)) DestroyWindow(h);
@@ -125,7 +135,10 @@ TEST_F(StartupTest, InitInstanceShowsTheFrameAndClosingItSavesTheSettings) {
 
 // A running program: its frame is up, another window has the front. kReport
 // to the frame ends it with 1 when the frame has come to the front by then.
+// args[0]: the test's home, whose receivers the frame opens.
 SARN_CHILD(RunningProgram) {
+  if (args.empty() || !win32::SetHomeFolder(args[0]) || !drivers::ReloadInstalledHardware()) return 93;
+  codecs::RegisterBuiltinCodecFilters();
   CViewerApp app;
   if (!app.InitInstance() || !app.m_pMainWnd) return 90;
   HWND main = app.m_pMainWnd->m_hWnd;
@@ -146,7 +159,7 @@ SARN_CHILD(RunningProgram) {
 }
 
 TEST_F(StartupTest, ASecondProgramBringsTheFirstForwardAndQuitsWithoutAWindow) {
-  sarn::test::Child first("RunningProgram");
+  sarn::test::Child first("RunningProgram", {home_.Path()});
   HWND main = nullptr;
   for (int i = 0; i < 2000 && !main; ++i) {
     main = FindWindow(kMainWindowClassName, nullptr);
