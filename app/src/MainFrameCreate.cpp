@@ -171,7 +171,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   // pending A3: restore the power policy a viewing power mode left ("PowerMgr" above 0), then "PowerMgr" 0
   m_nMultiCaptureTimeWork = m_nMultiCaptureTime;
   m_nMultiCaptureNumberWork = m_nMultiCaptureNumber;
-  // pending A4: "NativeFormat" as the snapshot size mode of the current device
+  if (m_pDeviceManager) m_pDeviceManager->SetSnapshotSizeMode(m_nNativeFormat);
   HandFmSettingsToDevices();
   return 0;
 }

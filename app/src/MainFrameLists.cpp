@@ -1,5 +1,6 @@
 #include "app/MainFrameLists.h"
 
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -57,7 +58,24 @@ ProgramNode* CMainFrameLists::LoadProgramList(int kind, BOOL favorites) {
   m_pProgramListFile->LoadFromFile(path, TRUE, kind);
   ProgramNode* head = m_pProgramListFile->head;
   m_pProgramListFile->head = nullptr;
+  if (int slot = ListSlot(favorites ? kListFavorite : kind); slot >= 0)
+    m_listFiles[slot] = {m_pProgramListFile->LastLoadRefused(), false};
   return head;
+}
+
+int CMainFrameLists::ListSlot(int kind) {
+  if (kind == kListFavorite) return 0;
+  if (kind < 0 || kind > kListAllAnalog || (kind & (kind - 1)) != 0) return -1;
+  return std::countr_zero(static_cast<unsigned>(kind)) + 1;
+}
+
+void CMainFrameLists::MarkListChanged(int kind) {
+  if (int slot = ListSlot(kind); slot >= 0) m_listFiles[slot].changed = true;
+}
+
+bool CMainFrameLists::IsListFileKept(int kind) const {
+  int slot = ListSlot(kind);
+  return slot >= 0 && m_listFiles[slot].refused && !m_listFiles[slot].changed;
 }
 
 BOOL CMainFrameLists::SaveProgramList(ProgramNode* head, int kind) {
@@ -73,9 +91,11 @@ BOOL CMainFrameLists::SaveProgramList(ProgramNode* head, int kind) {
     SetLastError(ERROR_INVALID_FUNCTION);
     return FALSE;
   }
+  if (!head && IsListFileKept(kind)) return TRUE;
   m_pProgramListFile->head = head;
   BOOL ok = m_pProgramListFile->SaveToFile(ProgramListPath(m_strInstallPath, kind), kind, FALSE);
   m_pProgramListFile->head = nullptr;
+  if (ok) m_listFiles[ListSlot(kind)] = {};
   return ok;
 }
 

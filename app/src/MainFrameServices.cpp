@@ -52,6 +52,91 @@ void CMainFrame::SetVolumeLevel(int level) {
   // pending A2: hand the level with both speaker levels to the device manager
 }
 
+void CMainFrame::SetSatelliteTree(SatelliteNode* root) {
+  m_pSatelliteTree = root;
+  MarkListChanged(kListSatellite);
+}
+
+ProgramNode* CMainFrame::SetCableList(ProgramNode* head) {
+  m_pCableList = head;
+  MarkListChanged(kListCable);
+  return head;
+}
+
+void CMainFrame::SetTerrestrialList(ProgramNode* head) {
+  m_pTerrestrialList = head;
+  MarkListChanged(kListTerrestrial);
+}
+
+void CMainFrame::SetFavoriteList(ProgramNode* head) {
+  m_pFavoriteList = head;
+  MarkListChanged(kListFavorite);
+}
+
+void CMainFrame::MergeSatelliteScanResults(SatelliteNode* found) {
+  if (!found) return;
+  MergeSatelliteIntoTree(found);
+  MarkListChanged(kListSatellite);
+  SaveSatelliteTree(m_pSatelliteTree);
+  RebuildFavoriteList();
+}
+
+void CMainFrame::MergeCableScanResults(ProgramNode* found) {
+  if (!found) return;
+  MergeIntoCableList(found);
+  MarkListChanged(kListCable);
+  SaveCableList(m_pCableList);
+  RebuildFavoriteList();
+}
+
+void CMainFrame::MergeTerrestrialScanResults(ProgramNode* found) {
+  if (!found) return;
+  MergeIntoTerrestrialList(found);
+  MarkListChanged(kListTerrestrial);
+  SaveTerrestrialList(m_pTerrestrialList);
+  RebuildFavoriteList();
+}
+
+UINT CMainFrame::GetPlaybackLength() const {
+  switch (GetDeviceState(FALSE, -1)) {
+    case 3: case 5: case 10: case 11:
+      return static_cast<UINT>(m_nPlayFileSeconds);
+    default:
+      break;
+  }
+  int device = m_pDeviceManager ? m_pDeviceManager->GetCurrentDevice() : m_nCurrentDevice;
+  if (device < 0 || device >= kDeviceActivityCount) return 0;
+  return static_cast<UINT>(m_deviceActivity[device].bufferPercent) * static_cast<UINT>(m_nMaxTimeShiftSpan) * 60u /
+         100u;
+}
+
+namespace {
+template <class Node>
+void AppendChain(Node** head, Node* more, Node* Node::*next) {
+  while (*head) head = &((*head)->*next);
+  *head = more;
+}
+}  // namespace
+
+void CMainFrame::MergeSatelliteIntoTree(SatelliteNode* node) {
+  // pending S1: the tree takes the node as it is
+  AppendChain(&m_pSatelliteTree, node, &SatelliteNode::next);
+}
+
+void CMainFrame::MergeIntoCableList(ProgramNode* records) {
+  // pending S1: the list takes the records as they are
+  AppendChain(&m_pCableList, records, &ProgramNode::pNext);
+}
+
+void CMainFrame::MergeIntoTerrestrialList(ProgramNode* records) {
+  // pending S1: the list takes the records as they are
+  AppendChain(&m_pTerrestrialList, records, &ProgramNode::pNext);
+}
+
+void CMainFrame::RebuildFavoriteList() {
+  // pending S1
+}
+
 void CMainFrame::PlayChannel(ProgramRecord*) {
   // pending A3
 }

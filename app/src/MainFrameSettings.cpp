@@ -457,22 +457,3 @@ bool CMainFrameSettings::SetRecordPassword(const char* password) {
   m_strPasswordStored = hashed;
   return true;
 }
-
-CString CMainFrameSettings::FormatWindowRect(const RECT& rc, int flag) {
-  CString text;
-  text.Format("%d,%d,%d,%d,%d", static_cast<int>(rc.top), static_cast<int>(rc.bottom), static_cast<int>(rc.left),
-              static_cast<int>(rc.right), flag);
-  return text;
-}
-
-bool CMainFrameSettings::ParseWindowRect(const char* text, RECT* rc, int* flag) {
-  int top = 0, bottom = 0, left = 0, right = 0, f = 0;
-  int n = text ? std::sscanf(text, "%d,%d,%d,%d,%d", &top, &bottom, &left, &right, &f) : 0;
-  if (n < 4) return false;
-  rc->top = top;
-  rc->bottom = bottom;
-  rc->left = left;
-  rc->right = right;
-  *flag = n == 5 ? f : 0;
-  return true;
-}

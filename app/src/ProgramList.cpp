@@ -314,14 +314,21 @@ BOOL CProgramList::UpdateRecord(int oldNumber, const ProgramRecord* record) {
 }
 
 int CProgramList::LoadFromFile(LPCTSTR path, BOOL append, int kind) {
+  refused_ = false;
   if (!path || !KindHasFile(kind)) return 0;
   sarn::app::WinFileReader file;
-  if (!file.Open(path)) return 0;
+  DWORD error = 0;
+  if (!file.Open(path, &error)) {
+    refused_ = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+    return 0;
+  }
+  refused_ = true;  // until the header and count are read
   char start[kListHeaderSize + kCountSize];
   size_t got = 0;
   if (!file.Read(start, sizeof start, &got) || got < sizeof start) return 0;
   const char* header = ProgramListHeader(kind);
   if (kind != kListFMScan && std::memcmp(start, header, kListHeaderSize) != 0) return 0;
+  refused_ = false;
   uint32_t n;
   std::memcpy(&n, start + kListHeaderSize, sizeof n);
   if (n < 1) {
@@ -343,10 +350,16 @@ int CProgramList::LoadFromFile(LPCTSTR path, BOOL append, int kind) {
     char* room = batch.RunRoom(count);
     if (!room) {
       if (!spare) spare.reset(new (std::nothrow) char[kChunkRecords * kProgramRecordSize]);
-      if (!(room = spare.get())) return 0;
+      if (!(room = spare.get())) {
+        refused_ = true;
+        return 0;
+      }
     }
     const size_t want = count * kProgramRecordSize;
-    if (!file.Read(room, want, &got)) return 0;
+    if (!file.Read(room, want, &got)) {
+      refused_ = true;
+      return 0;
+    }
     const size_t whole = got / kProgramRecordSize;
     if (room == spare.get()) {
       for (size_t i = 0; i < whole; ++i) {

@@ -41,4 +41,42 @@ TEST(MainFrameServicesTest, VolumeLevelIsKeptWithinItsRange) {
   }
 }
 
+// A frame whose current device is in a chosen state.
+class StateFrame : public CMainFrame {
+ public:
+  int GetDeviceState(BOOL, int) const override { return state; }
+  int state = 2;
+};
+
+TEST(MainFrameServicesTest, PlaybackLengthIsTheFilesOrTheFilledPartOfTheRing) {
+  const struct {
+    int state;
+    int fileSeconds;
+    int bufferPercent;
+    int spanMinutes;
+    UINT seconds;
+  } cases[] = {
+      {8, 0, 50, 10, 300},     // time shift: half of a ten-minute ring
+      {7, 0, 150, 10, 900},    // a wrapped ring counts past its span
+      {7, 0, 33, 1, 19},       // 33 x 60 / 100, rounded down
+      {5, 1234, 50, 10, 1234},  // file playback, paused, fast forward and backward: the file's length
+      {3, 61, 50, 10, 61},
+      {10, 62, 50, 10, 62},
+      {11, 63, 50, 10, 63},
+      {2, 99, 0, 10, 0},       // idle with an empty ring
+  };
+  for (const auto& c : cases) {
+    StateFrame frame;
+    frame.state = c.state;
+    frame.m_nPlayFileSeconds = c.fileSeconds;
+    frame.m_deviceActivity[0].bufferPercent = c.bufferPercent;
+    frame.m_nMaxTimeShiftSpan = c.spanMinutes;
+    EXPECT_EQ(frame.GetPlaybackLength(), c.seconds) << "state " << c.state;
+  }
+  StateFrame frame;  // a current device without an activity block
+  frame.state = 8;
+  frame.m_nCurrentDevice = 5;
+  EXPECT_EQ(frame.GetPlaybackLength(), 0u);
+}
+
 }  // namespace

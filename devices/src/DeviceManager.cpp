@@ -97,14 +97,6 @@ const char* CDeviceManager::FormatDeviceTitle(int index, const char* name) {
   return title;
 }
 
-int CDeviceManager::ApplyAudioSettings(int) {
-  return 0;  // pending D3
-}
-
-void CDeviceManager::SetOverlayBitmap(HDC, int, int, int) {
-  // pending D3
-}
-
 void CDeviceManager::SetEpgVideoWindow(HWND window) { epgVideoWindow_ = window; }
 
 void CDeviceManager::SetAudioSourceKindAll(int) {

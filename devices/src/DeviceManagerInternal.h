@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "devices/DeviceManager.h"
+#include "devices/TunerGraph.h"
 
 namespace devicemanager {
 
@@ -17,6 +18,22 @@ inline int LeadingRecords(const DeviceRecord* table) {
   int n = 0;
   while (n < CDeviceManager::kMaxDevices && table[n].Used()) ++n;
   return n;
+}
+
+// The type bits of a digital program kind's family (1 satellite, 2 cable, 3 terrestrial, 5 open cable); 0 else.
+inline int32_t FamilyTypes(int kind) {
+  switch (kind) {
+    case 1: return kSatelliteTypes;
+    case 2: return kCableTypes;
+    case 3: return kTerrestrialTypes;
+    case 5: return kOpenCableTypes;
+    default: return 0;
+  }
+}
+
+// Recording, time shift or trick play: a use the frame is asked to end before the device changes hands.
+inline bool HoldsRecording(int state) {
+  return state == kStateRecording || (state >= kStateTimeShiftPaused && state <= kStateTimeShiftBackward);
 }
 
 }  // namespace devicemanager

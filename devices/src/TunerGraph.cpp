@@ -24,6 +24,7 @@ CTunerGraph::~CTunerGraph() {
   SafeRelease(tvAudio_);
   if (deviceEvent_) CloseHandle(deviceEvent_);
   if (stopEvent_) CloseHandle(stopEvent_);
+  if (scanStartEvent_) CloseHandle(scanStartEvent_);
   if (comInitialized_) CoUninitialize();
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <mutex>
 #include <string>
 
 #include "devices/TunerGraph.h"
@@ -24,6 +25,40 @@ void SafeRelease(T*& p) {
   }
 }
 
+// A referenced copy of an interface field taken under the lock that guards
+// it, so another thread may release the field meanwhile.
+template <class T>
+class Held {
+ public:
+  Held(std::mutex& lock, T* const& field) {
+    std::lock_guard<std::mutex> l(lock);
+    p_ = field;
+    if (p_) p_->AddRef();
+  }
+  ~Held() {
+    if (p_) p_->Release();
+  }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  T* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+// Releases a guarded field under its lock.
+template <class T>
+void ReleaseLocked(std::mutex& lock, T*& field) {
+  T* old;
+  {
+    std::lock_guard<std::mutex> l(lock);
+    old = field;
+    field = nullptr;
+  }
+  if (old) old->Release();
+}
+
 // Removes the filter from the graph (when both exist) and releases it.
 void RemoveFromGraph(IGraphBuilder* graph, IBaseFilter*& filter);
 
@@ -33,6 +68,12 @@ HANDLE StartGraphThread(std::function<DWORD()> body);
 // other threads send to the caller meanwhile (a worker may be sending to the
 // caller's window), then closes and clears the handle.
 void JoinGraphThread(HANDLE* thread);
+
+// An unconnected output pin of the filter, as the pin utilities find it.
+bool HasFreeOutput(IBaseFilter* filter);
+// Any output pin, connected or not: the splitter makes its outputs once it
+// knows the stream, and rendering connects every one it can.
+bool HasOutput(IBaseFilter* filter);
 
 // True when text equals one of the strings, ignoring the case of A to Z.
 bool MatchesAny(const std::wstring& text, std::initializer_list<const char*> strings);
@@ -53,11 +94,16 @@ enum TuningElement : int {
   kModulation = 12,
 };
 
-// The record's source kind (1 satellite, 2 cable, 3 terrestrial, 5 open cable ...), at byte 60 of its head.
-inline int32_t ProgramKind(const GraphProgram& p) {
-  int32_t kind;
-  std::memcpy(&kind, p.head + 60, sizeof kind);
-  return kind;
+// A 32-bit field of the record's head, by its byte offset.
+inline int32_t ProgramHeadField(const GraphProgram& p, size_t offset) {
+  int32_t value;
+  std::memcpy(&value, p.head + offset, sizeof value);
+  return value;
 }
+// The record's source kind (1 satellite, 2 cable, 3 terrestrial, 4 analog, 5 open cable, 10 FM).
+inline int32_t ProgramKind(const GraphProgram& p) { return ProgramHeadField(p, 60); }
+inline int32_t ProgramNumber(const GraphProgram& p) { return ProgramHeadField(p, 64); }
+inline int32_t ProgramDeviceIndex(const GraphProgram& p) { return ProgramHeadField(p, 76); }  // the finder
+inline int32_t ProgramTunerInput(const GraphProgram& p) { return ProgramHeadField(p, 80); }   // 0-based
 
 }  // namespace devices::detail

@@ -14,6 +14,7 @@
 #include "timeshift/TimeShiftControl.h"
 #include "win32/library.h"
 
+using devices::detail::ReleaseLocked;
 using devices::detail::RemoveFromGraph;
 using devices::detail::SafeRelease;
 
@@ -107,7 +108,10 @@ HRESULT CTunerGraph::AddReceiveFilter() {
   if (!playbackGraph_) return E_FAIL;
   HRESULT hr = AddFilterByClsid(playbackGraph_, CLSID_ReceiveFilter, nullptr, &receiveFilter_);
   if (FAILED(hr)) return hr;
-  Query(receiveFilter_, IID_IReceiveControl, &receiveControl_);
+  {
+    std::lock_guard<std::mutex> l(pointerLock_);  // the monitor polls it
+    Query(receiveFilter_, IID_IReceiveControl, &receiveControl_);
+  }
   Query(receiveFilter_, IID_IReceiveSettings, &receiveSettings_);
   if (!receiveControl_ || !receiveSettings_) return E_FAIL;
   if (!receivePin_) receiveFilter_->FindPin(L"Output", &receivePin_);
@@ -123,7 +127,10 @@ HRESULT CTunerGraph::AddTimeShiftFilter() {
   }
   if (!timeShiftInPin_) timeShiftFilter_->FindPin(L"Stream In", &timeShiftInPin_);
   if (!timeShiftOutPin_) timeShiftFilter_->FindPin(L"Stream Out", &timeShiftOutPin_);
-  Query(timeShiftFilter_, IID_ITimeShiftControl, &timeShiftControl_);
+  {
+    std::lock_guard<std::mutex> l(pointerLock_);  // the monitor polls it
+    Query(timeShiftFilter_, IID_ITimeShiftControl, &timeShiftControl_);
+  }
   // The disc recorder is optional: without it the graph still plays and
   // shifts time, and every disc forwarder answers 0.
   Query(timeShiftFilter_, IID_IDvdBurnControl, &dvdBurnControl_);
@@ -191,7 +198,10 @@ HRESULT CTunerGraph::QueryGraphControls() {
   if (!playbackGraph_) return E_FAIL;
   Query(playbackGraph_, IID_IMediaControl, &mediaControl_);
   Query(playbackGraph_, IID_IVideoWindow, &videoWindow_);
-  Query(playbackGraph_, IID_IMediaEventEx, &mediaEvents_);
+  {
+    std::lock_guard<std::mutex> l(pointerLock_);
+    Query(playbackGraph_, IID_IMediaEventEx, &mediaEvents_);
+  }
   return mediaControl_ && videoWindow_ && mediaEvents_ ? S_OK : E_FAIL;
 }
 
@@ -219,7 +229,7 @@ void CTunerGraph::RemoveSourceFilter() {
 
 void CTunerGraph::RemoveReceiveFilter() {
   SafeRelease(receivePin_);
-  SafeRelease(receiveControl_);
+  ReleaseLocked(pointerLock_, receiveControl_);
   SafeRelease(receiveSettings_);
   RemoveFromGraph(playbackGraph_, receiveFilter_);
 }
@@ -227,7 +237,7 @@ void CTunerGraph::RemoveReceiveFilter() {
 void CTunerGraph::RemoveTimeShiftFilter() {
   SafeRelease(timeShiftInPin_);
   SafeRelease(timeShiftOutPin_);
-  SafeRelease(timeShiftControl_);
+  ReleaseLocked(pointerLock_, timeShiftControl_);
   SafeRelease(dvdBurnControl_);
   RemoveFromGraph(playbackGraph_, timeShiftFilter_);
 }
@@ -251,7 +261,7 @@ void CTunerGraph::ReleasePlaybackGraph() {
   RemoveReceiveFilter();
   SafeRelease(basicAudio_);
   RemoveFromGraph(playbackGraph_, soundRenderer_);
-  SafeRelease(mediaEvents_);
+  ReleaseLocked(pointerLock_, mediaEvents_);
   SafeRelease(videoWindow_);
   RemoveFromGraph(playbackGraph_, h264Decoder_);
   RemoveFromGraph(playbackGraph_, videoDecoder_);

@@ -40,24 +40,18 @@ void JoinGraphThread(HANDLE* thread) {
   *thread = nullptr;
 }
 
-}  // namespace devices::detail
-
-namespace {
-
-// An unconnected output pin of the filter, as the pin utilities find it.
 bool HasFreeOutput(IBaseFilter* filter) {
   IPin* pin = nullptr;
   return filter && SUCCEEDED(CTunerGraph::FindPin(filter, nullptr, PINDIR_OUTPUT, &pin)) && pin;
 }
 
-// Any output pin, connected or not: the splitter makes its outputs once it
-// knows the stream, and rendering connects every one it can.
 bool HasOutput(IBaseFilter* filter) {
   IPin* pin = nullptr;
   return filter && SUCCEEDED(CTunerGraph::FindNthPin(filter, nullptr, PINDIR_OUTPUT, &pin, 1)) && pin;
 }
 
-}  // namespace
+}  // namespace devices::detail
+
 
 bool CTunerGraph::Pause(DWORD ms) {
   if (!stopEvent_) {
@@ -80,7 +74,10 @@ void CTunerGraph::EndThreads() {
   cancellable_ = false;
   if (stopEvent_) SetEvent(stopEvent_);
   JoinGraphThread(&monitorThread_);
-  JoinGraphThread(&channelThread_);
+  {
+    std::lock_guard<std::recursive_mutex> l(channelLock_);
+    JoinGraphThread(&channelThread_);
+  }
   JoinGraphThread(&scanThread_);
   JoinGraphThread(&ciPumpThread_);
   JoinGraphThread(&dvdStopThread_);
@@ -88,14 +85,16 @@ void CTunerGraph::EndThreads() {
 
 DWORD CTunerGraph::PlayStateMonitorThread() {
   for (;;) {
-    if (!mediaEvents_) {
+    if (!Held<IMediaEventEx>(pointerLock_, mediaEvents_)) {
       Pause(200);
       return 0;
     }
     const int mode = playMode_;
-    if ((mode == kPlayFileTv || mode == kPlayFileRadio) && receiveControl_) {
+    Held<IReceiveControl> receive(pointerLock_, receiveControl_);
+    Held<ITimeShiftControl> timeShift(pointerLock_, timeShiftControl_);
+    if ((mode == kPlayFileTv || mode == kPlayFileRadio) && receive) {
       LONG ended = 0;
-      if (SUCCEEDED(receiveControl_->GetState(&ended)) && ended) {
+      if (SUCCEEDED(receive->GetState(&ended)) && ended) {
         LPARAM code = 10;
         if (deviceState_ == kStateFileForward) {
           EndFastForward(1);
@@ -107,14 +106,14 @@ DWORD CTunerGraph::PlayStateMonitorThread() {
         const int remembered = deviceState_.exchange(kStateTransition);
         StopPlayback();
         Pause(100);
-        receiveControl_->CloseFile();
+        receive->CloseFile();
         deviceState_ = remembered;
         SendMessage(notifyWindow_, WM_PLAYBACK_END, static_cast<WPARAM>(deviceIndex_), code);
       }
-    } else if ((mode == kPlayLiveTv || mode == kPlayLiveRadio) && timeShiftControl_) {
+    } else if ((mode == kPlayLiveTv || mode == kPlayLiveRadio) && timeShift) {
       LONG pushing = 0;
       const int state = deviceState_;
-      if (SUCCEEDED(timeShiftControl_->IsPushing(&pushing)) && !pushing && !pushIdle_ &&
+      if (SUCCEEDED(timeShift->IsPushing(&pushing)) && !pushing && !pushIdle_ &&
           (state == kStateTimeShiftForward || state == kStateTimeShiftBackward)) {
         deviceState_ = kStateTimeShiftPlaying;
         SendMessage(notifyWindow_, WM_TIMESHIFT_PUSH_END, 0, 100);
@@ -129,10 +128,14 @@ DWORD CTunerGraph::PlayStateMonitorThread() {
   }
 }
 
-void CTunerGraph::FinishChannelChange() { channelChangeBusy_ = false; }
+void CTunerGraph::FinishChannelChange() {
+  channelThreadId_ = 0;
+  channelChangeBusy_ = false;
+}
 
 DWORD CTunerGraph::ChannelChangeThread() {
   if (channelChangeBusy_.exchange(true)) return 0;
+  channelThreadId_ = GetCurrentThreadId();
   GraphProgram* record = programSource_;
   if (!record) {
     FinishChannelChange();
@@ -169,8 +172,8 @@ DWORD CTunerGraph::ChannelChangeThread() {
     }
   }
   if (result != 1 && result != 2) {
-    SendMessage(notifyWindow_, WM_CHANNEL_STATUS, 0, 1);
-    SendMessage(notifyWindow_, WM_CHANNEL_CHANGED, 0, 0);
+    SendMessage(notifyWindow_, WM_CHANNEL_STATUS, static_cast<WPARAM>(deviceIndex_), 1);
+    SendMessage(notifyWindow_, WM_CHANNEL_CHANGED, 0, deviceIndex_);
     FinishChannelChange();
     tuneResult_ = 0;
     if (tuneRetry_.exchange(false)) PostMessage(notifyWindow_, WM_MOTOR_WAIT, 1, deviceIndex_);
@@ -189,8 +192,9 @@ DWORD CTunerGraph::ChannelChangeThread() {
   cancellable_ = false;
 
   if (failed && ProgramKind(*record) == 3 && record->ciService == 0 && weakSignalMode_ != 0) {
-    SendMessage(notifyWindow_, WM_CHANNEL_CHANGED, 10, deviceIndex_);
+    // Cancellable before the frame hears of the wait, so a stop it answers with ends it.
     cancellable_ = true;
+    SendMessage(notifyWindow_, WM_CHANNEL_CHANGED, 10, deviceIndex_);
     for (;;) {
       if (!cancellable_) return abandon();
       const bool locked = SUCCEEDED(TuneAndWait(record->tuning[kFrequency], record->tuning[kSymbolRate],

@@ -2,6 +2,8 @@
 // building code would set, and starts the worker threads directly.
 #pragma once
 
+#include <mutex>
+
 #include "bda/bdaiface.h"
 #include "bda/ks.h"
 #include "devices/TunerGraph.h"
@@ -24,8 +26,15 @@ struct TunerGraphTestAccess {
   static void SetTunerSelect(CTunerGraph& g, IDvbSourceTunerSelect* s) { Put(&g.sourceTunerSelect_, s); }
   static void SetSourceControl(CTunerGraph& g, IDvbSourceControl* c) { Put(&g.sourceControl_, c); }
   static void SetSourcePower(CTunerGraph& g, IDvbSourcePower* p) { Put(&g.sourcePower_, p); }
-  static void SetTimeShift(CTunerGraph& g, ITimeShiftControl* t) { Put(&g.timeShiftControl_, t); }
-  static void SetReceive(CTunerGraph& g, IReceiveControl* r) { Put(&g.receiveControl_, r); }
+  // The monitor polls these two: they change under the graph's pointer lock.
+  static void SetTimeShift(CTunerGraph& g, ITimeShiftControl* t) {
+    std::lock_guard<std::mutex> l(g.pointerLock_);
+    Put(&g.timeShiftControl_, t);
+  }
+  static void SetReceive(CTunerGraph& g, IReceiveControl* r) {
+    std::lock_guard<std::mutex> l(g.pointerLock_);
+    Put(&g.receiveControl_, r);
+  }
   static void SetDvdBurn(CTunerGraph& g, IDvdBurnControl* d) { Put(&g.dvdBurnControl_, d); }
   static void SetCaptureFilter(CTunerGraph& g, IBaseFilter* f) { Put(&g.captureFilter_, f); }
   static void SetTvAudio(CTunerGraph& g, IAMTVAudio* a) { Put(&g.tvAudio_, a); }
@@ -78,5 +87,12 @@ struct TunerGraphTestAccess {
   static IMediaControl* Control(const CTunerGraph& g) { return g.mediaControl_; }
   static IDvdBurnControl* DvdBurn(const CTunerGraph& g) { return g.dvdBurnControl_; }
   static void SetRendererFlag(CTunerGraph& g, int flag) { g.rendererFlag_ = flag; }
+  // The CI data pump's body on the caller's thread, and what it delivered.
+  static void SetSourceCiData(CTunerGraph& g, IDvbSourceCiData* c) { Put(&g.sourceCiData_, c); }
+  static void RunCiPump(CTunerGraph& g) {
+    g.ciPumpRun_ = true;
+    g.PumpCiData();
+  }
+  static bool CiDelivered(const CTunerGraph& g) { return g.ciDelivered_; }
   static HRESULT AddOverlayMixer(CTunerGraph& g) { return g.AddOverlayMixer(); }
 };

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 
+#include "app/DeviceActivity.h"
 #include "app/MainFrameLists.h"
 #include "app/ProgramRecord.h"
 #include "mfc/frame.h"
@@ -80,6 +81,53 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   virtual void StopFmStepHold();
   virtual void StopAutoScan();
   virtual void RecreateProgramListPanel(int category);
+  // The merges take the scanned records; the favourites become all digital records.
+  void MergeSatelliteIntoTree(SatelliteNode* node);
+  void MergeIntoCableList(ProgramNode* records);
+  void MergeIntoTerrestrialList(ProgramNode* records);
+  void RebuildFavoriteList();
+
+  // Services of the dialogs and pages: the frame's lists and settings.
+  CScheduleList* GetScheduleList() { return &m_scheduleList; }
+  CRecordFileList* GetRecordFileList() { return &m_recordFileList; }  // "Record.rcd"
+  // The Set operations replace the head only (the caller frees the old list)
+  // and mark the list changed, so that close writes its file.
+  SatelliteNode* GetSatelliteTree() const { return m_pSatelliteTree; }
+  void SetSatelliteTree(SatelliteNode* root);
+  ProgramNode* GetCableList() const { return m_pCableList; }
+  ProgramNode* SetCableList(ProgramNode* head);  // the new head
+  ProgramNode* GetTerrestrialList() const { return m_pTerrestrialList; }
+  void SetTerrestrialList(ProgramNode* head);
+  void SetFavoriteList(ProgramNode* head);
+  CString GetPlaybackFileName() const { return m_strPlayFilePath; }
+  int GetDecoderType() const { return m_nDecoderType; }
+  CString GetRecordDirectory() const { return m_strRecordDirectory; }
+  void SetRecordDirectory(const char* path) { m_strRecordDirectory = path; }
+  // Found records of a scan: merged into the list, the list saved, the
+  // favourites rebuilt; nothing for a null list.
+  void MergeSatelliteScanResults(SatelliteNode* found);
+  void MergeCableScanResults(ProgramNode* found);
+  void MergeTerrestrialScanResults(ProgramNode* found);
+  // The status monitor stops polling signal and CAM until it is enabled again.
+  void DisableSignalMonitor() { m_bMonitorEnabled = false; }
+  void EnableSignalMonitor() { m_bMonitorEnabled = true; }
+  // Seconds of the file played (states 5, 3, 10, 11), else of the time-shift ring's fill.
+  UINT GetPlaybackLength() const;
+
+  // Owned lists and what the commands keep of the file played.
+  SatelliteNode* m_pSatelliteTree = nullptr;
+  ProgramNode* m_pCableList = nullptr;
+  ProgramNode* m_pTerrestrialList = nullptr;
+  CRecordFileList m_recordFileList;  // "Record.rcd"
+  CRecordFileList m_playList;        // "RecordFile.rcd"
+  CScheduleList m_scheduleList;      // "Schedule.sch"
+  DeviceActivity m_deviceActivity[kDeviceActivityCount];
+  CString m_strPlayFilePath;         // the recorded file played or played last
+  int m_nPlayFileSeconds = 0;        // its playing time
+
+  // Flags the frame's worker threads read: written by one side, polled by the other.
+  std::atomic<bool> m_bMonitorEnabled{true};  // the status monitor polls signal and CAM
+  std::atomic<bool> m_bChannelReady{true};    // no channel change runs
 
   // State the panels read; the frame's start-up, commands and timers keep it.
   CDeviceManager* m_pDeviceManager = nullptr;  // created by the frame's start-up
@@ -141,16 +189,10 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   static std::atomic<int> s_monitorRun;  // the status monitor's run flag
   void RunStatusMonitor();               // the monitor loop on the monitor thread
 
-  SatelliteNode* m_pSatelliteTree = nullptr;
-  ProgramNode* m_pCableList = nullptr;
-  ProgramNode* m_pTerrestrialList = nullptr;
   CVideoWnd* m_pVideoWnd[kVideoSlots] = {};
   CSubPlayDlg* m_pSubPlayDlg[kVideoSlots] = {};
   std::unique_ptr<CSkinSet> m_pSkinSet;  // the player skin
   CSkOSD m_osd[kOsdCount];               // on-screen text windows 1 .. 8
-  CRecordFileList m_recordFileList;      // "Record.rcd"
-  CRecordFileList m_playList;            // "RecordFile.rcd"
-  CScheduleList m_scheduleList;          // "Schedule.sch"
   CBitmap m_splashBitmap;
   HBITMAP m_hLogoBitmap = nullptr;       // "Main.bmp", else "Sarnovite.bmp"
   HBITMAP m_hDigitalRadioBitmap = nullptr;
@@ -165,7 +207,6 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   CDeviceNotSupportedDlg* m_pDeviceNotSupportedDlg = nullptr;  // open while the retry runs
   std::atomic<bool> m_bDeviceRetryGiveUp{false};  // set by the dialog
   BOOL m_bDeviceManagerReady = FALSE;
-  std::atomic<bool> m_bMonitorEnabled{true};
   BOOL m_bAnalogDevice = FALSE;          // some receiver has a bit of 0x1FE00
   BOOL m_bFirstRunWizard = FALSE;
   BOOL m_bCurrentProgramRead = FALSE;    // the current-channel file was read at start
@@ -178,6 +219,9 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   int m_nMultiCaptureTimeWork = 0;
   int m_nMultiCaptureNumberWork = 0;
   RECT m_rcNormalPlacement{};
+  int m_nSignalStrength = 0;  // the current device's signal, read before the start-up play
+  int m_nSignalQuality = 0;
+  BYTE m_bSignalLocked = 0;
   BOOL m_bStarted = FALSE;  // OnCreate ran: the frame owns what it made
 
  protected:

@@ -28,8 +28,14 @@ class CMainFrameLists : public CMainFrameSettings {
   // it. Null without a list-file object or for other kinds.
   ProgramNode* LoadProgramList(int kind, BOOL favorites);
   // Writes head to the file of kind (0, 2, 4, 8, 16, 32, 64); other kinds
-  // write nothing. FALSE with GetLastError when nothing was written.
+  // write nothing. FALSE with GetLastError when nothing was written. A file
+  // that its load refused is kept while its list is empty and unchanged, so
+  // a damaged file is not rewritten empty.
   BOOL SaveProgramList(ProgramNode* head, int kind);
+  // The user changed the list of kind: its next save writes the file.
+  void MarkListChanged(int kind);
+  // The file of kind exists but its last load refused it, and the list was not changed since.
+  bool IsListFileKept(int kind) const;
   BOOL SaveCableList(ProgramNode* head) { return SaveProgramList(head, kListCable); }
   BOOL SaveTerrestrialList(ProgramNode* head) { return SaveProgramList(head, kListTerrestrial); }
   BOOL SaveFavoriteList(ProgramNode* head) { return SaveProgramList(head, kListFavorite); }
@@ -63,4 +69,12 @@ class CMainFrameLists : public CMainFrameSettings {
 
  protected:
   std::unique_ptr<CProgramList> m_pProgramListFile;
+
+ private:
+  struct ListFileState {
+    bool refused = false;  // the last load found the file and would not read it
+    bool changed = false;  // the list was replaced since
+  };
+  static int ListSlot(int kind);  // index into m_listFiles; -1 for other kinds
+  ListFileState m_listFiles[8];  // kind 0, then one per kind bit 1 .. 64
 };

@@ -70,8 +70,9 @@ class CMainFrameSettings {
 
   // "PlayWindowPos"/"PanelPos"/"EpgWindowPos" text: top, bottom, left, right, flag.
   static CString FormatWindowRect(const RECT& rc, int flag);
-  // Reads such a text; false when it does not hold four numbers.
-  static bool ParseWindowRect(const char* text, RECT* rc, int* flag);
+  // Reads such a text into a zeroed rectangle and flag; FALSE unless each of
+  // four commas follows some text. The flag is the number after the fourth.
+  static BOOL ParseWindowRect(const char* text, RECT* rc, int* flag);
 
  protected:
   // Window placement for SaveSettings; no windows until the frame overrides it.

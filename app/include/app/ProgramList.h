@@ -71,6 +71,9 @@ class CProgramList {
   // five audio PIDs are equal.
   static BOOL IsSameProgram(const ProgramRecord* a, const ProgramRecord* b);
   ProgramNode* GetHead() const { return head; }
+  // Set by LoadFromFile when the file exists but was not read: cut short
+  // before its count, another header, or unreadable.
+  bool LastLoadRefused() const { return refused_; }
 
   // The first character of text that is not ch (whole multibyte characters).
   static char* SkipLeadingChar(char* text, char ch);
@@ -79,6 +82,9 @@ class CProgramList {
 
   ProgramNode* head = nullptr;
   int count = 0;
+
+ private:
+  bool refused_ = false;
 };
 
 // The bytes of a list file holding the records from head (header and count

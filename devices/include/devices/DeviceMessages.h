@@ -11,4 +11,10 @@
 // (text, 10): a receiver of two driver parts lacks one (the frame's driver warning); (0, 0): the disc
 // recording stopped
 #define WM_DEVICE_NOTIFY (WM_USER + 510)
+// (device, 1: keep its video hidden): the device became the current one
+#define WM_CURRENT_DEVICE_CHANGED (WM_USER + 712)
+// (device, reason): 0 it is about to be taken for another program, 1 it is now in use, 2 its
+// capture graph was stopped, 3 it is in time shift, 4 the analog device is in time shift
+#define WM_DEVICE_RELEASE (WM_USER + 713)
+#define WM_PROGRAM_STARTED (WM_USER + 714)      // (the program record, 0): the current device started it
 #define WM_MOTOR_WAIT (WM_USER + 791)           // posted (1, device index): the dish may still move

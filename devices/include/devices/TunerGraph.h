@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "devices/DeviceRecord.h"
@@ -14,6 +15,7 @@
 #include "dshow/strmif.h"
 #include "win32/types.h"
 
+struct BITMAPINFO;
 struct IAMCrossbar;
 struct IAMTVAudio;
 struct IBaseFilter;
@@ -143,6 +145,31 @@ class CTunerGraph {
   HRESULT ConfigureVideoDecoderPins();                         // renders the kind-2 decoder's caption output
   BOOL SetClosedCaptions(int on);
 
+  // Channel change, stop, time shift, file playback and trick play
+  // (TunerGraphChannel.cpp, TunerGraphPlayModes.cpp).
+  // 1 when the change was started. The record is copied; a change still
+  // running gives up its waits and ends first.
+  int StartChannelChange(const GraphProgram* program);
+  void StopPlayback();
+  int ControlTimeShift(int operation);   // 1 start and pause, 7 pause, 2 back to live, 6 play the ring; 1 handled
+  int PlayFile(const char* name, int type, int keepAnalog);  // type 1 TV, other radio; 1 playing
+  void StartFastForward();
+  void EndFastForward(int value);
+  void StartFastBackward();
+  void EndFastBackward(int value);
+  void SetPlaybackRate(int factor);
+  BOOL Seek(DWORD low, DWORD high);      // 64-bit byte position of the ring or the file
+  // Source and disc recording (TunerGraphRecording.cpp).
+  HRESULT StartSourceRecording(const char* name, int a, int b);  // E_FAIL without the source filter
+  HRESULT StopSourceRecording();
+  int StopDvdRecording();                // 0 at once; the stop runs on a thread of its own
+  BYTE IsDvdRecordEnabled();
+  // Snapshots of the current picture as BMP files (TunerGraphSnapshot.cpp).
+  int SaveSnapshot(const char* name);    // 1, or 0 without a video decoder or a picture
+  // The header and colour table of a DIB of the bitmap; the caller frees it with delete[].
+  static BITMAPINFO* CreateBitmapInfo(HBITMAP bitmap);
+  static void WriteBitmapFile(const char* name, BITMAPINFO* info, HBITMAP bitmap, HDC dc);
+
   // Private command channel on the tuner's input pin; FALSE without it.
   BOOL SendDeviceCommand(uint32_t code, const void* in, uint32_t inLength, void* out, uint32_t outLength,
                          uint32_t* returned);
@@ -218,6 +245,53 @@ class CTunerGraph {
   int GetTvAudioMode() const;    // the current one, 0 without it
   int GetBestTvAudioMode();      // steps to the next available mode and sets it; the mode set, or 0
 
+  // Values the device manager stores in the graph or reads from it (TunerGraphSettings.cpp).
+  int GetGraphUse() const { return graphUse_; }
+  void PauseOrRunGraph(bool pause);  // the playback graph's media control: pause, else run
+  void SetSnapshotSizeMode(int mode) { snapshotSizeMode_ = mode; }
+  void SetTimeShiftFolder(const char* path);  // nothing for a null path
+  void SetOffsetSearch(bool on) { offsetSearch_ = on; }
+  void SetTuneRetry(bool on) { tuneRetry_ = on; }
+  bool IsChannelChangeBusy() const { return channelChangeBusy_; }
+  bool HasChannelThread() const { return channelThread_ != nullptr; }  // read on the thread that starts it
+  void SetScanCancel(int value) { scanCancel_ = value != 0; }
+  HANDLE GetScanEvent() const { return scanStartEvent_; }
+  ScanItem* ExchangeScanList(ScanItem* list);  // stores a given list; the list held
+  int ExchangeScanTotal(const int* value);     // stores a given value; the band scan's step total
+  void SetScanParameters(const int* values, int count);  // into the scan-parameter block, cut to fit
+  int GetProgramIndex() const { return programIndex_; }
+  void SetProgramIndex(int value) { programIndex_ = value; }
+  void SetMixerDevice(int mixerId) { mixerDevice_ = mixerId; }
+  void SetFmStep(int hz) { fmStep_ = hz; }
+  void SetFmFrequency(int hz) { fmFrequency_ = hz; }
+  void SetReleaseOnFmStop(int flag) { releaseOnFmStop_ = flag; }
+  void SetFmRebuild(int flag) { fmRebuild_ = flag; }
+  void SetFmPageValues(int a, int b) { fmPageValues_[0] = a, fmPageValues_[1] = b; }
+  void SetAutoScanRunning(int flag) { autoScanRun_ = flag != 0; }
+  void SetAnalogTimeShiftOptions(int a, int b) { analogTimeShiftOptions_[0] = a, analogTimeShiftOptions_[1] = b; }
+
+  // What the device manager reads when it picks a device (TunerGraphSelection.cpp).
+  GraphProgram* GetCurrentProgram();   // the program last started; null when it has no frequency and number
+  std::string GetPlayFileTitle() const;  // the played file's name without folder and extension; "" none
+  HRESULT AddOverlayMixer();
+  void RemoveOverlayMixer();
+  // Scan start (TunerGraphScan.cpp): the scan itself runs on the scan thread.
+  void SetScanKind(int kind) { scanKind_ = kind; }
+  void StartScan(const int32_t* params, ScanItem* list);  // 64-byte block copied, the list kept
+  void SetAnalogScanChannels(int first, int last);
+  // The analog TV and FM uses of a receiver's capture half (TunerGraphAnalogUse.cpp).
+  BOOL PlayAnalogProgram(GraphProgram* program, BOOL keepAudio);
+  HRESULT StopAnalogPlayback();
+  HRESULT ChangeAnalogChannel(GraphProgram* program, int apply);
+  BOOL PlayFmChannel(GraphProgram* program);
+  void StopFm();
+  HRESULT StartFmRecording(const char* fileName, GraphProgram* program);
+  void StopFmRecording();
+  HANDLE StartAutoScan(int kind);
+  HRESULT SelectVideoInput(int physicalType, int connect, int force);
+  BOOL StartAnalogTimeShift();
+  BOOL StopAnalogTimeShiftGraph();
+
  private:
   friend struct TunerGraphTestAccess;
 
@@ -234,14 +308,11 @@ class CTunerGraph {
   void EndThreads();
   void FinishChannelChange();
 
-  // Graph operations of later work (TunerGraphPending.cpp).
+  // The BDA tuning graph's build and teardown (TunerGraphTuningGraph.cpp).
   HRESULT BuildTuningGraph();
   HRESULT ReleaseTuningGraph();
   void ReleaseTunerFilters();
   void SyncDeviceKind();
-  void StopPlayback();
-  void EndFastForward(int mode);
-  void EndFastBackward(int mode);
 
   // The digital playback graph's filters (TunerGraphPlayback.cpp) and renderers (TunerGraphVideo.cpp).
   HRESULT BuildPlaybackGraph();
@@ -254,14 +325,12 @@ class CTunerGraph {
   HRESULT AddSplitter();
   HRESULT AddDecoders();
   HRESULT AddVideoDecoder();
-  HRESULT AddOverlayMixer();
   HRESULT QueryGraphControls();
   void AddSoundRenderer();
   void RemoveSourceFilter();
   void RemoveReceiveFilter();
   void RemoveTimeShiftFilter();
   void RemoveSplitter();
-  void RemoveOverlayMixer();
   static void DisconnectGraph(IGraphBuilder* graph);
   void CreateVideoRenderer();
   HRESULT AddVmr9();
@@ -269,6 +338,16 @@ class CTunerGraph {
   IBaseFilter* FindVmr9();  // borrowed: the held VMR9, else the graph's "Video Mixing Renderer 9"
   void RunScan();
   void PumpCiData();
+  // Channel-change and CI helpers (TunerGraphChannel.cpp).
+  bool OnChannelThread() const;
+  // Waits for the running change, handling what it sends meanwhile; a change
+  // in a cancellable step is asked to give up. False when it was asked and
+  // untilEnd is false (it then ends by itself).
+  bool WaitForChannelChange(bool untilEnd);
+  BOOL SendCiBytes(const BYTE* data, int count);  // in chunks the command's one-byte count can carry
+  void StopForTrickPlay();                         // pause, let the push settle, flush the splitter, run
+  void StartTrickPlay(bool forward);
+  void EndTrickPlay(bool forward, int value);
 
   // BDA tuning graph: its filters, the pin and topology walks (TunerGraphTuningGraph.cpp).
   HRESULT ReleaseTuningFilters();  // the provider and the tuner side; the graph and the dump stay
@@ -348,15 +427,32 @@ class CTunerGraph {
   int32_t scanParams_[16] = {};
   ScanItem* scanList_ = nullptr;
   int scanKind_ = 0;
+  int analogScanFirst_ = 0, analogScanLast_ = 0;  // channel range of an analog TV scan
+  GraphProgram analogProgram_ = {};               // the analog program last tuned
   bool lnbKnown_ = false;
   int scanStepCount_ = 0;
   std::atomic<bool> scanCancel_{false};
+
+  // Values the device manager hands in for the analog, FM and program services.
+  int programIndex_ = 0;                 // the manager's pending program index when this graph was started
+  int mixerDevice_ = 0;                  // wave-in mixer of the analog recording and time-shift graphs
+  int fmStep_ = 100000;                  // FM tuning step in Hz
+  int releaseOnFmStop_ = 0;              // stopping FM also releases the analog graph
+  int fmRebuild_ = 0;                    // the next FM play rebuilds the analog graph first
+  int fmPageValues_[2] = {0, 999};
+  std::atomic<bool> autoScanRun_{false}; // an FM or analog auto scan may run
+  int analogTimeShiftOptions_[2] = {};
 
   // Threads and their flags. Stop sets stopEvent_, which ends every wait of
   // the threads early, and joins each thread.
   HANDLE monitorThread_ = nullptr;
   std::atomic<bool> monitorRun_{false};
   HANDLE channelThread_ = nullptr;
+  std::recursive_mutex channelLock_;        // the channel thread's handle: started, joined
+  std::atomic<DWORD> channelThreadId_{0};   // the running channel change's thread
+  // Guards the interface pointers the monitor reads while the caller's thread
+  // changes the graph (time shift, receive filter, graph events).
+  mutable std::mutex pointerLock_;
   HANDLE scanThread_ = nullptr;
   HANDLE scanStartEvent_ = nullptr;
   HANDLE ciPumpThread_ = nullptr;

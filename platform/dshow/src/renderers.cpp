@@ -1,6 +1,8 @@
 // The renderers as stand-ins: they take their streams and keep the state the
-// system sets on them (aspect mode, alpha bitmap, colour key, volume).
+// system sets on them (aspect mode, alpha bitmap, colour key, volume); the
+// video renderers draw their pictures into their video windows.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -8,6 +10,7 @@
 #include "dshow/vmr.h"
 #include "renderers.h"
 #include "videowindow.h"
+#include "win32/rect.h"
 
 namespace dshow {
 
@@ -30,11 +33,18 @@ class CVmr9 final : public CVideoSink, public IVMRAspectRatioControl9, public IV
     if (bitmap->dwFlags & VMR9AlphaBitmap_Disable) {
       m_bitmap = VMR9AlphaBitmap{};
       m_bitmap.dwFlags = VMR9AlphaBitmap_Disable;
+      m_image.reset();
+      ShowBitmap();
       return S_OK;
     }
     HRESULT hr = Check(*bitmap, true);
     if (FAILED(hr)) return hr;
+    // The image is copied now, as it is when the call returns.
+    auto overlay = std::make_shared<video::Overlay>();
+    if (!bitmap->hdc || !video::CopyOverlay(bitmap->hdc, bitmap->rSrc, overlay.get())) overlay.reset();
     m_bitmap = *bitmap;
+    m_image = overlay;
+    ShowBitmap();
     return S_OK;
   }
   STDMETHODIMP UpdateAlphaBitmapParameters(const VMR9AlphaBitmap* bitmap) override {
@@ -48,6 +58,12 @@ class CVmr9 final : public CVideoSink, public IVMRAspectRatioControl9, public IV
     m_bitmap = *bitmap;
     m_bitmap.hdc = hdc;  // the image itself stays
     m_bitmap.pDDS = surface;
+    if (m_image && (bitmap->dwFlags & VMR9AlphaBitmap_SrcRect)) {
+      auto image = std::make_shared<video::Overlay>(*m_image);
+      RECT whole{0, 0, image->width, image->height};
+      if (IntersectRect(&image->source, &bitmap->rSrc, &whole)) m_image = image;
+    }
+    ShowBitmap();
     return S_OK;
   }
   STDMETHODIMP GetAlphaBitmapParameters(VMR9AlphaBitmap* bitmap) override {
@@ -64,7 +80,22 @@ class CVmr9 final : public CVideoSink, public IVMRAspectRatioControl9, public IV
     if (b.fAlpha < 0.0f || b.fAlpha > 1.0f || std::isnan(b.fAlpha)) return E_INVALIDARG;
     return S_OK;
   }
+  // Under the filter lock: the picture's overlay from the image and the parameters.
+  void ShowBitmap() {
+    std::shared_ptr<video::Overlay> shown;
+    if (m_image) {
+      shown = std::make_shared<video::Overlay>(*m_image);
+      shown->dest = m_bitmap.rDest;
+      shown->alpha = m_bitmap.fAlpha;
+      shown->colourKey = (m_bitmap.dwFlags & VMR9AlphaBitmap_SrcColorKey) != 0;
+      shown->key = m_bitmap.clrSrcKey;
+      static std::atomic<uint64_t> serials{0};
+      shown->serial = ++serials;
+    }
+    SetOverlay(std::move(shown));
+  }
   VMR9AlphaBitmap m_bitmap{VMR9AlphaBitmap_Disable, nullptr, nullptr, {}, {}, 0.0f, 0, 0};
+  std::shared_ptr<const video::Overlay> m_image;  // the copied bitmap, its source part
 };
 
 // VMR7 and the old video renderer: the window, the picture and the aspect mode.

@@ -44,15 +44,33 @@ STDMETHODIMP CSinkInputPin::EndOfStream() {
   return S_OK;
 }
 
+STDMETHODIMP CSinkInputPin::BeginFlush() {
+  HRESULT hr = CBaseInputPin::BeginFlush();
+  m_pSink->OnBeginFlush(this);
+  return hr;
+}
+
+// The record lock is let go before the base takes the filter's lock: a
+// connection takes the two the other way round.
 STDMETHODIMP CSinkInputPin::EndFlush() {
-  std::lock_guard<std::mutex> g(m_recordLock);
-  m_record.endOfStream = false;
+  m_pSink->OnEndFlush(this);
+  {
+    std::lock_guard<std::mutex> g(m_recordLock);
+    m_record.endOfStream = false;
+  }
   return CBaseInputPin::EndFlush();
 }
 
+HRESULT CSinkInputPin::BreakConnect() {
+  m_pSink->OnDisconnected(this);
+  return CBaseInputPin::BreakConnect();
+}
+
 HRESULT CSinkInputPin::Inactive() {
-  std::lock_guard<std::mutex> g(m_recordLock);
-  m_record.endOfStream = false;
+  {
+    std::lock_guard<std::mutex> g(m_recordLock);
+    m_record.endOfStream = false;
+  }
   return CBaseInputPin::Inactive();
 }
 

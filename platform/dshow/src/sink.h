@@ -20,7 +20,9 @@ class CSinkInputPin : public CBaseInputPin {
   HRESULT CompleteConnect(IPin* receivePin) override;
   STDMETHODIMP Receive(IMediaSample* sample) override;
   STDMETHODIMP EndOfStream() override;
+  STDMETHODIMP BeginFlush() override;
   STDMETHODIMP EndFlush() override;
+  HRESULT BreakConnect() override;
   HRESULT Inactive() override;
   SinkRecord Record();
 
@@ -43,6 +45,9 @@ class CSinkFilter : public CBaseFilter {
   virtual HRESULT AcceptsType(const CMediaType* mt) = 0;  // S_OK or S_FALSE
   virtual HRESULT OnSample(CSinkInputPin*, IMediaSample*) { return S_OK; }  // after the record is kept
   virtual HRESULT OnConnected(CSinkInputPin*) { return S_OK; }
+  virtual void OnDisconnected(CSinkInputPin*) {}
+  virtual void OnBeginFlush(CSinkInputPin*) {}
+  virtual void OnEndFlush(CSinkInputPin*) {}
   virtual void OnEndOfStream();  // EC_COMPLETE for a renderer once every connected input ended
   CCritSec* FilterLock() { return &m_csFilter; }
 

@@ -2,7 +2,13 @@
 
 #include <cstring>
 
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
 #include "com/variant.h"
+#include "dshow/stdfilters.h"
+#include "win32/window.h"
 
 namespace dshow {
 
@@ -10,6 +16,125 @@ CVideoSink::CVideoSink(LPCSTR name, LPUNKNOWN outer, REFCLSID clsid, LPCWSTR pin
     : CSinkFilter(name, outer, clsid, true) {
   HRESULT hr = S_OK;
   AddInput(std::make_unique<CSinkInputPin>(this, &hr, pinName));
+  m_presenter = std::make_unique<video::Presenter>([this] { return ViewNow(); });
+}
+
+CVideoSink::~CVideoSink() {
+  m_presenter.reset();  // its thread is joined before the members it reads go
+  if (m_mixer) m_mixer->Release();
+}
+
+namespace {
+
+// The renderer types' layout as the picture maker knows it.
+int PixelFormatOf(const GUID& subtype) {
+  if (subtype == MEDIASUBTYPE_RGB32) return AV_PIX_FMT_BGRA;
+  if (subtype == MEDIASUBTYPE_RGB24) return AV_PIX_FMT_BGR24;
+  if (subtype == MEDIASUBTYPE_YUY2) return AV_PIX_FMT_YUYV422;
+  if (subtype == MEDIASUBTYPE_UYVY) return AV_PIX_FMT_UYVY422;
+  return -1;
+}
+
+// IMixerPinConfig2 of the first input of the Overlay Mixer whose output `pin` is, or null.
+IMixerPinConfig2* MixerBehind(IPin* pin) {
+  PIN_INFO info{};
+  if (!pin || FAILED(pin->QueryPinInfo(&info)) || !info.pFilter) return nullptr;
+  IMixerPinConfig2* config = nullptr;
+  CLSID clsid{};
+  IPin* input = nullptr;
+  if (SUCCEEDED(info.pFilter->GetClassID(&clsid)) && clsid == CLSID_OverlayMixer2 &&
+      SUCCEEDED(info.pFilter->FindPin(L"Input0", &input)) && input) {
+    input->QueryInterface(IID_IMixerPinConfig2, reinterpret_cast<void**>(&config));
+    input->Release();
+  }
+  info.pFilter->Release();
+  return config;
+}
+
+}  // namespace
+
+RECT CVideoSink::ToRect(const Rect& r) {
+  return RECT{static_cast<LONG>(r.left), static_cast<LONG>(r.top), static_cast<LONG>(r.left + r.width),
+              static_cast<LONG>(r.top + r.height)};
+}
+
+video::View CVideoSink::ViewNow() {
+  video::View v;
+  IMixerPinConfig2* mixer = nullptr;
+  {
+    CAutoLock l(&m_csFilter);
+    HWND owner = reinterpret_cast<HWND>(m_owner);
+    v.where.owner = owner;
+    v.where.rect = ToRect(m_window);
+    if (m_fullScreen == OATRUE && owner && IsWindow(owner)) {  // over the whole of the owner's top-level window
+      v.where.owner = GetAncestor(owner, GA_ROOT);
+      GetClientRect(v.where.owner, &v.where.rect);
+    }
+    v.where.visible = m_visible == OATRUE && owner;
+    const Rect src = SourceRect(), dst = DestRect();
+    v.source = ToRect(src);
+    v.dest = ToRect(dst);
+    v.fit = m_aspectMode == 1 ? video::Fit::LetterBox : video::Fit::Stretch;
+    v.overlay = m_overlay;
+    mixer = m_mixer;
+    if (mixer) mixer->AddRef();
+  }
+  if (mixer) {
+    AM_ASPECT_RATIO_MODE mode = AM_ARMODE_STRETCHED;
+    mixer->GetAspectRatioMode(&mode);
+    v.fit = mode == AM_ARMODE_LETTER_BOX ? video::Fit::LetterBox : mode == AM_ARMODE_CROP ? video::Fit::Crop
+                                                                                         : video::Fit::Stretch;
+    COLORKEY key{};
+    mixer->GetColorKey(&key, nullptr);
+    v.where.keyed = (key.KeyType & CK_RGB) != 0;
+    v.where.key = key.LowColorValue;
+    mixer->Release();
+  }
+  return v;
+}
+
+void CVideoSink::Refresh() { m_presenter->Refresh(); }
+
+void CVideoSink::OnDisconnected(CSinkInputPin*) {
+  IMixerPinConfig2* mixer = nullptr;
+  {
+    CAutoLock l(&m_csFilter);
+    std::swap(mixer, m_mixer);
+  }
+  if (mixer) mixer->Release();
+  Refresh();
+}
+
+void CVideoSink::OnBeginFlush(CSinkInputPin*) { m_presenter->BeginFlush(); }
+void CVideoSink::OnEndFlush(CSinkInputPin*) { m_presenter->EndFlush(); }
+
+STDMETHODIMP CVideoSink::Stop() {
+  // A streaming thread waiting for room goes first; the renderer's thread is
+  // joined unless this thread holds the lock it may be waiting for.
+  m_presenter->Stop(!m_csFilter.OwnedByCurrentThread());
+  return CSinkFilter::Stop();
+}
+
+STDMETHODIMP CVideoSink::Pause() {
+  HRESULT hr = CSinkFilter::Pause();
+  if (SUCCEEDED(hr)) m_presenter->Pause();
+  return hr;
+}
+
+STDMETHODIMP CVideoSink::Run(REFERENCE_TIME start) {
+  HRESULT hr = CSinkFilter::Run(start);
+  if (FAILED(hr)) return hr;
+  IReferenceClock* clock = nullptr;
+  REFERENCE_TIME at = 0;
+  {
+    CAutoLock l(&m_csFilter);
+    clock = m_pClock;
+    if (clock) clock->AddRef();
+    at = m_tStart;
+  }
+  m_presenter->Run(clock, at);
+  if (clock) clock->Release();
+  return hr;
 }
 
 STDMETHODIMP CVideoSink::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
@@ -21,19 +146,43 @@ STDMETHODIMP CVideoSink::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
 HRESULT CVideoSink::AcceptsType(const CMediaType* mt) { return IsUncompressedVideo(mt) ? S_OK : S_FALSE; }
 
 HRESULT CVideoSink::OnConnected(CSinkInputPin* pin) {
-  CAutoLock l(&m_csFilter);
-  const CMediaType& mt = pin->CurrentMediaType();
-  m_haveFormat = mt.formattype == FORMAT_VideoInfo && mt.cbFormat >= sizeof(VIDEOINFOHEADER) && mt.pbFormat;
-  if (m_haveFormat) std::memcpy(&m_vih, mt.pbFormat, sizeof m_vih);
-  m_frame.clear();
+  IMixerPinConfig2* mixer = MixerBehind(pin->GetConnected());
+  {
+    CAutoLock l(&m_csFilter);
+    const CMediaType& mt = pin->CurrentMediaType();
+    m_haveFormat = mt.formattype == FORMAT_VideoInfo && mt.cbFormat >= sizeof(VIDEOINFOHEADER) && mt.pbFormat;
+    if (m_haveFormat) std::memcpy(&m_vih, mt.pbFormat, sizeof m_vih);
+    m_frame.clear();
+    std::swap(mixer, m_mixer);
+  }
+  if (mixer) mixer->Release();
+  Refresh();
   return S_OK;
 }
 
-HRESULT CVideoSink::OnSample(CSinkInputPin*, IMediaSample* sample) {
+HRESULT CVideoSink::OnSample(CSinkInputPin* pin, IMediaSample* sample) {
   BYTE* p = nullptr;
   sample->GetPointer(&p);
-  CAutoLock l(&m_csFilter);
-  m_frame.assign(p, p + sample->GetActualDataLength());
+  const LONG n = sample->GetActualDataLength();
+  auto frame = std::make_shared<video::Frame>();
+  {
+    CAutoLock l(&m_csFilter);
+    m_frame.assign(p, p + n);
+    if (!m_haveFormat) return S_OK;
+    const BITMAPINFOHEADER& h = m_vih.bmiHeader;
+    frame->width = h.biWidth;
+    frame->height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    frame->format = PixelFormatOf(pin->CurrentMediaType().subtype);
+    frame->bottomUp = h.biHeight > 0 && (frame->format == AV_PIX_FMT_BGRA || frame->format == AV_PIX_FMT_BGR24);
+    frame->aspectX = frame->width;
+    frame->aspectY = frame->height;
+  }
+  // A sample shorter than its type's picture is kept for the record and not drawn.
+  if (video::FrameBytes(frame->format, frame->width, frame->height) > static_cast<size_t>(n)) return S_OK;
+  frame->bits.assign(p, p + n);
+  REFERENCE_TIME start = 0, stop = 0;
+  const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
+  m_presenter->Queue(std::move(frame), timed, start);
   return S_OK;
 }
 
@@ -51,8 +200,11 @@ STDMETHODIMP CVideoSink::get_Caption(BSTR* caption) {
 }
 
 STDMETHODIMP CVideoSink::put_Owner(OAHWND owner) {
-  CAutoLock l(&m_csFilter);
-  m_owner = owner;
+  {
+    CAutoLock l(&m_csFilter);
+    m_owner = owner;
+  }
+  Refresh();
   return S_OK;
 }
 
@@ -78,8 +230,11 @@ STDMETHODIMP CVideoSink::get_MessageDrain(OAHWND* drain) {
 
 STDMETHODIMP CVideoSink::SetWindowPosition(long left, long top, long width, long height) {
   if (width < 0 || height < 0) return E_INVALIDARG;
-  CAutoLock l(&m_csFilter);
-  m_window = {left, top, width, height, true};
+  {
+    CAutoLock l(&m_csFilter);
+    m_window = {left, top, width, height, true};
+  }
+  Refresh();
   return S_OK;
 }
 
@@ -144,10 +299,13 @@ STDMETHODIMP CVideoSink::get_VideoHeight(long* height) {
 }
 
 HRESULT CVideoSink::PutRect(Rect* rect, long* field, long v) {
-  CAutoLock l(&m_csFilter);
-  if (!rect->set) *rect = rect == &m_source ? SourceRect() : DestRect();
-  *field = v;
-  rect->set = true;
+  {
+    CAutoLock l(&m_csFilter);
+    if (!rect->set) *rect = rect == &m_source ? SourceRect() : DestRect();
+    *field = v;
+    rect->set = true;
+  }
+  Refresh();
   return S_OK;
 }
 
@@ -164,8 +322,11 @@ CVideoSink::Rect CVideoSink::DestRect() {
 
 STDMETHODIMP CVideoSink::SetSourcePosition(long left, long top, long width, long height) {
   if (width <= 0 || height <= 0 || left < 0 || top < 0) return E_INVALIDARG;
-  CAutoLock l(&m_csFilter);
-  m_source = {left, top, width, height, true};
+  {
+    CAutoLock l(&m_csFilter);
+    m_source = {left, top, width, height, true};
+  }
+  Refresh();
   return S_OK;
 }
 
@@ -198,15 +359,21 @@ STDMETHODIMP CVideoSink::GetPreferredAspectRatio(long* aspectX, long* aspectY) {
 }
 
 STDMETHODIMP CVideoSink::SetDefaultSourcePosition() {
-  CAutoLock l(&m_csFilter);
-  m_source = Rect{};
+  {
+    CAutoLock l(&m_csFilter);
+    m_source = Rect{};
+  }
+  Refresh();
   return S_OK;
 }
 
 STDMETHODIMP CVideoSink::SetDestinationPosition(long left, long top, long width, long height) {
   if (width <= 0 || height <= 0) return E_INVALIDARG;
-  CAutoLock l(&m_csFilter);
-  m_dest = {left, top, width, height, true};
+  {
+    CAutoLock l(&m_csFilter);
+    m_dest = {left, top, width, height, true};
+  }
+  Refresh();
   return S_OK;
 }
 
@@ -222,8 +389,11 @@ STDMETHODIMP CVideoSink::GetDestinationPosition(long* left, long* top, long* wid
 }
 
 STDMETHODIMP CVideoSink::SetDefaultDestinationPosition() {
-  CAutoLock l(&m_csFilter);
-  m_dest = Rect{};
+  {
+    CAutoLock l(&m_csFilter);
+    m_dest = Rect{};
+  }
+  Refresh();
   return S_OK;
 }
 

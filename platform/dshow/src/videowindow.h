@@ -1,25 +1,37 @@
 // The video renderers' common state: the video window (position, owner,
 // style, visibility) and the picture (source and destination rectangles,
-// the last frame for GetCurrentImage). Painting is the display layer's.
+// the last frame for GetCurrentImage). The renderer's own thread draws the
+// frames into the video window (video_presenter.h).
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "dshow/amvideo.h"
 #include "dshow/control.h"
+#include "dshow/vmr.h"
 #include "sink.h"
+#include "video_presenter.h"
 
 namespace dshow {
 
 class CVideoSink : public CSinkFilter, public IVideoWindow, public IBasicVideo2 {
  public:
   CVideoSink(LPCSTR name, LPUNKNOWN outer, REFCLSID clsid, LPCWSTR pinName);
+  ~CVideoSink() override;
   DECLARE_IUNKNOWN
   STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
   SARN_NO_DISPATCH
   HRESULT AcceptsType(const CMediaType* mt) override;  // uncompressed video
   HRESULT OnConnected(CSinkInputPin* pin) override;  // the frame size from VIDEOINFOHEADER
   HRESULT OnSample(CSinkInputPin* pin, IMediaSample* sample) override;
+  void OnDisconnected(CSinkInputPin* pin) override;
+  void OnBeginFlush(CSinkInputPin* pin) override;
+  void OnEndFlush(CSinkInputPin* pin) override;
+  STDMETHODIMP Stop() override;
+  STDMETHODIMP Pause() override;
+  STDMETHODIMP Run(REFERENCE_TIME start) override;
+  uint64_t PicturesShown() { return m_presenter->Presented(); }
 
   // IVideoWindow
   STDMETHODIMP put_Caption(BSTR caption) override;
@@ -105,8 +117,11 @@ class CVideoSink : public CSinkFilter, public IVideoWindow, public IBasicVideo2 
   };
   template <class T>
   HRESULT Put(T* field, long v) {
-    CAutoLock l(&m_csFilter);
-    *field = v;
+    {
+      CAutoLock l(&m_csFilter);
+      *field = v;
+    }
+    Refresh();
     return S_OK;
   }
   template <class T>
@@ -126,10 +141,20 @@ class CVideoSink : public CSinkFilter, public IVideoWindow, public IBasicVideo2 
   }
   HRESULT SetAspectMode(DWORD mode, DWORD highest) {  // E_INVALIDARG above highest
     if (mode > highest) return E_INVALIDARG;
-    CAutoLock l(&m_csFilter);
-    m_aspectMode = mode;
-    return S_OK;
+    return Put(&m_aspectMode, static_cast<long>(mode));
   }
+  // The mixer bitmap drawn over the picture (null: none).
+  void SetOverlay(std::shared_ptr<const video::Overlay> overlay) {
+    {
+      CAutoLock l(&m_csFilter);
+      m_overlay = std::move(overlay);
+    }
+    Refresh();
+  }
+  // The presenter shows the view the settings give now.
+  void Refresh();
+  video::View ViewNow();
+  static RECT ToRect(const Rect& r);
   Rect SourceRect();  // the set one, else the whole frame
   Rect DestRect();    // the set one, else the window's client area
 
@@ -143,6 +168,11 @@ class CVideoSink : public CSinkFilter, public IVideoWindow, public IBasicVideo2 
   VIDEOINFOHEADER m_vih{};
   bool m_haveFormat = false;
   std::vector<BYTE> m_frame;  // bits of the last frame
+  std::shared_ptr<const video::Overlay> m_overlay;
+  // The first input of an Overlay Mixer in front of this renderer: its aspect
+  // mode and colour key are the picture's (held while connected).
+  IMixerPinConfig2* m_mixer = nullptr;
+  std::unique_ptr<video::Presenter> m_presenter;  // last: its thread reads the members above
 };
 
 }  // namespace dshow

@@ -1,5 +1,6 @@
 // Composing window surfaces into the desktop: frames and captions, children
-// clipped to their parents' clients, window regions, layered colour keys and alpha.
+// clipped to their parents' clients, window regions, layered colour keys and alpha,
+// and the video renderers' pictures under each window's children.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -11,6 +12,7 @@
 #include "modal_paint.h"
 #include "screen.h"
 #include "surface.h"
+#include "video_layer.h"
 #include "win32/menu.h"
 #include "win32/modal_ui.h"
 #include "win32/message.h"
@@ -215,6 +217,7 @@ void ComposeTree(HWND h, Frame& out, POINT origin, const std::vector<RECT>& clip
   std::vector<RECT> inner =
       Combine(area, Normalize({RECT{co.x - origin.x, co.y - origin.y, co.x - origin.x + c.right, co.y - origin.y + c.bottom}}),
               RGN_AND);
+  ComposeVideoLayers(h, out, POINT{co.x - origin.x, co.y - origin.y}, inner);
   for (HWND child : ChildrenBottomFirst(h)) ComposeTree(child, out, origin, inner, false);
 }
 
@@ -241,6 +244,7 @@ void ComposeDesktop(Frame* out) {
   Reset(*out, w, ht, kDesktopColor);
   std::vector<RECT> all{RECT{0, 0, w, ht}};
   for (HWND h : tops) ComposeTree(h, *out, POINT{0, 0}, all, true);
+  FinishVideoLayers(*out);
   auto screen = ScreenBitmap();
   if (screen->width == w && screen->height == ht)
     for (int y = 0; y < ht; ++y) std::memcpy(screen->Row(y), out->pixels.data() + size_t(y) * w, size_t(w) * 4);
@@ -260,6 +264,7 @@ void ComposeWindow(HWND h, Frame* out) {
   Reset(*out, width, height, kDesktopColor);
   if (!width || !height) return;
   ComposeTree(h, *out, POINT{w.left, w.top}, {RECT{0, 0, width, height}}, (GetWindowLong(h, GWL_STYLE) & WS_CHILD) == 0);
+  FinishVideoLayers(*out);
 }
 
 void ComposeWindow(HWND h, Frame* out, std::vector<uint8_t>* shown) {

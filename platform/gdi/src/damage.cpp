@@ -105,6 +105,12 @@ void WindowDcReleased(HDC dc, HWND h, const RECT& bounds) {
     s.open.erase(dc);
   }
   if (composing) return;  // what composition draws is in the picture it composes
+  MarkDamage(h, bounds);
+}
+
+void MarkDamage(HWND h, const RECT& bounds) {
+  State& s = S();
+  if (!s.tracking) return;
   HWND top = TopOf(h);
   if (!top) return;
   RECT area = InTop(h, top, bounds);

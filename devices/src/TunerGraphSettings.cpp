@@ -1,0 +1,34 @@
+// CTunerGraph's values that the device manager stores in it or reads from it.
+#include <algorithm>
+#include <cstdio>
+
+#include "devices/TunerGraph.h"
+#include "dshow/control.h"
+
+void CTunerGraph::SetTimeShiftFolder(const char* path) {
+  if (path) std::snprintf(timeShiftFolder_, sizeof timeShiftFolder_, "%s", path);
+}
+
+ScanItem* CTunerGraph::ExchangeScanList(ScanItem* list) {
+  if (list) scanList_ = list;
+  return scanList_;
+}
+
+int CTunerGraph::ExchangeScanTotal(const int* value) {
+  if (value) scanStepCount_ = *value;
+  return scanStepCount_;
+}
+
+void CTunerGraph::SetScanParameters(const int* values, int count) {
+  if (!values || count <= 0) return;
+  const int n = std::min(count, static_cast<int>(sizeof scanParams_ / sizeof scanParams_[0]));
+  std::copy(values, values + n, scanParams_);
+}
+
+void CTunerGraph::PauseOrRunGraph(bool pause) {
+  if (!mediaControl_) return;
+  if (pause)
+    mediaControl_->Pause();
+  else
+    mediaControl_->Run();
+}

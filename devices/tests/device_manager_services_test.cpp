@@ -1,0 +1,305 @@
+// The device manager's services by device index: what each returns for a
+// device without a graph, and that a call lands on the graph of its index.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "device_manager_fixture.h"
+#include "dshow/amline21.h"
+
+namespace {
+
+constexpr long long kFail = static_cast<HRESULT>(0x80004005);
+constexpr long long kUntouched = -7;  // an output a member without a graph leaves alone
+
+struct Row {
+  const char* member;
+  std::function<long long(CDeviceManager&)> call;
+  long long absent;
+};
+
+// The result a member gives without any graph: the value of its row, never a crash.
+// Members that return nothing give back an output to show it was not written.
+std::vector<Row> AbsentRows() {
+  using M = CDeviceManager;
+  static BYTE buffer[2048];
+  static RECT rect{0, 0, 320, 240};
+  static CDeviceManager::Program program{};
+  auto out = [](auto&& f) {
+    return [f](M& m) {
+      int a = kUntouched, b = kUntouched, c = kUntouched, d = kUntouched, e = kUntouched;
+      f(m, &a, &b, &c, &d, &e);
+      return static_cast<long long>(a == kUntouched && b == kUntouched && c == kUntouched && d == kUntouched &&
+                                    e == kUntouched
+                                        ? kUntouched
+                                        : 0);
+    };
+  };
+  auto nothing = [](auto&& f) {
+    return [f](M& m) {
+      f(m);
+      return kUntouched;
+    };
+  };
+  auto bytes = [](auto&& f) {
+    return [f](M& m) {
+      LONGLONG value = kUntouched;
+      f(m, &value);
+      return static_cast<long long>(value);
+    };
+  };
+  return {
+      {"PlayRecordedFile", [](M& m) { return m.PlayRecordedFile("C:\\a.ts", 1, 0); }, 0},
+      {"PlayRecordedFile null name", [](M& m) { return m.PlayRecordedFile(nullptr, 1, 0); }, 0},
+      {"PauseOrRun", [](M& m) { return m.PauseOrRun(); }, 0},
+      {"ControlTimeShift", [](M& m) { return m.ControlTimeShift(1, -1); }, 0},
+      {"StartSourceRecording", [](M& m) { return m.StartSourceRecording("C:\\r.ts", 1, 0, 2); }, kFail},
+      {"StopSourceRecording", [](M& m) { return m.StopSourceRecording(-1); }, 0},
+      {"StopSourceRecording index", [](M& m) { return m.StopSourceRecording(3); }, 0},
+      {"GetEpgEvents", [](M& m) {
+         drivers::EpgEvent* events = reinterpret_cast<drivers::EpgEvent*>(buffer);
+         int count = kUntouched;
+         const HRESULT hr = m.GetEpgEvents(&events, &count, -1);
+         return events == reinterpret_cast<drivers::EpgEvent*>(buffer) && count == kUntouched ? hr : 0;
+       }, kFail},
+      {"RequestProgramInfo", nothing([](M& m) { m.RequestProgramInfo(); }), kUntouched},
+      {"AttachTeletextWindow", [](M& m) { return m.AttachTeletextWindow(1, nullptr, -1); }, 0},
+      {"GetTeletextPage", [](M& m) {
+         AM_WST_PAGE page{7, 7, nullptr};
+         return m.GetTeletextPage(&page, -1) + (page.dwPageNr == 7 ? 0 : 100);
+       }, 0},
+      {"SetTeletextPage", [](M& m) { return m.SetTeletextPage(100, 0, buffer, -1); }, 0},
+      {"SetTeletextHoldPage", [](M& m) { return m.SetTeletextHoldPage(1, -1); }, 0},
+      {"SetTeletextWindowPosition", nothing([](M& m) { m.SetTeletextWindowPosition(&rect, FALSE, -1); }), kUntouched},
+      {"SetTeletextAnswerMode", nothing([](M& m) { m.SetTeletextAnswerMode(1, -1); }), kUntouched},
+      {"SetTeletextOpaque", nothing([](M& m) { m.SetTeletextOpaque(1, -1); }), kUntouched},
+      {"GetSignalStatus", out([](M& m, int* a, int* b, int*, int*, int*) {
+         BYTE locked = 9;
+         EXPECT_EQ(m.GetSignalStatus(a, b, &locked, -1), 0);
+         EXPECT_EQ(locked, 9);
+       }), kUntouched},
+      {"TuneAndWait", [](M& m) { return m.TuneAndWait(578000, 8, 0, 0, 0, 0, -1); }, kFail},
+      {"TuneProgram", [](M& m) { return m.TuneProgram(&program, -1); }, 0},
+      {"SetSourceLnb", [](M& m) { return m.SetSourceLnb(1, 9750, 10600); }, kFail},
+      {"SetStreamPids", nothing([](M& m) { m.SetStreamPids(buffer, "C:\\p", 1); }), kUntouched},
+      {"ResetStreamSelection", nothing([](M& m) { m.ResetStreamSelection(); }), kUntouched},
+      {"GetStreamPids", out([](M& m, int* a, int* b, int*, int*, int*) { m.GetStreamPids(a, b); }), kUntouched},
+      {"GetScanEvent", [](M& m) { return m.GetScanEvent() ? 1 : 0; }, 0},
+      {"IsChannelChangeRunning", [](M& m) { return m.IsChannelChangeRunning(); }, 0},
+      {"IsChannelChangeBusy", [](M& m) { return m.IsChannelChangeBusy(-1); }, 0},
+      {"CancelScan", nothing([](M& m) { m.CancelScan(1); }), kUntouched},
+      {"ShowVideo", nothing([](M& m) { m.ShowVideo(TRUE); }), kUntouched},
+      {"ExchangeScanResults", [](M& m) { return m.ExchangeScanResults(nullptr) ? 1 : 0; }, 0},
+      {"SetVideoPosition", [](M& m) { return m.SetVideoPosition(&rect, 3, FALSE); }, 3},
+      {"SetVideoPosition current", [](M& m) { return m.SetVideoPosition(&rect, -1, FALSE); }, 0},
+      {"SetVideoPositionByWindow", [](M& m) { return m.SetVideoPositionByWindow(&rect, nullptr, FALSE); },
+       CDeviceManager::kPresetDeviceCount},
+      {"SetTimeShiftFolder", nothing([](M& m) { m.SetTimeShiftFolder("C:\\ts"); }), kUntouched},
+      {"ReattachAnalogVideo", nothing([](M& m) { m.ReattachAnalogVideo(-1); }), kUntouched},
+      {"ResetScanStreams", nothing([](M& m) { m.ResetScanStreams(); }), kUntouched},
+      {"SelectStream", [](M& m) { return m.SelectStream(2, buffer, -1); }, 0},
+      {"SetStreamOption", nothing([](M& m) { m.SetStreamOption(1, -1); }), kUntouched},
+      {"SetSubtitleCallback", [](M& m) { return m.SetSubtitleCallback(nullptr, -1); }, 0},
+      {"SetSubtitlePid", [](M& m) { return m.SetSubtitlePid(nullptr, 0, -1); }, 0},
+      {"GetSubtitleInfo", [](M& m) { return m.GetSubtitleInfo(buffer, -1); }, kFail},
+      {"SelectSubtitle", [](M& m) { return m.SelectSubtitle(0x41, 0, -1); }, 0},
+      {"TeletextSetPid", [](M& m) { return m.TeletextSetPid(nullptr, 0x45, 0x100, 0, 2, -1); }, kFail},
+      {"TeletextStart", [](M& m) { return m.TeletextStart(-1); }, kFail},
+      {"TeletextGetPage", [](M& m) { return m.TeletextGetPage(0x100, 0, -1); }, kFail},
+      {"TeletextStop", [](M& m) { return m.TeletextStop(-1); }, kFail},
+      {"TeletextGetPageList", [](M& m) {
+         int page = kUntouched, sub = kUntouched;
+         const HRESULT hr = m.TeletextGetPageList(&page, &sub, -1);
+         return page == kUntouched && sub == kUntouched ? hr : 0;
+       }, kFail},
+      {"TeletextGetSubPages", [](M& m) {
+         int page = 0, sub = 0;
+         return m.TeletextGetSubPages(&page, &sub, -1);
+       }, kFail},
+      {"TeletextGetPageText", [](M& m) { return m.TeletextGetPageText(0x100, 0, buffer, -1); }, kFail},
+      {"TeletextGetLinks", [](M& m) {
+         int w = 0, h = 0;
+         return m.TeletextGetLinks(&w, &h, -1);
+       }, kFail},
+      {"TeletextSelect", [](M& m) { return m.TeletextSelect(0x100, nullptr, 0, -1); }, kFail},
+      {"SetClosedCaptions", [](M& m) { return m.SetClosedCaptions(1, 0); }, 0},
+      {"GetPlaybackRate", [](M& m) { return m.GetPlaybackRate(); }, 0},
+      {"GetMainDeviceIndex", [](M& m) { return m.GetMainDeviceIndex(); }, 0},
+      {"SetPendingProgramIndex", [](M& m) { return m.SetPendingProgramIndex(42); }, 42},
+      {"GetFlags", [](M& m) { return m.GetFlags(); }, 0},
+      {"GetDeviceProgramIndex", [](M& m) { return m.GetDeviceProgramIndex(-1); }, 0},
+      {"GetPlayMode", [](M& m) { return m.GetPlayMode(100); }, 0},
+      {"SetPlayMode", nothing([](M& m) { m.SetPlayMode(kPlayLiveTv, 100); }), kUntouched},
+      {"GetDeviceState", [](M& m) { return m.GetDeviceState(100); }, 0},
+      {"SetDeviceState", nothing([](M& m) { m.SetDeviceState(kStateLive, -1); }), kUntouched},
+      {"GetPictureModeCode", [](M& m) { return m.GetPictureModeCode(kStateLive, 1); }, 0},
+      {"FindDeviceInPlayMode", [](M& m) { return m.FindDeviceInPlayMode(kPlayNothing); }, 0},
+      {"FindDeviceInState", [](M& m) { return m.FindDeviceInState(kStateIdle); }, 0},
+      {"AreAllDevicesInState", [](M& m) { return m.AreAllDevicesInState(kStateLive); }, 1},
+      {"CountTunerRecords", [](M& m) { return m.CountTunerRecords(); }, 0},
+      {"GetAllDeviceTypes", [](M& m) { return static_cast<long long>(m.GetAllDeviceTypes()); }, 0},
+      {"GetDeviceType", [](M& m) { return m.GetDeviceType(-1); }, 0},
+      {"IsBasicScanModel", [](M& m) { return m.IsBasicScanModel(0); }, 0},
+      {"Seek", [](M& m) { return m.Seek(1000, 0, -1); }, 0},
+      {"GetPlayedBytes", bytes([](M& m, LONGLONG* v) { m.GetPlayedBytes(v, -1); }), kUntouched},
+      {"GetTotalBytes", bytes([](M& m, LONGLONG* v) { m.GetTotalBytes(v, -1); }), kUntouched},
+      {"LimitTimeShiftBuffer", nothing([](M& m) { m.LimitTimeShiftBuffer(1u << 30, 0, -1); }), kUntouched},
+      {"SetAudioOutputModeAll", [](M& m) { return m.SetAudioOutputModeAll(1, FALSE); },
+       CDeviceManager::kPresetDeviceCount},
+      {"SetDecoderOptionAll", nothing([](M& m) { m.SetDecoderOptionAll(1); }), kUntouched},
+      {"SaveSnapshot", [](M& m) { return m.SaveSnapshot("C:\\s.bmp"); }, 0},
+      {"GetVideoInfo", out([](M& m, int* a, int* b, int* c, int*, int*) {
+         EXPECT_EQ(m.GetVideoInfo(a, b, c, -1), static_cast<HRESULT>(kFail));
+       }), kUntouched},
+      {"GetAudioInfo", [](M& m) { return m.GetAudioInfo(buffer, -1); }, kFail},
+      {"GetAspectRatio", [](M& m) {
+         int aspect = 0;
+         return m.GetAspectRatio(&aspect, -1);
+       }, kFail},
+      {"GetStreamInfo7", [](M& m) { return m.GetStreamInfo7(buffer, -1); }, kFail},
+      {"SetAspectRatioMode", [](M& m) { return m.SetAspectRatioMode(2, -1); }, kFail},
+      {"IsH264Decoder", [](M& m) { return m.IsH264Decoder(-1); }, 0},
+      {"ApplyDigitalCrop", [](M& m) { return m.ApplyDigitalCrop(1, -1); }, kFail},
+      {"ApplyAnalogCrop", [](M& m) { return m.ApplyAnalogCrop(1); }, kFail},
+      {"SelectAnalogInput", [](M& m) { return m.SelectAnalogInput(1, 1, 1); }, kFail},
+      {"RouteTvAudio", nothing([](M& m) { m.RouteTvAudio(1, 1); }), kUntouched},
+      {"HasAudioOutput", [](M& m) { return m.HasAudioOutput(); }, 0},
+      {"TuneAnalogChannel", [](M& m) { return m.TuneAnalogChannel(1, 49, 1, 16); }, -1},  // the analog index
+      {"StopAnalogRecording", [](M& m) { return m.StopAnalogRecording(-1); }, kFail},
+      {"StartAnalogRecording", [](M& m) { return m.StartAnalogRecording("C:\\a.mpg", program, 0, -1); }, kFail},
+      {"GetAnalogScanChannelCount", [](M& m) { return m.GetAnalogScanChannelCount(); }, 0},
+      {"GetTvAudioModes", [](M& m) { return m.GetTvAudioModes(-1); }, 1},
+      {"GetTvAudioMode", [](M& m) { return m.GetTvAudioMode(-1); }, 1},
+      {"GetBestTvAudioMode", [](M& m) { return m.GetBestTvAudioMode(1, -1); }, 0},
+      {"SaveAnalogSnapshot", [](M& m) { return m.SaveAnalogSnapshot("C:\\a.bmp"); }, 0},
+      {"ControlAudio", [](M& m) { return m.ControlAudio(1, 1, 0, 2); }, 2},
+      {"ApplyAudioSettings", [](M& m) { return m.ApplyAudioSettings(-1); }, 0},
+      {"GetAudioMode", [](M& m) { return m.GetAudioMode(-1); }, 0},
+      {"SetAudioMode", [](M& m) { return m.SetAudioMode(3, 4); }, 4},
+      {"SetMixerControl", [](M& m) { return m.SetMixerControl(24, 1, 0, 3); }, 3},
+      {"OpenMixerForDevice", [](M& m) { return m.OpenMixerForDevice(nullptr, -1, -1, 1, 0, -1); }, 0},
+      {"SetMixerDeviceAll", nothing([](M& m) { m.SetMixerDeviceAll(1); }), kUntouched},
+      {"SaveAnalogSnapshotSeries", nothing([](M& m) { m.SaveAnalogSnapshotSeries(); }), kUntouched},
+      {"EndAnalogPreviewCapture", nothing([](M& m) { m.EndAnalogPreviewCapture(); }), kUntouched},
+      {"CaptureChannelPreview", [](M& m) { return m.CaptureChannelPreview(&program, "C:\\p.bmp"); }, 0},
+      {"GetMixerDeviceName", [](M& m) { return m.GetMixerDeviceName(0) ? 1 : 0; }, 0},
+      {"GetAudioCaptureNameA", [](M& m) { return m.GetAudioCaptureNameA() ? 1 : 0; }, 0},
+      {"GetAudioCaptureNameB", [](M& m) { return m.GetAudioCaptureNameB() ? 1 : 0; }, 0},
+      {"GetAudioCaptureNameC", [](M& m) { return m.GetAudioCaptureNameC() ? 1 : 0; }, 0},
+      {"GetMixerLineCount", [](M& m) { return m.GetMixerLineCount(); }, 0},
+      {"GetMixerLineName", [](M& m) { return m.GetMixerLineName(0) ? 1 : 0; }, 0},
+      {"SetLnbPower", [](M& m) { return m.SetLnbPower(TRUE); }, 0},
+      {"SetTunerPower", nothing([](M& m) { m.SetTunerPower(TRUE); }), kUntouched},
+      {"SetOffsetSearchAll", nothing([](M& m) { m.SetOffsetSearchAll(TRUE); }), kUntouched},
+      {"SetServiceFilterAll", nothing([](M& m) { m.SetServiceFilterAll(TRUE); }), kUntouched},
+      {"SetCropEnabledAll", nothing([](M& m) { m.SetCropEnabledAll(TRUE); }), kUntouched},
+      {"SetSnapshotSizeMode", nothing([](M& m) { m.SetSnapshotSizeMode(1); }), kUntouched},
+      {"SetWeakSignalLimitsAll", nothing([](M& m) { m.SetWeakSignalLimitsAll(1, 2, 3); }), kUntouched},
+      {"GetVideoProcAmp", out([](M& m, int* a, int* b, int* c, int* d, int* e) { m.GetVideoProcAmp(a, b, c, d, e); }),
+       kUntouched},
+      {"SetVideoProcAmp", nothing([](M& m) { m.SetVideoProcAmp(25, 25, 25, 25, 25); }), kUntouched},
+      {"ResetVideoProcAmp",
+       out([](M& m, int* a, int* b, int* c, int* d, int* e) { m.ResetVideoProcAmp(a, b, c, d, e); }), kUntouched},
+      {"CloseMixer", nothing([](M& m) { m.CloseMixer(); }), kUntouched},
+      {"OpenMixerLineControl", nothing([](M& m) { m.OpenMixerLineControl(nullptr, 7, 8, 1); }), kUntouched},
+      {"PositionerDriveEast", [](M& m) { return m.PositionerDriveEast(1, -1); }, 0},
+      {"PositionerDriveWest", [](M& m) { return m.PositionerDriveWest(1, 2); }, 0},
+      {"PositionerHalt", [](M& m) { return m.PositionerHalt(-1); }, 0},
+      {"PositionerSetEastLimit", [](M& m) { return m.PositionerSetEastLimit(-1); }, 0},
+      {"PositionerSetWestLimit", [](M& m) { return m.PositionerSetWestLimit(-1); }, 0},
+      {"PositionerDisableLimits", [](M& m) { return m.PositionerDisableLimits(-1); }, 0},
+      {"PositionerStoreZero", [](M& m) { return m.PositionerStoreZero(-1); }, 0},
+      {"PositionerGotoReference", [](M& m) { return m.PositionerGotoReference(-1); }, 0},
+      {"PositionerGotoReference every", [](M& m) { return m.PositionerGotoReference(-2); }, 0},
+      {"PositionerGotoAngle", [](M& m) {
+         double angle = kUntouched, elevation = kUntouched;
+         const int r = m.PositionerGotoAngle(192, 10, 50, &angle, &elevation, -1);
+         return angle == kUntouched && elevation == kUntouched ? r : 100;
+       }, 0},
+      {"PositionerStorePosition", [](M& m) { return m.PositionerStorePosition(3, -1); }, 0},
+      {"PositionerGotoPosition", [](M& m) { return m.PositionerGotoPosition(3, -1); }, 0},
+      {"GetCiStatus", out([](M& m, int* a, int* b, int*, int*, int*) { EXPECT_EQ(m.GetCiStatus(a, b, -1), 0); }),
+       kUntouched},
+      {"GetCiInfo", [](M& m) { return m.GetCiInfo(buffer, -1); }, 0},
+      {"EnterCiMenu", [](M& m) { return m.EnterCiMenu(-1); }, 0},
+      {"GetCiMenu", [](M& m) {
+         int value = 0;
+         return m.GetCiMenu(buffer, &value, -1);
+       }, 0},
+      {"SendCiMenuAnswer", [](M& m) { return m.SendCiMenuAnswer(buffer, 1, -1); }, 0},
+      {"CloseCiMenu", [](M& m) { return m.CloseCiMenu(-1); }, 0},
+      {"SetAudioChannelMode", nothing([](M& m) { m.SetAudioChannelMode(0x44, 0); }), kUntouched},
+      {"StartFastForward", nothing([](M& m) { m.StartFastForward(-1); }), kUntouched},
+      {"EndFastForward", nothing([](M& m) { m.EndFastForward(0, -1); }), kUntouched},
+      {"StartFastBackward", nothing([](M& m) { m.StartFastBackward(-1); }), kUntouched},
+      {"EndFastBackward", nothing([](M& m) { m.EndFastBackward(0, -1); }), kUntouched},
+      {"SetPlaybackRate", nothing([](M& m) { m.SetPlaybackRate(2, -1); }), kUntouched},
+      {"StartDvdRecording", [](M& m) { return m.StartDvdRecording(); }, kFail},
+      {"SetDvdVolumeTitle", [](M& m) { return m.SetDvdVolumeTitle("DISC"); }, kFail},
+      {"SetDvdBurnOption", [](M& m) { return m.SetDvdBurnOption(1); }, kFail},
+      {"SetDvdCurrentDevice", [](M& m) { return m.SetDvdCurrentDevice(0); }, kFail},
+      {"ApplyDvdRecordSetting", [](M& m) { return m.ApplyDvdRecordSetting(); }, kFail},
+      {"SetDvdRecordMode", [](M& m) { return m.SetDvdRecordMode(1); }, kFail},
+      {"GetDvdDeviceName", [](M& m) {
+         char name[256] = "x";
+         return m.GetDvdDeviceName(0, name);
+       }, kFail},
+      {"GetDvdDeviceCount", [](M& m) { return m.GetDvdDeviceCount(); }, 0},
+      {"GetDvdProgressValue", [](M& m) { return m.GetDvdProgressValue(); }, 0},
+      {"GetDvdStartValue", [](M& m) { return m.GetDvdStartValue(); }, 0},
+      {"GetDvdStatus", [](M& m) { return m.GetDvdStatus(); }, 0},
+      {"HasEventDevice", [](M& m) { return m.HasEventDevice(-1); }, 0},
+      {"RunTuningGraph", [](M& m) { return m.RunTuningGraph(); }, kFail},
+      {"StopTuningGraph", [](M& m) { return m.StopTuningGraph(); }, kFail},
+      {"GetDeviceInfo", [](M& m) {
+         kxsdk::DeviceInfo info{};
+         info.name[0] = 'x';
+         return m.GetDeviceInfo(&info, -1) + (info.name[0] == 'x' ? 0 : 100);
+       }, 0},
+      {"GetDeviceInfo2", [](M& m) {
+         kxsdk::DriverInfo info{};
+         return m.GetDeviceInfo2(&info, -1);
+       }, 0},
+      {"StopAutoScanAll", nothing([](M& m) { m.StopAutoScanAll(); }), kUntouched},
+      {"SetAutoScanRunningAll", nothing([](M& m) { m.SetAutoScanRunningAll(1); }), kUntouched},
+      {"SetFmFrequencyAll", nothing([](M& m) { m.SetFmFrequencyAll(98500000); }), kUntouched},
+      {"SetFmStepAll", nothing([](M& m) { m.SetFmStepAll(50000); }), kUntouched},
+      {"StepFmDown", [](M& m) { return m.StepFmDown(-1); }, 0},
+      {"StepFmUp", [](M& m) { return m.StepFmUp(-1); }, 0},
+      {"SetReleaseOnFmStopAll", nothing([](M& m) { m.SetReleaseOnFmStopAll(1); }), kUntouched},
+      {"SetAutoScanFlagAll", nothing([](M& m) { m.SetAutoScanFlagAll(1); }), kUntouched},
+      {"SetFmRebuildFlagAll", nothing([](M& m) { m.SetFmRebuildFlagAll(1); }), kUntouched},
+      {"SetFmPageValuesAll", nothing([](M& m) { m.SetFmPageValuesAll(0, 999); }), kUntouched},
+      {"SetTuneRetry", nothing([](M& m) { m.SetTuneRetry(TRUE); }), kUntouched},
+      {"GetAnalogDeviceWindow", [](M& m) { return m.GetAnalogDeviceWindow() ? 1 : 0; }, 0},
+      {"SetAnalogTimeShiftOptionsAll", nothing([](M& m) { m.SetAnalogTimeShiftOptionsAll(1, 2); }), kUntouched},
+      {"SetOverlayBitmap", nothing([](M& m) { m.SetOverlayBitmap(nullptr, 0, 0, -1); }), kUntouched},
+      {"SetAudioSourceKindAll", nothing([](M& m) { m.SetAudioSourceKindAll(20); }), kUntouched},
+      {"SetAudioSourceIndex", nothing([](M& m) { m.SetAudioSourceIndex(-1, -1); }), kUntouched},
+      // Stored values read back.
+      {"SetScanKind / GetScanKind", [](M& m) {
+         m.SetScanKind(4);
+         return m.GetScanKind();
+       }, 4},
+      {"ExchangeScanTotal", [](M& m) {
+         const int total = 9;
+         return m.ExchangeScanTotal(&total);
+       }, 0},
+      {"GetStreamList", [](M& m) { return m.GetStreamList(2, buffer, -1); }, 0},
+      {"GetSubtitlePage", [](M& m) {
+         drivers::sdk::SubtitlePage* page = nullptr;
+         return m.GetSubtitlePage(&page, 0x41, -1) + (page ? 100 : 0);
+       }, 0},
+  };
+}
+
+TEST(DeviceManagerServicesAbsentTest, EveryServiceWithoutAGraphGivesItsFixedResult) {
+  for (const Row& row : AbsentRows()) {
+    CDeviceManager manager;
+    EXPECT_EQ(row.call(manager), row.absent) << row.member;
+  }
+}
+
+}  // namespace

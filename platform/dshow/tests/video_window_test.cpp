@@ -1,0 +1,192 @@
+// The video renderers draw the pictures of a running graph into their video
+// window inside its owner, on their own thread: placed by the window position,
+// hidden with the window, behind the Overlay Mixer only where its colour key
+// shows, and gone with the renderer.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "com/objbase.h"
+#include "dshow/amvideo.h"
+#include "dshow/control.h"
+#include "dshow/source.h"
+#include "dshow/stdfilters.h"
+#include "dshow/vmr.h"
+#include "gdi/gdi.h"
+#include "sarn/temp_home.h"
+#include "win32/message.h"
+#include "win32/registry.h"
+#include "win32/window.h"
+
+namespace {
+
+constexpr int kW = 64, kH = 48;
+constexpr uint32_t kPicture = 0x20C040;  // what every frame shows
+constexpr COLORREF kKey = RGB(16, 0, 16);
+
+// RGB32 frames of one colour; `limit` of them, then the end of the stream.
+class PictureSource final : public CSource {
+ public:
+  class Stream final : public CSourceStream {
+   public:
+    Stream(PictureSource* f, HRESULT* phr) : CSourceStream("Picture stream", phr, f, L"Output") {}
+    HRESULT GetMediaType(CMediaType* mt) override {
+      mt->InitMediaType();
+      mt->SetType(&MEDIATYPE_Video);
+      mt->SetSubtype(&MEDIASUBTYPE_RGB32);
+      mt->SetFormatType(&FORMAT_VideoInfo);
+      auto* vih = reinterpret_cast<VIDEOINFOHEADER*>(mt->AllocFormatBuffer(sizeof(VIDEOINFOHEADER)));
+      std::memset(vih, 0, sizeof *vih);
+      vih->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+      vih->bmiHeader.biWidth = kW;
+      vih->bmiHeader.biHeight = kH;
+      vih->bmiHeader.biPlanes = 1;
+      vih->bmiHeader.biBitCount = 32;
+      vih->bmiHeader.biSizeImage = kW * kH * 4;
+      mt->SetSampleSize(kW * kH * 4);
+      return S_OK;
+    }
+    HRESULT DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES*) override {
+      ALLOCATOR_PROPERTIES want{2, kW * kH * 4, 1, 0}, got{};
+      return alloc->SetProperties(&want, &got);
+    }
+    HRESULT FillBuffer(IMediaSample* s) override {
+      if (produced_++ >= 5) return S_FALSE;
+      BYTE* p = nullptr;
+      s->GetPointer(&p);
+      auto* px = reinterpret_cast<uint32_t*>(p);
+      std::fill(px, px + kW * kH, kPicture);
+      s->SetActualDataLength(kW * kH * 4);
+      return S_OK;
+    }
+
+   private:
+    int produced_ = 0;
+  };
+  PictureSource() : CSource("Picture source", nullptr, GUID{0x5a1e0001, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}}) {
+    HRESULT hr = S_OK;
+    stream = new Stream(this, &hr);
+  }
+  Stream* stream;
+};
+
+HWND MakeWindow(const char* cls, COLORREF background, DWORD style, HWND parent, RECT r) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = cls;
+  wc.hbrBackground = CreateSolidBrush(background);
+  RegisterClass(&wc);
+  return CreateWindowEx(0, cls, "", style | WS_VISIBLE, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+                        nullptr, nullptr, nullptr);
+}
+
+// Waits in real time (up to 20 s) for the renderer's thread to bring done() about.
+bool WaitUntil(const std::function<bool()>& done) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return done();
+}
+
+class VideoWindowTest : public sarn::test::HomeTest {
+ protected:
+  void SetUp() override {
+    win32::ReloadRegistry();
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    owner_ = MakeWindow("VideoOwner", RGB(0, 0, 128), WS_POPUP, nullptr, RECT{10, 10, 210, 160});
+  }
+  void TearDown() override {
+    DestroyWindow(owner_);
+    CoUninitialize();
+  }
+  // The owner's pixel at a client point, composed now.
+  uint32_t At(int x, int y) {
+    gdi::Frame f;
+    gdi::ComposeWindow(owner_, &f);
+    return f.At(x, y);
+  }
+  HWND owner_ = nullptr;
+};
+
+TEST_F(VideoWindowTest, TheRendererDrawsIntoItsVideoWindowInTheOwner) {
+  const uint32_t ownerColour = 0x000080, childColour = 0xFFFFFF;
+  struct Case {
+    const char* what;
+    const CLSID* extra;     // the filter the pictures are rendered through
+    COLORREF child;         // colour of a child window over the right half of the video
+    bool videoUnderChild;   // the picture shows through the child
+  } cases[] = {
+      {"VMR9: the child window is above the picture", &CLSID_VideoMixingRenderer9, RGB(255, 255, 255), false},
+      {"Overlay Mixer: a child in another colour hides the picture", &CLSID_OverlayMixer2, RGB(255, 255, 255), false},
+      {"Overlay Mixer: a child in the key colour lets it through", &CLSID_OverlayMixer2, kKey, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND child = MakeWindow(c.child == kKey ? "VideoKeyChild" : "VideoChild", c.child, WS_CHILD, owner_,
+                            RECT{100, 10, 200, 150});
+    IGraphBuilder* graph = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                               reinterpret_cast<void**>(&graph)),
+              S_OK);
+    auto* source = new PictureSource;
+    source->NonDelegatingAddRef();
+    IBaseFilter* extra = nullptr;
+    ASSERT_EQ(CoCreateInstance(*c.extra, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                               reinterpret_cast<void**>(&extra)),
+              S_OK);
+    graph->AddFilter(source, L"Source");
+    graph->AddFilter(extra, c.extra == &CLSID_OverlayMixer2 ? L"Overlay Mixer2" : L"VMR9");
+    if (c.extra == &CLSID_OverlayMixer2) {
+      IPin* input = nullptr;
+      ASSERT_EQ(extra->FindPin(L"Input0", &input), S_OK);
+      IMixerPinConfig2* config = nullptr;
+      ASSERT_EQ(input->QueryInterface(IID_IMixerPinConfig2, reinterpret_cast<void**>(&config)), S_OK);
+      COLORKEY key{CK_RGB, 0, kKey, kKey};
+      config->SetColorKey(&key);
+      config->Release();
+      input->Release();
+    }
+    ASSERT_EQ(graph->Render(source->stream), S_OK);
+    IVideoWindow* window = nullptr;
+    IMediaControl* control = nullptr;
+    ASSERT_EQ(graph->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)), S_OK);
+    ASSERT_EQ(graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)), S_OK);
+    window->put_Owner(reinterpret_cast<OAHWND>(owner_));
+    window->put_WindowStyle(WS_CHILD | WS_CLIPSIBLINGS);
+    window->SetWindowPosition(20, 10, 160, 120);
+    window->put_Visible(OATRUE);
+
+    ASSERT_EQ(control->Run(), S_OK);
+    EXPECT_TRUE(WaitUntil([&] { return At(40, 60) == kPicture; })) << std::hex << At(40, 60);
+    EXPECT_EQ(At(10, 60), ownerColour) << "left of the video window";
+    EXPECT_EQ(At(120, 60), c.videoUnderChild ? kPicture : childColour);
+
+    window->SetWindowPosition(0, 0, 40, 30);
+    EXPECT_EQ(At(30, 20), kPicture) << "moved at once";
+    EXPECT_EQ(At(50, 60), ownerColour) << "the old place shows the owner again";
+    window->put_Visible(OAFALSE);
+    EXPECT_EQ(At(30, 20), ownerColour) << "hidden with its window";
+    window->put_Visible(OATRUE);
+    control->Stop();
+    EXPECT_EQ(At(30, 20), kPicture) << "the last picture stays after the stop";
+
+    window->Release();
+    control->Release();
+    graph->RemoveFilter(extra);
+    extra->Release();
+    IBaseFilter* renderer = nullptr;
+    while (SUCCEEDED(graph->FindFilterByName(L"Video Renderer", &renderer)) && renderer) {
+      graph->RemoveFilter(renderer);
+      renderer->Release();
+      renderer = nullptr;
+    }
+    graph->Release();
+    source->NonDelegatingRelease();
+    EXPECT_EQ(At(30, 20), ownerColour) << "gone with the renderer";
+    DestroyWindow(child);
+  }
+}
+
+}  // namespace
