@@ -72,6 +72,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CVideoWnd* current = m_pVideoWnd[m_nCurrentDevice]) current->ShowWindow(SW_SHOW);
   LayoutVideoWindows();
 
+  SetTitle(kFrameTitle);  // the title the frame keeps when it updates its caption
   SetWindowText(kFrameTitle);
   if (CWinApp* app = AfxGetApp()) app->m_pszAppName = kFrameTitle;
 
