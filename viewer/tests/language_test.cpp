@@ -205,14 +205,14 @@ TEST_F(LanguageFrame, EachLanguageReachesTheWindowsInTheAnsiPage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language);
     win32::SetUILanguage(c.language);
-    ASSERT_TRUE(win32::SetCodePage(c.codePage));
+    EXPECT_EQ(GetACP(), c.codePage) << "the language's ANSI page, as a system locale of it has";
     HMENU menu = LoadMenu(nullptr, MAKEINTRESOURCE(IDR_NORVUE));
     EXPECT_EQ(MenuText(menu, 0, MF_BYPOSITION), c.file);
     DestroyMenu(menu);
     EXPECT_EQ(DialogTexts(v)[0], c.find);
   }
-  ASSERT_TRUE(win32::SetCodePage(1252));
   win32::SetUILanguage(0x0419);
+  ASSERT_TRUE(win32::SetCodePage(1252));
   EXPECT_EQ(DialogTexts(v)[0], L"????? ?????? ...") << "letters the ANSI page lacks";
 }
 

@@ -27,7 +27,7 @@
 
 // What the X and SDL libraries keep for the life of the process is theirs (for the
 // leak checker of sanitized builds).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2\nleak:libX11\nleak:libxcb\nleak:libdbus\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2\nleak:libX11\nleak:libxcb\nleak:libdbus\nleak:libfontconfig\n"; }
 
 namespace display {
 namespace {

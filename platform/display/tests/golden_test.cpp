@@ -1,5 +1,6 @@
-// Windows rendered headless match their checked-in pictures in tests/fixtures: a
-// dialog's faces, a message box, an open popup menu with its sub-menu.
+// Windows rendered headless match their checked-in pictures in tests/fixtures (within
+// the text tolerance of sarn/pictures.h): a dialog's faces, a message box, an open
+// popup menu with its sub-menu.
 // After a deliberate change to the look, refresh the picture with
 //   SARN_UPDATE_PICTURES=1 build/test/bin/display_tests --gtest_filter='Golden.*'
 // and look at it before committing it.
@@ -13,6 +14,7 @@
 
 #include "display/display.h"
 #include "gdi/gdi.h"
+#include "sarn/pictures.h"
 #include "sarn/temp_home.h"
 #include "win32/input.h"
 #include "win32/menu.h"
@@ -58,8 +60,7 @@ class Golden : public sarn::test::HomeTest {
     if (frame.width != want.width || frame.height != want.height) display::SavePng(frame, actual);
     ASSERT_EQ(frame.width, want.width) << actual;
     ASSERT_EQ(frame.height, want.height) << actual;
-    int differ = 0;
-    for (size_t i = 0; i < want.pixels.size(); ++i) differ += want.pixels[i] != frame.pixels[i];
+    int differ = sarn::test::DifferingPixels(want.pixels, frame.pixels);
     if (differ) display::SavePng(frame, actual);
     EXPECT_EQ(differ, 0) << "pixels differ; the picture made is in " << actual;
   }

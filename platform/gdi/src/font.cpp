@@ -1,17 +1,18 @@
-// Fonts: LOGFONTs over the built-in bitmap font, metrics and extents.
+// Fonts: LOGFONTs over outline faces (the built-in bitmap font where none serves),
+// metrics and extents.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "glyphs.h"
 #include "text_internal.h"
+#include "win32/codepage.h"
 
 namespace gdi {
 
 FontCell CellFor(LONG lfHeight) {
   int em = lfHeight < 0 ? -lfHeight : lfHeight > 0 ? std::max<LONG>(1, lfHeight - 2) : 11;
   FontCell c;
-  c.width = std::max(1, (em * 6 + 5) / 11);  // as the window layer's dialog base units
+  c.width = std::max(1, (em * 6 + 5) / 11);
   c.height = em + 2;
   c.ascent = std::max(1, static_cast<int>(std::lround(em * 10 / 11.0)));
   c.internalLeading = 2;
@@ -25,14 +26,61 @@ DcFont FontOfDc(const Dc& dc) {
   else f.lf.lfHeight = -11;
   int h = f.lf.lfHeight;
   if (dc.s.mapMode != MM_TEXT && h) h = h < 0 ? -std::abs(ScaleY(dc, -h)) : std::abs(ScaleY(dc, h));
-  f.cell = CellFor(h);
-  if (f.lf.lfWidth) f.cell.width = std::max(1, std::abs(ScaleX(dc, f.lf.lfWidth)));
-  f.advance = f.cell.width + ScaleX(dc, dc.s.charExtra);
   f.bold = f.lf.lfWeight >= FW_SEMIBOLD;
   f.italic = f.lf.lfItalic != 0;
   f.underline = f.lf.lfUnderline != 0;
   f.strike = f.lf.lfStrikeOut != 0;
+  f.extra = ScaleX(dc, dc.s.charExtra);
+  fonts::Request r;
+  r.face = f.lf.lfFaceName;
+  r.height = h;
+  r.weight = f.lf.lfWeight ? f.lf.lfWeight : FW_NORMAL;
+  r.italic = f.italic;
+  r.fixedPitch = (f.lf.lfPitchAndFamily & 3) == FIXED_PITCH || (f.lf.lfPitchAndFamily & 0xF0) == FF_MODERN;
+  r.roman = (f.lf.lfPitchAndFamily & 0xF0) == FF_ROMAN;
+  // Nothing blends in a monochrome bitmap: text there is drawn sharp, as masks want it.
+  r.antialias = f.lf.lfQuality != NONANTIALIASED_QUALITY && !(dc.target && dc.target->bpp == 1);
+  f.face = fonts::FaceFor(r);
+  if (f.face) {
+    const fonts::Metrics& m = fonts::MetricsOf(*f.face);
+    f.cell = FontCell{m.aveCharWidth, m.height, m.ascent, m.internalLeading};
+  } else {
+    f.cell = CellFor(h);
+    if (f.lf.lfWidth) f.cell.width = std::max(1, std::abs(ScaleX(dc, f.lf.lfWidth)));
+  }
   return f;
+}
+
+std::vector<Char> CharsOf(const std::string& s) {
+  std::vector<Char> out;
+  out.reserve(s.size());
+  bool dbcs = false;
+  for (unsigned char b : s) dbcs = dbcs || IsDBCSLeadByte(b);
+  if (!dbcs) {
+    std::wstring w = win32::ToWide(s);
+    if (w.size() == s.size()) {
+      for (size_t i = 0; i < s.size(); ++i) out.push_back(Char{i, 1, static_cast<char32_t>(w[i])});
+      return out;
+    }
+  }
+  for (size_t i = 0; i < s.size();) {
+    size_t n = IsDBCSLeadByte(static_cast<BYTE>(s[i])) && i + 1 < s.size() ? 2 : 1;
+    std::wstring w = win32::ToWide(s.substr(i, n));
+    out.push_back(Char{i, n, w.empty() ? U'?' : static_cast<char32_t>(w[0])});
+    i += n;
+  }
+  return out;
+}
+
+int AdvanceOf(const DcFont& f, char32_t code) {
+  return (f.face ? fonts::AdvanceOf(*f.face, code) : f.cell.width) + f.extra;
+}
+
+int RunWidth(const DcFont& f, const std::string& text) {
+  if (!f.face) return static_cast<int>(text.size()) * (f.cell.width + f.extra);
+  int w = 0;
+  for (const Char& c : CharsOf(text)) w += AdvanceOf(f, c.code);
+  return w;
 }
 
 int ToLogicalX(const Dc& dc, int px) {
@@ -43,51 +91,6 @@ int ToLogicalX(const Dc& dc, int px) {
 int ToLogicalY(const Dc& dc, int px) {
   if (dc.s.mapMode == MM_TEXT || !dc.s.vpExt.cy) return px;
   return static_cast<int>(std::abs(int64_t{px} * dc.s.winExt.cy / dc.s.vpExt.cy));
-}
-
-void DrawRun(Dc& dc, const DcFont& f, int x, int y, const std::string& text, const RECT* clip, int ulIndex,
-             const INT* dx) {
-  if (!dc.target) return;
-  std::vector<RECT> rects = DrawRects(dc);
-  if (clip) rects = ClipTo(rects, *clip);
-  if (rects.empty()) return;
-  RECT box = BoundsOf(rects);
-  Bitmap& t = *dc.target;
-  uint32_t ink = t.bpp == 1 ? MonoOf(dc.s.text) : ToPixel(dc.s.text);
-  int em = f.cell.height - 2;
-  int gw = std::max(1, static_cast<int>(std::lround(kGlyphCols * em / 11.0)));
-  int gh = std::max(1, static_cast<int>(std::lround(kGlyphRows * em / 11.0)));
-  int top = f.cell.ascent - static_cast<int>(std::lround(kGlyphAscent * em / 11.0));
-  auto plot = [&](int px, int py) {
-    if (px < box.left || px >= box.right || py < box.top || py >= box.bottom) return;
-    for (const RECT& r : rects) {
-      if (py < r.top) return;
-      if (py < r.bottom && px >= r.left && px < r.right) {
-        t.At(px, py) = ink;
-        return;
-      }
-    }
-  };
-  int cx = x;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const Glyph& g = GlyphOf(static_cast<unsigned char>(text[i]));
-    for (int j = 0; j < gh; ++j) {
-      uint8_t bits = g.rows[j * kGlyphRows / gh];
-      if (!bits) continue;
-      int slant = f.italic ? (gh - j) / 4 : 0;
-      for (int k = 0; k < gw; ++k) {
-        if (!((bits >> (kGlyphCols - 1 - k * kGlyphCols / gw)) & 1)) continue;
-        plot(cx + k + slant, y + top + j);
-        if (f.bold) plot(cx + k + slant + 1, y + top + j);
-      }
-    }
-    int adv = dx ? ScaleX(dc, dx[i]) : f.advance;
-    if (f.underline || static_cast<int>(i) == ulIndex)
-      for (int k = 0; k < adv; ++k) plot(cx + k, y + f.cell.ascent + 1);
-    if (f.strike)
-      for (int k = 0; k < adv; ++k) plot(cx + k, y + f.cell.ascent - em / 3);
-    cx += adv;
-  }
 }
 
 }  // namespace gdi
@@ -146,8 +149,17 @@ BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC tm) {
   tm->tmItalic = f.lf.lfItalic;
   tm->tmUnderlined = f.lf.lfUnderline;
   tm->tmStruckOut = f.lf.lfStrikeOut;
-  tm->tmPitchAndFamily = FF_MODERN;  // fixed pitch: TMPF_FIXED_PITCH clear
+  tm->tmPitchAndFamily = FF_MODERN;  // the built-in font is of fixed pitch: TMPF_FIXED_PITCH clear
   tm->tmCharSet = f.lf.lfCharSet;
+  if (f.face) {
+    const fonts::Metrics& m = fonts::MetricsOf(*f.face);
+    tm->tmExternalLeading = ToLogicalY(*dc, m.externalLeading);
+    tm->tmMaxCharWidth = ToLogicalX(*dc, m.maxCharWidth);
+    tm->tmWeight = m.weight;
+    tm->tmLastChar = static_cast<CHAR>(0xFF);
+    tm->tmPitchAndFamily = static_cast<BYTE>((m.fixedPitch ? FF_MODERN : m.roman ? FF_ROMAN : FF_SWISS) |
+                                             (m.fixedPitch ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE);
+  }
   return TRUE;
 }
 
@@ -155,7 +167,7 @@ BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int count, LPSIZE size) {
   auto dc = DcOf(hdc);
   if (!dc || !size || count < 0 || (!text && count)) return FALSE;
   DcFont f = FontOfDc(*dc);
-  size->cx = ToLogicalX(*dc, f.advance * count);
+  size->cx = ToLogicalX(*dc, RunWidth(f, std::string(text ? text : "", static_cast<size_t>(count))));
   size->cy = ToLogicalY(*dc, f.cell.height);
   return TRUE;
 }

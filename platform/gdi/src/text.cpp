@@ -1,6 +1,7 @@
-// TextOut, ExtTextOut and DrawText with the built-in font.
+// TextOut, ExtTextOut and DrawText: layout by the extents of the DC's font.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "text_internal.h"
 
@@ -72,9 +73,10 @@ std::string ExpandTabs(const std::string& s) {
   return out;
 }
 
-// Breaks one paragraph into lines of at most `chars` characters at spaces; a word longer
-// than a line stands alone on its own line.
-std::vector<std::string> Wrap(const std::string& p, size_t chars) {
+// Breaks one paragraph into lines no wider than width (fits tells) at spaces; a word
+// longer than a line stands alone on its own line.
+template <class Fits>
+std::vector<std::string> Wrap(const std::string& p, Fits fits) {
   std::vector<std::string> lines;
   std::string cur;
   size_t i = 0;
@@ -83,7 +85,7 @@ std::vector<std::string> Wrap(const std::string& p, size_t chars) {
     if (j == std::string::npos) j = p.size();
     std::string word = p.substr(i, j - i);
     if (cur.empty()) cur = word;
-    else if (cur.size() + 1 + word.size() <= chars) cur += " " + word;
+    else if (fits(cur + " " + word)) cur += " " + word;
     else {
       lines.push_back(cur);
       cur = word;
@@ -93,6 +95,26 @@ std::vector<std::string> Wrap(const std::string& p, size_t chars) {
   }
   lines.push_back(cur);
   return lines;
+}
+
+// The line shortened with "..." at its end to fit width; as much of "..." as fits
+// when nothing of the text does.
+void EndEllipsis(Line& l, int width, const std::function<int(const std::string&)>& measure) {
+  if (measure(l.text) <= width) return;
+  std::vector<Char> chars = CharsOf(l.text);
+  size_t keep = 0;
+  for (size_t n = chars.size(); n > 0; --n) {
+    size_t bytes = chars[n - 1].at + chars[n - 1].bytes;
+    if (measure(l.text.substr(0, bytes) + "...") <= width) {
+      keep = bytes;
+      break;
+    }
+  }
+  std::string dots = "...";
+  if (!keep)
+    while (!dots.empty() && measure(dots) > width) dots.pop_back();
+  l.text = l.text.substr(0, keep) + dots;
+  if (l.ul >= static_cast<int>(keep)) l.ul = -1;
 }
 
 }  // namespace
@@ -106,7 +128,10 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR te
   std::string s = Text(text, static_cast<int>(count));
   DcFont f = FontOfDc(*dc);
   int width = 0;
-  for (size_t i = 0; i < s.size(); ++i) width += dx ? ScaleX(*dc, dx[i]) : f.advance;
+  if (dx)
+    for (size_t i = 0; i < s.size(); ++i) width += ScaleX(*dc, dx[i]);
+  else
+    width = RunWidth(f, s);
   bool cp = dc->s.align & TA_UPDATECP;
   POINT p = ToTarget(*dc, cp ? dc->s.pos.x : x, cp ? dc->s.pos.y : y);
   p = Aligned(*dc, f, p, width);
@@ -137,8 +162,8 @@ int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT fmt) {
   std::string s = Text(text, count);
   if (fmt & DT_EXPANDTABS) s = ExpandTabs(s);
   DcFont f = FontOfDc(*dc);
-  int adv = ToLogicalX(*dc, f.advance), lineH = ToLogicalY(*dc, f.cell.height);
-  if (adv <= 0) adv = 1;
+  int lineH = ToLogicalY(*dc, f.cell.height);
+  auto measure = [&](const std::string& t) { return ToLogicalX(*dc, RunWidth(f, t)); };
   int boxW = rect->right - rect->left;
   bool single = fmt & DT_SINGLELINE;
   std::vector<std::string> paras;
@@ -162,28 +187,21 @@ int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT fmt) {
   for (const std::string& p : paras) {
     if ((fmt & DT_WORDBREAK) && !single) {
       Line whole = Prefixed(p, noPrefix);
-      size_t chars = static_cast<size_t>(std::max(1, boxW / adv));
-      if (whole.text.size() <= chars || boxW <= 0) {
+      if (measure(whole.text) <= boxW || boxW <= 0) {
         lines.push_back(whole);
         continue;
       }
-      for (const std::string& w : Wrap(p, chars))
+      auto fits = [&](const std::string& t) { return measure(Prefixed(t, noPrefix).text) <= boxW; };
+      for (const std::string& w : Wrap(p, fits))
         lines.push_back(Prefixed(w, noPrefix));
       continue;
     }
     lines.push_back(Prefixed(p, noPrefix));
   }
-  if (fmt & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) {
-    size_t chars = static_cast<size_t>(std::max(0, boxW / adv));
-    for (Line& l : lines) {
-      if (l.text.size() <= chars) continue;
-      size_t keep = chars >= 3 ? chars - 3 : 0;
-      l.text = l.text.substr(0, keep) + std::string("...").substr(0, std::min<size_t>(3, chars));
-      if (l.ul >= static_cast<int>(keep)) l.ul = -1;
-    }
-  }
+  if (fmt & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS))
+    for (Line& l : lines) EndEllipsis(l, std::max(0, boxW), measure);
   int widest = 0;
-  for (const Line& l : lines) widest = std::max(widest, static_cast<int>(l.text.size()) * adv);
+  for (const Line& l : lines) widest = std::max(widest, measure(l.text));
   int height = static_cast<int>(lines.size()) * lineH;
   if (fmt & DT_CALCRECT) {
     rect->right = rect->left + widest;
@@ -199,12 +217,12 @@ int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT fmt) {
   UINT align = dc->s.align;
   dc->s.align = 0;
   for (const Line& l : lines) {
-    int w = static_cast<int>(l.text.size()) * adv, x = rect->left;
+    int w = measure(l.text), x = rect->left;
     if (fmt & DT_CENTER) x = rect->left + (boxW - w) / 2;
     else if (fmt & DT_RIGHT) x = rect->right - w;
     POINT p = ToTarget(*dc, x, y);
     if (dc->s.bkMode == OPAQUE) {
-      RECT cell{p.x, p.y, p.x + static_cast<int>(l.text.size()) * f.advance, p.y + f.cell.height};
+      RECT cell{p.x, p.y, p.x + RunWidth(f, l.text), p.y + f.cell.height};
       if (!(fmt & DT_NOCLIP)) IntersectRect(&cell, &cell, &clip);
       Opaque(*dc, cell);
     }

@@ -36,6 +36,16 @@ class ControlPaint : public ::testing::Test {
       for (int x = r.left; x < r.right; ++x) n += f.At(x, y) == colour;
     return n;
   }
+  // Pixels darker than half grey: text, whatever its anti-aliasing.
+  int Dark(const gdi::Frame& f, RECT r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        uint32_t p = f.At(x, y);
+        n += ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 3 * 128;
+      }
+    return n;
+  }
   HWND host_ = nullptr;
 };
 
@@ -54,7 +64,7 @@ TEST_F(ControlPaint, ButtonsChecksListsAndProgressShowTheirState) {
   gdi::Frame f;
   gdi::ComposeWindow(host_, &f);
   const uint32_t black = 0x000000, white = 0xFFFFFF, highlight = 0x0A246A;
-  EXPECT_GT(Count(f, RECT{30, 14, 60, 30}, black), 10) << "the button's label";
+  EXPECT_GT(Dark(f, RECT{30, 14, 60, 30}), 10) << "the button's label";
   EXPECT_GT(Count(f, RECT{10, 10, 80, 11}, black), 60) << "the default button's outline";
   EXPECT_EQ(Count(f, RECT{12, 42, 22, 52}, black), 0) << "unchecked box";
   SendMessage(check, BM_SETCHECK, BST_CHECKED, 0);
@@ -66,7 +76,7 @@ TEST_F(ControlPaint, ButtonsChecksListsAndProgressShowTheirState) {
   EXPECT_GT(Count(f, RECT{120, 10, 220, 80}, white), 300);
   EXPECT_GT(Count(f, RECT{12, 102, 58, 112}, highlight), 300) << "half the bar";
   EXPECT_EQ(Count(f, RECT{62, 102, 108, 112}, highlight), 0);
-  EXPECT_GT(Count(f, RECT{122, 102, 218, 118}, black), 20) << "the edit's text";
+  EXPECT_GT(Dark(f, RECT{122, 102, 218, 118}), 20) << "the edit's text";
 }
 
 TEST_F(ControlPaint, ReportListShowsItsColoursIconsTextsAndSelection) {

@@ -1,9 +1,17 @@
-// The built-in font's metrics and DrawText's layout.
+// Text metrics of the outline fonts, DrawText's layout by their extents, and how the
+// glyphs are drawn: blended against the destination, in their styles and code page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "fonts/face.h"
 #include "gdi/gdi.h"
+#include "win32/codepage.h"
+#include "win32/debug.h"
 #include "win32/metrics.h"
 
 namespace {
@@ -45,30 +53,59 @@ class Text : public ::testing::Test {
       for (int x = 0; x < 120; ++x) s += GetPixel(dc_, x, y) == RGB(255, 255, 255) ? '.' : '#';
     return s;
   }
+  int Width(const char* text) {
+    SIZE sz{};
+    GetTextExtentPoint32(dc_, text, static_cast<int>(std::strlen(text)), &sz);
+    return sz.cx;
+  }
+  int LineHeight() {
+    TEXTMETRIC tm;
+    GetTextMetrics(dc_, &tm);
+    return tm.tmHeight;
+  }
   HDC dc_ = CreateCompatibleDC(nullptr);
   HBITMAP bmp_;
   HFONT font_;
   HGDIOBJ old_, oldFont_;
 };
 
-TEST_F(Text, EightPointMetricsAreTheDialogBaseUnits) {
+TEST_F(Text, MetricsAndExtentsComeFromTheFont) {
   TEXTMETRIC tm;
   ASSERT_TRUE(GetTextMetrics(dc_, &tm));
   SIZE du = win32::DialogBaseUnits("MS Shell Dlg", 8);
-  EXPECT_EQ(tm.tmAveCharWidth, du.cx);
   EXPECT_EQ(tm.tmHeight, du.cy);
   EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+  EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 11) << "a negative height is the em";
+  EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_FIXED_PITCH) << "set for variable pitch";
+  EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_TRUETYPE);
   SIZE sz;
   ASSERT_TRUE(GetTextExtentPoint32(dc_, "Channel 12", 10, &sz));
-  EXPECT_EQ(sz.cx, 10 * du.cx);
-  EXPECT_EQ(sz.cy, du.cy);
+  int sum = 0;
+  for (const char* c = "Channel 12"; *c; ++c) sum += Width(std::string(1, *c).c_str());
+  EXPECT_EQ(sz.cx, sum) << "extents add up by character";
+  EXPECT_EQ(sz.cy, tm.tmHeight);
+  EXPECT_LT(Width("iiii"), Width("WWWW"));
+  SetTextCharacterExtra(dc_, 2);
+  EXPECT_EQ(Width("Channel 12"), sum + 20);
+  SetTextCharacterExtra(dc_, 0);
+
+  HFONT mono = CreateFont(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Courier New");
+  HGDIOBJ old = SelectObject(dc_, mono);
+  GetTextMetrics(dc_, &tm);
+  EXPECT_FALSE(tm.tmPitchAndFamily & TMPF_FIXED_PITCH);
+  EXPECT_EQ(Width("iiii"), Width("WWWW"));
+  EXPECT_EQ(Width("i"), tm.tmAveCharWidth);
+  SelectObject(dc_, old);
+  DeleteObject(mono);
+  int last = 0;
   for (int pt : {6, 9, 10, 12, 14, 20}) {  // every size agrees with the window layer
-    SIZE want = win32::DialogBaseUnits("Any", pt);
-    HFONT f = CreateFont(-((pt * 96 + 36) / 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Any");
-    HGDIOBJ old = SelectObject(dc_, f);
+    SIZE want = win32::DialogBaseUnits("MS Shell Dlg", pt);
+    HFONT f = CreateFont(-((pt * 96 + 36) / 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "MS Shell Dlg");
+    old = SelectObject(dc_, f);
     GetTextMetrics(dc_, &tm);
-    EXPECT_EQ(tm.tmAveCharWidth, want.cx) << pt;
     EXPECT_EQ(tm.tmHeight, want.cy) << pt;
+    EXPECT_GT(tm.tmHeight, last) << pt;
+    last = tm.tmHeight;
     SelectObject(dc_, old);
     DeleteObject(f);
   }
@@ -77,86 +114,239 @@ TEST_F(Text, EightPointMetricsAreTheDialogBaseUnits) {
 TEST_F(Text, DrawTextMeasures) {
   struct Case {
     const char* text;
-    int width;
+    const char* fitTo;  // the box is as wide as this text (minus one pixel when less is set), else 100
+    bool less;
     UINT flags;
-    RECT want;
+    std::vector<const char*> lines;  // what shows
   } cases[] = {
-      {"Hello", 100, DT_SINGLELINE, {0, 0, 30, 13}},
-      {"The quick brown fox", 60, DT_WORDBREAK, {0, 0, 54, 26}},
-      {"The quick brown fox", 200, DT_WORDBREAK, {0, 0, 114, 13}},
-      {"Unbreakable word", 40, DT_WORDBREAK, {0, 0, 66, 26}},
-      {"Sarnovite", 30, DT_SINGLELINE | DT_END_ELLIPSIS, {0, 0, 30, 13}},
-      {"Sarnovite", 100, DT_SINGLELINE | DT_END_ELLIPSIS, {0, 0, 54, 13}},
-      {"&File", 100, DT_SINGLELINE, {0, 0, 24, 13}},
-      {"&File", 100, DT_SINGLELINE | DT_NOPREFIX, {0, 0, 30, 13}},
-      {"Save && quit", 100, DT_SINGLELINE, {0, 0, 66, 13}},
-      {"one\ntwo lines", 100, 0, {0, 0, 54, 26}},
-      {"one\ntwo", 100, DT_SINGLELINE, {0, 0, 42, 13}},
+      {"Hello", nullptr, false, DT_SINGLELINE, {"Hello"}},
+      {"The quick brown fox", "The quick brown", true, DT_WORDBREAK, {"The quick", "brown fox"}},
+      {"The quick brown fox", "The quick brown fox", false, DT_WORDBREAK, {"The quick brown fox"}},
+      {"Unbreakable word", "Unbr", false, DT_WORDBREAK, {"Unbreakable", "word"}},
+      {"Sarnovite", "Sa...", false, DT_SINGLELINE | DT_END_ELLIPSIS, {"Sa..."}},
+      {"Sarnovite", "Sar...", true, DT_SINGLELINE | DT_END_ELLIPSIS, {"Sa..."}},
+      {"Sarnovite", "..", false, DT_SINGLELINE | DT_END_ELLIPSIS, {".."}},
+      {"Sarnovite", nullptr, false, DT_SINGLELINE | DT_END_ELLIPSIS, {"Sarnovite"}},
+      {"&File", nullptr, false, DT_SINGLELINE, {"File"}},
+      {"&File", nullptr, false, DT_SINGLELINE | DT_NOPREFIX, {"&File"}},
+      {"Save && quit", nullptr, false, DT_SINGLELINE, {"Save & quit"}},
+      {"one\ntwo lines", nullptr, false, 0, {"one", "two lines"}},
+      {"one\ntwo", nullptr, false, DT_SINGLELINE, {"one two"}},
   };
+  int lineH = LineHeight();
   for (const Case& c : cases) {
-    RECT r{0, 0, c.width, 10};
+    int box = c.fitTo ? Width(c.fitTo) - (c.less ? 1 : 0) : 100;
+    RECT r{0, 0, box, 10};
     int h = DrawText(dc_, c.text, -1, &r, c.flags | DT_CALCRECT);
-    EXPECT_EQ(h, c.want.bottom) << c.text;
-    EXPECT_EQ(r.right, c.want.right) << c.text << " flags " << c.flags;
-    EXPECT_EQ(r.bottom, c.want.bottom) << c.text;
+    int widest = 0;
+    for (const char* l : c.lines) widest = std::max(widest, Width(l));
+    int height = static_cast<int>(c.lines.size()) * lineH;
+    EXPECT_EQ(h, height) << c.text;
+    EXPECT_EQ(r.right, widest) << c.text << " flags " << c.flags;
+    EXPECT_EQ(r.bottom, height) << c.text;
+    if (c.lines.size() != 1 || std::strchr(c.text, '&')) continue;  // a prefix draws an underline
+    Clear();
+    DrawText(dc_, c.text, -1, &r, c.flags);
+    std::string drawn = Pixels();
+    Clear();
+    TextOut(dc_, 0, 0, c.lines[0], static_cast<int>(std::strlen(c.lines[0])));
+    EXPECT_EQ(Pixels(), drawn) << c.text << " shows as " << c.lines[0];
   }
-}
-
-TEST_F(Text, EndEllipsisDrawsTheShortenedText) {
-  RECT r{0, 0, 30, 13};
-  DrawText(dc_, "Sarnovite", -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS);
-  std::string ellipsis = Pixels();
-  EXPECT_LE(Ink().right, 30);
   Clear();
-  TextOut(dc_, 0, 0, "Sa...", 5);
-  EXPECT_EQ(Pixels(), ellipsis);
 }
 
 TEST_F(Text, WordBreakDrawsLineByLine) {
-  RECT r{0, 0, 60, 60};
+  int box = Width("The quick brown") - 1;
+  RECT r{0, 0, box, 60};
   DrawText(dc_, "The quick brown fox", -1, &r, DT_WORDBREAK | DT_CENTER);
   std::string wrapped = Pixels();
   Clear();
-  TextOut(dc_, 3, 0, "The quick", 9);  // centred: (60 - 54) / 2
-  TextOut(dc_, 3, 13, "brown fox", 9);
+  TextOut(dc_, (box - Width("The quick")) / 2, 0, "The quick", 9);
+  TextOut(dc_, (box - Width("brown fox")) / 2, LineHeight(), "brown fox", 9);
   EXPECT_EQ(Pixels(), wrapped);
 }
 
 TEST_F(Text, CentredInBothDirections) {
   RECT r{0, 0, 60, 40};
   SetBkMode(dc_, TRANSPARENT);
-  EXPECT_EQ(DrawText(dc_, "X", 1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER), 13 + 13) << "to the text's bottom";
+  int h = LineHeight();
+  EXPECT_EQ(DrawText(dc_, "X", 1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER), (40 - h) / 2 + h) << "to the text's bottom";
   RECT ink = Ink();
-  // The cell is at (27, 13); the glyph fills its five columns from three rows below the top.
-  EXPECT_EQ(ink.left, 27);
-  EXPECT_EQ(ink.right, 32);
-  EXPECT_EQ(ink.top, 16);
-  EXPECT_EQ(ink.bottom, 23);
+  EXPECT_NEAR((ink.left + ink.right) / 2.0, 30, 1.5);
+  EXPECT_GE(ink.top, (40 - h) / 2);
+  EXPECT_LE(ink.bottom, (40 - h) / 2 + h);
   Clear();
   RECT right{0, 0, 60, 40};
   EXPECT_EQ(DrawText(dc_, "X", 1, &right, DT_SINGLELINE | DT_RIGHT | DT_BOTTOM), 40);
-  EXPECT_EQ(Ink().right, 59);
+  EXPECT_LE(Ink().right, 60);
+  EXPECT_GE(Ink().right, 60 - 2);
+  EXPECT_LE(Ink().bottom, 40);
 }
 
 TEST_F(Text, PrefixUnderlinesItsCharacter) {
   RECT r{0, 0, 100, 20};
   SetBkMode(dc_, TRANSPARENT);
-  DrawText(dc_, "&File", -1, &r, DT_SINGLELINE);
-  for (int x = 0; x < 6; ++x) EXPECT_NE(GetPixel(dc_, x, 11), RGB(255, 255, 255)) << x;
-  EXPECT_EQ(GetPixel(dc_, 8, 11), RGB(255, 255, 255)) << "only the prefixed character";
-  Clear();
+  TEXTMETRIC tm;
+  GetTextMetrics(dc_, &tm);
   DrawText(dc_, "&File", -1, &r, DT_SINGLELINE | DT_HIDEPREFIX);
-  EXPECT_EQ(GetPixel(dc_, 1, 11), RGB(255, 255, 255));
+  std::string hidden = Pixels();
+  TextOut(dc_, 0, 0, "File", 4);
+  EXPECT_EQ(Pixels(), hidden) << "no underline";
+  Clear();
+  DrawText(dc_, "&File", -1, &r, DT_SINGLELINE);
+  int row = -1;
+  for (int y = tm.tmAscent; y < tm.tmHeight && row < 0; ++y)
+    if (GetPixel(dc_, 1, y) != RGB(255, 255, 255)) row = y;
+  ASSERT_GE(row, tm.tmAscent) << "a line below the baseline";
+  for (int x = 0; x < Width("F"); ++x) EXPECT_NE(GetPixel(dc_, x, row), RGB(255, 255, 255)) << x;
+  EXPECT_EQ(GetPixel(dc_, Width("F") + 1, row), RGB(255, 255, 255)) << "only the prefixed character";
 }
 
 TEST_F(Text, OpaqueBackgroundFillsTheCell) {
   SetBkColor(dc_, RGB(0, 0, 255));
   SetTextColor(dc_, RGB(255, 0, 0));
   TextOut(dc_, 10, 10, "A", 1);
+  int w = Width("A"), h = LineHeight();
   EXPECT_EQ(GetPixel(dc_, 10, 10), RGB(0, 0, 255));
-  EXPECT_EQ(GetPixel(dc_, 15, 22), RGB(0, 0, 255));
-  EXPECT_EQ(GetPixel(dc_, 16, 10), RGB(255, 255, 255));
-  EXPECT_EQ(GetPixel(dc_, 10, 16), RGB(255, 0, 0)) << "the bar of the A";
+  EXPECT_EQ(GetPixel(dc_, 10 + w - 1, 10 + h - 1), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(dc_, 10 + w, 10), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc_, 10, 10 + h), RGB(255, 255, 255));
+  int red = 0;
+  for (int y = 10; y < 10 + h; ++y)
+    for (int x = 10; x < 10 + w; ++x) red += GetRValue(GetPixel(dc_, x, y)) > 128;
+  EXPECT_GT(red, 5) << "the A in the text colour over the background's";
+}
+
+TEST_F(Text, GlyphsBlendAgainstTheDestination) {
+  RECT all{0, 0, 120, 60};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  struct Case {
+    BYTE quality;
+    bool grey;
+  } cases[] = {{DEFAULT_QUALITY, true}, {ANTIALIASED_QUALITY, true}, {NONANTIALIASED_QUALITY, false}};
+  for (const Case& c : cases) {
+    HFONT f = CreateFont(-24, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, c.quality, 0, "Arial");
+    HGDIOBJ old = SelectObject(dc_, f);
+    FillRect(dc_, &all, red);
+    SetBkMode(dc_, TRANSPARENT);
+    SetTextColor(dc_, RGB(0, 0, 0));
+    TextOut(dc_, 4, 4, "SOx", 3);
+    std::set<COLORREF> seen;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 120; ++x) seen.insert(GetPixel(dc_, x, y));
+    for (COLORREF p : seen) EXPECT_EQ(p & 0xFFFF00, 0u) << "between the red and the black only: " << std::hex << p;
+    EXPECT_TRUE(seen.count(RGB(0, 0, 0)));
+    EXPECT_EQ(seen.size() > 2, c.grey) << int(c.quality);
+    SelectObject(dc_, old);
+    DeleteObject(f);
+  }
+  DeleteObject(red);
+  SetBkMode(dc_, OPAQUE);
+  Clear();
+}
+
+TEST_F(Text, StylesShowInTheInk) {
+  auto inkOf = [&](int weight, BYTE italic, BYTE underline, BYTE strike, const char* text) {
+    HFONT f = CreateFont(-20, 0, 0, 0, weight, italic, underline, strike, 0, 0, 0, NONANTIALIASED_QUALITY, 0, "Arial");
+    HGDIOBJ old = SelectObject(dc_, f);
+    Clear();
+    TextOut(dc_, 2, 2, text, static_cast<int>(std::strlen(text)));
+    SelectObject(dc_, old);
+    DeleteObject(f);
+    std::vector<int> rows(60);
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 120; ++x) rows[y] += GetPixel(dc_, x, y) != RGB(255, 255, 255);
+    return rows;
+  };
+  auto total = [](const std::vector<int>& v) {
+    int s = 0;
+    for (int n : v) s += n;
+    return s;
+  };
+  std::vector<int> plain = inkOf(FW_NORMAL, 0, 0, 0, "nnn");
+  EXPECT_GT(total(inkOf(FW_BOLD, 0, 0, 0, "nnn")), total(plain) * 5 / 4) << "bold";
+  std::vector<int> under = inkOf(FW_NORMAL, 0, 1, 0, "nnn"), strike = inkOf(FW_NORMAL, 0, 0, 1, "nnn");
+  int width = 0;
+  {
+    HFONT f = CreateFont(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    HGDIOBJ old = SelectObject(dc_, f);
+    width = Width("nnn");
+    SelectObject(dc_, old);
+    DeleteObject(f);
+  }
+  int underRows = 0, strikeRows = 0;
+  for (int y = 0; y < 60; ++y) {
+    if (under[y] >= width && plain[y] == 0) underRows++;  // a full line where the plain text has none
+    if (strike[y] >= width && plain[y] < width) strikeRows++;
+  }
+  EXPECT_GE(underRows, 1);
+  EXPECT_GE(strikeRows, 1);
+  std::vector<int> italic = inkOf(FW_NORMAL, 1, 0, 0, "lll");
+  EXPECT_NE(italic, inkOf(FW_NORMAL, 0, 0, 0, "lll"));
+}
+
+TEST_F(Text, AnsiBytesAreReadInTheCodePage) {
+  HFONT f = CreateFont(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  HGDIOBJ old = SelectObject(dc_, f);
+  const struct {
+    UINT page;
+    wchar_t letter;
+  } cases[] = {{1252, L'Æ'}, {1251, L'Ж'}, {1250, L'Ć'}, {1253, L'Ζ'}};  // byte 0xC6 in each page
+  std::set<std::string> pictures;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(win32::SetCodePage(c.page));
+    Clear();
+    TextOut(dc_, 2, 2, "\xC6", 1);
+    std::string bytes = win32::FromWide(std::wstring(1, c.letter));
+    ASSERT_EQ(bytes, "\xC6") << c.page;
+    EXPECT_NE(Ink().right, -1) << "ink, not nothing: " << c.page;
+    pictures.insert(Pixels());
+  }
+  EXPECT_EQ(pictures.size(), 4u) << "four different letters";
+  win32::SetCodePage(1252);
+  SelectObject(dc_, old);
+  DeleteObject(f);
+}
+
+}  // namespace
+
+namespace {
+
+// Without an installed family the built-in bitmap font draws: fixed pitch, its cell
+// scaled to the height, and the debug log tells which face it stands in for.
+TEST(TextFallback, WithoutOutlineFacesTheBitmapFontDrawsAndTheLogSaysSo) {
+  fonts::SetOutlineFonts(false);
+  win32::ClearDebugLog();
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = CreateBitmap(120, 40, 1, 32, nullptr);
+  HGDIOBJ oldBmp = SelectObject(dc, bmp);
+  HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma");
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  RECT all{0, 0, 120, 40};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  TEXTMETRIC tm;
+  ASSERT_TRUE(GetTextMetrics(dc, &tm));
+  EXPECT_EQ(tm.tmHeight, gdi::CellFor(-11).height);
+  EXPECT_EQ(tm.tmAveCharWidth, gdi::CellFor(-11).width);
+  SIZE a, b;
+  GetTextExtentPoint32(dc, "iiii", 4, &a);
+  GetTextExtentPoint32(dc, "WWWW", 4, &b);
+  EXPECT_EQ(a.cx, b.cx) << "fixed pitch";
+  EXPECT_EQ(a.cx, 4 * tm.tmAveCharWidth);
+  TextOut(dc, 0, 0, "Tv", 2);
+  int ink = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 120; ++x) ink += GetPixel(dc, x, y) != RGB(255, 255, 255);
+  EXPECT_GT(ink, 10);
+  bool told = false;
+  for (const std::string& line : win32::DebugLog()) told = told || line.find("bitmap font") != std::string::npos;
+  EXPECT_TRUE(told);
+  fonts::SetOutlineFonts(true);
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBmp);
+  DeleteObject(font);
+  DeleteObject(bmp);
+  DeleteDC(dc);
 }
 
 }  // namespace

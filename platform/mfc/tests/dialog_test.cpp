@@ -7,6 +7,7 @@
 
 #include "gdi/gdi.h"
 #include "win32/controls.h"
+#include "win32/metrics.h"
 #include "win32/handle.h"
 #include "win32/sync.h"
 
@@ -71,10 +72,11 @@ TEST_F(Dialogs, ATemplateOfTheScriptBecomesTheDialogsControls) {
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_TRUE(dlg.initSawControl);
   for (size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(seen.at(i), want[i].text) << want[i].id;
-  // 10 pt: 7 x 15 pixels per base unit.
-  EXPECT_EQ(pixels.right, 350);
-  EXPECT_EQ(pixels.bottom, 187);
-  EXPECT_EQ(client.right - client.left, 350);
+  // In the base units of the template's 10-point font.
+  SIZE base = win32::DialogBaseUnits("MS Shell Dlg", 10);
+  EXPECT_EQ(pixels.right, 200 * base.cx / 4);
+  EXPECT_EQ(pixels.bottom, 100 * base.cy / 8);
+  EXPECT_EQ(client.right - client.left, 200 * base.cx / 4);
   EXPECT_TRUE(ownerDisabled);
   EXPECT_TRUE(frame->IsWindowEnabled());
   EXPECT_EQ(dlg.m_hWnd, nullptr);

@@ -47,7 +47,7 @@ CSkOSD::CSkOSD() : m_logFont{}, m_textColor(RGB(0, 255, 0)), m_backColor(RGB(0, 
   m_logFont.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
   if (HMODULE user = GetModuleHandleA("USER32.DLL"))
     m_pfnLayered = reinterpret_cast<LayeredFn>(GetProcAddress(user, "SetLayeredWindowAttributes"));
-  m_font = CreateFontIndirect(&m_logFont);
+  m_font = CreateDrawingFont(m_logFont);
   m_windowRect = RECT{m_anchorX, m_anchorY, m_anchorX + 1, m_anchorY + 1};
 }
 
@@ -173,9 +173,17 @@ UINT CSkOSD::TextFormat() const {
   return DT_LEFT;
 }
 
+// The window is cut to its text by a region or a colour key: blended glyph edges would
+// keep a fringe of the background, so the drawing font is not anti-aliased.
+HFONT CSkOSD::CreateDrawingFont(const LOGFONT& lf) {
+  LOGFONT sharp = lf;
+  sharp.lfQuality = NONANTIALIASED_QUALITY;
+  return CreateFontIndirect(&sharp);
+}
+
 void CSkOSD::RecreateFont() {
   if (m_font) DeleteObject(m_font);
-  m_font = CreateFontIndirect(&m_logFont);
+  m_font = CreateDrawingFont(m_logFont);
 }
 
 void CSkOSD::RenderText(const CString& text) {

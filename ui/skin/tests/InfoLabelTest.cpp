@@ -87,9 +87,13 @@ TEST_F(InfoLabelTest, CaptionShowsOverTheStretchedBackgroundAndInTheTooltip) {
   label.SetLabelColor(RGB(255, 255, 255));
   ASSERT_TRUE(label.SetCaption("BBC One"));
   EXPECT_EQ(label.GetCaption(), "BBC One");
-  int white = Shown(label, 0xFFFFFF), blue = Shown(label, kBlue);
-  EXPECT_GT(white, 0);
-  EXPECT_EQ(white + blue, 100 * 20) << "the background covers the whole label";
+  EXPECT_GT(Shown(label, 0xFFFFFF), 0);
+  EXPECT_GT(Shown(label, kBlue), 0);
+  gdi::Frame shot;
+  gdi::ComposeWindow(label.m_hWnd, &shot);
+  int overBlue = 0;  // the blue, the white, and the white's edges blended with the blue
+  for (uint32_t p : shot.pixels) overBlue += (p & 0xFF) == 0xFF && ((p >> 16) & 0xFF) == ((p >> 8) & 0xFF);
+  EXPECT_EQ(overBlue, 100 * 20) << "the background covers the whole label";
   CString tip;
   tips.GetText(tip, &label);
   EXPECT_EQ(tip, "BBC One");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 
 #include "gdi/gdi.h"
@@ -43,7 +45,19 @@ class SkOSDTest : public sarn::test::HomeTest {
     return box;
   }
   static int TextWidth(const char* text) {  // extent plus one average character of the fit font
-    return (static_cast<int>(std::string(text).size()) + 1) * gdi::CellFor(kH).width;
+    LOGFONT lf = CSkOSD().GetFontDesc();
+    lf.lfHeight = kH;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = CreateFontIndirect(&lf);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE ext{};
+    GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), &ext);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return ext.cx + tm.tmAveCharWidth;
   }
   CWnd video_;
 };
@@ -118,11 +132,11 @@ TEST_F(SkOSDTest, HoldKeepsTheTextAndReleasingItBlanksAtOnce) {
 TEST_F(SkOSDTest, RegionKeepsTheDrawnTextAlignedAsAsked) {
   struct Case {
     int align;
-    int minLeft, maxRight;  // where the region's box must lie in a 300-pixel window
-  } cases[] = {{0, 0, 100}, {1, 100, 200}, {2, 200, 300}};
+    int minLeft, maxRight;  // where the region's box must lie in a 480-pixel window
+  } cases[] = {{0, 0, 160}, {1, 160, 320}, {2, 320, 480}};
   for (const Case& c : cases) {
     CSkOSD osd;
-    ASSERT_TRUE(osd.Create(CRect(0, 0, 300, 60), &video_, FALSE, TRUE, FALSE, c.align, 0));
+    ASSERT_TRUE(osd.Create(CRect(0, 0, 480, 60), &video_, FALSE, TRUE, FALSE, c.align, 0));
     osd.ShowText("OSD");
     RECT box = RegionBox(osd);
     ASSERT_FALSE(IsRectEmpty(&box)) << c.align;

@@ -78,6 +78,11 @@ class SkinButtonTest : public ControlTest {
     return c;
   }
   // The first column of the drawn button holding a pixel of colour ink; -1 when none.
+  // Within half the range of ink on every channel: the ink or its anti-aliased edge.
+  static bool Near(COLORREF c, COLORREF ink) {
+    return std::abs(GetRValue(c) - GetRValue(ink)) < 128 && std::abs(GetGValue(c) - GetGValue(ink)) < 128 &&
+           std::abs(GetBValue(c) - GetBValue(ink)) < 128;
+  }
   int FirstInkColumn(COLORREF ink) {
     CClientDC screen(nullptr);
     CDC mem;
@@ -92,7 +97,7 @@ class SkinButtonTest : public ControlTest {
     int found = -1;
     for (int x = 0; x < client.Width() && found < 0; ++x)
       for (int y = 0; y < client.Height(); ++y)
-        if (mem.GetPixel(x, y) == ink) {
+        if (Near(mem.GetPixel(x, y), ink)) {
           found = x;
           break;
         }

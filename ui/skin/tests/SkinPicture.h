@@ -1,5 +1,5 @@
 // Pictures of skinned windows compared with the expected ones in the test folder's
-// fixtures/. Refresh them after a deliberate change with SARN_UPDATE_PICTURES=1 set
+// fixtures/, within the text tolerance of sarn/pictures.h. Refresh them after a deliberate change with SARN_UPDATE_PICTURES=1 set
 // for the test program, and look at the pictures before committing them.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include "display/display.h"
 #include "gdi/paint.h"
 #include "mfc/wnd.h"
+#include "sarn/pictures.h"
 
 namespace skintest {
 
@@ -29,8 +30,7 @@ inline void CheckPicture(CWnd* window, const std::string& name, const std::strin
   ASSERT_TRUE(display::LoadPng(expected, &want)) << expected;
   ASSERT_EQ(frame.width, want.width) << name;
   ASSERT_EQ(frame.height, want.height) << name;
-  int differ = 0;
-  for (size_t i = 0; i < want.pixels.size(); ++i) differ += want.pixels[i] != frame.pixels[i];
+  int differ = sarn::test::DifferingPixels(want.pixels, frame.pixels);
   std::string actual = actualDir + "/" + name + "-actual.png";
   if (differ) display::SavePng(frame, actual);
   EXPECT_EQ(differ, 0) << name << ": pixels differ; the picture made is in " << actual;

@@ -1,7 +1,8 @@
-// Fonts and text with the built-in bitmap font: the same extents on every machine.
-// The font is of fixed pitch; its cell scales with the height asked for, and
-// 8-point text (height -11) has a 6 x 13 cell, the window layer's dialog base units.
-// Characters outside printable ASCII show as a box; escapement is not offered.
+// Fonts and text drawn with outline faces: the face names of resources and skins map
+// to installed families of close metrics (fonts/face.h), anti-aliased against the
+// destination unless NONANTIALIASED_QUALITY; ANSI text is read in the ANSI code page.
+// Where no installed family serves a face, a built-in bitmap font of fixed pitch
+// draws printable ASCII (other characters as a box). Escapement is not offered.
 #pragma once
 
 #include <string>
@@ -39,6 +40,8 @@
 #define FF_SWISS 0x20
 #define FF_MODERN 0x30
 #define TMPF_FIXED_PITCH 0x01  // set for variable pitch, as the name does not say
+#define TMPF_VECTOR 0x02
+#define TMPF_TRUETYPE 0x04
 
 struct LOGFONT {
   LONG lfHeight;  // < 0: character height, > 0: cell height, 0: the default (-11)
@@ -146,7 +149,7 @@ int DrawText(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format);
 inline int DrawTextA(HDC d, LPCSTR t, int c, LPRECT r, UINT f) { return DrawText(d, t, c, r, f); }
 
 namespace gdi {
-// The cell of the built-in font for a LOGFONT height: width, height, ascent.
+// The cell of the built-in bitmap font for a LOGFONT height: width, height, ascent.
 struct FontCell {
   int width, height, ascent, internalLeading;
 };

@@ -1,5 +1,7 @@
 #include "win32/codepage.h"
 
+#include "win32/system.h"
+
 #include <iconv.h>
 
 #include <atomic>
@@ -114,7 +116,7 @@ std::unique_ptr<Page> BuildPage(UINT id) {
     FillCase(p.get());
     return p;
   }
-  if (id == 932 || id == 936 || id == 950) {
+  if (id == 932 || id == 936 || id == 949 || id == 950) {
     p->kind = Kind::kDouble;
     p->iconvName = IconvName(id);
     Iconv probe("UTF-32LE", p->iconvName.c_str());
@@ -156,8 +158,16 @@ std::map<UINT, std::shared_ptr<const Page>>& Pages() {
   static std::map<UINT, std::shared_ptr<const Page>> pages;
   return pages;
 }
-std::atomic<UINT> g_acp{1252};
+std::atomic<UINT> g_acp{0};  // 0 until the user-interface language chooses it
 std::atomic<const Page*> g_acpPage{nullptr};
+
+// The ANSI page, chosen from the user-interface language when first needed.
+UINT Acp() {
+  UINT acp = g_acp.load();
+  if (acp) return acp;
+  if (!SetCodePage(CodePageOfLanguage(UILanguage()))) SetCodePage(1252);
+  return g_acp.load();
+}
 
 std::shared_ptr<const Page> FindPage(UINT id) {
   std::lock_guard<std::mutex> lock(g_pagesMutex);
@@ -186,14 +196,14 @@ UINT OemFor(UINT acp) {
 const Page& AcpPage() {
   const Page* p = g_acpPage.load();
   if (p) return *p;
-  std::shared_ptr<const Page> page = FindPage(g_acp.load());
+  std::shared_ptr<const Page> page = FindPage(Acp());
   g_acpPage.store(page.get());  // pages are never dropped from the cache
   return *page;
 }
 
 std::shared_ptr<const Page> ResolvePage(UINT codePage) {
-  if (codePage == CP_ACP || codePage == CP_THREAD_ACP) codePage = g_acp.load();
-  else if (codePage == CP_OEMCP) codePage = OemFor(g_acp.load());
+  if (codePage == CP_ACP || codePage == CP_THREAD_ACP) codePage = Acp();
+  else if (codePage == CP_OEMCP) codePage = OemFor(Acp());
   if (codePage == CP_MACCP || codePage == 0) return nullptr;
   return FindPage(codePage);
 }
@@ -332,8 +342,31 @@ bool SetCodePage(UINT page) {
   return true;
 }
 
-UINT CodePage() { return g_acp.load(); }
-UINT OemCodePage() { return OemFor(g_acp.load()); }
+UINT CodePage() { return Acp(); }
+UINT OemCodePage() { return OemFor(Acp()); }
+
+UINT CodePageOfLanguage(LANGID language) {
+  switch (language & 0x3FF) {
+    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1B: case 0x1C: case 0x24:  // Czech ... Slovenian
+      return 1250;
+    case 0x1A:  // Croatian and Bosnian in Latin, Serbian and Bosnian in Cyrillic letters
+      return (language >> 10) == 0x03 || (language >> 10) == 0x07 || (language >> 10) == 0x08 ? 1251 : 1250;
+    case 0x02: case 0x19: case 0x22: case 0x23: case 0x2F: case 0x3F: case 0x40: case 0x44: case 0x50:
+      return 1251;  // Bulgarian, Russian, Ukrainian, Belarusian, Macedonian, Kazakh, Kyrgyz, Tatar, Mongolian
+    case 0x08: return 1253;  // Greek
+    case 0x1F: case 0x2C: case 0x43:  // Turkish, Azeri and Uzbek in Latin letters
+      return (language & 0x3FF) != 0x1F && (language >> 10) == 0x02 ? 1251 : 1254;
+    case 0x0D: return 1255;  // Hebrew
+    case 0x01: case 0x20: case 0x29: return 1256;  // Arabic, Urdu, Farsi
+    case 0x25: case 0x26: case 0x27: return 1257;  // Estonian, Latvian, Lithuanian
+    case 0x2A: return 1258;  // Vietnamese
+    case 0x1E: return 874;   // Thai
+    case 0x11: return 932;   // Japanese
+    case 0x12: return 949;   // Korean
+    case 0x04: return (language >> 10) == 0x01 || (language >> 10) == 0x03 || (language >> 10) == 0x05 ? 950 : 936;
+    default: return 1252;
+  }
+}
 bool IsLeadByte(unsigned char b) { return AcpPage().lead[b]; }
 unsigned char ToUpperByte(unsigned char b) { return AcpPage().upper[b]; }
 unsigned char ToLowerByte(unsigned char b) { return AcpPage().lower[b]; }

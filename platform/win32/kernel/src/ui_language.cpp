@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 
+#include "win32/codepage.h"
 #include "win32/system.h"
 
 namespace win32 {
@@ -53,8 +54,13 @@ LANGID UILanguage() {
 }
 
 void SetUILanguage(LANGID language) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_language = language ? language : FromSettings();
+  LANGID now;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    now = g_language = language ? language : FromSettings();
+  }
+  // The ANSI page follows, as a system locale of the language would have it.
+  if (!SetCodePage(CodePageOfLanguage(now))) SetCodePage(1252);
 }
 
 }  // namespace win32

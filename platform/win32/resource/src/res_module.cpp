@@ -7,6 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "fonts/face.h"
 #include "win32/codepage.h"
 #include "win32/resource.h"
 #include "win32/system.h"
@@ -263,10 +264,9 @@ bool FindResourceString(HMODULE module, UINT id, std::string* out) {
 }
 
 SIZE DialogBaseUnits(const DialogResource& tmpl) {
-  if (!tmpl.hasFont || tmpl.font.pointSize <= 0) return SIZE{8, 16};
-  // The built-in font's cell: height in pixels at 96 dpi, average width 6/11 of it.
-  LONG h = (tmpl.font.pointSize * 96 + 36) / 72;
-  return SIZE{(h * 6 + 5) / 11, h + 2};
+  fonts::Units u = !tmpl.hasFont || tmpl.font.pointSize <= 0 ? fonts::SystemUnits()
+                                                             : fonts::DialogUnits(tmpl.font.face, tmpl.font.pointSize);
+  return SIZE{u.cx, u.cy};
 }
 
 RECT DialogUnitsToPixels(const DialogResource& tmpl, const RECT& r) {

@@ -115,11 +115,12 @@ TEST_F(ModuleLanguageTest, EveryLookupFollowsTheThreadsLanguageInTheAnsiPage) {
   SetThreadUILanguage(0);
   win32::SetUILanguage(0x0419);
   EXPECT_EQ(GetThreadUILanguage(), 0x0419);
-  EXPECT_EQ(String(1), "???????") << "the ANSI page 1252 lacks the letters";
-  ASSERT_TRUE(win32::SetCodePage(1251));
+  EXPECT_EQ(GetACP(), 1251u) << "the ANSI page follows the language";
   EXPECT_EQ(win32::ToWide(String(1)), L"Открыть");
   EXPECT_EQ(win32::ToWide(win32::FindDialogResource(module_, MAKEINTRESOURCE(6))->caption), L"Поиск");
   EXPECT_EQ(win32::FindDialogResource(module_, MAKEINTRESOURCE(5))->caption, "Find");
+  ASSERT_TRUE(win32::SetCodePage(1252));
+  EXPECT_EQ(String(1), "???????") << "the ANSI page 1252 lacks the letters";
 }
 
 TEST(ResourceCodePageTest, ScriptTextsAreReadInTheirCodePage) {

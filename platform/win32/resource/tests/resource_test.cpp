@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
+#include "fonts/face.h"
 #include "sarn/temp_home.h"
 
 namespace {
@@ -175,19 +177,28 @@ TEST_F(ResourceScriptTest, AcceleratorsStringsImagesDefines) {
 
 TEST_F(ResourceScriptTest, DialogUnitsToPixelsByFont) {
   const RECT dlu{4, 8, 240, 160};
-  RECT px = win32::DialogUnitsToPixels(Dialog(101), dlu);  // 8 pt: 6 x 13
-  EXPECT_EQ((std::vector<LONG>{px.left, px.top, px.right, px.bottom}), (std::vector<LONG>{6, 13, 360, 260}));
-  px = win32::DialogUnitsToPixels(Dialog(102), dlu);  // no FONT: the system font, 8 x 16
-  EXPECT_EQ((std::vector<LONG>{px.left, px.top, px.right, px.bottom}), (std::vector<LONG>{8, 16, 480, 320}));
+  const win32::DialogResource& eight = Dialog(101);
+  SIZE b = win32::DialogBaseUnits(eight);
+  fonts::Units font = fonts::DialogUnits(eight.font.face, 8);
+  EXPECT_EQ((std::vector<LONG>{b.cx, b.cy}), (std::vector<LONG>{font.cx, font.cy})) << "the template's font";
+  RECT px = win32::DialogUnitsToPixels(eight, dlu);
+  EXPECT_EQ((std::vector<LONG>{px.left, px.top, px.right, px.bottom}),
+            (std::vector<LONG>{b.cx, b.cy, 60 * b.cx, 20 * b.cy}));
+  SIZE system = win32::DialogBaseUnits(Dialog(102));  // no FONT: the system font
+  EXPECT_EQ((std::vector<LONG>{system.cx, system.cy}),
+            (std::vector<LONG>{fonts::SystemUnits().cx, fonts::SystemUnits().cy}));
   win32::DialogResource big;
   big.hasFont = true;
+  big.font.face = eight.font.face;
   big.font.pointSize = 10;
-  SIZE b = win32::DialogBaseUnits(big);
-  EXPECT_EQ(b.cx, 7);
-  EXPECT_EQ(b.cy, 15);
-  // Odd dialog units round as MulDiv does.
-  px = win32::DialogUnitsToPixels(Dialog(101), RECT{1, 3, 5, 7});
-  EXPECT_EQ((std::vector<LONG>{px.left, px.top, px.right, px.bottom}), (std::vector<LONG>{2, 5, 8, 11}));
+  SIZE ten = win32::DialogBaseUnits(big);
+  EXPECT_GT(ten.cx, b.cx);
+  EXPECT_GT(ten.cy, b.cy);
+  // Odd dialog units round half away from zero, as MulDiv does.
+  auto rounded = [&](LONG v, LONG unit, int div) { return static_cast<LONG>(std::lround(double(v) * unit / div)); };
+  px = win32::DialogUnitsToPixels(eight, RECT{1, 3, 5, 7});
+  EXPECT_EQ((std::vector<LONG>{px.left, px.top, px.right, px.bottom}),
+            (std::vector<LONG>{rounded(1, b.cx, 4), rounded(3, b.cy, 8), rounded(5, b.cx, 4), rounded(7, b.cy, 8)}));
 }
 
 struct BadCase {

@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "fonts/face.h"
 #include "win32/window.h"
 
 namespace {
@@ -58,10 +59,9 @@ void ResetSystemParameters() {
   D() = Desktop{};
 }
 
-SIZE DialogBaseUnits(const char*, int pointSize) {
-  if (pointSize <= 0) pointSize = 8;
-  int h = (pointSize * 96 + 36) / 72;
-  return SIZE{(h * 6 + 5) / 11, h + 2};
+SIZE DialogBaseUnits(const char* fontName, int pointSize) {
+  fonts::Units u = fonts::DialogUnits(fontName ? fontName : "", pointSize);
+  return SIZE{u.cx, u.cy};
 }
 
 }  // namespace win32
@@ -187,5 +187,8 @@ BOOL SystemParametersInfo(UINT action, UINT ui, PVOID pv, UINT) {
   return FALSE;
 }
 
-LONG GetDialogBaseUnits() { return MAKELONG(8, 16); }
+LONG GetDialogBaseUnits() {
+  fonts::Units u = fonts::SystemUnits();
+  return MAKELONG(u.cx, u.cy);
+}
 UINT GetDoubleClickTime() { return 500; }

@@ -66,18 +66,20 @@ TEST_F(DialogTest, TemplateBecomesControlsInDialogUnits) {
   EXPECT_EQ(win32::ClassNameOf(edit), "EDIT");
   EXPECT_TRUE(win32::IsPlaceholderControl(edit));
   SIZE base = win32::DialogBaseUnits("MS Shell Dlg", 8);
-  EXPECT_EQ(base.cx, 6);
-  EXPECT_EQ(base.cy, 13);
+  EXPECT_GE(base.cx, 5);  // the 8-point font's letters
+  EXPECT_LE(base.cx, 7);
+  EXPECT_GE(base.cy, 12);
+  EXPECT_LE(base.cy, 14);
   RECT r, c;
   GetWindowRect(edit, &r);
   GetClientRect(dlg, &c);
-  EXPECT_EQ(r.right - r.left, 80 * 6 / 4);
-  EXPECT_EQ(c.right, 200 * 6 / 4);
-  EXPECT_EQ(c.bottom, 100 * 13 / 8);
+  EXPECT_EQ(r.right - r.left, 80 * base.cx / 4);
+  EXPECT_EQ(c.right, 200 * base.cx / 4);
+  EXPECT_EQ(c.bottom, 100 * base.cy / 8);
   RECT du{0, 0, 4, 8};
   MapDialogRect(dlg, &du);
-  EXPECT_EQ(du.right, 6);
-  EXPECT_EQ(du.bottom, 13);
+  EXPECT_EQ(du.right, base.cx);
+  EXPECT_EQ(du.bottom, base.cy);
 
   BOOL ok = FALSE;
   EXPECT_EQ(GetDlgItemInt(dlg, kEdit, &ok, FALSE), 12u);
@@ -209,7 +211,9 @@ END
     win32::test::Key(VK_RETURN);  // Enter: the default button
   });
   EXPECT_EQ(DialogBoxParam(mod, MAKEINTRESOURCE(100), nullptr, Proc, 0), IDOK);
-  EXPECT_EQ(editRect.right - editRect.left, 80 * 7 / 4);  // 10-point font: 7 x 15 base units
+  SIZE ten = win32::DialogBaseUnits("MS Shell Dlg", 10);
+  EXPECT_EQ(editRect.right - editRect.left, 80 * ten.cx / 4) << "in the base units of the 10-point font";
+  EXPECT_GT(ten.cx, win32::DialogBaseUnits("MS Shell Dlg", 8).cx);
   HMENU menu = LoadMenu(mod, MAKEINTRESOURCE(200));
   ASSERT_TRUE(menu);
   EXPECT_EQ(GetMenuItemID(GetSubMenu(menu, 0), 0), 57665u);

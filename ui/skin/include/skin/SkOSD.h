@@ -72,6 +72,7 @@ class CSkOSD : public CWnd {
   void MoveTo(const RECT& screen, UINT flags);
   UINT TextFormat() const;
   void RecreateFont();
+  static HFONT CreateDrawingFont(const LOGFONT& lf);  // the font as drawn: never anti-aliased
   void KillHide();
   void KillFollow();
 

@@ -22,12 +22,16 @@
 
 namespace win32 {
 
-// Makes page the ANSI code page (1252 at start). Single-byte pages known to
-// iconv and the double-byte pages 932, 936 and 950 are accepted; false (and
-// nothing changes) for any other.
+// Makes page the ANSI code page. Single-byte pages known to iconv and the
+// double-byte pages 932, 936, 949 and 950 are accepted; false (and nothing
+// changes) for any other. Until set, the page is the user-interface language's,
+// as a system locale chooses it; SetUILanguage chooses it again.
 bool SetCodePage(UINT page);
 // The ANSI code page in use.
 UINT CodePage();
+// The ANSI page of a language, as a system locale of it has (1252 for the
+// west-European languages and any not known).
+UINT CodePageOfLanguage(LANGID language);
 // The OEM page that goes with the ANSI page (437 for the Western pages).
 UINT OemCodePage();
 // True when b starts a two-byte character in the ANSI page.

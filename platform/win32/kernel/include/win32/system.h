@@ -132,6 +132,7 @@ LCID LocaleFromNames(const std::string& iso639, const std::string& iso3166);
 // ("de_DE.UTF-8"), else English (0x0409). Read at first use.
 LANGID UILanguage();
 // Sets the user interface language (tests); 0 goes back to the settings above, read again.
+// The ANSI code page becomes the language's (CodePageOfLanguage).
 void SetUILanguage(LANGID language);
 // The LANGID of a locale name as LANG writes it ("pt_PT.UTF-8", "ru", "de-AT");
 // 0 for "C", "POSIX", an empty name or a language the table lacks.

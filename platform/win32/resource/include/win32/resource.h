@@ -209,10 +209,9 @@ std::string FindImageFile(HMODULE module, ImageKind kind, LPCSTR name);
 // A string-table entry in the thread's language and the ANSI page; false (and SetLastError) when absent.
 bool FindResourceString(HMODULE module, UINT id, std::string* out);
 
-// Dialog base units in pixels (average character width, height) of the
-// built-in font whatever the face: h = pt * 96 / 72 rounded, width h * 6 / 11,
-// height h + 2, so 8 pt gives 6 x 13 and 10 pt 7 x 15; a template without
-// FONT uses the system font, 8 x 16.
+// Dialog base units in pixels (average width of the Latin letters, cell
+// height) of the template's font at 96 dpi, from the outline face that serves
+// it; a template without FONT uses the system font.
 SIZE DialogBaseUnits(const DialogResource& tmpl);
 // A rectangle in dialog units to pixels by the template's base units
 // (x * width / 4, y * height / 8), as MapDialogRect does.

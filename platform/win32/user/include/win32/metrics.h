@@ -114,8 +114,8 @@ UINT GetDoubleClickTime();
 
 namespace win32 {
 
-// Dialog base units of a template font (x = average width, y = height):
-// 8-point text gives 6 x 13.
+// Dialog base units of a template font (x = average width of the Latin
+// letters, y = cell height) from the outline face that serves it.
 SIZE DialogBaseUnits(const char* fontName, int pointSize);
 
 // Last values set through SystemParametersInfo (tests read what was asked).

@@ -1,0 +1,126 @@
+// Face names to installed families, metrics of the sized faces, and their glyphs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fonts/face.h"
+
+namespace {
+
+fonts::Request Ask(const char* face, int height = -11, int weight = 400, bool italic = false) {
+  fonts::Request r;
+  r.face = face;
+  r.height = height;
+  r.weight = weight;
+  r.italic = italic;
+  return r;
+}
+
+int Ink(const fonts::Glyph& g) {
+  int sum = 0;
+  for (int i = 0; i < g.width * g.rows; ++i) sum += g.coverage[i];
+  return sum;
+}
+
+TEST(FaceTest, NamesOfResourcesAndSkinsMapToFamiliesOfCloseMetrics) {
+  struct Case {
+    const char* face;
+    bool fixed, roman;
+    const char* family;
+  } cases[] = {
+      {"MS Sans Serif", false, false, "Liberation Sans"}, {"MS Shell Dlg", false, false, "Liberation Sans"},
+      {"Tahoma", false, false, "Liberation Sans"},        {"ARIAL", false, false, "Liberation Sans"},
+      {"System", false, false, "Liberation Sans"},        {"Verdana", false, false, "DejaVu Sans"},
+      {"Times New Roman", false, false, "Liberation Serif"}, {"Courier New", false, false, "Liberation Mono"},
+      {"", false, false, "Liberation Sans"},              {"No Such Face", true, false, "Liberation Mono"},
+      {"No Such Face", false, true, "Liberation Serif"},
+  };
+  for (const Case& c : cases) {
+    fonts::Request r = Ask(c.face);
+    r.fixedPitch = c.fixed;
+    r.roman = c.roman;
+    auto face = fonts::FaceFor(r);
+    ASSERT_NE(face, nullptr) << c.face;
+    EXPECT_EQ(fonts::FamilyOf(*face), c.family) << c.face;
+  }
+}
+
+TEST(FaceTest, MetricsFollowTheHeightAsTheEmOrAsTheCell) {
+  for (int em : {8, 11, 13, 16, 24, 40}) {
+    auto face = fonts::FaceFor(Ask("Arial", -em));
+    ASSERT_NE(face, nullptr);
+    const fonts::Metrics& m = fonts::MetricsOf(*face);
+    EXPECT_EQ(m.height, m.ascent + m.descent) << em;
+    EXPECT_EQ(m.internalLeading, m.height - em) << "a negative height is the em: " << em;
+    EXPECT_GT(m.ascent, m.descent) << em;
+    EXPECT_GT(m.aveCharWidth, em / 4) << em;
+    EXPECT_LT(m.aveCharWidth, em) << em;
+    EXPECT_GE(m.maxCharWidth, m.aveCharWidth) << em;
+    auto cell = fonts::FaceFor(Ask("Arial", em + 3));
+    EXPECT_NEAR(fonts::MetricsOf(*cell).height, em + 3, 1) << "a positive height is the cell";
+  }
+}
+
+TEST(FaceTest, PitchShowsInTheAdvances) {
+  auto mono = fonts::FaceFor(Ask("Courier New", -13));
+  auto sans = fonts::FaceFor(Ask("Arial", -13));
+  ASSERT_TRUE(mono && sans);
+  EXPECT_TRUE(fonts::MetricsOf(*mono).fixedPitch);
+  EXPECT_FALSE(fonts::MetricsOf(*sans).fixedPitch);
+  EXPECT_EQ(fonts::AdvanceOf(*mono, U'i'), fonts::AdvanceOf(*mono, U'W'));
+  EXPECT_EQ(fonts::AdvanceOf(*mono, U'Ж'), fonts::AdvanceOf(*mono, U'W'));
+  EXPECT_LT(fonts::AdvanceOf(*sans, U'i'), fonts::AdvanceOf(*sans, U'W'));
+}
+
+TEST(FaceTest, LettersOfTheTranslatedLanguagesHaveGlyphs) {
+  auto face = fonts::FaceFor(Ask("MS Sans Serif", -11));
+  ASSERT_NE(face, nullptr);
+  for (char32_t c : {U'A', U'Ж', U'я', U'ł', U'Ż', U'ğ', U'İ', U'ş', U'ã', U'Ω', U'€'}) {
+    EXPECT_TRUE(fonts::Covers(*face, c)) << static_cast<unsigned>(c);
+    fonts::Glyph g = fonts::GlyphOf(*face, c);
+    EXPECT_GT(Ink(g), 0) << static_cast<unsigned>(c);
+    EXPECT_GT(g.advance, 0) << static_cast<unsigned>(c);
+  }
+  EXPECT_FALSE(fonts::Covers(*face, U'\U000F0000')) << "a private-use plane";
+}
+
+TEST(FaceTest, StylesAndQualityChangeTheGlyphs) {
+  fonts::Glyph regular = fonts::GlyphOf(*fonts::FaceFor(Ask("Arial", -20)), U'H');
+  fonts::Glyph bold = fonts::GlyphOf(*fonts::FaceFor(Ask("Arial", -20, 700)), U'H');
+  EXPECT_GT(Ink(bold), Ink(regular) * 5 / 4);
+  EXPECT_EQ(fonts::MetricsOf(*fonts::FaceFor(Ask("Arial", -20, 700))).weight, 700);
+  auto italic = fonts::FaceFor(Ask("Arial", -20, 400, true));
+  fonts::Glyph slanted = fonts::GlyphOf(*italic, U'l');
+  fonts::Glyph upright = fonts::GlyphOf(*fonts::FaceFor(Ask("Arial", -20)), U'l');
+  EXPECT_GT(slanted.width, upright.width) << "an italic l leans";
+
+  auto grey = [](const fonts::Glyph& g) {
+    return std::count_if(g.coverage, g.coverage + g.width * g.rows, [](uint8_t a) { return a > 0 && a < 255; });
+  };
+  EXPECT_GT(grey(fonts::GlyphOf(*fonts::FaceFor(Ask("Arial", -20)), U'O')), 0) << "anti-aliased";
+  fonts::Request sharp = Ask("Arial", -20);
+  sharp.antialias = false;
+  EXPECT_EQ(grey(fonts::GlyphOf(*fonts::FaceFor(sharp), U'O')), 0);
+}
+
+TEST(FaceTest, DialogUnitsComeFromTheFont) {
+  fonts::Units eight = fonts::DialogUnits("MS Shell Dlg", 8);
+  auto face = fonts::FaceFor(Ask("MS Shell Dlg", -11));
+  int letters = 0;
+  for (char32_t c = U'A'; c <= U'Z'; ++c) letters += fonts::AdvanceOf(*face, c) + fonts::AdvanceOf(*face, c + 32);
+  EXPECT_EQ(eight.cx, (letters / 26 + 1) / 2);
+  EXPECT_EQ(eight.cy, fonts::MetricsOf(*face).height);
+  EXPECT_GE(eight.cx, 5);
+  EXPECT_LE(eight.cx, 7);
+  int last = 0;
+  for (int pt : {6, 8, 10, 12, 14, 20}) {
+    fonts::Units u = fonts::DialogUnits("MS Shell Dlg", pt);
+    EXPECT_GT(u.cy, last) << pt;
+    last = u.cy;
+  }
+  fonts::Units system = fonts::SystemUnits();
+  EXPECT_EQ(system.cy, 16) << "the system font's cell";
+  EXPECT_GT(system.cx, eight.cx);
+}
+
+}  // namespace
