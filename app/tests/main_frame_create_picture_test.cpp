@@ -5,6 +5,8 @@
 // and look at the picture before committing it.
 #include <gtest/gtest.h>
 
+#include "SettingsSeed.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -42,12 +44,7 @@ class MainFrameCreatePictureTest : public sarn::test::HomeTest {};
 TEST_F(MainFrameCreatePictureTest, TheNewHomeShowsTheSkinnedFrameWithItsPanels) {
   g_bExitRequested = FALSE;
   ASSERT_TRUE(win32::PopulateHome(home_.Path()));
-  HKEY k;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Zolta\\Sarnovite", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &k, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(k, "PATH", 0, REG_SZ, reinterpret_cast<const BYTE*>("C:\\"), 4);
-  RegCloseKey(k);
+  apptest::SeedString("PATH", "C:\\");
   drivers::ConfigError error;
   ASSERT_TRUE(drivers::ReloadInstalledHardware(&error)) << error.Text();
   codecs::RegisterBuiltinCodecFilters();

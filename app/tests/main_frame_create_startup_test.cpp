@@ -2,6 +2,8 @@
 // lists, schedules and a last channel, and without a receiver.
 #include <gtest/gtest.h>
 
+#include "SettingsSeed.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -32,23 +34,9 @@
 
 namespace {
 
-constexpr char kKey[] = "Software\\Zolta\\Sarnovite";
 
-void SeedString(const char* name, const std::string& text) {
-  HKEY k;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(text.size() + 1));
-  RegCloseKey(k);
-}
-
-void SeedDword(const char* name, DWORD value) {
-  HKEY k;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-  RegCloseKey(k);
-}
+using apptest::SeedDword;
+using apptest::SeedString;
 
 ProgramNode* Channel(int number, const char* name, int kind, int videoPid, ProgramNode* next = nullptr) {
   auto* node = new ProgramNode{};

@@ -2,6 +2,8 @@
 // instance, saving on close, and the About box with its language texts.
 #include <gtest/gtest.h>
 
+#include "SettingsSeed.h"
+
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -29,29 +31,16 @@
 
 namespace {
 
-constexpr char kKey[] = "Software\\Zolta\\Sarnovite";
+using apptest::kSettingsKey;
 constexpr UINT kReport = WM_USER + 7;
 
-void SeedString(const char* name, const std::string& text) {
-  HKEY k;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(text.size() + 1));
-  RegCloseKey(k);
-}
-
-void SeedDword(const char* name, DWORD value) {
-  HKEY k;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-  RegCloseKey(k);
-}
+using apptest::SeedDword;
+using apptest::SeedString;
 
 // A value the program saved (under the user's shadow of the settings key), "missing" when absent.
 std::string Saved(const char* name) {
   HKEY k;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &k) != ERROR_SUCCESS) return "missing";
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &k) != ERROR_SUCCESS) return "missing";
   char buf[512];
   DWORD type = 0, size = sizeof buf;
   LONG rc = RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<LPBYTE>(buf), &size);
