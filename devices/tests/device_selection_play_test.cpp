@@ -31,6 +31,8 @@ TEST_F(DeviceManagerSelectionTest, ChoiceOfDevice) {
       {"on input 0 a satellite program stays on the recording device", {18, 18}, {1, 0, 1, 0}, {4, 1}, 0, 1, 0, 0,
        0},
       {"terrestrial needs no input: the busy card yields to its idle twin", {14, 14}, {}, {1, 2}, 0, 3, 0, 0, 1},
+      {"cable: a busy choice gives way only to a free twin of its card", {20, 21, 20}, {1, 0, 1, 0, 1, 0}, {1, 2, 2},
+       0, 2, 0, 0, 2},
       {"no input fits: its own device of the family, busy or not", {18, 18}, {}, {2, 1}, 0, 1, 1, 0, 1},
       // Rows 18 to 24 are placed in the reverse order of their enumeration: the cable card comes last.
       {"its finder is of another family: the family's first free device", {20, 18, 18, 18}, {}, {1, 2, 2}, 0, 1, 3,
