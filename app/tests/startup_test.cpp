@@ -101,7 +101,7 @@ TEST_F(StartupTest, InitInstanceShowsTheFrameAndClosingItSavesTheSettings) {
   EXPECT_TRUE(IsWindowVisible(main));
   char title[64] = {};
   GetWindowTextA(main, title, sizeof title);
-  EXPECT_STREQ(title, "Sarnovite");  // from the string table of resource 128
+  EXPECT_STREQ(title, "Quorvane digital TV");  // the frame's creation names it over resource 128
   WNDCLASS wc{};
   ASSERT_TRUE(GetClassInfo(AfxGetInstanceHandle(), kMainWindowClassName, &wc));
   EXPECT_NE(wc.hIcon, nullptr);  // icon 128 of the resource script
