@@ -8,6 +8,7 @@
 #include "panels/ControlPanel.h"
 #include "panels/ProgramListPanel.h"
 #include "skin/SkinSet.h"
+#include "app/FrameMessages.h"
 #include "app/LanguageText.h"
 #include "app/resource.h"
 #include "gdi/image.h"
@@ -25,6 +26,11 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_TIMER()
   ON_WM_SIZE()
   ON_WM_CLOSE()
+  ON_WM_DESTROY()
+  ON_COMMAND(ID_TOP_MOST, &CMainFrame::OnTopMost)
+  ON_REGISTERED_MESSAGE(g_nActivateMessage, &CMainFrame::OnRegisteredActivate)
+  ON_MESSAGE(WM_JOIN_WORKER, &CMainFrame::OnJoinWorker)
+  ON_MESSAGE(WM_SCHEDULED_RECORD_READY, &CMainFrame::OnScheduledRecordReady)
 END_MESSAGE_MAP()
 
 namespace {
@@ -126,13 +132,3 @@ void CMainFrame::OnChannelScan() {
 }
 
 void CMainFrame::OpenChannelScan() { OnChannelScan(); }
-
-void CMainFrame::OnClose() {
-  // Closing goes on: the registry keeps the changes and tries again at exit.
-  if (!SaveSettings()) {
-    CString line;
-    line.Format("Settings not saved (error %lu)\n", static_cast<unsigned long>(GetLastError()));
-    OutputDebugStringA(line);
-  }
-  CFrameWnd::OnClose();
-}

@@ -143,7 +143,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   if (m_pControlPanel) m_pControlPanel->SetTimeShiftTime(0, 0, 0);
   if (splashShown) CSplashWnd::HideSplashScreen();
 
-  // pending A2: apply "Top Most" (inverted, then OnTopMost inverts it back and applies it)
+  // OnTopMost inverts the stored flag back and applies it.
+  m_nTopMost = m_nTopMost ? 0 : 1;
+  OnTopMost();
 
   m_nCountryCode = GetCountryCode();
   CheckFirstRun();

@@ -48,6 +48,7 @@ BOOL CMainFrame::CreateDeviceManager() {
   for (int slot = 0; slot < kVideoSlots; ++slot) {
     if (!m_hSubtitleEvents[slot])
       m_hSubtitleEvents[slot] = CreateEventA(nullptr, TRUE, FALSE, "SUBTILE_RENDER_EVENT_CALLBACK");
+    devices->SetSubtitleCallback(&CMainFrame::SubtitleEventCallback, slot);
   }
 
   int brightness = 0, hue = 0, sharpness = 0, contrast = 0, saturation = 0;

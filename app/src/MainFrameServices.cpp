@@ -47,9 +47,17 @@ void CMainFrame::SetVolume(int, BOOL) {
   // pending A3
 }
 
+int CMainFrame::VolumeChannelLevel(int volume) {
+  const unsigned product = static_cast<unsigned>(volume) * 65535u;
+  return static_cast<int>(product / 25u + (product % 25u ? 1u : 0u));
+}
+
 void CMainFrame::SetVolumeLevel(int level) {
   m_nVolume = level < 0 ? 0 : level > 25 ? 25 : level;
-  // pending A2: hand the level with both speaker levels to the device manager
+  if (m_pDeviceManager) {
+    const int channel = VolumeChannelLevel(m_nVolume);
+    m_pDeviceManager->SetAudioSettings(m_nVolume, channel, channel);
+  }
 }
 
 void CMainFrame::SetSatelliteTree(SatelliteNode* root) {
@@ -146,6 +154,10 @@ void CMainFrame::StopAndReturnToLive() {
 }
 
 void CMainFrame::FinishRecording(int) {
+  // pending A5
+}
+
+void CMainFrame::BeginRecording() {
   // pending A5
 }
 

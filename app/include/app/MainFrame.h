@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/DeviceActivity.h"
+#include "app/FrameWorkers.h"
 #include "app/MainFrameLists.h"
 #include "app/ProgramRecord.h"
 #include "mfc/frame.h"
@@ -62,7 +63,9 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   CString GetInstallPath() const { return m_strInstallPath; }        // no trailing backslash
   int GetVolume() const { return m_nVolume; }                        // 0 .. 25
   virtual void SetVolume(int level, BOOL keepMute);                 // applies a level to the current device
-  virtual void SetVolumeLevel(int level);                           // stores the level (0 .. 25)
+  // Stores the level (0 .. 25) and hands it with both channel levels to the device manager.
+  virtual void SetVolumeLevel(int level);
+  static int VolumeChannelLevel(int volume);  // ceil(volume x 65535 / 25): one sound channel's level
   int GetTeletextEnabled() const { return m_nEnableTeletext; }
   int GetPanelMode() const { return m_nPanelMode; }
   void SetPanelMode(int mode) { m_nPanelMode = mode; }
@@ -128,6 +131,41 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   // Flags the frame's worker threads read: written by one side, polled by the other.
   std::atomic<bool> m_bMonitorEnabled{true};  // the status monitor polls signal and CAM
   std::atomic<bool> m_bChannelReady{true};    // no channel change runs
+
+  // Closing: a close that a receiver holds waits, then tears down by force.
+  static constexpr DWORD kCloseTimeoutMs = 5000;     // from the first close request
+  static constexpr DWORD kCloseRetryMs = 250;
+  static constexpr DWORD kWorkerJoinMs = 5000;
+  static constexpr DWORD kScheduledChannelWaitMs = 30000;  // the scheduled start's wait for its channel
+  static constexpr UINT_PTR kTimerCloseWait = 412;
+  // Gives the sound back, closes the mixer and the subtitle events, releases
+  // the receivers and deletes the device manager; nothing without one.
+  void ReleaseDeviceManager();
+  void ReleaseListScrollBars();  // the channel-list panel's lists give up their flat scroll bars
+  // Starts the worker that begins a scheduled recording on device once its channel is ready.
+  BOOL StartScheduledRecordThread(int device);
+  static UINT ClosePopupsThreadProc(LPVOID frame);      // 1 when WM_CLOSE_POPUPS was posted
+  static UINT ScheduledRecordThreadProc(LPVOID frame);  // 1 when the recording was handed on
+  // The device manager's subtitle callback: signals "SUBTILE_RENDER_EVENT_CALLBACK".
+  static void SubtitleEventCallback(const BYTE* pes, int length);
+  virtual void BeginRecording();
+  bool IsCloseHeld() const { return m_ullCloseHeldSince != 0; }
+
+  CFrameWorkers m_workers;
+  std::atomic<int> m_nScheduledRecordDevice{0};
+  BOOL m_bExitInProgress = FALSE;   // set by close before the windows go; OnDestroy frees only then
+  BOOL m_bStopping = FALSE;         // set while close stops the current device
+  BOOL m_bHibernateAfterRecord = FALSE;
+  BOOL m_bSilentStop = FALSE;       // a recording finished without asking
+  BOOL m_bForcedClose = FALSE;      // the close time-out passed: no receiver holds it any more
+  BOOL m_bCloseBegun = FALSE;       // the steps before the stop of the current device ran
+  ULONGLONG m_ullCloseHeldSince = 0;  // clock of the first held close; 0 none
+  int m_nInfoStreamSelection = 0;   // the programme-information stream chosen
+  CWnd* m_pDvbTeletextDlg = nullptr;
+  CWnd* m_pAnalogTeletextDlg = nullptr;
+  CWnd* m_pSubtitleDlg = nullptr;
+  CWnd* m_pSetupSheet = nullptr;
+  CSkinSet* m_pEpgSkinSet = nullptr;
 
   // State the panels read; the frame's start-up, commands and timers keep it.
   CDeviceManager* m_pDeviceManager = nullptr;  // created by the frame's start-up
@@ -243,5 +281,20 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnClose();
+  afx_msg void OnDestroy();
+  afx_msg void OnTopMost();
+  afx_msg LRESULT OnRegisteredActivate(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnJoinWorker(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnScheduledRecordReady(WPARAM wParam, LPARAM lParam);
+  // Steps of the close, in MainFrameClose.cpp.
+  void HoldClose();        // waits for the receiver, up to the time-out
+  void EndCloseHold();
+  void OnCloseWaitTick();
+  static void CALLBACK CloseWaitTimerProc(HWND window, UINT, UINT_PTR, DWORD);
+  void BeginClose();       // joins the workers, closes the text windows, lets go of the notifications
+  bool StopCurrentDevice();  // false when a stop changed nothing
+  void RestoreMixer();
+  void SaveAndFreeLists();
+  void KillFrameTimers();
   DECLARE_MESSAGE_MAP()
 };
