@@ -7,6 +7,7 @@
 #include "FileIo.h"
 #include "win32/file.h"
 #include "win32/find.h"
+#include "win32/folders.h"
 #include "win32/format_message.h"
 #include "win32/msgbox.h"
 #include "win32/handle.h"
@@ -21,6 +22,12 @@ bool IsFixedListFile(const CString& path) {
   for (const char* name : kFixedListNames)
     if (path.Find(name) >= 0) return true;
   return false;
+}
+
+// A fresh home has no list folders yet: the first save makes the file's folder.
+void MakeFolderOf(const CString& path) {
+  const int slash = path.ReverseFind('\\');
+  if (slash > 0) CreateDirectoryA(path.Left(slash), nullptr);
 }
 
 bool HasSatelliteHeader(const char* path) {
@@ -92,8 +99,10 @@ BOOL CMainFrameLists::SaveProgramList(ProgramNode* head, int kind) {
     return FALSE;
   }
   if (!head && IsListFileKept(kind)) return TRUE;
+  const CString path = ProgramListPath(m_strInstallPath, kind);
+  MakeFolderOf(path);
   m_pProgramListFile->head = head;
-  BOOL ok = m_pProgramListFile->SaveToFile(ProgramListPath(m_strInstallPath, kind), kind, FALSE);
+  BOOL ok = m_pProgramListFile->SaveToFile(path, kind, FALSE);
   m_pProgramListFile->head = nullptr;
   if (ok) m_listFiles[ListSlot(kind)] = {};
   return ok;
@@ -118,7 +127,9 @@ BOOL CMainFrameLists::SaveSatelliteTree(SatelliteNode* root) {
         content += SerializeProgramList(tp->records, kListSatellite, !content.empty());
       }
       if (content.empty()) continue;
-      if (!sarn::app::WriteWinFileAtomic(SatelliteListPath(m_strInstallPath, sat->fileStem), content)) ok = FALSE;
+      const CString path = SatelliteListPath(m_strInstallPath, sat->fileStem);
+      MakeFolderOf(path);
+      if (!sarn::app::WriteWinFileAtomic(path, content)) ok = FALSE;
     }
     return ok;
   }

@@ -116,4 +116,17 @@ TEST_F(ListKeepTest, EachListKeepsItsOwnFile) {
   CMainFrameLists::FreeProgramList(frame_.m_pCableList);
 }
 
+TEST(ListFolderTest, TheFirstSaveOnAFreshHomeMakesTheListFolders) {
+  sarn::test::TempHome home;  // no "List" and no "Favorite List" folder yet
+  CMainFrame frame;
+  frame.m_strInstallPath = "C:";
+  frame.CreateProgramListFile();
+  ProgramNode* list = NewNode(1, 474000, "One");
+  EXPECT_TRUE(frame.SaveCableList(list));
+  EXPECT_TRUE(frame.SaveFavoriteList(list));
+  EXPECT_EQ(home.Read("List/Cable.lst").substr(0, 28), std::string(kCableHeader) + U32(1));
+  EXPECT_EQ(home.Read("Favorite List/MyFavorite.lst").size(), 28 + sizeof(ProgramRecord));
+  CMainFrameLists::FreeProgramList(list);
+}
+
 }  // namespace

@@ -99,10 +99,12 @@ const char* CDeviceManager::FormatDeviceTitle(int index, const char* name) {
 
 void CDeviceManager::SetEpgVideoWindow(HWND window) { epgVideoWindow_ = window; }
 
-void CDeviceManager::SetAudioSourceKindAll(int) {
-  // pending D3
+void CDeviceManager::SetAudioSourceKindAll(int value) {
+  // The receivers only: the file-playback graph has no analog encoders.
+  for (int i = 0; i <= deviceCount_ - 2 && i < kMaxDevices; ++i)
+    if (graphs_[i]) graphs_[i]->SetAudioInputMode(value);
 }
 
-void CDeviceManager::SetAudioSourceIndex(int, int) {
-  // pending D3
+void CDeviceManager::SetAudioSourceIndex(int value, int index) {
+  if (CTunerGraph* graph = GetGraph(index)) graph->SetAudioInputDevice(value);
 }

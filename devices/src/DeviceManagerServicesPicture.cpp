@@ -51,25 +51,53 @@ HRESULT CDeviceManager::ApplyDigitalCrop(int flag, int index) {
   return graph ? graph->ApplyDigitalCrop(flag != 0) : E_FAIL;
 }
 
-HRESULT CDeviceManager::ApplyAnalogCrop(int) {
-  if (!AnalogGraph()) return E_FAIL;
-  return E_FAIL;  // pending D3
+HRESULT CDeviceManager::ApplyAnalogCrop(int flag) {
+  CTunerGraph* graph = AnalogGraph();
+  return graph ? graph->ApplyAnalogCrop(flag) : E_FAIL;
 }
 
-void CDeviceManager::ReattachAnalogVideo(int) {
-  // pending D3
+void CDeviceManager::ReattachAnalogVideo(int index) {
+  if (CTunerGraph* graph = GetGraph(index)) graph->ReattachAnalogVideo();
 }
 
-void CDeviceManager::GetVideoProcAmp(int*, int*, int*, int*, int*) {
-  // pending D3
+namespace {
+
+// The five picture values in the interface order, through their outputs; an output left null keeps its value.
+struct PictureValues {
+  int* outputs[5];
+  int values[5] = {};
+  explicit PictureValues(int* b, int* h, int* s, int* c, int* t) : outputs{b, h, s, c, t} {
+    for (int i = 0; i < 5; ++i) values[i] = outputs[i] ? *outputs[i] : 0;
+  }
+  void Store() const {
+    for (int i = 0; i < 5; ++i)
+      if (outputs[i]) *outputs[i] = values[i];
+  }
+};
+
+}  // namespace
+
+// A reading of the current graph's picture values into the caller's outputs.
+void CDeviceManager::ReadPictureValues(void (CTunerGraph::*read)(int*), int* brightness, int* hue, int* sharpness,
+                                       int* contrast, int* saturation) {
+  CTunerGraph* graph = GetGraph(-1);
+  if (!graph) return;
+  PictureValues picture(brightness, hue, sharpness, contrast, saturation);
+  (graph->*read)(picture.values);
+  picture.Store();
 }
 
-void CDeviceManager::SetVideoProcAmp(int, int, int, int, int) {
-  // pending D3
+void CDeviceManager::GetVideoProcAmp(int* brightness, int* hue, int* sharpness, int* contrast, int* saturation) {
+  ReadPictureValues(&CTunerGraph::GetVideoProcAmp, brightness, hue, sharpness, contrast, saturation);
 }
 
-void CDeviceManager::ResetVideoProcAmp(int*, int*, int*, int*, int*) {
-  // pending D3
+void CDeviceManager::SetVideoProcAmp(int brightness, int hue, int sharpness, int contrast, int saturation) {
+  const int values[5] = {brightness, hue, sharpness, contrast, saturation};
+  if (CTunerGraph* graph = GetGraph(-1)) graph->SetVideoProcAmp(values);
+}
+
+void CDeviceManager::ResetVideoProcAmp(int* brightness, int* hue, int* sharpness, int* contrast, int* saturation) {
+  ReadPictureValues(&CTunerGraph::ResetVideoProcAmp, brightness, hue, sharpness, contrast, saturation);
 }
 
 void CDeviceManager::SetOverlayBitmap(HDC dc, int width, int height, int index) {
@@ -83,7 +111,8 @@ int CDeviceManager::SetClosedCaptions(int a, int) {
 }
 
 IVideoWindow* CDeviceManager::GetAnalogDeviceWindow() const {
-  return nullptr;  // pending D3
+  const CTunerGraph* graph = AnalogGraph();
+  return graph ? graph->GetAnalogVideoWindow() : nullptr;
 }
 
 HRESULT CDeviceManager::ControlAudio(int operation, int value, int data, int index) {
@@ -132,8 +161,8 @@ void CDeviceManager::SetAudioSettings(int volume, int left, int right) {
   rightLevel_ = right;
 }
 
-void CDeviceManager::SetAudioChannelMode(int, int) {
-  // pending D3
+void CDeviceManager::SetAudioChannelMode(int channel, int outputMode) {
+  if (CTunerGraph* graph = GetGraph(-1)) graph->SetAudioChannelMode(channel, outputMode);
 }
 
 int CDeviceManager::SetAudioOutputModeAll(int flag, BOOL force) {
@@ -151,57 +180,49 @@ int CDeviceManager::GetBestTvAudioMode(int, int index) {
   return graph ? graph->GetBestTvAudioMode() : 0;
 }
 
-void CDeviceManager::RouteTvAudio(int, int) {
-  // pending D3
+void CDeviceManager::RouteTvAudio(int a, int b) {
+  if (CTunerGraph* graph = AnalogGraph()) graph->RouteTvAudio(a, b);
 }
 
-int CDeviceManager::HasAudioOutput() const {
-  return 0;  // pending D3
-}
+int CDeviceManager::HasAudioOutput() const { return GetGraph(0) ? CTunerGraph::HasAudioOutput() : 0; }
 
-int CDeviceManager::SetMixerControl(int, int, int, int index) {
+int CDeviceManager::SetMixerControl(int operation, int value, int line, int index) {
   index = Resolve(index);
-  return index;  // pending D3
+  return GetGraph(index) ? CTunerGraph::SetMixerControl(operation, value, line) : index;
 }
 
-int CDeviceManager::OpenMixerForDevice(HWND, int, int, int, int, int) {
-  return 0;  // pending D3
+int CDeviceManager::OpenMixerForDevice(HWND window, int, int, int, int mixerId, int index) {
+  return GetGraph(index) ? CTunerGraph::OpenMixerForDevice(window, mixerId) : 0;
 }
 
 void CDeviceManager::SetMixerDeviceAll(int mixerId) {
   ForEveryGraph([&](CTunerGraph& graph) { graph.SetMixerDevice(mixerId); });
 }
 
-const char* CDeviceManager::GetMixerDeviceName(int) const {
-  return nullptr;  // pending D3
+const char* CDeviceManager::GetMixerDeviceName(int mixerId) const {
+  return GetGraph(-1) ? CTunerGraph::GetMixerDeviceName(mixerId) : nullptr;
 }
 
-const char* CDeviceManager::GetAudioCaptureNameA() const {
-  return nullptr;  // pending D3
-}
+// The receivers' own audio capture devices belong to the capture half's analog
+// graph, which is not built: with a current graph the name is empty.
+const char* CDeviceManager::GetAudioCaptureNameA() const { return GetGraph(-1) ? "" : nullptr; }
 
-const char* CDeviceManager::GetAudioCaptureNameB() const {
-  return nullptr;  // pending D3
-}
+const char* CDeviceManager::GetAudioCaptureNameB() const { return GetGraph(-1) ? "" : nullptr; }
 
-const char* CDeviceManager::GetAudioCaptureNameC() const {
-  return nullptr;  // pending D3
-}
+const char* CDeviceManager::GetAudioCaptureNameC() const { return GetGraph(-1) ? "" : nullptr; }
 
-int CDeviceManager::GetMixerLineCount() const {
-  return 0;  // pending D3
-}
+int CDeviceManager::GetMixerLineCount() const { return GetGraph(-1) ? CTunerGraph::GetMixerLineCount() : 0; }
 
-const char* CDeviceManager::GetMixerLineName(int) const {
-  return nullptr;  // pending D3
+const char* CDeviceManager::GetMixerLineName(int line) const {
+  return GetGraph(-1) ? CTunerGraph::GetMixerLineName(line) : nullptr;
 }
 
 void CDeviceManager::CloseMixer() {
-  // pending D3
+  ForEveryGraph([](CTunerGraph&) { CTunerGraph::CloseSharedMixer(); });
 }
 
-void CDeviceManager::OpenMixerLineControl(HWND, int, int, int) {
-  // pending D3
+void CDeviceManager::OpenMixerLineControl(HWND window, int destinationType, int sourceType, int controlType) {
+  ForEveryGraph([&](CTunerGraph&) { CTunerGraph::OpenMixerLineControl(window, destinationType, sourceType, controlType); });
 }
 
 void CDeviceManager::SetDecoderOptionAll(int value) {

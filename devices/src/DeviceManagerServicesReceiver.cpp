@@ -3,41 +3,56 @@
 #include "devices/DeviceManager.h"
 #include "devices/TunerGraph.h"
 
-HRESULT CDeviceManager::SelectAnalogInput(int, int, int) {
-  if (!AnalogGraph()) return E_FAIL;
-  return E_FAIL;  // pending D3
+HRESULT CDeviceManager::SelectAnalogInput(int a, int b, int c) {
+  PrepareAnalogDevice();
+  CTunerGraph* graph = AnalogGraph();
+  return graph ? graph->SelectAnalogInput(a, b, c) : E_FAIL;
 }
 
-int CDeviceManager::TuneAnalogChannel(int, int, int, int) {
-  if (!AnalogGraph()) return analogDevice_;
-  return 0;  // pending D3
+int CDeviceManager::TuneAnalogChannel(int mode, int country, int input, int standard) {
+  PrepareAnalogDevice();
+  CTunerGraph* graph = AnalogGraph();
+  if (!graph) return analogDevice_;
+  graph->TuneAnalogChannel(mode, country, input, standard);
+  return 0;
 }
 
-HRESULT CDeviceManager::StartAnalogRecording(const char*, Program, int, int index) {
-  if (!GetGraph(index)) return E_FAIL;
-  return E_FAIL;  // pending D3
+HRESULT CDeviceManager::StartAnalogRecording(const char* fileName, Program program, int value, int index) {
+  CTunerGraph* graph = GetGraph(index);
+  if (!graph) return E_FAIL;
+  graph->StopAnalogPlayback();
+  const HRESULT hr = graph->StartAnalogRecording(fileName, &program, value);
+  if (hr == 0) flags_ |= 1;
+  return hr;
 }
 
 HRESULT CDeviceManager::StopAnalogRecording(int index) {
-  if (!GetGraph(index)) return E_FAIL;
+  CTunerGraph* graph = GetGraph(index);
+  if (!graph) return E_FAIL;
+  const HRESULT hr = graph->StopAnalogRecording();
   flags_ &= ~1;
-  return E_FAIL;  // pending D3
+  return hr;
 }
 
-int CDeviceManager::SaveAnalogSnapshot(const char*) {
-  return 0;  // pending D3
+int CDeviceManager::SaveAnalogSnapshot(const char* fileName) {
+  CTunerGraph* graph = GetGraph(-1);
+  return graph ? graph->SaveAnalogSnapshot(fileName) : 0;
 }
 
 void CDeviceManager::SaveAnalogSnapshotSeries() {
-  // pending D3
+  PrepareAnalogDevice();
+  if (CTunerGraph* graph = AnalogGraph()) graph->PrepareAnalogSnapshotSeries();
 }
 
 void CDeviceManager::EndAnalogPreviewCapture() {
-  // pending D3
+  PrepareAnalogDevice();
+  if (CTunerGraph* graph = AnalogGraph()) graph->EndAnalogPreviewCapture();
 }
 
-int CDeviceManager::CaptureChannelPreview(Program*, const char*) {
-  return 0;  // pending D3
+int CDeviceManager::CaptureChannelPreview(Program* program, const char* fileName) {
+  PrepareAnalogDevice();
+  CTunerGraph* graph = AnalogGraph();
+  return graph ? graph->CaptureChannelPreview(program, fileName) : 0;
 }
 
 void CDeviceManager::SetAnalogTimeShiftOptionsAll(int a, int b) {
@@ -52,12 +67,14 @@ void CDeviceManager::SetFmStepAll(int hz) {
   ForEveryGraph([&](CTunerGraph& graph) { graph.SetFmStep(hz); });
 }
 
-int CDeviceManager::StepFmDown(int) {
-  return 0;  // pending D3
+int CDeviceManager::StepFmDown(int index) {
+  CTunerGraph* graph = GetGraph(index);
+  return graph ? graph->StepFmDown() : 0;
 }
 
-int CDeviceManager::StepFmUp(int) {
-  return 0;  // pending D3
+int CDeviceManager::StepFmUp(int index) {
+  CTunerGraph* graph = GetGraph(index);
+  return graph ? graph->StepFmUp() : 0;
 }
 
 void CDeviceManager::SetReleaseOnFmStopAll(int flag) {
@@ -72,54 +89,76 @@ void CDeviceManager::SetFmPageValuesAll(int a, int b) {
   ForEveryGraph([&](CTunerGraph& graph) { graph.SetFmPageValues(a, b); });
 }
 
-int CDeviceManager::ResolvePositioner(int index) {
-  if (index < 0) return positionerDevice_;
-  positionerDevice_ = index;
-  return index;
+CTunerGraph* CDeviceManager::PositionerGraph(int index) {
+  if (index < 0) index = positionerDevice_;
+  CTunerGraph* graph = RoleGraph(index);
+  if (graph) positionerDevice_ = index;
+  return graph;
 }
 
-int CDeviceManager::PositionerDriveEast(int, int) {
-  return 0;  // pending D3
+int CDeviceManager::PositionerDriveEast(int steps, int index) {
+  CTunerGraph* graph = PositionerGraph(index);
+  return graph ? graph->PositionerDriveEast(steps) : 0;
 }
 
-int CDeviceManager::PositionerDriveWest(int, int) {
-  return 0;  // pending D3
+int CDeviceManager::PositionerDriveWest(int steps, int index) {
+  CTunerGraph* graph = PositionerGraph(index);
+  return graph ? graph->PositionerDriveWest(steps) : 0;
 }
 
-int CDeviceManager::PositionerHalt(int) {
-  return 0;  // pending D3
+int CDeviceManager::PositionerHalt(int index) {
+  CTunerGraph* graph = PositionerGraph(index);
+  return graph ? graph->PositionerHalt() : 0;
 }
 
-int CDeviceManager::PositionerSetEastLimit(int) {
-  return 0;  // pending D3
+int CDeviceManager::PositionerSetEastLimit(int index) {
+  CTunerGraph* graph = PositionerGraph(index);
+  return graph ? graph->PositionerSetEastLimit() : 0;
 }
 
-int CDeviceManager::PositionerSetWestLimit(int) {
-  return 0;  // pending D3
+int CDeviceManager::PositionerSetWestLimit(int index) {
+  CTunerGraph* graph = PositionerGraph(index);
+  return graph ? graph->PositionerSetWestLimit() : 0;
 }
 
-int CDeviceManager::PositionerDisableLimits(int) {
-  return 0;  // pending D3
+int CDeviceManager::PositionerDisableLimits(int index) {
+  CTunerGraph* graph = PositionerGraph(index);
+  return graph ? graph->PositionerDisableLimits() : 0;
 }
 
-int CDeviceManager::PositionerStoreZero(int) {
-  return 0;  // pending D3
+int CDeviceManager::PositionerStoreZero(int index) {
+  CTunerGraph* graph = PositionerGraph(index);
+  return graph ? graph->PositionerStoreZero() : 0;
 }
 
-int CDeviceManager::PositionerGotoReference(int) {
-  return 0;  // pending D3
+int CDeviceManager::PositionerGotoReference(int index) {
+  if (index != -2) {
+    CTunerGraph* graph = PositionerGraph(index);
+    return graph ? graph->PositionerGotoZero() : 0;
+  }
+  // Every satellite receiver turns its dish to the reference; the last answer counts.
+  constexpr int32_t kSatelliteTypes = 1 | 2 | 256;
+  int result = 0;
+  for (int i = 0; i <= deviceCount_ - 2 && i < kMaxDevices; ++i)
+    if (graphs_[i] && (graphs_[i]->GetDeviceRecord()->deviceType & kSatelliteTypes) != 0)
+      result = graphs_[i]->PositionerGotoZero();
+  return result;
 }
 
-int CDeviceManager::PositionerGotoAngle(double, double, double, double*, double*, int) {
-  return 0;  // pending D3
+int CDeviceManager::PositionerGotoAngle(double satellite, double siteLongitude, double siteLatitude, double* angle,
+                                        double* elevation, int index) {
+  CTunerGraph* graph = PositionerGraph(index);
+  return graph ? graph->PositionerGotoAngle(satellite, siteLongitude, siteLatitude, angle, elevation) : 0;
 }
 
-int CDeviceManager::PositionerStorePosition(int, int) {
-  return 0;  // pending D3
+int CDeviceManager::PositionerStorePosition(int position, int index) {
+  CTunerGraph* graph = PositionerGraph(index);
+  return graph ? graph->PositionerStorePosition(position) : 0;
 }
 
-int CDeviceManager::PositionerGotoPosition(int, int) {
-  return 0;  // pending D3
+int CDeviceManager::PositionerGotoPosition(int position, int index) {
+  CTunerGraph* graph = PositionerGraph(index);
+  return graph ? graph->PositionerGotoPosition(position) : 0;
 }
 
 int CDeviceManager::ResolveCi(int index) const {
@@ -130,33 +169,39 @@ int CDeviceManager::ResolveCi(int index) const {
   return index;
 }
 
-int CDeviceManager::GetCiStatus(int*, int*, int) {
-  return 0;  // pending D3
+int CDeviceManager::GetCiStatus(int* status, int* second, int index) {
+  CTunerGraph* graph = RoleGraph(ResolveCi(index));
+  return graph ? graph->GetCiStatus(status, second) : 0;
 }
 
-int CDeviceManager::GetCiInfo(BYTE*, int) {
-  return 0;  // pending D3
+int CDeviceManager::GetCiInfo(BYTE* info, int index) {
+  CTunerGraph* graph = RoleGraph(ResolveCi(index));
+  return graph ? graph->GetCiInfo(info) : 0;
 }
 
-int CDeviceManager::EnterCiMenu(int) {
-  return 0;  // pending D3
+int CDeviceManager::EnterCiMenu(int index) {
+  CTunerGraph* graph = RoleGraph(ResolveCi(index));
+  return graph ? graph->EnterCiMenu() : 0;
 }
 
-int CDeviceManager::GetCiMenu(BYTE*, int*, int) {
-  return 0;  // pending D3
+int CDeviceManager::GetCiMenu(BYTE* record, int* value, int index) {
+  CTunerGraph* graph = RoleGraph(ResolveCi(index));
+  return graph ? graph->GetCiMenu(record, value) : 0;
 }
 
-int CDeviceManager::SendCiMenuAnswer(BYTE*, int, int) {
-  return 0;  // pending D3
+int CDeviceManager::SendCiMenuAnswer(BYTE* record, int value, int index) {
+  CTunerGraph* graph = RoleGraph(ResolveCi(index));
+  return graph ? graph->SendCiMenuAnswer(record, value) : 0;
 }
 
-int CDeviceManager::CloseCiMenu(int) {
-  return 0;  // pending D3
+int CDeviceManager::CloseCiMenu(int index) {
+  CTunerGraph* graph = RoleGraph(ResolveCi(index));
+  return graph ? graph->CloseCiMenu() : 0;
 }
 
 HRESULT CDeviceManager::StartDvdRecording() {
-  if (!GetGraph(-1)) return E_FAIL;
-  return 0;  // pending D3
+  CTunerGraph* graph = GetGraph(-1);
+  return graph ? graph->StartDvdRecording() : E_FAIL;
 }
 
 HRESULT CDeviceManager::SetDvdVolumeTitle(const char* title) {
@@ -175,8 +220,8 @@ HRESULT CDeviceManager::SetDvdCurrentDevice(int writer) {
 }
 
 HRESULT CDeviceManager::ApplyDvdRecordSetting() {
-  if (!GetGraph(-1)) return E_FAIL;
-  return 0;  // pending D3
+  CTunerGraph* graph = GetGraph(-1);
+  return graph ? graph->FinalizeDvd() : E_FAIL;
 }
 
 HRESULT CDeviceManager::SetDvdRecordMode(int value) {
@@ -195,13 +240,16 @@ int CDeviceManager::GetDvdDeviceCount() {
 }
 
 LONGLONG CDeviceManager::GetDvdProgressValue() {
-  return 0;  // pending D3
+  CTunerGraph* graph = GetGraph(-1);
+  return graph ? graph->GetDvdRecordedSize() : 0;
 }
 
 LONGLONG CDeviceManager::GetDvdStartValue() {
-  return 0;  // pending D3
+  CTunerGraph* graph = GetGraph(-1);
+  return graph ? graph->GetDvdFreeSpace() : 0;
 }
 
 int CDeviceManager::GetDvdStatus() {
-  return 0;  // pending D3
+  CTunerGraph* graph = GetGraph(-1);
+  return graph ? graph->GetDvdStatus() : 0;
 }

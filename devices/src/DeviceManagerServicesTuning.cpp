@@ -35,16 +35,16 @@ HRESULT CDeviceManager::SetSourceLnb(int lnbType, int lowMHz, int highMHz) {
   return graph ? graph->SetSourceLnb(lnbType, lowMHz, highMHz) : E_FAIL;
 }
 
-void CDeviceManager::SetStreamPids(BYTE*, const char*, int) {
-  // pending D3
+void CDeviceManager::SetStreamPids(BYTE* serviceBlock, const char* pictureBase, int n) {
+  if (CTunerGraph* graph = GetGraph(-1)) graph->SetStreamPids(serviceBlock, pictureBase, n);
 }
 
-void CDeviceManager::GetStreamPids(int*, int*) {
-  // pending D3
+void CDeviceManager::GetStreamPids(int* ready, int* n) {
+  if (CTunerGraph* graph = GetGraph(-1)) graph->GetStreamPids(ready, n);
 }
 
 void CDeviceManager::ResetStreamSelection() {
-  // pending D3
+  if (CTunerGraph* graph = GetGraph(-1)) graph->ResetStreamSelection();
 }
 
 HRESULT CDeviceManager::RunTuningGraph() {
@@ -118,15 +118,15 @@ void CDeviceManager::SetScanParameters(const int* values, int count) {
 }
 
 void CDeviceManager::ResetScanStreams() {
-  // pending D3
+  if (CTunerGraph* graph = ScanningGraph()) graph->ResetScanStreams();
 }
 
 void CDeviceManager::SetOffsetSearchAll(BOOL on) {
   ForEveryGraph([&](CTunerGraph& graph) { graph.SetOffsetSearch(on != 0); });
 }
 
-void CDeviceManager::SetServiceFilterAll(BOOL) {
-  // pending D3
+void CDeviceManager::SetServiceFilterAll(BOOL on) {
+  ForEveryGraph([&](CTunerGraph& graph) { graph.SetScanServiceOption(on != 0); });
 }
 
 void CDeviceManager::SetWeakSignalLimitsAll(int mode, int strengthLimit, int qualityLimit) {
@@ -134,11 +134,12 @@ void CDeviceManager::SetWeakSignalLimitsAll(int mode, int strengthLimit, int qua
 }
 
 int CDeviceManager::GetAnalogScanChannelCount() const {
-  return 0;  // pending D3
+  const CTunerGraph* graph = ScanningGraph();
+  return graph ? graph->GetAnalogScanChannelCount() : 0;
 }
 
 void CDeviceManager::StopAutoScanAll() {
-  // pending D3
+  ForEveryGraph([](CTunerGraph& graph) { graph.StopAutoScan(); });
 }
 
 void CDeviceManager::SetAutoScanRunningAll(int flag) {

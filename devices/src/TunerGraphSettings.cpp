@@ -4,6 +4,7 @@
 
 #include "devices/TunerGraph.h"
 #include "dshow/control.h"
+#include "win32/sync.h"
 
 void CTunerGraph::SetTimeShiftFolder(const char* path) {
   if (path) std::snprintf(timeShiftFolder_, sizeof timeShiftFolder_, "%s", path);
@@ -31,4 +32,9 @@ void CTunerGraph::PauseOrRunGraph(bool pause) {
     mediaControl_->Pause();
   else
     mediaControl_->Run();
+}
+
+// The handle is started and joined on the caller's thread, which is the one asking.
+bool CTunerGraph::IsChannelThreadRunning() const {
+  return channelThread_ && WaitForSingleObject(channelThread_, 0) == WAIT_TIMEOUT;
 }

@@ -76,7 +76,7 @@ TEST_F(ChannelChangeAirTest, AChangeNeedsThePlaybackGraph) {
   CTunerGraph unstarted;
   GraphProgram program = devicetest::Program({3, 474000, 8, 0});
   EXPECT_EQ(unstarted.StartChannelChange(&program), 0);
-  EXPECT_FALSE(unstarted.HasChannelThread());
+  EXPECT_FALSE(unstarted.IsChannelThreadRunning());
 }
 
 TEST_F(ChannelChangeAirTest, TheNextChangeWaitsForTheRunningOneAndPlaysItsOwnRecord) {

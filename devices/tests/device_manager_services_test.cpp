@@ -2,11 +2,15 @@
 // device without a graph, and that a call lands on the graph of its index.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "device_manager_fixture.h"
+#include "drivers/hardware_config.h"
+#include "drivers/ts_generator.h"
+#include "selection_fixture.h"
 #include "dshow/amline21.h"
 
 namespace {
@@ -300,6 +304,167 @@ TEST(DeviceManagerServicesAbsentTest, EveryServiceWithoutAGraphGivesItsFixedResu
     CDeviceManager manager;
     EXPECT_EQ(row.call(manager), row.absent) << row.member;
   }
+}
+
+constexpr const char* kCam =
+    "[CI Test CAM]\nCaSystem=0x0B00\nPIN=1234\n"
+    "Page=main Kind=menu Title=\"Test CAM\" Subtitle=\"Main menu\" Bottom=\"Select\" Items=\"Module|Card\" "
+    "Next=info|card\n"
+    "Page=info Kind=list Title=\"Module information\" Subtitle=\"Test CAM 1.0\" Items=\"Version 1.0\"\n"
+    "Page=card Kind=list Title=\"Smart card\" Items=\"Card inserted\"\n";
+
+// Receivers of known rows: satellite (27), cable with a CI slot (30), a terrestrial model with the
+// one-button scan page (26), satellite (33); the file-playback graph is index 4.
+class DeviceManagerServicesTest : public devicetest::DeviceManagerTest {
+ protected:
+  void SetUp() override {
+    DeviceManagerTest::SetUp();
+    std::string ini = devicetest::Receivers({27, 30, 26, 33});
+    const std::string cable = "Row=30\n";
+    ini.insert(ini.find(cable) + cable.size(), "CiSlot=yes\nCiModule=Test CAM\n");
+    Install(ini + kCam);
+    Discover(m_);
+    ASSERT_EQ(m_.GetLastDeviceIndex(), 4);
+  }
+  CDeviceManager m_;
+};
+
+TEST_F(DeviceManagerServicesTest, EachRowReachesTheGraphOfItsIndex) {
+  struct Case {
+    int index;
+    int type, basicScan;
+  } cases[] = {{0, 1, 0}, {1, 4, 0}, {2, 8, 1}, {3, 1, 0}, {-1, 1, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(m_.GetDeviceType(c.index), c.type) << c.index;
+    EXPECT_EQ(m_.IsBasicScanModel(c.index), c.basicScan) << c.index;
+  }
+  // A value set through one index lands on that graph alone.
+  for (int i = 0; i <= 3; ++i) {
+    m_.SetAudioMode(i + 1, i);
+    m_.GetGraph(i)->SetProgramIndex(10 + i);
+  }
+  for (int i = 0; i <= 3; ++i) {
+    EXPECT_EQ(m_.GetGraph(i)->GetAudioMode(), i + 1);
+    EXPECT_EQ(m_.GetAudioMode(i), i + 1);
+    EXPECT_EQ(m_.GetDeviceProgramIndex(i), 10 + i);
+  }
+  EXPECT_EQ(m_.GetAudioMode(-1), 1);  // the current device, 0
+  m_.SetFmFrequencyAll(100000000);
+  m_.SetFmStepAll(50000);
+  EXPECT_EQ(m_.StepFmUp(2), 100050000);
+  EXPECT_EQ(m_.StepFmUp(2), 100100000);
+  EXPECT_EQ(m_.StepFmDown(1), 99950000) << "each graph steps from its own frequency";
+}
+
+TEST_F(DeviceManagerServicesTest, CiRowsTakeTheFirstReceiverWithACiSlot) {
+  // The current device (0) has no CI slot; -1 holds the menu dialogue with receiver 1's module.
+  int status = kUntouched, menu = kUntouched;
+  ASSERT_EQ(m_.GetCiStatus(&status, &menu, -1), 1);
+  EXPECT_EQ(status, static_cast<int>(kxsdk::kCiReady));
+  ASSERT_EQ(m_.EnterCiMenu(-1), 1);
+  kxsdk::CiMenuBlock record;  // the host record: the block's first 1680 bytes
+  std::memset(&record, 'x', sizeof record);
+  int value = kUntouched;
+  ASSERT_EQ(m_.GetCiMenu(reinterpret_cast<BYTE*>(&record), &value, -1), 1);
+  EXPECT_STREQ(record.title, "Test CAM");
+  EXPECT_STREQ(record.items[1], "Card");
+  EXPECT_EQ(record.itemCount, 2u);
+  EXPECT_EQ(record.title[sizeof record.title - 1], 0) << "a text field is ended within itself";
+  record.choice = 1;
+  ASSERT_EQ(m_.SendCiMenuAnswer(reinterpret_cast<BYTE*>(&record), 1, -1), 1);
+  EXPECT_STREQ(record.title, "Module information") << "the answer comes back as the next page";
+  EXPECT_EQ(m_.CloseCiMenu(-1), 1);
+  EXPECT_EQ(m_.GetCiStatus(&status, &menu, 7), 0) << "an index without a graph";
+}
+
+TEST_F(DeviceManagerServicesTest, WithoutACiReceiverTheCiRowsFindNoDevice) {
+  CDeviceManager other;
+  Install(devicetest::Receivers({27, 26}));
+  Discover(other);
+  int status = kUntouched, menu = kUntouched;
+  EXPECT_EQ(other.GetCiStatus(&status, &menu, -1), 0) << "the current device is not asked";
+  EXPECT_EQ(status, kUntouched);
+  EXPECT_EQ(other.GetCiStatus(&status, &menu, 0), 1) << "an index of its own still reaches the device";
+}
+
+// The default home's receivers and file-playback graph, and a recording of the air's first carrier.
+class PlayRecordedFileTest : public devicetest::SelectionTest {
+ protected:
+  void SetUp() override {
+    SelectionTest::SetUp();
+    std::ifstream in(win32::ResourceFolder() + "/home/hardware.ini");
+    std::stringstream text;
+    text << in.rdbuf();
+    StartHardware(text.str());
+    drivers::HardwareConfig config;
+    drivers::ConfigError error;
+    ASSERT_TRUE(drivers::LoadHardwareConfig(home_.Path() + "/hardware.ini", &config, &error)) << error.Text();
+    const drivers::MuxDescription* mux = config.FindMultiplex("Valley 1");
+    ASSERT_TRUE(mux);
+    std::string stream, message;
+    ASSERT_TRUE(drivers::GenerateTransportStream(*mux, &stream, &message)) << message;
+    home_.Write("valley.ts", stream);
+    file_ = m_.GetPlaybackDeviceIndex();
+    ASSERT_EQ(file_, m_.GetLastDeviceIndex());
+  }
+  int file_ = -1;
+};
+
+TEST_F(PlayRecordedFileTest, TheFileDeviceTakesTheCurrentAndMainRolesOnlyWhenTheOthersAreIdle) {
+  struct Case {
+    const char* name;
+    int kind;
+    int liveDevice;  // -1 none
+    int result, current;
+    bool becomesMain;
+    int playMode;
+    bool announced;
+  } cases[] = {
+      {"C:\\valley.ts", 2, 1, 1, 1, false, kPlayFileRadio, false},  // device 1 stays current, the main one stays
+      {"C:\\valley.ts", 1, -1, 1, 4, true, kPlayFileTv, true},
+      {"C:\\missing.ts", 1, -1, 0, 4, false, kPlayNothing, true},  // made current before the play failed
+      {nullptr, 1, -1, 0, 0, false, kPlayNothing, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name ? c.name : "null name");
+    m_.StopDevice(file_);  // what the frame does before the next file
+    States({}, c.liveDevice < 0 ? 0 : c.liveDevice);
+    if (c.liveDevice >= 0) m_.SetDeviceState(kStateLive, c.liveDevice);
+    const int mainBefore = m_.GetMainDeviceIndex();
+    EXPECT_EQ(m_.PlayRecordedFile(c.name, c.kind, 0), c.result);
+    EXPECT_EQ(m_.GetCurrentDevice(), c.current);
+    EXPECT_EQ(m_.GetMainDeviceIndex(), c.becomesMain ? file_ : mainBefore);
+    EXPECT_EQ(m_.GetPlayMode(file_), c.playMode);
+    if (c.result) EXPECT_EQ(m_.GetDeviceState(file_), kStateFilePlaying);
+    EXPECT_EQ(Messages(WM_CURRENT_DEVICE_CHANGED).size(), c.announced ? 1u : 0u);
+  }
+}
+
+TEST(TunerGraphFmStepTest, TheFrequencyStaysInTheBand) {
+  struct Case {
+    int start, step;
+    bool up;
+    int expected;
+  } cases[] = {
+      {100000000, 100000, true, 100100000},
+      {107950000, 100000, true, 108000000},  // the top edge
+      {88050000, 100000, false, 88000000},   // the bottom edge
+      {100000000, 0, false, 99900000},       // a step of 0 counts as 100 kHz both ways
+      {100000000, 0, true, 100100000},
+  };
+  for (const Case& c : cases) {
+    CTunerGraph g;
+    g.SetFmFrequency(c.start);
+    g.SetFmStep(c.step);
+    EXPECT_EQ(c.up ? g.StepFmUp() : g.StepFmDown(), c.expected) << c.start << " " << c.step;
+  }
+  // Stepping past the top and back gives the frequency below the top, not one above the band.
+  CTunerGraph g;
+  g.SetFmFrequency(108000000);
+  g.SetFmStep(100000);
+  g.StepFmUp();
+  g.StepFmUp();
+  EXPECT_EQ(g.StepFmDown(), 107900000);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // current device; an index without a graph makes an operation do nothing.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -406,8 +407,10 @@ class CDeviceManager {
   CTunerGraph* RoleGraph(int index) const { return index >= 0 ? GetGraph(index) : nullptr; }
   CTunerGraph* ScanningGraph() const { return RoleGraph(scanningDevice_); }
   CTunerGraph* AnalogGraph() const { return RoleGraph(analogDevice_); }
-  int ResolvePositioner(int index);   // negative: positionerDevice; a valid index becomes it
+  CTunerGraph* PositionerGraph(int index);  // negative: positionerDevice; a device with a graph becomes it
   int ResolveCi(int index) const;     // negative: the first receiver with a CI slot
+  void ReadPictureValues(void (CTunerGraph::*read)(int*), int* brightness, int* hue, int* sharpness, int* contrast,
+                         int* saturation);
   template <class F> void ForEveryGraph(F&& f) {
     for (int i = 0; i < deviceCount_ && i < kMaxDevices; ++i)
       if (graphs_[i]) f(*graphs_[i]);
@@ -419,7 +422,7 @@ class CDeviceManager {
   int playbackDevice_ = -1;                // index of the file-playback graph
   int fmDevice_ = -1;                      // index of the FM device
   int mainDevice_ = 0;                     // device started while all others were idle
-  int positionerDevice_ = 0;               // last device that drove the positioner
+  std::atomic<int> positionerDevice_{0};  // last device that drove the positioner (the motor thread drives too)
   int pendingProgramIndex_ = 0;            // value the next started device keeps
   int flags_ = 0;                          // bit 0 analog recording, bit 1 analog time shift
   int rendererFlag_ = 0;                   // 1 VMR9, 0 Overlay Mixer with Video Renderer

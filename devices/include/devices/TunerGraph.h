@@ -10,6 +10,7 @@
 #include <string>
 
 #include "devices/DeviceRecord.h"
+#include "drivers/epg_event.h"
 #include "drivers/sdk_command.h"
 #include "drivers/sdk_source.h"
 #include "dshow/strmif.h"
@@ -38,6 +39,7 @@ struct IReceiveSettings;
 struct ITimeShiftControl;
 struct IVideoWindow;
 struct ScanItem;
+struct AM_WST_PAGE;
 
 // The 976-byte program record as the graph reads it.
 using GraphProgram = drivers::sdk::ProgramRecordView;
@@ -170,6 +172,72 @@ class CTunerGraph {
   static BITMAPINFO* CreateBitmapInfo(HBITMAP bitmap);
   static void WriteBitmapFile(const char* name, BITMAPINFO* info, HBITMAP bitmap, HDC dc);
 
+  // The source filter's and the splitter's services: streams, guide, teletext,
+  // subtitles (TunerGraphSourceServices.cpp). Without the interface each does
+  // nothing and returns the value its comment gives.
+  BOOL SelectStream(int kind, BYTE* data);             // FALSE without
+  void SetStreamOption(int value);
+  void SetStreamPids(BYTE* serviceBlock, const char* pictureBase, int n);  // channel preview picture
+  void GetStreamPids(int* ready, int* n);
+  void ResetStreamSelection();
+  void ResetScanStreams();
+  void SetScanServiceOption(bool on);                  // kept, and handed to the source
+  void SetAudioChannelMode(int channel, int outputMode);
+  HRESULT GetEpgEvents(drivers::EpgEvent** events, int* count);  // new[]: the caller frees it; E_FAIL none
+  void RequestProgramInfo();
+  HRESULT TeletextSetPid(HWND window, int pid, int page, int subPage, int mode);  // E_FAIL without, as below
+  HRESULT TeletextStart();
+  HRESULT TeletextGetPage(int page, int subPage);
+  HRESULT TeletextStop();
+  HRESULT TeletextGetPageList(int* page, int* subPage);  // the received page after
+  HRESULT TeletextGetSubPages(int* page, int* subPage);  // the received page before
+  HRESULT TeletextReadPage(int page, int subPage, BYTE* buffer);
+  HRESULT TeletextGetLinks(int* width, int* height);     // pixels of the drawing
+  HRESULT TeletextSelect(int page, BYTE* data, int flag);
+  HRESULT SetSubtitleCallback(SubtitleCallback callback);  // E_FAIL without
+  BOOL SetSubtitlePid(BYTE* data, int value);           // without: TRUE for value 0
+  BOOL GetSubtitleInfo(BYTE* info);                     // without: TRUE for a null info
+  int SelectSubtitle(int pid, int page);                // without: TRUE for page 0 (file), 1 (live)
+  BOOL GetStreamList(int kind, BYTE* buffer);           // kind 2: subtitle table, 1: teletext subtitles
+  BOOL GetSubtitlePage(drivers::sdk::SubtitlePage** page, int pid);
+  void ReleaseSubtitlePage(drivers::sdk::SubtitlePage* page);
+
+  // Positions of the ring or the file, and the disc recorder's values
+  // (TunerGraphPositions.cpp); outputs stay untouched where nothing answers.
+  void GetPlayedBytes(LONGLONG* bytes);
+  void GetTotalBytes(LONGLONG* bytes);
+  void LimitTimeShiftBuffer(LONGLONG bytes);   // lowers the ring to the value only
+  HRESULT StartDvdRecording();                 // 0 without the disc recorder
+  HRESULT FinalizeDvd();                       // 0 without the recorder or the frame's window
+  LONGLONG GetDvdRecordedSize();
+  LONGLONG GetDvdFreeSpace();
+  int GetDvdStatus();                          // the disc type; 0 when unknown
+
+  // The DiSEqC positioner (TunerGraphPositioner.cpp): the command's result on
+  // the BDA path, 1 through the source filter.
+  int PositionerDriveEast(int steps);
+  int PositionerDriveWest(int steps);
+  int PositionerHalt();
+  int PositionerSetEastLimit();
+  int PositionerSetWestLimit();
+  int PositionerDisableLimits();
+  int PositionerStoreZero();
+  int PositionerGotoZero();
+  int PositionerGotoAngle(double satellite, double siteLongitude, double siteLatitude, double* angle,
+                          double* elevation);
+  int PositionerStorePosition(int position);
+  int PositionerGotoPosition(int position);
+
+  // The CI module (TunerGraphCi.cpp): over the command channel while bdaActive
+  // (0 when the command fails), else through the source filter (1). The record
+  // is the host's 1680-byte CI MMI record, laid out as a menu block's head.
+  int GetCiStatus(int* status, int* second);
+  int GetCiInfo(BYTE* info);                       // 76 bytes
+  int EnterCiMenu();
+  int GetCiMenu(BYTE* record, int* value);         // waits up to 15 s for the driver's event
+  int SendCiMenuAnswer(BYTE* record, int value);
+  int CloseCiMenu();
+
   // Private command channel on the tuner's input pin; FALSE without it.
   BOOL SendDeviceCommand(uint32_t code, const void* in, uint32_t inLength, void* out, uint32_t outLength,
                          uint32_t* returned);
@@ -245,6 +313,47 @@ class CTunerGraph {
   int GetTvAudioMode() const;    // the current one, 0 without it
   int GetBestTvAudioMode();      // steps to the next available mode and sets it; the mode set, or 0
 
+  // The analog side's services the manager forwards (TunerGraphAnalogServices.cpp).
+  // The capture half's analog graph is not built: each answers as without it.
+  int AttachTeletextWindow(int show, HWND window);      // 0: no VBI renderer
+  int GetTeletextPage(AM_WST_PAGE* page);               // 0: no WST decoder
+  int SetTeletextPage(DWORD page, DWORD subPage, BYTE* data);
+  int SetTeletextHoldPage(int on);
+  void SetTeletextWindowPosition(const RECT* rect, BOOL fullScreen);
+  void SetTeletextAnswerMode(int on);
+  void SetTeletextOpaque(int opaque);
+  HRESULT ApplyAnalogCrop(int on);
+  void ReattachAnalogVideo();
+  HRESULT SelectAnalogInput(int a, int b, int c);
+  void RouteTvAudio(int a, int b);
+  HRESULT TuneAnalogChannel(int mode, int country, int input, int standard);
+  HRESULT StartAnalogRecording(const char* fileName, GraphProgram* program, int quality);
+  HRESULT StopAnalogRecording();
+  BOOL SaveAnalogSnapshot(const char* fileName);
+  void PrepareAnalogSnapshotSeries();
+  void EndAnalogPreviewCapture();
+  BOOL CaptureChannelPreview(GraphProgram* program, const char* fileName);
+  IVideoWindow* GetAnalogVideoWindow() const;
+  int GetAnalogScanChannelCount() const;
+  void SetAudioInputMode(int mode) { audioInputMode_ = mode; }
+  void SetAudioInputDevice(int device) { audioInputDevice_ = device; }
+  void GetVideoProcAmp(int* values);                    // five values 0..50, untouched where nothing answers
+  void SetVideoProcAmp(const int* values);
+  void ResetVideoProcAmp(int* values);
+  // FM tuning steps: the frequency stays in the band 88..108 MHz; a step of 0 counts as 100 kHz.
+  int StepFmUp();
+  int StepFmDown();
+  void StopAutoScan() { autoScanRun_ = false; }
+  // The sound card's mixer (2.116 entry points): no mixer is opened by this build.
+  static int SetMixerControl(int operation, int value, int line);
+  static int OpenMixerForDevice(HWND window, int mixerId);
+  static const char* GetMixerDeviceName(int index);
+  static const char* GetMixerLineName(int index);
+  static int GetMixerLineCount();
+  static void CloseSharedMixer();
+  static void OpenMixerLineControl(HWND window, int destinationType, int sourceType, int controlType);
+  static BOOL HasAudioOutput();                         // a wave-out or MIDI-out device exists
+
   // Values the device manager stores in the graph or reads from it (TunerGraphSettings.cpp).
   int GetGraphUse() const { return graphUse_; }
   void PauseOrRunGraph(bool pause);  // the playback graph's media control: pause, else run
@@ -253,7 +362,7 @@ class CTunerGraph {
   void SetOffsetSearch(bool on) { offsetSearch_ = on; }
   void SetTuneRetry(bool on) { tuneRetry_ = on; }
   bool IsChannelChangeBusy() const { return channelChangeBusy_; }
-  bool HasChannelThread() const { return channelThread_ != nullptr; }  // read on the thread that starts it
+  bool IsChannelThreadRunning() const;  // a channel-change thread was started and has not ended
   void SetScanCancel(int value) { scanCancel_ = value != 0; }
   HANDLE GetScanEvent() const { return scanStartEvent_; }
   ScanItem* ExchangeScanList(ScanItem* list);  // stores a given list; the list held
@@ -442,6 +551,8 @@ class CTunerGraph {
   int fmPageValues_[2] = {0, 999};
   std::atomic<bool> autoScanRun_{false}; // an FM or analog auto scan may run
   int analogTimeShiftOptions_[2] = {};
+  int audioInputMode_ = 0;               // audio source kind of the analog encoder graphs
+  int audioInputDevice_ = -1;            // audio input device of the analog encoder graphs; -1 none
 
   // Threads and their flags. Stop sets stopEvent_, which ends every wait of
   // the threads early, and joins each thread.
