@@ -1,8 +1,14 @@
 #include "app/MainFrame.h"
 
+#include <utility>
+
 #include "app/AppGlobals.h"
+#include "app/VideoWnd.h"
+#include "devices/DeviceManager.h"
+#include "panels/ControlPanel.h"
+#include "panels/ProgramListPanel.h"
+#include "skin/SkinSet.h"
 #include "app/FrameMessages.h"
-#include "app/resource.h"
 #include "app/LanguageText.h"
 #include "app/resource.h"
 #include "gdi/image.h"
@@ -10,8 +16,15 @@
 #include "win32/debug.h"
 #include "win32/input.h"
 #include "win32/resource.h"
+#include "win32/accel.h"
+#include "win32/handle.h"
+#include "win32/menu.h"
+#include "win32/sync.h"
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+  ON_WM_CREATE()
+  ON_WM_TIMER()
+  ON_WM_SIZE()
   ON_WM_CLOSE()
   ON_WM_DESTROY()
   ON_COMMAND(ID_TOP_MOST, &CMainFrame::OnTopMost)
@@ -19,6 +32,45 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_MESSAGE(WM_JOIN_WORKER, &CMainFrame::OnJoinWorker)
   ON_MESSAGE(WM_SCHEDULED_RECORD_READY, &CMainFrame::OnScheduledRecordReady)
 END_MESSAGE_MAP()
+
+namespace {
+constexpr char kWindowManagerClass[] = "WinManagerClass";
+constexpr UINT kWindowManagerNotice = WM_USER + 4001;  // a new main window is coming up
+constexpr UINT kAcceleratorTable = 128;
+}  // namespace
+
+CMainFrame::CMainFrame() {
+  if (HWND manager = ::FindWindowA(kWindowManagerClass, nullptr)) ::SendMessageA(manager, kWindowManagerNotice, 0, 0);
+  // The picture-in-picture switch brings this to off at creation.
+  m_nPipMode = 2;
+  m_hAccel = ::LoadAcceleratorsA(AfxGetInstanceHandle(), MAKEINTRESOURCE(kAcceleratorTable));
+}
+
+CMainFrame::~CMainFrame() {
+  // A monitor thread that nobody joined on close is joined here, so it never outlives the frame.
+  s_monitorRun = 0;
+  if (m_hMonitorThread) {
+    ::WaitForSingleObject(m_hMonitorThread, INFINITE);
+    ::CloseHandle(m_hMonitorThread);
+  }
+  if (m_hAccel) ::DestroyAcceleratorTable(m_hAccel);
+  for (HBITMAP bitmap : {m_hLogoBitmap, m_hDigitalRadioBitmap, m_hFmRadioBitmap})
+    if (bitmap) ::DeleteObject(bitmap);
+  for (HANDLE& event : m_hSubtitleEvents)
+    if (event) ::CloseHandle(std::exchange(event, nullptr));
+  if (!m_bStarted) return;
+  // What the start-up made and the close did not free; the windows went with the frame's.
+  delete m_pControlPanel;
+  delete m_pProgramListPanel;
+  for (int slot = 0; slot < kVideoSlots; ++slot) {
+    delete m_pVideoWnd[slot];
+    delete m_pSubPlayDlg[slot];
+  }
+  delete m_pDeviceManager;
+  FreeSatelliteTree(m_pSatelliteTree);
+  for (ProgramNode* list : {m_pCableList, m_pTerrestrialList, m_pAnalogList, m_pFmList, m_pFavoriteList})
+    FreeProgramList(list);
+}
 
 BOOL CMainFrame::RegisterWindowClass() {
   WNDCLASS wc{};
@@ -43,8 +95,16 @@ CString CMainFrame::GetCommandText(UINT id) const {
 }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
+  if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
+  // A skinned frame: no menu bar, no border, no sunken client edge.
+  if (cs.hMenu) {
+    ::DestroyMenu(cs.hMenu);
+    cs.hMenu = nullptr;
+  }
+  cs.style &= ~WS_BORDER;
+  cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
   cs.lpszClass = kMainWindowClassName;
-  return CFrameWnd::PreCreateWindow(cs);
+  return TRUE;
 }
 
 void CMainFrame::PostNcDestroy() {

@@ -2,6 +2,8 @@
 // instance, saving on close, and the About box with its language texts.
 #include <gtest/gtest.h>
 
+#include "SettingsSeed.h"
+
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -13,11 +15,15 @@
 #include "app/MainFrame.h"
 #include "app/ViewerApp.h"
 #include "app/resource.h"
+#include "codecs/decoders.h"
+#include "drivers/receiver_state.h"
 #include "mfc/ui_test.h"
 #include "skin/SkinDialog.h"
 #include "sarn/child_process.h"
 #include "sarn/temp_home.h"
 #include "win32/handle.h"
+#include "win32/home.h"
+#include "win32/path.h"
 #include "win32/named.h"
 #include "win32/registry.h"
 #include "win32/sync.h"
@@ -25,29 +31,16 @@
 
 namespace {
 
-constexpr char kKey[] = "Software\\Zolta\\Sarnovite";
+using apptest::kSettingsKey;
 constexpr UINT kReport = WM_USER + 7;
 
-void SeedString(const char* name, const std::string& text) {
-  HKEY k;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(text.size() + 1));
-  RegCloseKey(k);
-}
-
-void SeedDword(const char* name, DWORD value) {
-  HKEY k;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-  RegCloseKey(k);
-}
+using apptest::SeedDword;
+using apptest::SeedString;
 
 // A value the program saved (under the user's shadow of the settings key), "missing" when absent.
 std::string Saved(const char* name) {
   HKEY k;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &k) != ERROR_SUCCESS) return "missing";
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &k) != ERROR_SUCCESS) return "missing";
   char buf[512];
   DWORD type = 0, size = sizeof buf;
   LONG rc = RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<LPBYTE>(buf), &size);
@@ -75,6 +68,12 @@ class StartupTest : public sarn::test::HomeTest {
     ResetGlobals();
     SeedString("PATH", "C:\\");
     SeedString("Language", "English");
+    // The default home's receivers: the frame starts only with a receiver it can open.
+    std::ifstream in(SARN_RESOURCE_DIR "/home/hardware.ini");
+    home_.Write("hardware.ini", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    drivers::ConfigError error;
+    ASSERT_TRUE(drivers::ReloadInstalledHardware(&error)) << error.Text();
+    codecs::RegisterBuiltinCodecFilters();  // the decoders the program's start makes available
   }
   void TearDown() override {
     if (HWND h = FindWindow(kMainWindowClassName, nullptr)) DestroyWindow(h);
@@ -102,7 +101,7 @@ TEST_F(StartupTest, InitInstanceShowsTheFrameAndClosingItSavesTheSettings) {
   EXPECT_TRUE(IsWindowVisible(main));
   char title[64] = {};
   GetWindowTextA(main, title, sizeof title);
-  EXPECT_STREQ(title, "Sarnovite");  // from the string table of resource 128
+  EXPECT_STREQ(title, "Quorvane digital TV");  // the frame's creation names it over resource 128
   WNDCLASS wc{};
   ASSERT_TRUE(GetClassInfo(AfxGetInstanceHandle(), kMainWindowClassName, &wc));
   EXPECT_NE(wc.hIcon, nullptr);  // icon 128 of the resource script
@@ -125,7 +124,10 @@ TEST_F(StartupTest, InitInstanceShowsTheFrameAndClosingItSavesTheSettings) {
 
 // A running program: its frame is up, another window has the front. kReport
 // to the frame ends it with 1 when the frame has come to the front by then.
+// args[0]: the test's home, whose receivers the frame opens.
 SARN_CHILD(RunningProgram) {
+  if (args.empty() || !win32::SetHomeFolder(args[0]) || !drivers::ReloadInstalledHardware()) return 93;
+  codecs::RegisterBuiltinCodecFilters();
   CViewerApp app;
   if (!app.InitInstance() || !app.m_pMainWnd) return 90;
   HWND main = app.m_pMainWnd->m_hWnd;
@@ -146,7 +148,7 @@ SARN_CHILD(RunningProgram) {
 }
 
 TEST_F(StartupTest, ASecondProgramBringsTheFirstForwardAndQuitsWithoutAWindow) {
-  sarn::test::Child first("RunningProgram");
+  sarn::test::Child first("RunningProgram", {home_.Path()});
   HWND main = nullptr;
   for (int i = 0; i < 2000 && !main; ++i) {
     main = FindWindow(kMainWindowClassName, nullptr);

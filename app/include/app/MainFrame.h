@@ -1,27 +1,39 @@
-// CMainFrame: the main window. For now it registers its class, carries the
-// settings and lists it inherits, and saves its settings when it closes; the
-// players, timers and commands come in with the frame's own files.
+// CMainFrame: the main window and the owner of what outlives a dialog: the
+// device manager, the program lists, the record and schedule lists, the video
+// and on-screen text windows, the skin and the panels. Its files split it by
+// concern (MainFrameCreate.cpp, MainFrameSkins.cpp, MainFrameDevices.cpp ...).
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "app/DeviceActivity.h"
 #include "app/FrameWorkers.h"
 #include "app/MainFrameLists.h"
 #include "app/ProgramRecord.h"
 #include "mfc/frame.h"
+#include "mfc/gdi_objects.h"
 #include "recording/RecordFileList.h"
 #include "recording/ScheduleItem.h"
+#include "skin/SkOSD.h"
 
 class CDeviceManager;
 class CControlPanel;
 class CProgramListPanel;
 class CSkinSet;
+class CVideoWnd;
+class CSubPlayDlg;
+class CDeviceNotSupportedDlg;
+
+// Frame timers started at start-up (the other timers come with the frame's timer handler).
+constexpr UINT_PTR TIMER_DEVICE_RETRY = 411;
+constexpr UINT_PTR TIMER_MAIN_TICK = 501;
+constexpr UINT_PTR TIMER_STARTUP_PLAY = 701;
 
 class CMainFrame : public CFrameWnd, public CMainFrameLists {
  public:
-  CMainFrame() = default;
-  ~CMainFrame() override = default;
+  CMainFrame();
+  ~CMainFrame() override;
 
   // Registers the window class "SarnoviteClass" that other processes find; FALSE when it cannot.
   static BOOL RegisterWindowClass();
@@ -188,8 +200,86 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   BOOL m_bPreview = FALSE;        // set by the preview, cleared when the channel list plays
   CString m_strDigitEntry;        // digits typed for a channel number, not yet played
 
+  // Start-up: the windows, objects and lists OnCreate makes.
+  static constexpr int kVideoSlots = 5;
+  static constexpr int kOsdCount = 8;
+  static constexpr int kFavoriteCategoryCount = 9;
+  static constexpr int kDeviceNotifyCount = 16;
+  // Creates, hands the windows and settings to and discovers the device manager; FALSE when
+  // discovery finds no receiver (the manager is kept for the retry).
+  BOOL CreateDeviceManager();
+  // Skin folder, logos, the player skin set, the control panel and the channel-list panel.
+  void LoadSkins();
+  // One node per satellite list file of "<install>\List"; null without files or list-file object.
+  SatelliteNode* LoadSatelliteTree();
+  // Counts the favourite list into the nine category counters, once per process.
+  void CountFavoriteCategories();
+  // The highest channel number grows to the largest of the satellite, cable and terrestrial lists.
+  void UpdateHighestProgramNumber();
+  CVideoWnd* CreateVideoToolWindow(const RECT& rect, int unused);
+  CSubPlayDlg* CreateSubPlayWindow(const RECT& rect, DWORD style, BOOL add);
+  // The channel-list panel on the skin group "Favorite_List"; nothing without the group.
+  void CreateProgramListPanel();
+  // Thread routine of the status monitor: sets the run flag and runs the monitor loop.
+  static DWORD WINAPI MonitorThreadStart(LPVOID frame);
+  // One try of the device-retry timer: a manager that discovers receivers ends the dialog.
+  void RetryDeviceManager();
+  static std::atomic<int> s_monitorRun;  // the status monitor's run flag
+  void RunStatusMonitor();               // the monitor loop on the monitor thread
+
+  CVideoWnd* m_pVideoWnd[kVideoSlots] = {};
+  CSubPlayDlg* m_pSubPlayDlg[kVideoSlots] = {};
+  std::unique_ptr<CSkinSet> m_pSkinSet;  // the player skin
+  CSkOSD m_osd[kOsdCount];               // on-screen text windows 1 .. 8
+  CBitmap m_splashBitmap;
+  HBITMAP m_hLogoBitmap = nullptr;       // "Main.bmp", else "Sarnovite.bmp"
+  HBITMAP m_hDigitalRadioBitmap = nullptr;
+  HBITMAP m_hFmRadioBitmap = nullptr;
+  HACCEL m_hAccel = nullptr;             // accelerator table 128
+  HANDLE m_hMonitorThread = nullptr;
+  HANDLE m_hSubtitleEvents[kVideoSlots] = {};
+  HANDLE m_hDeviceNotify[kDeviceNotifyCount] = {};
+  UINT_PTR m_uTimerDeviceRetry = 0;
+  UINT_PTR m_uTimerMainTick = 0;
+  UINT_PTR m_uTimerStartupPlay = 0;
+  CDeviceNotSupportedDlg* m_pDeviceNotSupportedDlg = nullptr;  // open while the retry runs
+  std::atomic<bool> m_bDeviceRetryGiveUp{false};  // set by the dialog
+  BOOL m_bDeviceManagerReady = FALSE;
+  BOOL m_bAnalogDevice = FALSE;          // some receiver has a bit of 0x1FE00
+  BOOL m_bFirstRunWizard = FALSE;
+  BOOL m_bCurrentProgramRead = FALSE;    // the current-channel file was read at start
+  int m_nAspectChoice = 1;
+  int m_nHighestProgramNumber = 0;
+  int m_nFavoriteCount[kFavoriteCategoryCount] = {};  // satellite, cable, terrestrial, scrambled,
+                                                      // free, TV, radio, analog, all
+  int m_nCountryCode = 0;
+  CString m_strDiscWriterName;
+  int m_nMultiCaptureTimeWork = 0;
+  int m_nMultiCaptureNumberWork = 0;
+  RECT m_rcNormalPlacement{};
+  int m_nSignalStrength = 0;  // the current device's signal, read before the start-up play
+  int m_nSignalQuality = 0;
+  BYTE m_bSignalLocked = 0;
+  BOOL m_bStarted = FALSE;  // OnCreate ran: the frame owns what it made
+
  protected:
   FrameWindowState QueryWindowState() const override;  // the frame's own placement
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  // Steps of OnCreate, each in the file of its concern.
+  void RunDeviceNotSupported();     // the modal "not supported" dialog while the retry timer runs
+  void RestorePositionerAtStart();  // the positioner to its reference, then back to the last position
+  void ReadStartupSignal();         // the current device's signal status before the start-up play
+  void HandFmSettingsToDevices();   // FM frequency, step and the FM page values for every device
+  void PlaceWindowsAtStart();       // guide rectangle and the main window from the stored texts
+  void CreateOsdWindows();          // seven of the eight on-screen text windows
+  void LayoutVideoWindows();        // the video windows in the client area
+  void CheckFirstRun();             // the first-run wizard flags on a home without lists
+  void RegisterDeviceNotifications();
+  void RegisterRemoteControl();     // raw input of the remote control and the media keys
+  // A stored rectangle lies on the desktop and fits in it (for the main window also top above -20).
+  static bool FitsDesktop(const RECT& rc, bool checkTopAboveMinus20);
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnClose();
   afx_msg void OnDestroy();
   afx_msg void OnTopMost();

@@ -29,6 +29,12 @@ namespace paneltest {
 // A frame that records the commands and frame calls the panels make.
 class CTestFrame : public CMainFrame {
  public:
+  // The test sets up what the panels read: creating the window runs only the base
+  // frame's creation, not the frame's start-up with its receivers and skin.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_CREATE) return CFrameWnd::OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
+    return CMainFrame::WindowProc(message, wParam, lParam);
+  }
   std::vector<UINT> commands;      // command ids that reached the frame
   std::vector<std::string> calls;  // frame operations, e.g. "SetVolume 7"
 

@@ -63,6 +63,12 @@ BTN_1=List_Descend[10,0,20,10]
 // The frame operations of a channel change, as the panel calls them.
 class CTestFrame : public CMainFrame {
  public:
+  // The test sets up what the panels read: creating the window runs only the base
+  // frame's creation, not the frame's start-up with its receivers and skin.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_CREATE) return CFrameWnd::OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
+    return CMainFrame::WindowProc(message, wParam, lParam);
+  }
   int state = 1;             // what GetDeviceState answers
   int stateAfterStop = 1;    // the state StopAndReturnToLive leaves
   std::vector<std::string> calls;

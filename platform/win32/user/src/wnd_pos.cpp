@@ -92,6 +92,30 @@ bool IsTopmost(HWND h) {
   return w && (w->exStyle & WS_EX_TOPMOST);
 }
 
+bool IsOwnedBy(HWND h, HWND owner) {
+  for (Wnd* w = Find(h); w && w->owner; w = Find(w->owner))
+    if (w->owner == owner) return true;
+  return false;
+}
+
+// Windows owned by a top-level window stay above it: those the move left below
+// it go just above it, in the order they had.
+void LiftOwnedWindows(std::vector<HWND>& sib, HWND owner) {
+  auto at = std::find(sib.begin(), sib.end(), owner);
+  std::vector<HWND> lifted;
+  for (auto it = at + 1; it != sib.end();) {
+    if (IsOwnedBy(*it, owner)) {
+      lifted.push_back(*it);
+      it = sib.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (lifted.empty()) return;
+  at = std::find(sib.begin(), sib.end(), owner);
+  sib.insert(at, lifted.begin(), lifted.end());
+}
+
 // Moves h within its sibling list; answers whether the order changed.
 bool Reorder(Wnd* w, HWND after) {
   auto* sib = Siblings(w);
@@ -124,6 +148,7 @@ bool Reorder(Wnd* w, HWND after) {
     }
   }
   sib->insert(pos, w->hwnd);
+  if (top) LiftOwnedWindows(*sib, w->hwnd);
   return *sib != before;
 }
 

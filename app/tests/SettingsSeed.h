@@ -1,0 +1,30 @@
+// Settings a test stores before the frame starts, as an earlier run left them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "win32/registry.h"
+
+namespace apptest {
+
+constexpr char kSettingsKey[] = "Software\\Zolta\\Sarnovite";
+
+inline void SeedString(const char* name, const std::string& text) {
+  HKEY k;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(text.size() + 1));
+  RegCloseKey(k);
+}
+
+inline void SeedDword(const char* name, DWORD value) {
+  HKEY k;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  RegCloseKey(k);
+}
+
+}  // namespace apptest
