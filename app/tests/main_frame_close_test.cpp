@@ -55,6 +55,11 @@ struct FrameNotes {
 class TestFrame : public CMainFrame {
  public:
   explicit TestFrame(FrameNotes* notes) : notes_(notes) {}
+  // The close is tested on a bare frame: the start-up would open the receivers.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_CREATE) return CFrameWnd::OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
+    return CMainFrame::WindowProc(message, wParam, lParam);
+  }
   int GetDeviceState(BOOL, int) const override { return state; }
   void SetDeviceState(int s, BOOL, int) override { state = s; }
   void StopAndReturnToLive() override {
