@@ -264,6 +264,7 @@ DWORD GetRegionData(HRGN h, DWORD bytes, LPRGNDATA out) {
   if (bytes < need) return 0;
   out->rdh = RGNDATAHEADER{sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(r->rects.size()),
                            static_cast<DWORD>(r->rects.size() * sizeof(RECT)), BoundsOf(r->rects)};
-  std::memcpy(reinterpret_cast<char*>(out) + sizeof(RGNDATAHEADER), r->rects.data(), r->rects.size() * sizeof(RECT));
+  if (!r->rects.empty())  // an empty region has no rectangles to copy
+    std::memcpy(reinterpret_cast<char*>(out) + sizeof(RGNDATAHEADER), r->rects.data(), r->rects.size() * sizeof(RECT));
   return need;
 }

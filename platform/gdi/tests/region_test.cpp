@@ -41,6 +41,12 @@ HBITMAP MaskOf(const std::vector<std::string>& art, COLORREF ink, COLORREF paper
   return b;
 }
 
+TEST(Region, AnEmptyRegionGivesItsHeaderAndNoRectangles) {
+  HRGN r = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_TRUE(Rects(r).empty());
+  DeleteObject(r);
+}
+
 TEST(Region, FromAMaskWithHoles) {
   const std::vector<std::string> art = {
       "#######",
