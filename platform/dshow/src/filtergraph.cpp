@@ -114,6 +114,27 @@ IBaseFilter* FilterOf(IPin* p) {
   return info.pFilter;  // referenced
 }
 
+// Whether f lies upstream of (or is) target: connecting target's output into f
+// would close a loop.
+bool IsUpstream(IBaseFilter* f, IBaseFilter* target, int depth = 0) {
+  if (!f || !target) return false;
+  if (f == target) return true;
+  if (depth > 32) return false;
+  bool found = false;
+  auto pins = Pins(target);
+  for (auto* in : pins) {
+    if (found || Direction(in) != PINDIR_INPUT) continue;
+    IPin* peer = nullptr;
+    if (in->ConnectedTo(&peer) != S_OK || !peer) continue;
+    IBaseFilter* before = FilterOf(peer);
+    peer->Release();
+    found = IsUpstream(f, before, depth + 1);
+    if (before) before->Release();
+  }
+  ReleaseAll(pins);
+  return found;
+}
+
 // The types a pin offers, in order (task memory).
 std::vector<AM_MEDIA_TYPE*> OfferedTypes(IPin* p) {
   std::vector<AM_MEDIA_TYPE*> types;
@@ -431,7 +452,7 @@ HRESULT CFilterGraph::RenderPin(IPin* out, int depth) {
   auto present = Snapshot();
   std::reverse(present.begin(), present.end());
   bool rendered = false;
-  for (auto* f : present) rendered = rendered || (f != own && renderThrough(f));
+  for (auto* f : present) rendered = rendered || (!IsUpstream(f, own) && renderThrough(f));
   for (auto* f : present) f->Release();
   if (!rendered) rendered = TryRegistered(out, false, renderThrough);
   if (own) own->Release();
