@@ -1,6 +1,7 @@
 // CTunerGraph's channel change from the caller's side: its start (one change
 // at a time), the stop of what plays, and the CI data pump the change starts.
 #include <algorithm>
+#include <thread>
 
 #include "TunerGraphInternal.h"
 #include "devices/TunerGraph.h"
@@ -35,7 +36,9 @@ int CTunerGraph::StartChannelChange(const GraphProgram* program) {
   currentProgram_ = *program;
   // The thread reads the graph's own copy: the caller's record may go away.
   programSource_ = &currentProgram_;
+  changeStarting_ = true;
   channelThread_ = StartGraphThread([this] { return ChannelChangeThread(); });
+  if (!channelThread_) changeStarting_ = false;
   return channelThread_ ? 1 : 0;
 }
 
@@ -58,6 +61,8 @@ bool CTunerGraph::WaitForChannelChange(bool untilEnd) {
 void CTunerGraph::StopPlayback() {
   if (!mediaControl_ || !playbackGraph_ || !sourceControl_) return;
   ciPumpRun_ = false;
+  // A change just started marks itself busy at once; until then it counts as not begun.
+  while (changeStarting_ && !OnChannelThread()) std::this_thread::yield();
   if (!OnChannelThread() && channelChangeBusy_) {
     // A change waiting for a lock or in Render gives up by itself and calls
     // this again; any other step runs to its end first. Inside a message the

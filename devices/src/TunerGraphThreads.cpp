@@ -134,7 +134,9 @@ void CTunerGraph::FinishChannelChange() {
 }
 
 DWORD CTunerGraph::ChannelChangeThread() {
-  if (channelChangeBusy_.exchange(true)) return 0;
+  const bool another = channelChangeBusy_.exchange(true);
+  changeStarting_ = false;
+  if (another) return 0;
   channelThreadId_ = GetCurrentThreadId();
   GraphProgram* record = programSource_;
   if (!record) {

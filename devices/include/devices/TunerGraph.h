@@ -530,6 +530,7 @@ class CTunerGraph {
   char playFileName_[260] = {};
   std::atomic<bool> tuneRetry_{false};
   std::atomic<bool> channelChangeBusy_{false};
+  std::atomic<bool> changeStarting_{false};  // from the start of a change's thread until it marks itself busy
   std::atomic<bool> cancellable_{false};
   std::atomic<bool> channelChanging_{false};
   std::atomic<bool> ciDelivered_{false};
