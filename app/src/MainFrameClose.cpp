@@ -24,11 +24,6 @@ constexpr DWORD kMixerVolumeControl = 0x50030001;
 constexpr int kMixerMute = 4;
 constexpr int kNoLine = 100;
 
-// Type bits of the receiver kinds whose lists close writes.
-constexpr DWORD kSatelliteListTypes = 0x103;
-constexpr DWORD kCableListTypes = 0x700084;
-constexpr DWORD kTerrestrialListTypes = 0x78;
-
 // Timers the close stops: OSD clear, device retry and capture pool (one id),
 // info banner, digit play, channel change, main tick, hide cursor, disk
 // check, multi-capture, free space.

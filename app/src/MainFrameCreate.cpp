@@ -25,9 +25,6 @@ namespace {
 constexpr char kFrameTitle[] = "Quorvane digital TV";
 constexpr UINT kSplashResource = 100;
 constexpr DWORD kAnyAnalogBits = 0x1FE00;
-constexpr DWORD kSatelliteBits = 0x103;
-constexpr DWORD kCableBits = 0x700084;
-constexpr DWORD kTerrestrialBits = 0x78;
 
 // The interface classes whose arrivals and removals the frame is told of.
 const GUID kNotifiedInterfaces[] = {
@@ -114,9 +111,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
 
   CreateProgramListFile();
   m_pAnalogList = LoadProgramList(kListAnalog, FALSE);
-  if (m_dwDeviceTypeWord & kSatelliteBits) m_pSatelliteTree = LoadSatelliteTree();
-  if (m_dwDeviceTypeWord & kCableBits) m_pCableList = LoadProgramList(kListCable, FALSE);
-  if (m_dwDeviceTypeWord & kTerrestrialBits) m_pTerrestrialList = LoadProgramList(kListTerrestrial, FALSE);
+  if (m_dwDeviceTypeWord & kSatelliteListTypes) m_pSatelliteTree = LoadSatelliteTree();
+  if (m_dwDeviceTypeWord & kCableListTypes) m_pCableList = LoadProgramList(kListCable, FALSE);
+  if (m_dwDeviceTypeWord & kTerrestrialListTypes) m_pTerrestrialList = LoadProgramList(kListTerrestrial, FALSE);
   m_pFmList = LoadProgramList(kListFM, FALSE);
   m_pFavoriteList = LoadProgramList(kListFavorite, TRUE);
   UpdateHighestProgramNumber();
@@ -223,8 +220,8 @@ void CMainFrame::CheckFirstRun() {
   if (word & 0x700000) g_bSingleOpenCable = TRUE;
   if (word) {
     if (word & 0x19800) g_bSingleAnalog = TRUE;
-    else if (word & kSatelliteBits) g_bSingleSatellite = TRUE;
-    else if (word & kTerrestrialBits) g_bSingleTerrestrial = TRUE;
+    else if (word & kSatelliteListTypes) g_bSingleSatellite = TRUE;
+    else if (word & kTerrestrialListTypes) g_bSingleTerrestrial = TRUE;
   }
   if (word & 0x19800) g_bSingleAnalog = TRUE;
   bool singleAnalogInput = word == 0x200 || word == 0x400 || word == 0x2000 || word == 0x4000;

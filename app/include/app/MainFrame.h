@@ -135,6 +135,10 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   // Closing: a close that a receiver holds waits, then tears down by force.
   static constexpr DWORD kCloseTimeoutMs = 5000;     // from the first close request
   static constexpr DWORD kCloseRetryMs = 250;
+  // Device-type bits of the receiver kinds whose lists the frame loads and saves.
+  static constexpr DWORD kSatelliteListTypes = 0x103;
+  static constexpr DWORD kCableListTypes = 0x700084;
+  static constexpr DWORD kTerrestrialListTypes = 0x78;
   static constexpr DWORD kWorkerJoinMs = 5000;
   static constexpr DWORD kScheduledChannelWaitMs = 30000;  // the scheduled start's wait for its channel
   static constexpr UINT_PTR kTimerCloseWait = 412;

@@ -48,12 +48,12 @@ uint32_t OpenDevice(const SDL_AudioSpec& want, void* self, std::string* driver) 
     if (!g_sdlUp) g_sdlUp = SDL_AudioInit("dummy") == 0;
     if (!g_sdlUp) return 0;
   }
-  SDL_AudioSpec spec = want, have{};
-  spec.userdata = self;
-  SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &spec, &have, 0);
+  SDL_AudioSpec format = want, have{};
+  format.userdata = self;
+  SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &format, &have, 0);
   if (!id && std::strcmp(SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "", "dummy") != 0) {
     // No sound device here: the dummy driver takes the sound at the device's pace.
-    if (SDL_AudioInit("dummy") == 0) id = SDL_OpenAudioDevice(nullptr, 0, &spec, &have, 0);
+    if (SDL_AudioInit("dummy") == 0) id = SDL_OpenAudioDevice(nullptr, 0, &format, &have, 0);
   }
   if (id) {
     *driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
