@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "command_channel.h"
+#include "win32/debug.h"
 #include "drivers/command_log.h"
 
 namespace drivers {
@@ -27,8 +28,64 @@ HRESULT CheckTransportType(const CMediaType* mt) {
 }
 
 CTransportOutputPin::CTransportOutputPin(CBaseFilter* filter, CCritSec* lock, HRESULT* phr, LPCWSTR name, int receiver,
-                                         int frontEnd)
-    : CBaseOutputPin("Transport output", filter, lock, phr, name), receiver_(receiver), frontEnd_(frontEnd) {}
+                                         int frontEnd, bool tunerOutput)
+    : CBaseOutputPin("Transport output", filter, lock, phr, name),
+      receiver_(receiver),
+      frontEnd_(frontEnd),
+      tunerOutput_(tunerOutput) {}
+
+// A card that cannot give its stream (busy, gone) leaves the graph running
+// without it, as a simulated tuner's graph runs: the tune reports the card.
+HRESULT CTransportOutputPin::Active() {
+  HRESULT hr = CBaseOutputPin::Active();
+  if (FAILED(hr) || !tunerOutput_ || !IsConnected()) return hr;
+  auto state = ReceiverState::Of(receiver_);
+  if (!state || state->Config().dvbAdapter < 0) return hr;
+  const Receiver& r = state->Config();
+  int code = 0;
+  card_ = TapCardStream(receiver_, r.dvbAdapter, r.dvbFrontend + frontEnd_,
+                        [this](uint64_t, const uint8_t* p, size_t n) { DeliverCard(p, n); }, &code);
+  if (!card_) {
+    const std::string line = "DVB card of receiver " + std::to_string(receiver_ + 1) +
+                             ": its stream cannot be opened (error " + std::to_string(-code) + ")\n";
+    OutputDebugStringA(line.c_str());
+  }
+  return hr;
+}
+
+HRESULT CTransportOutputPin::Inactive() {
+  // The allocator first: a delivery waiting for a buffer ends, then the tap can go.
+  HRESULT hr = CBaseOutputPin::Inactive();
+  card_.reset();
+  return hr;
+}
+
+void CTransportOutputPin::DeliverCard(const uint8_t* packets, size_t size) {
+  while (size > 0) {
+    IMediaSample* sample = nullptr;
+    if (FAILED(GetDeliveryBuffer(&sample, nullptr, nullptr, 0)) || !sample) return;
+    BYTE* p = nullptr;
+    sample->GetPointer(&p);
+    const size_t n = std::min(size, static_cast<size_t>(sample->GetSize()) / 188 * 188);
+    if (!p || n == 0) {
+      sample->Release();
+      return;
+    }
+    std::memcpy(p, packets, n);
+    sample->SetActualDataLength(static_cast<LONG>(n));
+    const HRESULT hr = Deliver(sample);
+    sample->Release();
+    if (hr != S_OK) return;
+    packets += n;
+    size -= n;
+  }
+}
+
+STDMETHODIMP CTransportInputPin::Receive(IMediaSample* sample) {
+  HRESULT hr = CBaseInputPin::Receive(sample);
+  if (hr != S_OK) return hr;
+  return forward_ && forward_->IsConnected() ? forward_->Deliver(sample) : S_OK;
+}
 
 STDMETHODIMP CTransportOutputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (riid == IID_IKsPropertySet) return GetInterface(static_cast<IKsPropertySet*>(this), ppv);

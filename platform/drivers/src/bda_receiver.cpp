@@ -12,8 +12,8 @@ class CReceiverFilter final : public CBaseFilter, public IReceiverIdentity {
  public:
   explicit CReceiverFilter(int receiver) : CBaseFilter("BDA receiver", nullptr, &lock_, CLSID_Proxy), receiver_(receiver) {
     HRESULT hr = S_OK;
-    input_ = std::make_unique<CTransportInputPin>(this, &lock_, &hr, kReceiverInputPin);
     output_ = std::make_unique<CTransportOutputPin>(this, &lock_, &hr, kReceiverOutputPin, receiver, 0);
+    input_ = std::make_unique<CTransportInputPin>(this, &lock_, &hr, kReceiverInputPin, output_.get());
   }
   DECLARE_IUNKNOWN
   STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
@@ -28,8 +28,8 @@ class CReceiverFilter final : public CBaseFilter, public IReceiverIdentity {
  private:
   CCritSec lock_;
   int receiver_;
+  std::unique_ptr<CTransportOutputPin> output_;  // before input_, which forwards to it
   std::unique_ptr<CTransportInputPin> input_;
-  std::unique_ptr<CTransportOutputPin> output_;
 };
 
 }  // namespace

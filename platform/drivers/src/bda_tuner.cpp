@@ -9,6 +9,7 @@
 #include "bda_pins.h"
 #include "drivers/diseqc.h"
 #include "drivers/linuxdvb_frontend.h"
+#include "drivers/linuxdvb_stream.h"
 
 namespace drivers {
 
@@ -233,7 +234,7 @@ class CTunerFilter final : public CBaseFilter,
       if (type == kAntennaPin)
         pins_[type].reset(new CAntennaInputPin(this, &lock_, &hr, state_, frontEnd_));
       else
-        pins_[type].reset(new CTransportOutputPin(this, &lock_, &hr, kTunerOutputPin, state_->Index(), frontEnd_));
+        pins_[type].reset(new CTransportOutputPin(this, &lock_, &hr, kTunerOutputPin, state_->Index(), frontEnd_, true));
       IncrementPinVersion();
     }
     *id = type;
@@ -421,7 +422,12 @@ STDMETHODIMP CTunerFilter::CommitChanges() {
   }
   const Receiver& r = state_->Config();
   state_->SelectFrontEnd(frontEnd_);
-  if (OnCard()) return CommitToCard(v, static_cast<int64_t>(v.frequency) * v.multiplier / 1000, FrontEndFamily());
+  if (OnCard()) {
+    const HRESULT hr = CommitToCard(v, static_cast<int64_t>(v.frequency) * v.multiplier / 1000, FrontEndFamily());
+    // What the card's stream brings from now on is the new multiplex.
+    if (SUCCEEDED(hr)) CardRetuned(r.dvbAdapter, r.dvbFrontend + frontEnd_);
+    return hr;
+  }
   int64_t kHz = static_cast<int64_t>(v.frequency) * v.multiplier / 1000;
   // These tuners are told a frequency 1750 kHz below the channel's centre. A
   // second front end has a device row of its own, which is no USB tuner's.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "drivers/dvb_filters.h"
+#include "drivers/linuxdvb_frontend.h"
 #include "drivers/ts_generator.h"
 #include "ts_packet.h"
 #include "win32/clock.h"
@@ -23,6 +24,7 @@ DvbSource::DvbSource(LPUNKNOWN outer) : CSource("DVB Source", outer, CLSID_DvbSo
 
 DvbSource::~DvbSource() {
   std::lock_guard<std::mutex> l(lock_);
+  card_.reset();  // before the pin its packets wake
   if (record_) std::fclose(record_);
   record_ = nullptr;
   if (dump_) dump_->SetAttached(false);
@@ -68,6 +70,9 @@ void DvbSource::BindReceiver(int index) {
   if (index == receiver_ && state_) return;
   receiver_ = index;
   state_ = ReceiverState::Of(index);
+  card_.reset();
+  cardGeneration_ = ~uint64_t{0};
+  QueueCard(false);
   tuned_ = false;
   streamGeneration_ = 0;
   stream_.reset();
@@ -85,6 +90,7 @@ std::optional<Family> DvbSource::CurrentFamily() {
 }
 
 bool DvbSource::LockedNow() {
+  if (state_ && OnCard()) return frontEndAwake_ && CardLocked();
   if (!state_ || !frontEndAwake_ || !state_->LockedNow()) return false;
   // A motorised dish turned away since the tune no longer sees the carrier.
   const TunedMultiplex t = state_->Tuned();
@@ -98,6 +104,10 @@ bool DvbSource::LockedNow() {
 
 void DvbSource::RefreshStream() {
   if (!state_) return;
+  if (OnCard()) {
+    RefreshCardStream();
+    return;
+  }
   const TunedMultiplex t = state_->Tuned();
   if (t.generation == streamGeneration_) return;
   streamGeneration_ = t.generation;
@@ -230,6 +240,14 @@ STDMETHODIMP_(BOOL) DvbSource::GetSignal(BYTE* locked, int* strength, int* quali
   if (!locked || !strength || !quality) return FALSE;
   std::lock_guard<std::mutex> l(lock_);
   if (!EnsureConfig() || !state_) return FALSE;
+  if (OnCard()) {
+    auto fe = ReceiverCard(state_->Config(), state_->FrontEnd());
+    const DvbSignal s = fe && frontEndAwake_ ? fe->Signal() : DvbSignal{};
+    *locked = s.locked ? 1 : 0;
+    *strength = s.strength;
+    *quality = s.quality;
+    return TRUE;
+  }
   const bool on = LockedNow();
   *locked = on ? 1 : 0;
   *strength = frontEndAwake_ ? state_->StrengthNow() : 0;
@@ -251,10 +269,13 @@ STDMETHODIMP DvbSource::SetStream(int mode, int videoPid, int audioPid, BYTE ciS
       setupService_ = videoPid_ = audioPid_ = 0;
       ciService_ = false;
       descramblePids_.clear();
+      QueueCard(false);
       StopFeed();
     } else {
       feedOn_ = true;
       dumpFeed_ = mode == 0 && videoPid == 1 && audioPid == 1 && !serviceId;
+      // A card's service starts with the packets that come from now on.
+      QueueCard(OnCard() && !dumpFeed_);
       setupService_ = serviceId;
       videoPid_ = videoPid;
       audioPid_ = audioPid;
@@ -290,12 +311,13 @@ STDMETHODIMP DvbSource::SetStream(int mode, int videoPid, int audioPid, BYTE ciS
 }
 
 void DvbSource::StartFeed() {
-  loop_ = stream_ && !dumpFeed_ ? std::make_unique<StreamLoop>(stream_) : nullptr;
+  const bool card = OnCard();
+  loop_ = stream_ && !dumpFeed_ && !card ? std::make_unique<StreamLoop>(stream_) : nullptr;
   feedStartNs_ = win32::ClockNs();
   mux_.reset();
   muxOut_.clear();
   recordMux_.reset();
-  if (!loop_) return;
+  if (!loop_ && !(card && stream_ && !dumpFeed_)) return;
   // "Stream 1" carries the set-up service as a program stream; set-up PIDs
   // that name no service of the multiplex are taken as they are.
   if (std::optional<ParsedService> svc = SetUpServiceLocked()) {
@@ -367,6 +389,7 @@ size_t DvbSource::NextChunk(uint8_t* out, size_t size, DWORD* waitMs) {
     if (record_ && n) std::fwrite(out, 1, n, record_);
     return n;
   }
+  if (OnCard()) return NextCardChunk(out, size, waitMs);
   if (!loop_ || !mux_) {
     *waitMs = INFINITE;
     return 0;

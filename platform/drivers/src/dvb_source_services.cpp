@@ -50,21 +50,34 @@ STDMETHODIMP DvbSource::StartServiceCollection() {
   std::lock_guard<std::mutex> l(lock_);
   collected_.clear();
   RefreshStream();
+  // A locked card's tables come with its first packets: the collection waits for them.
+  if (!stream_ && state_ && OnCard() && LockedNow()) {
+    collectStatus_ = sdk::kCollecting;
+    return S_OK;
+  }
   if (!stream_ || !LockedNow()) {
     collectStatus_ = sdk::kCollectionFailed;
     return E_FAIL;
   }
+  CollectServices();
+  return S_OK;
+}
+
+void DvbSource::CollectServices() {
   for (const auto& s : stream_->tables.services) {
     if (scanTvRadioOnly_ && !s.videoPid && s.audioPids.empty()) continue;
     collected_.push_back(s);
   }
   collectStatus_ = sdk::kCollected;
-  return S_OK;
 }
 
 STDMETHODIMP DvbSource::GetServiceCollection(int* status, int* count) {
   if (!status || !count) return E_POINTER;
   std::lock_guard<std::mutex> l(lock_);
+  if (collectStatus_ == sdk::kCollecting) {
+    RefreshStream();
+    if (stream_) CollectServices();
+  }
   *status = collectStatus_;
   *count = collectStatus_ == sdk::kCollected ? static_cast<int>(collected_.size()) : 0;
   return S_OK;

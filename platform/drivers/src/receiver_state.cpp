@@ -169,6 +169,8 @@ bool ReceiverState::TunerPower() const { std::lock_guard<std::mutex> g(lock_); r
 void ReceiverState::SetTunerPower(bool on) { std::lock_guard<std::mutex> g(lock_); power_ = on; }
 bool ReceiverState::Present() const { std::lock_guard<std::mutex> g(lock_); return present_; }
 void ReceiverState::SetPresent(bool present) { std::lock_guard<std::mutex> g(lock_); present_ = present; }
+uint64_t ReceiverState::StreamOverflows() const { std::lock_guard<std::mutex> g(lock_); return overflows_; }
+void ReceiverState::CountStreamOverflows(uint64_t n) { std::lock_guard<std::mutex> g(lock_); overflows_ += n; }
 LnbSetup ReceiverState::Lnb() const { std::lock_guard<std::mutex> g(lock_); return lnb_; }
 void ReceiverState::SetLnb(const LnbSetup& s) { std::lock_guard<std::mutex> g(lock_); lnb_ = s; }
 TunedMultiplex ReceiverState::Tuned() const {

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -45,7 +47,9 @@ class FakeDvbAdapter final : public drivers::DvbDeviceFiles {
   std::vector<uint32_t> deliverySystems;
   std::vector<FakeCarrier> carriers;
   bool frontendBusy = false;
-  std::string stream;  // what the dvr gives, in a loop
+  std::string stream;  // what the dvr gives, in a loop unless loop is false
+  bool loop = true;    // false: each byte once, then the dvr waits for Feed
+  size_t readLimit = 0;  // the most one dvr read gives (0: what is asked)
 
   // What happened: "voltage 13", "tone on", "diseqc E0 10 38 F3", "burst B",
   // "tune" (one FE_SET_PROPERTY), "open frontend0", "filter 8192".
@@ -73,6 +77,18 @@ class FakeDvbAdapter final : public drivers::DvbDeviceFiles {
   void Unplug() {
     std::lock_guard<std::mutex> l(m_);
     unplugged_ = true;
+    more_.notify_all();
+  }
+  // More bytes for the dvr (loop false), waking a poll that waits.
+  void Feed(const std::string& bytes) {
+    std::lock_guard<std::mutex> l(m_);
+    stream += bytes;
+    more_.notify_all();
+  }
+  // Bytes the dvr gave so far.
+  size_t Delivered() const {
+    std::lock_guard<std::mutex> l(m_);
+    return delivered_;
   }
   size_t OpenCount() const {
     std::lock_guard<std::mutex> l(m_);
@@ -107,18 +123,24 @@ class FakeDvbAdapter final : public drivers::DvbDeviceFiles {
       overflow_ = false;
       return -EOVERFLOW;
     }
-    if (stream.empty()) return -EAGAIN;
-    const size_t n = std::min(length, stream.size() - readAt_);
+    if (!Available()) return -EAGAIN;
+    size_t n = std::min(length, stream.size() - readAt_);
+    if (readLimit) n = std::min(n, readLimit);
     std::memcpy(buffer, stream.data() + readAt_, n);
-    readAt_ = (readAt_ + n) % stream.size();
+    readAt_ += n;
+    if (loop) readAt_ %= stream.size();
+    delivered_ += n;
     return static_cast<long>(n);
   }
 
-  int Poll(int fd, int, bool* hangUp) override {
-    std::lock_guard<std::mutex> l(m_);
+  // Without bytes it waits (on the real clock) as the kernel's poll does.
+  int Poll(int fd, int timeoutMs, bool* hangUp) override {
+    std::unique_lock<std::mutex> l(m_);
     if (!open_.count(fd)) return -EBADF;
+    more_.wait_for(l, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                   [&] { return unplugged_ || Available() || !open_.count(fd); });
     if (hangUp) *hangUp = unplugged_;
-    return unplugged_ || !stream.empty() ? 1 : 0;
+    return unplugged_ || Available() ? 1 : 0;
   }
 
   int Ioctl(int fd, unsigned long request, void* arg) override {
@@ -174,6 +196,8 @@ class FakeDvbAdapter final : public drivers::DvbDeviceFiles {
       default: return -ENOTTY;
     }
   }
+
+  bool Available() const { return !stream.empty() && readAt_ < stream.size(); }
 
   const FakeCarrier* Tuned() const {
     if (!tuned_) return nullptr;
@@ -243,6 +267,8 @@ class FakeDvbAdapter final : public drivers::DvbDeviceFiles {
   bool overflow_ = false;
   bool unplugged_ = false;
   size_t readAt_ = 0;
+  size_t delivered_ = 0;
+  std::condition_variable more_;
 };
 
 }  // namespace dvbtest

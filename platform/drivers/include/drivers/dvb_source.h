@@ -19,6 +19,7 @@
 #include "drivers/dvb_dump.h"
 #include "drivers/dvb_tuned_stream.h"
 #include "drivers/epg_event.h"
+#include "drivers/linuxdvb_stream.h"
 #include "drivers/program_stream.h"
 #include "drivers/receiver_state.h"
 #include "drivers/sdk_source.h"
@@ -171,6 +172,7 @@ class DvbSource final : public CSource,
   void StopFeed();                     // lock_ held
   void RestartPacing();                // lock_ held: the feed's next byte is due now
   void QueueCaPmt(const ParsedService& svc, uint8_t command);  // lock_ held
+  void CollectServices();  // lock_ held: the services of stream_ are collected
   HRESULT SendDish(std::vector<uint8_t> message);
   // lock_ held: the decoder of teletextPid_ for the stream now locked (rebuilt
   // after a channel change), or null.
@@ -178,6 +180,14 @@ class DvbSource final : public CSource,
   void DrawTeletext();  // lock_ held: the shown page into teletextWindow_
   void WakePin();
   void RecordChunk(const uint8_t* data, size_t n);  // lock_ held: what of the delivered bytes record_ keeps
+  // A Path=linuxdvb receiver: its card's stream stands where the air's would
+  // (dvb_source_card.cpp). All lock_ held but ReceiveCard.
+  bool OnCard();
+  bool CardLocked();
+  void RefreshCardStream();
+  void QueueCard(bool on);  // from now on (or no longer) the card's packets wait for "Stream 1"
+  size_t NextCardChunk(uint8_t* out, size_t size, DWORD* waitMs);
+  void ReceiveCard(uint64_t generation, const uint8_t* packets, size_t size);  // the card's reader thread
 
   std::mutex lock_;
   std::shared_ptr<const HardwareConfig> config_;
@@ -224,6 +234,15 @@ class DvbSource final : public CSource,
   bool recordTv_ = true;     // the recording keeps the service's video
   int recordAudioPid_ = 0;   // > 0: the one audio track it keeps
   DvbSourceStream* pin_ = nullptr;
+  // The card's stream.
+  std::unique_ptr<CardTap> card_;
+  uint64_t cardGeneration_ = ~uint64_t{0};  // the tune stream_ was read from
+  size_t cardParsed_ = 0, cardSeen_ = 0;    // head bytes at the last parse, at the last look
+  uint64_t cardOverflowsTold_ = 0;
+  std::mutex cardLock_;  // the queue below; taken by the reader thread, never with lock_ wanted after it
+  bool cardQueueing_ = false;
+  std::deque<std::pair<uint64_t, std::string>> cardQueue_;  // (tune, packets)
+  size_t cardQueued_ = 0;
   // Teletext and subtitles.
   std::shared_ptr<std::atomic<int>> subtitleChoice_ = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<std::atomic<int>> audioChoice_ = std::make_shared<std::atomic<int>>(0);

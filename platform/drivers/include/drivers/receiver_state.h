@@ -112,6 +112,9 @@ class ReceiverState {
   // False once the receiver was unplugged (RemoveReceiver): no signal, no lock.
   bool Present() const;
   void SetPresent(bool present);
+  // Times the card's stream buffer ran over (a Path=linuxdvb receiver); the stream went on.
+  uint64_t StreamOverflows() const;
+  void CountStreamOverflows(uint64_t times);
 
   // Tunes a terrestrial, cable or open-cable carrier, or a satellite one with
   // the LNB set-up and dish position held here; lock comes lockDelayMs later.
@@ -173,6 +176,7 @@ class ReceiverState {
   int input_ = 0;
   bool power_ = true;
   bool present_ = true;
+  uint64_t overflows_ = 0;
   mutable TunedMultiplex tuned_;  // FollowDish refreshes it
   mutable SatelliteRequest satellite_;  // the last satellite request, for FollowDish
   LnbSetup lnb_;
