@@ -115,6 +115,11 @@ class ReceiverState {
   // Times the card's stream buffer ran over (a Path=linuxdvb receiver); the stream went on.
   uint64_t StreamOverflows() const;
   void CountStreamOverflows(uint64_t times);
+  // Sets Present in one step and answers what it was, so a removal two users
+  // of a card find is announced once. byCard: the card's own device went
+  // away (a listing then looks whether it came back).
+  bool ExchangePresent(bool present, bool byCard = false);
+  bool GoneWithCard() const;
 
   // Tunes a terrestrial, cable or open-cable carrier, or a satellite one with
   // the LNB set-up and dish position held here; lock comes lockDelayMs later.
@@ -177,6 +182,7 @@ class ReceiverState {
   bool power_ = true;
   bool present_ = true;
   uint64_t overflows_ = 0;
+  bool goneWithCard_ = false;
   mutable TunedMultiplex tuned_;  // FollowDish refreshes it
   mutable SatelliteRequest satellite_;  // the last satellite request, for FollowDish
   LnbSetup lnb_;
