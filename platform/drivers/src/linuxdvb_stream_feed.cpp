@@ -136,12 +136,10 @@ class CardFeed {
     OutputDebugStringA(line.c_str());
   }
 
-  // The device-change path sends to the programs' windows and waits for them;
-  // the thread that stops this feed may be one of them, so the report runs
-  // beside the reader, which ends at once and can be joined.
+  // Announced beside the reader, which ends at once and can be joined by a
+  // thread the announcement waits for.
   void ReportRemoval() {
-    if (receiver_ < 0) return;
-    std::thread([receiver = receiver_] { RemoveReceiver(receiver); }).detach();
+    if (receiver_ >= 0) ReportReceiverGone(receiver_);
   }
 
   std::unique_ptr<LinuxDvbStream> stream_;

@@ -15,14 +15,23 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "drivers/linuxdvb_device.h"
 
 namespace dvbtest {
+
+// Waits in real time (up to 60 s) for what the card's reader thread brings about.
+inline bool Eventually(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return done();
+}
 
 // What the card finds at one frequency (Hz, or kHz of the IF for satellite).
 struct FakeCarrier {

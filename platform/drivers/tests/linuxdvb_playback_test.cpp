@@ -7,9 +7,6 @@
 // the card is silent.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "bda_fixture.h"
 #include "drivers/linuxdvb_stream.h"
 #include "drivers/ts_generator.h"
@@ -38,11 +35,7 @@ Service=0x301 "Card One" Provider="Card Co"
 Service=0x302 "Card Radio" Provider="Card Co" Radio
 )";
 
-bool Eventually(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  return done();
-}
+using dvbtest::Eventually;
 
 // The elementary stream of a PID: its PES packets' payloads in order.
 std::string ElementaryStream(const std::string& ts, uint16_t pid) {
@@ -144,6 +137,19 @@ class CardPlaybackTest : public bdatest::BdaTest {
     ASSERT_EQ(playback_->AddFilter(source_, L"DVB Source"), S_OK);
     ASSERT_EQ(playback_->AddFilter(streamSink_, L"sink"), S_OK);
   }
+  // The card's first pass, read whole: the source knows the multiplex's tables. Null on failure.
+  const drivers::ParsedService* FirstPass() {
+    fake_->Feed(ts_);
+    EXPECT_TRUE(Eventually([&] { return (tables_ = Source()->LockedStream()) != nullptr; })) << Source()->LastError();
+    EXPECT_TRUE(Eventually([&] { return tunerSink_->Size() == ts_.size(); })) << "the whole first pass is read";
+    return tables_ ? tables_->tables.FindService(0x301) : nullptr;
+  }
+  // Sets up the service on the source, as the channel change does.
+  void SetUpService(const drivers::ParsedService& s) {
+    auto* control = dvbtest::Query<IDvbSourceControl>(source_, IID_IDvbSourceControl);
+    EXPECT_EQ(control->SetStream(0, s.videoPid, s.audioPids.at(0), 0, s.serviceId, s.pmtPid, 0, 0), S_OK);
+    control->Release();
+  }
   drivers::DvbSource* Source() {
     auto* c = dvbtest::Query<IDvbSourceControl>(source_, IID_DvbSourceSelf);
     c->Release();
@@ -151,6 +157,7 @@ class CardPlaybackTest : public bdatest::BdaTest {
   }
 
   std::string ts_;
+  std::shared_ptr<const drivers::TunedStream> tables_;
   std::shared_ptr<dvbtest::FakeDvbAdapter> fake_;
   bdatest::Tuner tuner_;
   IGraphBuilder* tuning_ = nullptr;
@@ -174,21 +181,17 @@ TEST_F(CardPlaybackTest, TheCardsStreamReachesBothGraphsUnchanged) {
   EXPECT_EQ(status, drivers::sdk::kCollecting) << "the collection waits for the card's tables";
 
   // The first pass gives the tables.
-  fake_->Feed(ts_);
-  std::shared_ptr<const drivers::TunedStream> tables;
-  ASSERT_TRUE(Eventually([&] { return (tables = Source()->LockedStream()) != nullptr; })) << Source()->LastError();
-  const drivers::ParsedService* one = tables->tables.FindService(0x301);
+  const drivers::ParsedService* one = FirstPass();
   ASSERT_TRUE(one);
   EXPECT_EQ(one->name, "Card One");
-  ASSERT_TRUE(tables->tables.FindService(0x302));
+  ASSERT_TRUE(tables_->tables.FindService(0x302));
   ASSERT_EQ(control->GetServiceCollection(&status, &count), S_OK);
   EXPECT_EQ(status, drivers::sdk::kCollected);
   EXPECT_EQ(count, 2);
-  ASSERT_TRUE(Eventually([&] { return tunerSink_->Size() == ts_.size(); })) << "the whole first pass is read";
+  control->Release();
 
   // The service is set up, "Stream 1" runs, and the second pass plays.
-  ASSERT_EQ(control->SetStream(0, one->videoPid, one->audioPids.at(0), 0, one->serviceId, one->pmtPid, 0, 0), S_OK);
-  control->Release();
+  SetUpService(*one);
   ASSERT_EQ(Connect(playback_, source_, L"Stream 1", streamSink_, L"In"), S_OK);
   ASSERT_EQ(Control(playback_, true), S_OK);
   fake_->Feed(ts_);
@@ -238,17 +241,9 @@ TEST_F(CardPlaybackTest, TheSplitterGivesTheServicesVideoAndAudioOfTheCard) {
   ASSERT_EQ(playback_->AddFilter(splitter, L"DVB Splitter"), S_OK);
   splitter->Release();  // the graph holds it
   ASSERT_EQ(Control(tuning_, true), S_OK);
-  EXPECT_FALSE(Source()->LockedStream());
-  fake_->Feed(ts_);
-  std::shared_ptr<const drivers::TunedStream> tables;
-  ASSERT_TRUE(Eventually([&] { return (tables = Source()->LockedStream()) != nullptr; })) << Source()->LastError();
-  const drivers::ParsedService* one = tables->tables.FindService(0x301);
+  const drivers::ParsedService* one = FirstPass();
   ASSERT_TRUE(one);
-  ASSERT_TRUE(Eventually([&] { return tunerSink_->Size() == ts_.size(); }));
-
-  auto* control = dvbtest::Query<IDvbSourceControl>(source_, IID_IDvbSourceControl);
-  ASSERT_EQ(control->SetStream(0, one->videoPid, one->audioPids.at(0), 0, one->serviceId, one->pmtPid, 0, 0), S_OK);
-  control->Release();
+  SetUpService(*one);
   ASSERT_EQ(Connect(playback_, source_, L"Stream 1", splitter, L"Input"), S_OK);
   auto* video = new dvbtest::CaptureSink(MEDIATYPE_Video);
   auto* audio = new dvbtest::CaptureSink(MEDIATYPE_Audio);

@@ -6,8 +6,8 @@
 // card that delivers nothing.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <map>
+#include <mutex>
 
 #include "bda_fixture.h"
 #include "drivers/hotplug.h"
@@ -138,12 +138,7 @@ TEST(PacketAlignerTest, WholePacketsComeOutWhereverTheBuffersCut) {
   }
 }
 
-// Waits in real time (up to 60 s) for the reader thread.
-bool Eventually(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return done();
-}
+using dvbtest::Eventually;
 
 // What a tap's sink was given, by tune.
 struct Taken {
