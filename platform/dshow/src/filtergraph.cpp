@@ -602,10 +602,14 @@ HRESULT CFilterGraph::RunFrom(const REFERENCE_TIME* start) {
     HRESULT hr = Pause();
     if (FAILED(hr)) return hr;
   }
-  // Every filter keeps time by one clock; the stream time goes on from where a pause held it.
+  // Every filter keeps time by one clock; the stream time goes on from where a
+  // pause held it, and a run of a running graph keeps its start.
   REFERENCE_TIME now = 0;
   if (m_clock) m_clock->GetTime(&now);
-  m_tStart = start ? *start : now - m_streamAtPause;
+  if (start)
+    m_tStart = *start;
+  else if (m_state != State_Running)
+    m_tStart = now - m_streamAtPause;
   HRESULT result = S_OK;
   for (auto* f : StateOrder()) {
     f->SetSyncSource(m_clock);
