@@ -37,6 +37,7 @@ class AudioClock {
  private:
   static REFERENCE_TIME DeviceTime(const DeviceProgress& p, REFERENCE_TIME sysNow);
   bool Flowing(REFERENCE_TIME sysNow) const;
+  REFERENCE_TIME StallLimit() const;
   REFERENCE_TIME Mapped(REFERENCE_TIME sysNow) const;
   void Rebase(bool device, REFERENCE_TIME sysNow);
 

@@ -61,7 +61,9 @@ STDMETHODIMP CFilterGraph::SetSyncSource(IReferenceClock* clock) {
 
 STDMETHODIMP CFilterGraph::GetSyncSource(IReferenceClock** clock) {
   if (!clock) return E_POINTER;
+  *clock = nullptr;
   StateLock l(this);
+  if (!l.Held()) return VFW_E_WRONG_STATE;
   *clock = m_clock;
   if (m_clock) m_clock->AddRef();
   return m_clock ? S_OK : S_FALSE;

@@ -116,26 +116,16 @@ class AvSyncThreadsTest : public sarn::test::HomeTest {
     ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                reinterpret_cast<void**>(&graph_)),
               S_OK);
-    ASSERT_EQ(CoCreateInstance(CLSID_DSoundRender, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                               reinterpret_cast<void**>(&sound_)),
-              S_OK);
     ASSERT_EQ(CoCreateInstance(CLSID_VideoMixingRenderer9, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                reinterpret_cast<void**>(&video_)),
               S_OK);
     pictures_ = new NumberedPictures;
     pictures_->AddRef();
-    tone_ = new soundtest::CToneSource;
-    tone_->AddRef();
-    tone_->blocks = 160;  // 3.2 s
     graph_->AddFilter(pictures_, L"Pictures");
-    graph_->AddFilter(tone_, L"Tone");
     graph_->AddFilter(video_, L"VMR9");
-    graph_->AddFilter(sound_, L"Sound");
     ASSERT_EQ(graph_->Render(pictures_->stream), S_OK);
-    IPin* in = nullptr;
-    ASSERT_EQ(sound_->FindPin(L"Audio Input pin (rendered)", &in), S_OK);
-    ASSERT_EQ(graph_->ConnectDirect(tone_->GetPin(0), in, nullptr), S_OK);
-    in->Release();
+    ASSERT_TRUE(soundtest::AddToneAndSound(graph_, &tone_, &sound_));
+    tone_->blocks = 160;  // 3.2 s
     IVideoWindow* window = nullptr;
     ASSERT_EQ(graph_->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)), S_OK);
     window->put_Owner(reinterpret_cast<OAHWND>(owner_));

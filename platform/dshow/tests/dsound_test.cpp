@@ -32,17 +32,7 @@ class AudioRendererThreadsTest : public sarn::test::HomeTest {
     ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                reinterpret_cast<void**>(&graph_)),
               S_OK);
-    ASSERT_EQ(CoCreateInstance(CLSID_DSoundRender, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                               reinterpret_cast<void**>(&sound_)),
-              S_OK);
-    source_ = new CToneSource;
-    source_->AddRef();
-    ASSERT_EQ(graph_->AddFilter(source_, L"Tone"), S_OK);
-    ASSERT_EQ(graph_->AddFilter(sound_, L"Sound"), S_OK);
-    IPin* in = nullptr;
-    ASSERT_EQ(sound_->FindPin(L"Audio Input pin (rendered)", &in), S_OK);
-    ASSERT_EQ(graph_->ConnectDirect(source_->GetPin(0), in, nullptr), S_OK);
-    in->Release();
+    ASSERT_TRUE(soundtest::AddToneAndSound(graph_, &source_, &sound_));
     graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control_));
     graph_->QueryInterface(IID_IBasicAudio, reinterpret_cast<void**>(&audio_));
   }

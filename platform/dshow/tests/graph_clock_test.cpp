@@ -59,18 +59,8 @@ class GraphClockThreadsTest : public sarn::test::HomeTest {
     CoUninitialize();
   }
   void AddSound() {
-    ASSERT_EQ(CoCreateInstance(CLSID_DSoundRender, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                               reinterpret_cast<void**>(&sound_)),
-              S_OK);
-    tone_ = new soundtest::CToneSource;
-    tone_->AddRef();
+    ASSERT_TRUE(soundtest::AddToneAndSound(graph_, &tone_, &sound_));
     tone_->blocks = 500;
-    graph_->AddFilter(tone_, L"Tone");
-    graph_->AddFilter(sound_, L"Sound");
-    IPin* in = nullptr;
-    ASSERT_EQ(sound_->FindPin(L"Audio Input pin (rendered)", &in), S_OK);
-    ASSERT_EQ(graph_->ConnectDirect(tone_->GetPin(0), in, nullptr), S_OK);
-    in->Release();
   }
   IReferenceClock* SoundClock() {
     IReferenceClock* c = nullptr;

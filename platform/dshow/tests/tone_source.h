@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "com/objbase.h"
 #include "dshow/amvideo.h"
 #include "dshow/source.h"
+#include "dshow/stdfilters.h"
 
 namespace soundtest {
 
@@ -68,5 +70,21 @@ class CToneSource final : public CSource {
   REFERENCE_TIME first = 0;
   int64_t blocks = 25;  // half a second
 };
+
+// A tone source and a DirectSound renderer added to the graph and connected;
+// both referenced for the caller. False when any step fails.
+inline bool AddToneAndSound(IGraphBuilder* graph, CToneSource** tone, IBaseFilter** sound) {
+  if (FAILED(CoCreateInstance(CLSID_DSoundRender, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                              reinterpret_cast<void**>(sound))))
+    return false;
+  *tone = new CToneSource;
+  (*tone)->AddRef();
+  IPin* in = nullptr;
+  const bool ok = SUCCEEDED(graph->AddFilter(*tone, L"Tone")) && SUCCEEDED(graph->AddFilter(*sound, L"Sound")) &&
+                  SUCCEEDED((*sound)->FindPin(L"Audio Input pin (rendered)", &in)) &&
+                  graph->ConnectDirect((*tone)->GetPin(0), in, nullptr) == S_OK;
+  if (in) in->Release();
+  return ok;
+}
 
 }  // namespace soundtest
