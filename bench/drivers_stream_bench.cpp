@@ -11,7 +11,8 @@
 
 #include "bench_folder.h"
 #include "null_renderer.h"
-#include "stream_graph.h"
+#include "fast_clock.h"
+#include "filtertest/graph_holder.h"
 #include "com/objbase.h"
 #include "drivers/dvb_filters.h"
 #include "drivers/dvb_source.h"
@@ -54,7 +55,7 @@ void BM_Stream1IntoNullSink(benchmark::State& state) {
     return;
   }
   {
-    sarn::bench::StreamGraph g;
+    filtertest::GraphHolder g;
     auto* sink = new sarn::bench::NullRenderer;
     g.Add(source, L"DVB Source");
     g.Add(sink, L"Null");
@@ -65,7 +66,7 @@ void BM_Stream1IntoNullSink(benchmark::State& state) {
     control->SetStream(0, 0, 0, 0, 0x0101, 0, 0, 0);
 
     sarn::bench::FastClock clock;
-    g.media->Run();
+    g.control->Run();
     const int64_t chunk = 32 << 20;
     int64_t target = 0;
     for (auto _ : state) {
@@ -73,7 +74,7 @@ void BM_Stream1IntoNullSink(benchmark::State& state) {
       while (sink->bytes.load() < target) std::this_thread::yield();
     }
     state.SetBytesProcessed(sink->bytes.load());
-    g.media->Stop();
+    g.control->Stop();
   }
   control->Release();
   source->Release();

@@ -15,7 +15,8 @@
 
 #include "bench_folder.h"
 #include "null_renderer.h"
-#include "stream_graph.h"
+#include "fast_clock.h"
+#include "filtertest/graph_holder.h"
 #include "com/objbase.h"
 #include "drivers/dvb_filters.h"
 #include "drivers/dvb_source.h"
@@ -103,7 +104,7 @@ void BM_LiveGraphIntoNullRenderers(benchmark::State& state) {
   const double ratio = MultiplexPerPayload(*stream, service);
 
   {
-    sarn::bench::StreamGraph g;
+    filtertest::GraphHolder g;
     auto* timeShift = new CTimeShiftFilter(nullptr);
     IBaseFilter* splitter = nullptr;
     drivers::CreateDvbSplitter(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&splitter));
@@ -131,7 +132,7 @@ void BM_LiveGraphIntoNullRenderers(benchmark::State& state) {
 
     sarn::bench::FastClock clock;
     auto delivered = [&] { return renderers[0]->bytes.load() + renderers[1]->bytes.load(); };
-    if (!connected || FAILED(g.media->Run())) {
+    if (!connected || FAILED(g.control->Run())) {
       state.SkipWithError("the live graph does not connect");
     } else {
       const double cpuStart = ProcessCpuSeconds();
@@ -145,7 +146,7 @@ void BM_LiveGraphIntoNullRenderers(benchmark::State& state) {
       }
       Report(state, static_cast<double>(delivered() - first) * ratio, ProcessCpuSeconds() - cpuStart);
     }
-    g.media->Stop();
+    g.control->Stop();
   }
   control->Release();
   source->Release();
