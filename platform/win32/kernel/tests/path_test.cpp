@@ -1,8 +1,16 @@
 #include "win32/path.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+
 #include "sarn/temp_home.h"
+#include "win32/file_stamp.h"
 
 namespace {
 
@@ -80,6 +88,62 @@ TEST_F(PathTest, ResolveHostNoCaseMatchesEachExistingPart) {
     std::string host;
     EXPECT_EQ(win32::ResolveHostNoCase(home_.Path(), c.rel, &host), c.complete) << c.rel;
     EXPECT_EQ(host, *c.host ? home_.File(c.host) : home_.Path()) << c.rel;
+  }
+}
+
+timespec ModifiedAt(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st.st_mtim;
+}
+
+void SetModified(const std::string& path, timespec when) {
+  timespec times[2] = {when, when};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// A folder that had stopped changing is looked through once; a change to it, even
+// one that sets its time back as it was, is seen by the next look-up.
+TEST_F(PathTest, NamesMatchedWithoutCaseFollowChangesOfTheirFolder) {
+  struct ShortSettleAge {
+    ShortSettleAge() { win32::SetStampSettleAge(100'000'000); }
+    ~ShortSettleAge() { win32::SetStampSettleAge(2'000'000'000); }
+  } age;
+  const std::string folder = home_.File("Skins");
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    const char* lookup;  // below the folder
+    const char* host;    // what it finds; empty: nothing
+  } cases[] = {
+      {"a file added", [&] { home_.Write("Skins/New.BMP", "x"); }, "new.bmp", "New.BMP"},
+      {"a file added, the folder's time set back as it was",
+       [&] {
+         timespec before = ModifiedAt(folder);
+         home_.Write("Skins/New.BMP", "x");
+         SetModified(folder, before);
+       },
+       "NEW.bmp", "New.BMP"},
+      {"a file removed", [&] { std::remove(home_.File("Skins/Old.bmp").c_str()); }, "OLD.BMP", ""},
+      {"a file renamed to another case",
+       [&] { std::rename(home_.File("Skins/Old.bmp").c_str(), home_.File("Skins/OLD.Bmp").c_str()); }, "old.bmp",
+       "OLD.Bmp"},
+  };
+  for (const auto& c : cases) {
+    std::remove(home_.File("Skins/New.BMP").c_str());
+    std::remove(home_.File("Skins/OLD.Bmp").c_str());
+    home_.Write("Skins/Old.bmp", "x");
+    win32::FileStamp stamp;
+    for (int i = 0; i < 500 && win32::StampFile(folder, &stamp) && !win32::StampSettled(stamp); ++i) usleep(10000);
+    std::string host;
+    ASSERT_TRUE(win32::ResolveHostNoCase(home_.Path(), "skins/OLD.BMP", &host)) << c.name;
+    EXPECT_FALSE(win32::ResolveHostNoCase(home_.Path(), "skins/new.bmp", &host)) << c.name << ": kept listing";
+    c.change();
+    const bool found = win32::ResolveHostNoCase(home_.Path(), std::string("skins/") + c.lookup, &host);
+    EXPECT_EQ(found, *c.host != 0) << c.name;
+    if (*c.host) {
+      EXPECT_EQ(host, folder + "/" + c.host) << c.name;
+    }
   }
 }
 
