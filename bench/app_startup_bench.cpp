@@ -1,19 +1,17 @@
 // Start-up of the main program on the default home, headless, to the first
 // composed picture of the main window (receivers opened, skin and panels up).
 // A first start runs in a process of its own, as the program's start does: this
-// benchmark started again in its start-up role, timed from the spawn to the
+// benchmark started again in its start-up role, timed from its start to the
 // picture and set beside a run of the program that exits at once, the floor
 // any start pays. Goal: the first start under 0.3 s of wall time.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,18 +29,14 @@
 #include "win32/path.h"
 #include "win32/registry.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr char kStartRole[] = "--first-start";
 
-double Seconds(const timespec& t) { return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9; }
-
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return Seconds(t);
+// The steady clock is the system's monotonic clock: one time line for every process.
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 // The program beside this benchmark.
@@ -61,33 +55,32 @@ const std::string& RuntimeFolder() {
 
 // The start-up role: the program's start (its main and the class library's
 // WinMain) with one step added: once InitInstance has shown the frame, its
-// picture is composed and the process's CPU time so far goes to the pipe; then
-// the frame closes as "--exit-after-start" would close it.
+// picture is composed, and that moment and the process's CPU time so far go to
+// the figures file; then the frame closes as "--exit-after-start" would close it.
 class FirstStartApp : public CViewerApp {
  public:
-  explicit FirstStartApp(int pipe) : pipe_(pipe) {}
+  explicit FirstStartApp(std::string figures) : figures_(std::move(figures)) {}
   BOOL InitInstance() override {
     BOOL started = CViewerApp::InitInstance();
-    double cpu = -1;
     if (started && m_pMainWnd && m_pMainWnd->m_hWnd) {
       gdi::Frame picture;
       gdi::ComposeWindow(m_pMainWnd->m_hWnd, &picture);
       benchmark::DoNotOptimize(picture);
-      cpu = ProcessCpuSeconds();
+      const int64_t composed = SteadyNs();
+      const double cpu = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+      std::ofstream(figures_) << composed << ' ' << cpu << '\n';
       m_pMainWnd->PostMessage(WM_CLOSE);
     }
-    [[maybe_unused]] ssize_t n = write(pipe_, &cpu, sizeof cpu);
-    close(pipe_);
     return started;
   }
 
  private:
-  int pipe_;
+  std::string figures_;
 };
 
-int RunFirstStart(int pipe, const char* home) {
+int RunFirstStart(const char* figures, const char* home) {
   codecs::RegisterCodecLibraries();
-  FirstStartApp app(pipe);
+  FirstStartApp app(figures);
   std::string module = "quorvane";
   std::vector<char*> argv = {module.data(), const_cast<char*>("--home"), const_cast<char*>(home), nullptr};
   int argc = 3;
@@ -95,37 +88,24 @@ int RunFirstStart(int pipe, const char* home) {
 }
 
 struct StartFigures {
-  double wall = -1;  // from the spawn to the composed picture
+  double wall = -1;  // from the start of the process to the composed picture
   double cpu = -1;   // the process's CPU time by then
 };
 
-// Starts this program in its start-up role on home and waits for it to end.
-StartFigures SpawnFirstStart(const std::string& home) {
-  RuntimeFolder();
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string fd = std::to_string(fds[1]);
-  std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(kStartRole),
-                             const_cast<char*>(fd.c_str()), const_cast<char*>(home.c_str()), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  StartFigures figures;
-  double cpu = -1;
-  if (rc == 0 && read(fds[0], &cpu, sizeof cpu) == static_cast<ssize_t>(sizeof cpu) && cpu >= 0) {
-    figures.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    figures.cpu = cpu;
-  }
-  close(fds[0]);
-  int status = 0;
-  if (rc == 0 && (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)) return {};
-  return figures;
+// Runs this program in its start-up role on home and waits for it to end.
+StartFigures RunFirstStartProcess(const std::string& home) {
+  const std::string& runtime = RuntimeFolder();
+  const std::string figures = runtime + "/figures";
+  std::filesystem::remove(figures);
+  const std::string command = std::filesystem::read_symlink("/proc/self/exe").string() + " " + kStartRole + " '" +
+                              figures + "' '" + home + "' >/dev/null";
+  const int64_t start = SteadyNs();
+  if (std::system(command.c_str()) != 0) return {};
+  int64_t composed = 0;
+  StartFigures out;
+  if (!(std::ifstream(figures) >> composed >> out.cpu)) return {};
+  out.wall = static_cast<double>(composed - start) * 1e-9;
+  return out;
 }
 
 // A first start: arg 0 on a new home (filled from the resources, its registry
@@ -135,7 +115,7 @@ void BM_FirstStartToFirstComposedFrame(benchmark::State& state) {
   std::unique_ptr<sarn::bench::BenchFolder> used;
   if (!newHome) {
     used = std::make_unique<sarn::bench::BenchFolder>("sarn-app-startup-used");
-    if (SpawnFirstStart(used->Path()).wall < 0) {
+    if (RunFirstStartProcess(used->Path()).wall < 0) {
       state.SkipWithError("the frame did not start");
       return;
     }
@@ -144,7 +124,7 @@ void BM_FirstStartToFirstComposedFrame(benchmark::State& state) {
   for (auto _ : state) {
     std::unique_ptr<sarn::bench::BenchFolder> fresh;
     if (newHome) fresh = std::make_unique<sarn::bench::BenchFolder>("sarn-app-startup-new");
-    const StartFigures f = SpawnFirstStart((newHome ? fresh : used)->Path());
+    const StartFigures f = RunFirstStartProcess((newHome ? fresh : used)->Path());
     if (f.wall < 0) {
       state.SkipWithError("the frame did not start");
       break;
@@ -220,7 +200,7 @@ BENCHMARK(BM_RepeatedStartToFirstComposedFrame)->Unit(benchmark::kMillisecond)->
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], kStartRole) == 0) return RunFirstStart(std::atoi(argv[2]), argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], kStartRole) == 0) return RunFirstStart(argv[2], argv[3]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
