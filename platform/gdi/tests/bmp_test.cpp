@@ -1,18 +1,14 @@
 // BMP files and LoadImage.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
 
 #include "gdi/gdi.h"
+#include "sarn/file_times.h"
 #include "sarn/temp_home.h"
-#include "win32/file_stamp.h"
 
 namespace {
 
@@ -128,24 +124,6 @@ void WriteFlat(const std::string& path, COLORREF c) {
   std::fclose(f);
 }
 
-timespec ModifiedAt(const std::string& path) {
-  struct stat st {};
-  stat(path.c_str(), &st);
-  return st.st_mtim;
-}
-
-void SetModified(const std::string& path, timespec when) {
-  timespec times[2] = {when, when};
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
-// Waits until the file's last change lies far enough back for its picture to be kept.
-void WaitSettled(const std::string& path) {
-  win32::FileStamp stamp;
-  for (int i = 0; i < 500 && win32::StampFile(path, &stamp) && !win32::StampSettled(stamp); ++i) usleep(10000);
-  ASSERT_TRUE(win32::StampFile(path, &stamp) && win32::StampSettled(stamp)) << path;
-}
-
 COLORREF LoadedColour(const char* winPath) {
   HBITMAP b = static_cast<HBITMAP>(LoadImage(nullptr, winPath, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
   if (!b) return CLR_INVALID;
@@ -162,8 +140,7 @@ COLORREF LoadedColour(const char* winPath) {
 // file may leave the old picture in use.
 class KeptPictures : public Bmp {
  protected:
-  KeptPictures() { win32::SetStampSettleAge(100'000'000); }
-  ~KeptPictures() override { win32::SetStampSettleAge(2'000'000'000); }
+  sarn::test::ShortSettleAge age_;
 };
 
 TEST_F(KeptPictures, ALoadAfterTheFileChangedShowsTheNewPicture) {
@@ -176,15 +153,15 @@ TEST_F(KeptPictures, ALoadAfterTheFileChangedShowsTheNewPicture) {
       {"rewritten in place", true, [&] { WriteFlat(path, RGB(0, 0, 255)); }},
       {"rewritten in place, its time set back as it was", true,
        [&] {
-         timespec before = ModifiedAt(path);
+         timespec before = sarn::test::ModifiedAt(path);
          WriteFlat(path, RGB(0, 0, 255));
-         SetModified(path, before);
+         ASSERT_TRUE(sarn::test::SetModified(path, before));
        }},
       {"replaced by another file of the same time", true,
        [&] {
-         timespec before = ModifiedAt(path);
+         timespec before = sarn::test::ModifiedAt(path);
          WriteFlat(path + ".new", RGB(0, 0, 255));
-         SetModified(path + ".new", before);
+         ASSERT_TRUE(sarn::test::SetModified(path + ".new", before));
          ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
        }},
       {"new, rewritten at once", false, [&] { WriteFlat(path, RGB(0, 0, 255)); }},
@@ -192,7 +169,9 @@ TEST_F(KeptPictures, ALoadAfterTheFileChangedShowsTheNewPicture) {
   for (const Case& c : cases) {
     std::remove(path.c_str());
     WriteFlat(path, RGB(255, 0, 0));
-    if (c.settled) WaitSettled(path);
+    if (c.settled) {
+      ASSERT_TRUE(sarn::test::WaitSettled(path)) << c.name;
+    }
     EXPECT_EQ(LoadedColour("C:\\skin.bmp"), RGB(255, 0, 0)) << c.name;
     EXPECT_EQ(LoadedColour("C:\\skin.bmp"), RGB(255, 0, 0)) << c.name << ": loaded again";
     c.change();
@@ -206,7 +185,7 @@ TEST_F(KeptPictures, ALoadAfterTheFileChangedShowsTheNewPicture) {
 TEST_F(KeptPictures, BitmapsLoadedFromOneFileAreIndependent) {
   const std::string path = home_.File("base.bmp");
   WriteFlat(path, RGB(0, 128, 0));
-  WaitSettled(path);
+  ASSERT_TRUE(sarn::test::WaitSettled(path));
   HBITMAP first = static_cast<HBITMAP>(LoadImage(nullptr, "C:\\base.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
   ASSERT_TRUE(first);
   HDC dc = CreateCompatibleDC(nullptr);

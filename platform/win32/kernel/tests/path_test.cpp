@@ -1,16 +1,12 @@
 #include "win32/path.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
 
+#include "sarn/file_times.h"
 #include "sarn/temp_home.h"
-#include "win32/file_stamp.h"
 
 namespace {
 
@@ -91,24 +87,10 @@ TEST_F(PathTest, ResolveHostNoCaseMatchesEachExistingPart) {
   }
 }
 
-timespec ModifiedAt(const std::string& path) {
-  struct stat st {};
-  stat(path.c_str(), &st);
-  return st.st_mtim;
-}
-
-void SetModified(const std::string& path, timespec when) {
-  timespec times[2] = {when, when};
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
 // A folder that had stopped changing is looked through once; a change to it, even
 // one that sets its time back as it was, is seen by the next look-up.
 TEST_F(PathTest, NamesMatchedWithoutCaseFollowChangesOfTheirFolder) {
-  struct ShortSettleAge {
-    ShortSettleAge() { win32::SetStampSettleAge(100'000'000); }
-    ~ShortSettleAge() { win32::SetStampSettleAge(2'000'000'000); }
-  } age;
+  sarn::test::ShortSettleAge age;
   const std::string folder = home_.File("Skins");
   const struct {
     const char* name;
@@ -119,9 +101,9 @@ TEST_F(PathTest, NamesMatchedWithoutCaseFollowChangesOfTheirFolder) {
       {"a file added", [&] { home_.Write("Skins/New.BMP", "x"); }, "new.bmp", "New.BMP"},
       {"a file added, the folder's time set back as it was",
        [&] {
-         timespec before = ModifiedAt(folder);
+         timespec before = sarn::test::ModifiedAt(folder);
          home_.Write("Skins/New.BMP", "x");
-         SetModified(folder, before);
+         ASSERT_TRUE(sarn::test::SetModified(folder, before));
        },
        "NEW.bmp", "New.BMP"},
       {"a file removed", [&] { std::remove(home_.File("Skins/Old.bmp").c_str()); }, "OLD.BMP", ""},
@@ -133,8 +115,7 @@ TEST_F(PathTest, NamesMatchedWithoutCaseFollowChangesOfTheirFolder) {
     std::remove(home_.File("Skins/New.BMP").c_str());
     std::remove(home_.File("Skins/OLD.Bmp").c_str());
     home_.Write("Skins/Old.bmp", "x");
-    win32::FileStamp stamp;
-    for (int i = 0; i < 500 && win32::StampFile(folder, &stamp) && !win32::StampSettled(stamp); ++i) usleep(10000);
+    ASSERT_TRUE(sarn::test::WaitSettled(folder)) << c.name;
     std::string host;
     ASSERT_TRUE(win32::ResolveHostNoCase(home_.Path(), "skins/OLD.BMP", &host)) << c.name;
     EXPECT_FALSE(win32::ResolveHostNoCase(home_.Path(), "skins/new.bmp", &host)) << c.name << ": kept listing";
