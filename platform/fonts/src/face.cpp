@@ -9,6 +9,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <climits>
@@ -130,6 +131,14 @@ class Face {
   bool antialias = true;
   mutable std::unordered_map<uint64_t, Cached> glyphs;  // under Lock(), by escapement and character
   mutable std::unordered_map<char32_t, int> advances;
+  // The upright glyphs and advances of the first 256 characters, read without the
+  // lock once cached (a page of text asks for them thousands of times).
+  static constexpr char32_t kQuick = 256;
+  mutable std::array<std::atomic<const Cached*>, kQuick> quickGlyphs{};
+  mutable std::array<std::atomic<int>, kQuick> quickAdvances;
+  Face() {
+    for (auto& a : quickAdvances) a.store(-1, std::memory_order_relaxed);
+  }
   ~Face() = default;
 };
 
@@ -239,6 +248,7 @@ int AdvanceLocked(const Face& f, char32_t ch) {
   const Source* src = Load(f, ch, false);
   int adv = src ? static_cast<int>((src->ft->glyph->advance.x + 32) >> 6) : 0;
   f.advances.emplace(ch, adv);
+  if (ch < Face::kQuick) f.quickAdvances[ch].store(adv, std::memory_order_release);
   return adv;
 }
 
@@ -310,6 +320,10 @@ const Metrics& MetricsOf(const Face& f) { return f.metrics; }
 const std::string& FamilyOf(const Face& f) { return f.family; }
 
 int AdvanceOf(const Face& f, char32_t ch) {
+  if (ch < Face::kQuick) {
+    int adv = f.quickAdvances[ch].load(std::memory_order_acquire);
+    if (adv >= 0) return adv;
+  }
   std::lock_guard<std::mutex> lock(Lock());
   return AdvanceLocked(f, ch);
 }
@@ -321,6 +335,9 @@ bool Covers(const Face& f, char32_t ch) {
 
 Glyph GlyphOf(const Face& f, char32_t ch, int escapement) {
   escapement = Normalised(escapement);
+  const bool quick = !escapement && ch < Face::kQuick;
+  if (quick)
+    if (const Cached* c = f.quickGlyphs[ch].load(std::memory_order_acquire)) return c->glyph;
   uint64_t key = uint64_t{static_cast<uint32_t>(escapement)} << 32 | ch;
   std::lock_guard<std::mutex> lock(Lock());
   auto it = f.glyphs.find(key);
@@ -345,6 +362,7 @@ Glyph GlyphOf(const Face& f, char32_t ch, int escapement) {
   auto [pos, ok] = f.glyphs.emplace(key, std::move(c));
   (void)ok;
   pos->second.glyph.coverage = pos->second.data.data();
+  if (quick) f.quickGlyphs[ch].store(&pos->second, std::memory_order_release);  // map nodes stay put
   return pos->second.glyph;
 }
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <thread>
+#include <vector>
 
 #include "fonts/face.h"
 
@@ -170,6 +172,23 @@ TEST(FaceTest, OversizedRequestsStayBounded) {
   fonts::Request ten = Ask("Arial", -20);
   ten.width = 10;
   EXPECT_EQ(fonts::MetricsOf(*fonts::FaceFor(wide)).aveCharWidth, fonts::MetricsOf(*fonts::FaceFor(ten)).aveCharWidth);
+}
+
+TEST(FaceThreads, ThreadsAskingOneFaceGetTheSameGlyphs) {
+  // A size no other test asks for, so that the threads fill its caches together.
+  auto face = fonts::FaceFor(Ask("Arial", -37));
+  ASSERT_TRUE(face);
+  std::vector<std::vector<int>> seen(4);
+  std::vector<std::thread> threads;
+  for (auto& out : seen)
+    threads.emplace_back([&face, &out] {
+      for (char32_t c = U' '; c < 0x180; ++c) {
+        fonts::Glyph g = fonts::GlyphOf(*face, c);
+        out.push_back(fonts::AdvanceOf(*face, c) * 1000 + g.width * 10 + (g.width * g.rows ? g.coverage[g.width * g.rows / 2] % 10 : 0));
+      }
+    });
+  for (auto& t : threads) t.join();
+  for (const auto& out : seen) EXPECT_EQ(out, seen[0]);
 }
 
 TEST(FaceTest, DialogUnitsComeFromTheFont) {

@@ -16,28 +16,30 @@ class Painter {
   Painter(Dc& dc, const RECT* clip, COLORREF colour) : t_(*dc.target), rects_(DrawRects(dc)) {
     if (clip) rects_ = ClipTo(rects_, *clip);
     if (!rects_.empty()) box_ = BoundsOf(rects_);
+    single_ = rects_.size() == 1;
     ink_ = t_.bpp == 1 ? MonoOf(colour) : ToPixel(colour);
   }
   bool empty() const { return rects_.empty(); }
   // Covers (x, y) with the ink by coverage a of 255.
   void Plot(int x, int y, int a) {
     if (a <= 0 || x < box_.left || x >= box_.right || y < box_.top || y >= box_.bottom) return;
+    if (single_) return Blend(x, y, a);  // the box is the one rectangle
     for (const RECT& r : rects_) {
       if (y < r.top) return;
-      if (y < r.bottom && x >= r.left && x < r.right) {
-        uint32_t& d = t_.At(x, y);
-        if (a >= 255 || t_.bpp == 1) {
-          if (a >= 128) d = ink_;
-          return;
-        }
-        auto mix = [&](int shift) {
-          int s = (ink_ >> shift) & 0xFF, o = (d >> shift) & 0xFF;
-          return static_cast<uint32_t>((s * a + o * (255 - a) + 127) / 255) << shift;
-        };
-        d = mix(16) | mix(8) | mix(0);
-        return;
-      }
+      if (y < r.bottom && x >= r.left && x < r.right) return Blend(x, y, a);
     }
+  }
+  void Blend(int x, int y, int a) {
+    uint32_t& d = t_.At(x, y);
+    if (a >= 255 || t_.bpp == 1) {
+      if (a >= 128) d = ink_;
+      return;
+    }
+    auto mix = [&](int shift) {
+      int s = (ink_ >> shift) & 0xFF, o = (d >> shift) & 0xFF;
+      return static_cast<uint32_t>((s * a + o * (255 - a) + 127) / 255) << shift;
+    };
+    d = mix(16) | mix(8) | mix(0);
   }
   void Line(int x, int y, int width, int thickness) {
     for (int j = 0; j < thickness; ++j)
@@ -48,6 +50,7 @@ class Painter {
   Bitmap& t_;
   std::vector<RECT> rects_;
   RECT box_{};
+  bool single_ = false;
   uint32_t ink_ = 0;
 };
 
