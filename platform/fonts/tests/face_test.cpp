@@ -184,7 +184,7 @@ TEST(FaceThreads, ThreadsAskingOneFaceGetTheSameGlyphs) {
     threads.emplace_back([&face, &out] {
       for (char32_t c = U' '; c < 0x180; ++c) {
         fonts::Glyph g = fonts::GlyphOf(*face, c);
-        out.push_back(fonts::AdvanceOf(*face, c) * 1000 + g.width * 10 + (g.width * g.rows ? g.coverage[g.width * g.rows / 2] % 10 : 0));
+        out.push_back(fonts::AdvanceOf(*face, c) * 1000 + g.width * 10 + (g.width > 0 && g.rows > 0 ? g.coverage[g.width * g.rows / 2] % 10 : 0));
       }
     });
   for (auto& t : threads) t.join();
