@@ -112,6 +112,20 @@ class BitmapGlyph {
   int top() const { return top_; }
   int rows() const { return gh_; }
   int span() const { return gw_ + (italic_ ? gh_ / 4 : 0) + (bold_ ? 1 : 0); }
+  // Calls plot(k, j) for each inked pixel k across row j of the glyph's box.
+  template <class Plot>
+  void ForEachInk(Plot plot) const {
+    for (int j = 0; j < gh_; ++j) {
+      uint8_t bits = g_.rows[j * kGlyphRows / gh_];
+      if (!bits) continue;
+      int slant = italic_ ? (gh_ - j) / 4 : 0;
+      for (int k = 0; k < gw_; ++k) {
+        if (!((bits >> (kGlyphCols - 1 - k * kGlyphCols / gw_)) & 1)) continue;
+        plot(k + slant, j);
+        if (bold_) plot(k + slant + 1, j);
+      }
+    }
+  }
   // Whether the pixel k across row j of the glyph's box is ink.
   bool Ink(int k, int j) const {
     if (j < 0 || j >= gh_) return false;
@@ -196,9 +210,7 @@ int DrawRun(Dc& dc, const DcFont& f, const Run& run, const std::string& text) {
         });
       } else {
         POINT at = axes.At(gu, gv);
-        for (int j = 0; j < g.rows(); ++j)
-          for (int k = 0; k < g.span(); ++k)
-            if (g.Ink(k, j)) p.Plot(at.x + k, at.y + j, 255);
+        g.ForEachInk([&](int k, int j) { p.Plot(at.x + k, at.y + j, 255); });
       }
     }
     int adv = advances[i];
