@@ -5,6 +5,8 @@
 
 #include "bda_identity.h"
 #include "drivers/bda_filters.h"
+#include "drivers/hotplug.h"
+#include "drivers/linuxdvb_frontend.h"
 #include "drivers/receiver_state.h"
 #include "dshow/devenum.h"
 
@@ -104,7 +106,9 @@ struct Sources {
 
 bool Plugged(int index) {
   auto state = ReceiverState::Of(index);
-  return !state || state->Present();
+  if (!state || state->Present()) return true;
+  if (!state->GoneWithCard() || !CardAnswers(state->Config())) return false;
+  return ReportReceiverBack(index) || state->Present();
 }
 
 ReceiverIdentity IdentityOf(const Receiver& r, int index) {
@@ -159,31 +163,39 @@ bool IsUsbTuner(const std::string& match) {
   return false;
 }
 
-std::vector<BdaDeviceRow> BdaTunerRows() {
+namespace {
+
+void AppendTunerRows(const Receiver& r, int index, std::vector<BdaDeviceRow>* rows) {
+  rows->push_back(Row(r, index, 0, kTunerCategory, r.match, r.name));
+  if (const char* second = SecondFrontEndMatch(r))
+    rows->push_back(Row(r, index, 1, kTunerCategory, second, r.name + " (2)"));
+}
+
+void AppendReceiverRows(const Receiver& r, int index, std::vector<BdaDeviceRow>* rows) {
+  if (const char* text = ReceiverComponentText(r.match))
+    rows->push_back(Row(r, index, 0, kReceiverCategory, text, r.name + " Receiver"));
+}
+
+std::vector<BdaDeviceRow> PluggedRows(void (*append)(const Receiver&, int, std::vector<BdaDeviceRow>*)) {
   std::vector<BdaDeviceRow> rows;
   auto cfg = InstalledHardware();
   if (!cfg) return rows;
-  for (size_t i = 0; i < cfg->receivers.size(); ++i) {
-    const Receiver& r = cfg->receivers[i];
-    if (!Plugged(static_cast<int>(i))) continue;
-    const int index = static_cast<int>(i);
-    rows.push_back(Row(r, index, 0, kTunerCategory, r.match, r.name));
-    if (const char* second = SecondFrontEndMatch(r))
-      rows.push_back(Row(r, index, 1, kTunerCategory, second, r.name + " (2)"));
-  }
+  for (size_t i = 0; i < cfg->receivers.size(); ++i)
+    if (Plugged(static_cast<int>(i))) append(cfg->receivers[i], static_cast<int>(i), &rows);
   return rows;
 }
 
-std::vector<BdaDeviceRow> BdaReceiverRows() {
+}  // namespace
+
+std::vector<BdaDeviceRow> BdaTunerRows() { return PluggedRows(AppendTunerRows); }
+std::vector<BdaDeviceRow> BdaReceiverRows() { return PluggedRows(AppendReceiverRows); }
+
+std::vector<BdaDeviceRow> BdaRowsOf(int index) {
   std::vector<BdaDeviceRow> rows;
   auto cfg = InstalledHardware();
-  if (!cfg) return rows;
-  for (size_t i = 0; i < cfg->receivers.size(); ++i) {
-    const Receiver& r = cfg->receivers[i];
-    if (!Plugged(static_cast<int>(i))) continue;
-    if (const char* text = ReceiverComponentText(r.match))
-      rows.push_back(Row(r, static_cast<int>(i), 0, kReceiverCategory, text, r.name + " Receiver"));
-  }
+  if (!cfg || index < 0 || index >= static_cast<int>(cfg->receivers.size())) return rows;
+  AppendTunerRows(cfg->receivers[index], index, &rows);
+  AppendReceiverRows(cfg->receivers[index], index, &rows);
   return rows;
 }
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "drivers/bda_filters.h"
 #include "drivers/hardware_config.h"
 
 namespace drivers {
@@ -23,6 +25,9 @@ struct ReceiverIdentity {
 
 ReceiverIdentity IdentityOf(const Receiver& receiver, int index);
 // False while digital receiver index is unplugged: it has no device rows then.
+// A card found gone is listed again, and announced, once its front end answers.
 bool Plugged(int index);
+// The tuner and receiver-component rows of digital receiver index, plugged or not.
+std::vector<BdaDeviceRow> BdaRowsOf(int index);
 
 }  // namespace drivers

@@ -1,14 +1,18 @@
 // The BDA tuner filter of a receiver's front end: pins on request, a two-node
 // topology (RF tuner, demodulator), tuning through the nodes onto the air.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bda_pins.h"
 #include "drivers/diseqc.h"
+#include "drivers/hotplug.h"
 #include "drivers/linuxdvb_frontend.h"
+#include "win32/debug.h"
 
 namespace drivers {
 
@@ -324,9 +328,15 @@ class CTunerFilter final : public CBaseFilter,
 
   // A Path=linuxdvb receiver: its card tunes and answers the statistics.
   bool OnCard() const { return state_->Config().dvbAdapter >= 0; }
+  // Nothing from a card that is gone; one found gone now is reported.
   DvbSignal CardSignal() {
-    CAutoLock l(&lock_);
-    return card_ ? card_->Signal() : DvbSignal{};
+    DvbSignal s;
+    {
+      CAutoLock l(&lock_);
+      if (card_ && state_->Present()) s = card_->Signal();
+    }
+    if (s.gone) ReportReceiverGone(state_->Index());
+    return s.gone ? DvbSignal{} : s;
   }
 
   TuningValues& Pending() { return pending_; }
@@ -366,18 +376,34 @@ class CTunerFilter final : public CBaseFilter,
   TuningValues pending_;
   std::shared_ptr<LinuxDvbFrontEnd> card_;  // opened on the first tune
 
+  std::atomic<int> lastCardError_{0};  // logged once until the card answers again
+
   HRESULT CommitToCard(const TuningValues& v, int64_t kHz, Family family);
+  int TuneCard(const TuningValues& v, int64_t kHz, Family family);  // 0 or a negative errno
 };
 
 // The card gets the tune as the simulated tuner would take it; a device that
-// is missing or held by another program fails the commit.
+// is missing, gone or held by another program fails the commit.
 HRESULT CTunerFilter::CommitToCard(const TuningValues& v, int64_t kHz, Family family) {
+  const int code = TuneCard(v, kHz, family);
+  if (code == -ENODEV) ReportReceiverGone(state_->Index());
+  if (code < 0 && code != lastCardError_.exchange(code))
+    OutputDebugStringA(("DVB card of receiver " + std::to_string(state_->Index() + 1) + " (" + state_->Config().name +
+                        "): " + std::strerror(-code))
+                           .c_str());
+  if (code == 0) lastCardError_ = 0;
+  return CardResult(code);
+}
+
+int CTunerFilter::TuneCard(const TuningValues& v, int64_t kHz, Family family) {
   const Receiver& r = state_->Config();
   CAutoLock l(&lock_);
+  if (!state_->Present()) return -ENODEV;
+  if (card_ && card_->Gone()) card_.reset();  // unplugged and back: the new device
   if (!card_) {
     int code = 0;
     card_ = ReceiverCard(r, frontEnd_, &code);
-    if (!card_) return CardResult(code);
+    if (!card_) return code;
   }
   DvbTuneParameters p;
   p.family = family;
@@ -408,7 +434,7 @@ HRESULT CTunerFilter::CommitToCard(const TuningValues& v, int64_t kHz, Family fa
     p.symbolRateKsps = static_cast<int>(v.symbolRate);
     p.qam = QamOf(v.modulation);
   }
-  return CardResult(card_->Tune(p, diseqc));
+  return card_->Tune(p, diseqc);
 }
 
 STDMETHODIMP CTunerFilter::CommitChanges() {
@@ -421,12 +447,13 @@ STDMETHODIMP CTunerFilter::CommitChanges() {
   }
   const Receiver& r = state_->Config();
   state_->SelectFrontEnd(frontEnd_);
-  if (OnCard()) return CommitToCard(v, static_cast<int64_t>(v.frequency) * v.multiplier / 1000, FrontEndFamily());
   int64_t kHz = static_cast<int64_t>(v.frequency) * v.multiplier / 1000;
-  // These tuners are told a frequency 1750 kHz below the channel's centre. A
-  // second front end has a device row of its own, which is no USB tuner's.
+  // These tuners are told a frequency 1750 kHz below the channel's centre (a
+  // card given their row too). A second front end has a device row of its
+  // own, which is no USB tuner's.
   const bool usb = frontEnd_ == 0 && IsUsbTuner(r.match);
   if (usb) kHz += 1750;
+  if (OnCard()) return CommitToCard(v, kHz, FrontEndFamily());
   const Family family = FrontEndFamily();
   if (family == Family::Satellite) {
     LnbSetup lnb = state_->Lnb();

@@ -2,6 +2,7 @@
 
 #include "drivers/linuxdvb_frontend.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -10,6 +11,7 @@
 #include <set>
 
 #include "drivers/command_log.h"
+#include "drivers/hotplug.h"
 #include "win32/sync.h"
 
 #ifndef ERROR_NOT_READY
@@ -205,6 +207,7 @@ HRESULT ExecuteCommand(ReceiverState& state, int frontEnd, const kxsdk::Command&
       auto card = ReceiverCard(r, frontEnd, &e);
       if (card) e = card->SendDiseqc(b.message, b.length);
       if (e == 0) state.SendDiseqc(b.message, b.length);  // the log and the dish model follow the card
+      if (e == -ENODEV) ReportReceiverGone(state.Index());
       return CardResult(e);
     }
     if (code != kxsdk::KXBDA_IOCTL_CHECK_INTERFACE && code != kxsdk::KXBDA_IOCTL_GET_DEVICE_INFO &&

@@ -3,9 +3,11 @@
 #include <cctype>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "com/guid.h"
+#include "bda_identity.h"
 #include "drivers/analog_filters.h"
 #include "drivers/analog_state.h"
 #include "drivers/bda_filters.h"
@@ -53,10 +55,20 @@ int Announce(UINT event, const std::vector<std::wstring>& displayNames) {
 
 std::vector<std::wstring> DigitalNames(int index) {
   std::vector<std::wstring> names;
-  for (const auto& rows : {BdaTunerRows(), BdaReceiverRows()})
-    for (const auto& r : rows)
-      if (r.receiver == index) names.push_back(r.displayName);
+  for (const auto& r : BdaRowsOf(index)) names.push_back(r.displayName);
   return names;
+}
+
+// The mark changes in one step, so two finders of one change announce it once.
+int ChangeDigital(int index, bool present, bool byCard, bool beside) {
+  auto state = ReceiverState::Of(index);
+  if (!state) return -1;
+  if (state->ExchangePresent(present, byCard) == present) return 0;
+  const UINT event = present ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE;
+  std::vector<std::wstring> names = DigitalNames(index);
+  if (!beside) return Announce(event, names);
+  std::thread([event, names = std::move(names)] { Announce(event, names); }).detach();
+  return 1;
 }
 
 std::vector<std::wstring> AnalogNames(int index) {
@@ -82,8 +94,10 @@ int Change(std::shared_ptr<State> state, bool present, Names names) {
 
 }  // namespace
 
-int RemoveReceiver(int index) { return Change(ReceiverState::Of(index), false, DigitalNames); }
-int PlugReceiver(int index) { return Change(ReceiverState::Of(index), true, DigitalNames); }
+int RemoveReceiver(int index) { return ChangeDigital(index, false, false, false); }
+int PlugReceiver(int index) { return ChangeDigital(index, true, false, false); }
+bool ReportReceiverGone(int index) { return ChangeDigital(index, false, true, true) > 0; }
+bool ReportReceiverBack(int index) { return ChangeDigital(index, true, false, true) > 0; }
 int RemoveAnalogReceiver(int index) { return Change(AnalogState::Of(index), false, AnalogNames); }
 int PlugAnalogReceiver(int index) { return Change(AnalogState::Of(index), true, AnalogNames); }
 

@@ -136,21 +136,27 @@ std::unique_ptr<LinuxDvbFrontEnd> LinuxDvbFrontEnd::Open(int adapter, int fronte
 
 LinuxDvbFrontEnd::~LinuxDvbFrontEnd() { files_->Close(fd_); }
 
+int LinuxDvbFrontEnd::Ioctl(unsigned long request, void* argument) const {
+  const int r = files_->Ioctl(fd_, request, argument);
+  if (r == -ENODEV) gone_ = true;
+  return r;
+}
+
 bool LinuxDvbFrontEnd::Offers(uint32_t system) const { return Has(systems_, system); }
 
 int LinuxDvbFrontEnd::SetVoltage(bool power, bool horizontal) {
   const fe_sec_voltage v = !power ? SEC_VOLTAGE_OFF : horizontal ? SEC_VOLTAGE_18 : SEC_VOLTAGE_13;
-  return files_->Ioctl(fd_, FE_SET_VOLTAGE, reinterpret_cast<void*>(static_cast<uintptr_t>(v)));
+  return Ioctl(FE_SET_VOLTAGE, reinterpret_cast<void*>(static_cast<uintptr_t>(v)));
 }
 
 int LinuxDvbFrontEnd::SetTone(bool on) {
   const fe_sec_tone_mode t = on ? SEC_TONE_ON : SEC_TONE_OFF;
-  return files_->Ioctl(fd_, FE_SET_TONE, reinterpret_cast<void*>(static_cast<uintptr_t>(t)));
+  return Ioctl(FE_SET_TONE, reinterpret_cast<void*>(static_cast<uintptr_t>(t)));
 }
 
 int LinuxDvbFrontEnd::SendBurst(bool b) {
   const fe_sec_mini_cmd c = b ? SEC_MINI_B : SEC_MINI_A;
-  return files_->Ioctl(fd_, FE_DISEQC_SEND_BURST, reinterpret_cast<void*>(static_cast<uintptr_t>(c)));
+  return Ioctl(FE_DISEQC_SEND_BURST, reinterpret_cast<void*>(static_cast<uintptr_t>(c)));
 }
 
 int LinuxDvbFrontEnd::SendDiseqc(const uint8_t* message, size_t length) {
@@ -159,7 +165,7 @@ int LinuxDvbFrontEnd::SendDiseqc(const uint8_t* message, size_t length) {
   dvb_diseqc_master_cmd cmd{};
   std::memcpy(cmd.msg, message, length);
   cmd.msg_len = static_cast<uint8_t>(length);
-  return files_->Ioctl(fd_, FE_DISEQC_SEND_MASTER_CMD, &cmd);
+  return Ioctl(FE_DISEQC_SEND_MASTER_CMD, &cmd);
 }
 
 int LinuxDvbFrontEnd::Tune(const DvbTuneParameters& p, const std::vector<std::vector<uint8_t>>& diseqc) {
@@ -184,20 +190,23 @@ int LinuxDvbFrontEnd::Tune(const DvbTuneParameters& p, const std::vector<std::ve
     list[i].u.data = props[i].second;
   }
   dtv_properties all{static_cast<uint32_t>(list.size()), list.data()};
-  return files_->Ioctl(fd_, FE_SET_PROPERTY, &all);
+  return Ioctl(FE_SET_PROPERTY, &all);
 }
 
 DvbSignal LinuxDvbFrontEnd::Signal() const {
   DvbSignal s;
   fe_status_t status{};
-  if (files_->Ioctl(fd_, FE_READ_STATUS, &status) < 0) return s;
+  if (Ioctl(FE_READ_STATUS, &status) < 0) {
+    s.gone = gone_;
+    return s;
+  }
   s.present = (status & FE_HAS_SIGNAL) != 0;
   s.locked = (status & FE_HAS_LOCK) != 0;
   dtv_property q[2]{};
   q[0].cmd = DTV_STAT_SIGNAL_STRENGTH;
   q[1].cmd = DTV_STAT_CNR;
   dtv_properties list{2, q};
-  if (files_->Ioctl(fd_, FE_GET_PROPERTY, &list) < 0) return s;
+  if (Ioctl(FE_GET_PROPERTY, &list) < 0) return s;
   const dtv_stats& st = q[0].u.st.stat[0];
   if (q[0].u.st.len > 0 && st.scale == FE_SCALE_RELATIVE) s.strength = DvbStrengthPercent(false, st.uvalue);
   if (q[0].u.st.len > 0 && st.scale == FE_SCALE_DECIBEL) s.strength = DvbStrengthPercent(true, st.svalue);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 #include "drivers/air_start.h"
 #include "drivers/diseqc.h"
@@ -168,7 +169,13 @@ void ReceiverState::SelectTunerInput(int i) { std::lock_guard<std::mutex> g(lock
 bool ReceiverState::TunerPower() const { std::lock_guard<std::mutex> g(lock_); return power_; }
 void ReceiverState::SetTunerPower(bool on) { std::lock_guard<std::mutex> g(lock_); power_ = on; }
 bool ReceiverState::Present() const { std::lock_guard<std::mutex> g(lock_); return present_; }
-void ReceiverState::SetPresent(bool present) { std::lock_guard<std::mutex> g(lock_); present_ = present; }
+void ReceiverState::SetPresent(bool present) { ExchangePresent(present); }
+bool ReceiverState::ExchangePresent(bool present, bool byCard) {
+  std::lock_guard<std::mutex> g(lock_);
+  if (present_ != present) goneWithCard_ = !present && byCard;
+  return std::exchange(present_, present);
+}
+bool ReceiverState::GoneWithCard() const { std::lock_guard<std::mutex> g(lock_); return goneWithCard_; }
 LnbSetup ReceiverState::Lnb() const { std::lock_guard<std::mutex> g(lock_); return lnb_; }
 void ReceiverState::SetLnb(const LnbSetup& s) { std::lock_guard<std::mutex> g(lock_); lnb_ = s; }
 TunedMultiplex ReceiverState::Tuned() const {

@@ -7,7 +7,6 @@
 // N numbers receivers as hardware.ini does ([Receiver N], [Analog Receiver N]).
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,36 +48,20 @@ int Detect(bool write) {
   }
   if (!write) return 0;
   const std::string path = drivers::HardwareConfigPath();
-  drivers::HardwareConfig hw;
-  drivers::ConfigError err;
-  std::ifstream probe(path);
-  if (probe && !drivers::LoadHardwareConfig(path, &hw, &err)) {
-    std::fprintf(stderr, "sarn-hardware: %s\n", err.Text().c_str());
+  drivers::DetectedEntries written;
+  std::string error;
+  if (!drivers::WriteDetectedEntries(path, found, &written, &error)) {
+    std::fprintf(stderr, "sarn-hardware: %s\n", error.c_str());
     return 1;
   }
-  std::vector<drivers::DetectedAdapter> fresh;
-  for (const auto& d : found) {
-    bool known = false;
-    for (const auto& r : hw.receivers) known = known || (r.dvbAdapter == d.adapter && r.dvbFrontend == d.frontend);
-    if (!known) fresh.push_back(d);
-  }
-  int number = 1;
-  for (const auto& r : hw.receivers) {
-    const int n = std::atoi(r.section.c_str() + r.section.find_last_of(' ') + 1);
-    if (n >= number) number = n + 1;
-  }
-  const std::string entries = drivers::HardwareEntriesFor(fresh, number);
-  if (entries.empty()) {
+  if (written.added.empty()) {
     std::printf("nothing to add to %s\n", path.c_str());
     return 0;
   }
-  std::ofstream out(path, std::ios::app);
-  out << entries;
-  if (!out) {
-    std::fprintf(stderr, "sarn-hardware: cannot write %s\n", path.c_str());
-    return 1;
-  }
-  std::printf("added to %s:%s", path.c_str(), entries.c_str());
+  if (written.setAside)
+    std::printf("set aside the %d simulated receiver%s of %s (now comments there)\n", written.setAside,
+                written.setAside == 1 ? "" : "s", path.c_str());
+  std::printf("added to %s:%s", path.c_str(), written.added.c_str());
   return 0;
 }
 

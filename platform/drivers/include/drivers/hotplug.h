@@ -25,6 +25,15 @@ int RemoveReceiver(int index);
 // Digital receiver index plugged back: listed again, DBT_DEVICEARRIVAL for each
 // of its device paths. Answers as RemoveReceiver (0 when it was plugged).
 int PlugReceiver(int index);
+// A card's device found gone by one of its users (the tuner, the stream
+// reader: ENODEV, a hang-up): the receiver is marked gone at once and
+// announced as RemoveReceiver does, but from a thread of its own, since the
+// announcement waits for each window and the finder may be a thread that such
+// a window's thread waits for. False when it was gone already.
+bool ReportReceiverGone(int index);
+// The card of a receiver reported gone answers again: listed and announced
+// (DBT_DEVICEARRIVAL) the same way. False when it was not gone.
+bool ReportReceiverBack(int index);
 // Analog receiver index unplugged: no rows, no picture, no signal, and
 // DBT_DEVICEREMOVECOMPLETE for each of its device rows (capture, crossbar,
 // tuner, TV audio, audio capture). Answers as RemoveReceiver.

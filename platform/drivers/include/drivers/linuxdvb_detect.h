@@ -24,4 +24,18 @@ std::vector<DetectedAdapter> DetectDvbAdapters(int maxAdapter = 16);
 // numbered from firstNumber.
 std::string HardwareEntriesFor(const std::vector<DetectedAdapter>& adapters, int firstNumber);
 
+struct DetectedEntries {
+  std::string added;  // the sections written; empty: every adapter was there already
+  int setAside = 0;   // simulated receivers set aside
+};
+
+// Writes entries for the adapters the hardware.ini at hostPath lacks
+// (replacing the file atomically; a missing file is made). When the home had
+// no card yet, its simulated receivers are set aside (their sections made
+// comments, which a "#" removed brings back), so the cards are the receivers
+// discovery finds and not the fifth and later beside the simulated ones.
+// False with *error when the file cannot be read, parsed or written.
+bool WriteDetectedEntries(const std::string& hostPath, const std::vector<DetectedAdapter>& adapters,
+                          DetectedEntries* out, std::string* error);
+
 }  // namespace drivers

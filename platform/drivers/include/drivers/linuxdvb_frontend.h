@@ -4,6 +4,7 @@
 // 0..100 scales.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,6 +46,7 @@ struct DvbSignal {
   bool locked = false;
   int strength = 0;  // 0..100
   int quality = 0;   // 0..100; 0 without lock
+  bool gone = false;  // the device went away (unplugged)
 };
 
 // Kernel statistics onto the simulated scales: relative values (0..65535) in
@@ -79,11 +81,15 @@ class LinuxDvbFrontEnd {
   int SendBurst(bool b);
 
   DvbSignal Signal() const;
+  // Once a call answered ENODEV: the card was unplugged, this device stays dead.
+  bool Gone() const { return gone_; }
 
  private:
   LinuxDvbFrontEnd(std::shared_ptr<DvbDeviceFiles> files, int fd) : files_(std::move(files)), fd_(fd) {}
+  int Ioctl(unsigned long request, void* argument) const;  // notes ENODEV
   std::shared_ptr<DvbDeviceFiles> files_;
   int fd_;
+  mutable std::atomic<bool> gone_{false};
   std::string name_;
   std::vector<uint32_t> systems_;
 };
@@ -98,6 +104,10 @@ struct Receiver;
 // by its tuner filter and command channel while either holds it; opened on
 // first use. Null with *errorCode as LinuxDvbFrontEnd::Open gives it.
 std::shared_ptr<LinuxDvbFrontEnd> ReceiverCard(const Receiver& receiver, int frontEnd, int* errorCode = nullptr);
+
+// Whether the front end of a Path=linuxdvb receiver's card is there (it
+// opens, or another program holds it).
+bool CardAnswers(const Receiver& receiver);
 
 // HRESULT of a negative errno of the card: sharing violation when busy, file
 // not found when missing or unplugged, E_INVALIDARG for a request refused.

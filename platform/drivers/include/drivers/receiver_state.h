@@ -112,6 +112,11 @@ class ReceiverState {
   // False once the receiver was unplugged (RemoveReceiver): no signal, no lock.
   bool Present() const;
   void SetPresent(bool present);
+  // Sets Present in one step and answers what it was, so a removal two users
+  // of a card find is announced once. byCard: the card's own device went
+  // away (a listing then looks whether it came back).
+  bool ExchangePresent(bool present, bool byCard = false);
+  bool GoneWithCard() const;
 
   // Tunes a terrestrial, cable or open-cable carrier, or a satellite one with
   // the LNB set-up and dish position held here; lock comes lockDelayMs later.
@@ -173,6 +178,7 @@ class ReceiverState {
   int input_ = 0;
   bool power_ = true;
   bool present_ = true;
+  bool goneWithCard_ = false;
   mutable TunedMultiplex tuned_;  // FollowDish refreshes it
   mutable SatelliteRequest satellite_;  // the last satellite request, for FollowDish
   LnbSetup lnb_;
