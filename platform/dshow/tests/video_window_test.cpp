@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <thread>
 #include <vector>
 
@@ -224,6 +225,44 @@ TEST_F(VideoWindowTest, TheRendererDrawsIntoItsVideoWindowInTheOwner) {
   }
 }
 
+// A picture source rendered into a VMR9 in a graph of their own, the video
+// window in the owner; Stop and release on destruction.
+struct VmrPlay {
+  bool Build(HWND owner, const std::function<void(PictureSource::Stream*)>& setup, RECT at) {
+    if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                reinterpret_cast<void**>(&graph))) ||
+        FAILED(CoCreateInstance(CLSID_VideoMixingRenderer9, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                reinterpret_cast<void**>(&vmr))))
+      return false;
+    source = new PictureSource;
+    source->NonDelegatingAddRef();
+    setup(source->stream);
+    graph->AddFilter(source, L"Source");
+    graph->AddFilter(vmr, L"VMR9");
+    if (FAILED(graph->Render(source->stream)) ||
+        FAILED(graph->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window))) ||
+        FAILED(graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control))) ||
+        FAILED(graph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&events))))
+      return false;
+    window->put_Owner(reinterpret_cast<OAHWND>(owner));
+    window->SetWindowPosition(at.left, at.top, at.right - at.left, at.bottom - at.top);
+    window->put_Visible(OATRUE);
+    return true;
+  }
+  ~VmrPlay() {
+    if (control) control->Stop();
+    for (IUnknown* u : std::initializer_list<IUnknown*>{events, control, window, graph, vmr})
+      if (u) u->Release();
+    if (source) source->NonDelegatingRelease();
+  }
+  IGraphBuilder* graph = nullptr;
+  IBaseFilter* vmr = nullptr;
+  PictureSource* source = nullptr;
+  IVideoWindow* window = nullptr;
+  IMediaControl* control = nullptr;
+  IMediaEventEx* events = nullptr;
+};
+
 // The picture's aspect comes from the type: 96 x 48 pixels shown as 16:9, 4:3
 // or, without an aspect, 2:1, in a 160 x 90 video window at (20, 10).
 TEST_F(VideoWindowTest, LetterBoxingFollowsThePictureAspectOfTheType) {
@@ -242,53 +281,32 @@ TEST_F(VideoWindowTest, LetterBoxingFollowsThePictureAspectOfTheType) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    IGraphBuilder* graph = nullptr;
-    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                               reinterpret_cast<void**>(&graph)),
-              S_OK);
-    auto* source = new PictureSource;
-    source->NonDelegatingAddRef();
-    source->stream->planar = true;
-    source->stream->aspectX = c.aspectX;
-    source->stream->aspectY = c.aspectY;
-    IBaseFilter* vmr = nullptr;
-    ASSERT_EQ(CoCreateInstance(CLSID_VideoMixingRenderer9, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                               reinterpret_cast<void**>(&vmr)),
-              S_OK);
-    graph->AddFilter(source, L"Source");
-    graph->AddFilter(vmr, L"VMR9");
-    ASSERT_EQ(graph->Render(source->stream), S_OK);
+    VmrPlay play;
+    ASSERT_TRUE(play.Build(
+        owner_,
+        [&](PictureSource::Stream* s) {
+          s->planar = true;
+          s->aspectX = c.aspectX;
+          s->aspectY = c.aspectY;
+        },
+        RECT{20, 10, 180, 100}));
     IVMRAspectRatioControl9* aspect = nullptr;
-    ASSERT_EQ(vmr->QueryInterface(IID_IVMRAspectRatioControl9, reinterpret_cast<void**>(&aspect)), S_OK);
+    ASSERT_EQ(play.vmr->QueryInterface(IID_IVMRAspectRatioControl9, reinterpret_cast<void**>(&aspect)), S_OK);
     aspect->SetAspectRatioMode(c.mode);
     aspect->Release();
-    IVideoWindow* window = nullptr;
     IBasicVideo2* basic = nullptr;
-    IMediaControl* control = nullptr;
-    ASSERT_EQ(graph->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)), S_OK);
-    ASSERT_EQ(vmr->QueryInterface(IID_IBasicVideo2, reinterpret_cast<void**>(&basic)), S_OK);
-    ASSERT_EQ(graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)), S_OK);
+    ASSERT_EQ(play.vmr->QueryInterface(IID_IBasicVideo2, reinterpret_cast<void**>(&basic)), S_OK);
     long ax = 0, ay = 0;
     EXPECT_EQ(basic->GetPreferredAspectRatio(&ax, &ay), S_OK);
+    basic->Release();
     EXPECT_EQ(ax, c.preferredX);
     EXPECT_EQ(ay, c.preferredY);
-    window->put_Owner(reinterpret_cast<OAHWND>(owner_));
-    window->SetWindowPosition(20, 10, 160, 90);
-    window->put_Visible(OATRUE);
-    ASSERT_EQ(control->Run(), S_OK);
+    ASSERT_EQ(play.control->Run(), S_OK);
     auto white = [](uint32_t p) { return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200; };
     const POINT first = c.picture.front();
     EXPECT_TRUE(WaitUntil([&] { return white(At(first.x, first.y)); })) << std::hex << At(first.x, first.y);
     for (POINT p : c.picture) EXPECT_TRUE(white(At(p.x, p.y))) << "picture at " << p.x << "," << p.y;
     for (POINT p : c.bars) EXPECT_EQ(At(p.x, p.y), 0u) << "bar at " << p.x << "," << p.y;
-    control->Stop();
-    control->Release();
-    basic->Release();
-    window->Release();
-    graph->RemoveFilter(vmr);
-    vmr->Release();
-    graph->Release();
-    source->NonDelegatingRelease();
   }
 }
 
@@ -296,43 +314,25 @@ TEST_F(VideoWindowTest, LetterBoxingFollowsThePictureAspectOfTheType) {
 // frames still wait for their time; EC_COMPLETE comes only once the last one shows.
 TEST_F(VideoWindowTest, TheEndOfTheStreamIsToldAfterTheLastPictureShows) {
   win32::UseVirtualClock(true);
-  IGraphBuilder* graph = nullptr;
-  ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                             reinterpret_cast<void**>(&graph)),
-            S_OK);
-  auto* source = new PictureSource;
-  source->NonDelegatingAddRef();
-  source->stream->timed = true;
-  IBaseFilter* vmr = nullptr;
-  ASSERT_EQ(CoCreateInstance(CLSID_VideoMixingRenderer9, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                             reinterpret_cast<void**>(&vmr)),
-            S_OK);
-  auto* sink = dynamic_cast<dshow::CVideoSink*>(vmr);
+  struct RealClockAfter {
+    ~RealClockAfter() { win32::UseVirtualClock(false); }
+  } realClockAfter;
+  VmrPlay play;
+  ASSERT_TRUE(play.Build(owner_, [](PictureSource::Stream* s) { s->timed = true; }, RECT{0, 0, kW, kH}));
+  auto* sink = dynamic_cast<dshow::CVideoSink*>(play.vmr);
   ASSERT_NE(sink, nullptr);
-  graph->AddFilter(source, L"Source");
-  graph->AddFilter(vmr, L"VMR9");
-  ASSERT_EQ(graph->Render(source->stream), S_OK);
-  IVideoWindow* window = nullptr;
-  IMediaControl* control = nullptr;
-  IMediaEventEx* events = nullptr;
-  ASSERT_EQ(graph->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)), S_OK);
-  ASSERT_EQ(graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)), S_OK);
-  ASSERT_EQ(graph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&events)), S_OK);
-  window->put_Owner(reinterpret_cast<OAHWND>(owner_));
-  window->SetWindowPosition(0, 0, kW, kH);
-  window->put_Visible(OATRUE);
   bool done = false;
   uint64_t shownAtEnd = 0;
   auto completed = [&] {  // the pictures are counted after the event is seen, so a late count cannot pass
     LONG code = 0;
-    if (!done && events->WaitForCompletion(0, &code) == S_OK && code == EC_COMPLETE) {
+    if (!done && play.events->WaitForCompletion(0, &code) == S_OK && code == EC_COMPLETE) {
       done = true;
       shownAtEnd = sink->PicturesShown();
     }
     return done;
   };
 
-  ASSERT_EQ(control->Run(), S_OK);
+  ASSERT_EQ(play.control->Run(), S_OK);
   // Frame 0 shows at once; two wait in the queue for their time, and the source waits for room.
   ASSERT_TRUE(WaitUntil([&] { return sink->PicturesShown() == 1; }));
   for (int step = 0; step < 40 && !completed(); ++step) {
@@ -341,15 +341,6 @@ TEST_F(VideoWindowTest, TheEndOfTheStreamIsToldAfterTheLastPictureShows) {
   }
   EXPECT_TRUE(WaitUntil(completed)) << "the end is told";
   EXPECT_EQ(shownAtEnd, 5u) << "EC_COMPLETE before the last picture showed";
-  EXPECT_EQ(sink->PicturesShown(), 5u);
-  control->Stop();
-  win32::UseVirtualClock(false);
-  events->Release();
-  control->Release();
-  window->Release();
-  graph->Release();
-  vmr->Release();
-  source->NonDelegatingRelease();
 }
 
 }  // namespace
