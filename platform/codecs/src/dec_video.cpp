@@ -103,27 +103,28 @@ void FillVideoType(CMediaType* mt, const GUID& subtype, int w, int h, REFERENCE_
   mt->SetSubtype(&subtype);
   mt->SetTemporalCompression(FALSE);
   const bool rgb = subtype == MEDIASUBTYPE_RGB32, yv12 = subtype == MEDIASUBTYPE_YV12;
+  // The fields both headers share; the bitmap header's place in it.
+  auto fill = [&](auto* v) {
+    *v = {};
+    v->rcSource = {0, 0, w, h};
+    v->rcTarget = {0, 0, w, h};
+    v->AvgTimePerFrame = frameTime;
+    return &v->bmiHeader;
+  };
   BITMAPINFOHEADER* bmi = nullptr;
   if (yv12) {
     mt->SetFormatType(&FORMAT_VideoInfo2);
     auto* v = reinterpret_cast<VIDEOINFOHEADER2*>(mt->AllocFormatBuffer(sizeof(VIDEOINFOHEADER2)));
     if (!v) return;
-    *v = VIDEOINFOHEADER2{};
-    v->rcSource = {0, 0, w, h};
-    v->rcTarget = {0, 0, w, h};
-    v->AvgTimePerFrame = frameTime;
+    bmi = fill(v);
     const bool known = aspectX > 0 && aspectY > 0;
     v->dwPictAspectRatioX = known ? aspectX : static_cast<DWORD>(w);
     v->dwPictAspectRatioY = known ? aspectY : static_cast<DWORD>(h);
-    bmi = &v->bmiHeader;
   } else {
     mt->SetFormatType(&FORMAT_VideoInfo);
     auto* v = reinterpret_cast<VIDEOINFOHEADER*>(mt->AllocFormatBuffer(sizeof(VIDEOINFOHEADER)));
     if (!v) return;
-    v->rcSource = {0, 0, w, h};
-    v->rcTarget = {0, 0, w, h};
-    v->AvgTimePerFrame = frameTime;
-    bmi = &v->bmiHeader;
+    bmi = fill(v);
   }
   bmi->biSize = sizeof(BITMAPINFOHEADER);
   bmi->biWidth = w;
