@@ -1,5 +1,6 @@
 #include "viewer/NorvueFrame.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -30,6 +31,18 @@ DWORD ReadDword(HKEY key, const char* name, bool* found) {
     return value;
   }
   return 0;
+}
+
+// The width of a toolbar label: its rectangle's, or its text's in the toolbar's font
+// where a translation is longer.
+int LabelWidth(HFONT font, const std::string& text, int least) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+  SIZE extent{};
+  GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return std::max<int>(least, extent.cx);
 }
 
 DWORD ReadVmr9RendType() {
@@ -141,12 +154,17 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
     return -1;
   m_hFont = CreateFontA(10, 0, 2, 2, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
   const DWORD comboStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN | CBS_SORT;
-  m_pageLabel.Create(ViewerString(IDS_LABEL_PAGE).c_str(), WS_CHILD | WS_VISIBLE, CRect(0, 3, 40, 23),
-                     &m_wndToolBar);
-  m_pageCombo.Create(comboStyle, CRect(40, -1, 90, 200), &m_wndToolBar, IDC_PAGE_COMBO);
-  m_subpageLabel.Create(ViewerString(IDS_LABEL_SUBPAGE).c_str(), WS_CHILD | WS_VISIBLE, CRect(100, 3, 170, 23),
+  // A label longer than its 40 or 70 pixels in a translation widens, and what follows
+  // it moves along, so that the whole word shows.
+  const std::string page = ViewerString(IDS_LABEL_PAGE), subpage = ViewerString(IDS_LABEL_SUBPAGE);
+  const int pageRight = LabelWidth(m_hFont, page, 40);
+  const int subpageLeft = pageRight + 60, subpageRight = subpageLeft + LabelWidth(m_hFont, subpage, 70);
+  m_pageLabel.Create(page.c_str(), WS_CHILD | WS_VISIBLE, CRect(0, 3, pageRight, 23), &m_wndToolBar);
+  m_pageCombo.Create(comboStyle, CRect(pageRight, -1, pageRight + 50, 200), &m_wndToolBar, IDC_PAGE_COMBO);
+  m_subpageLabel.Create(subpage.c_str(), WS_CHILD | WS_VISIBLE, CRect(subpageLeft, 3, subpageRight, 23),
                         &m_wndToolBar);
-  m_subpageCombo.Create(comboStyle, CRect(170, -1, 220, 200), &m_wndToolBar, IDC_SUBPAGE_COMBO);
+  m_subpageCombo.Create(comboStyle, CRect(subpageRight, -1, subpageRight + 50, 200), &m_wndToolBar,
+                        IDC_SUBPAGE_COMBO);
   for (CWnd* w : {static_cast<CWnd*>(&m_pageLabel), static_cast<CWnd*>(&m_pageCombo),
                   static_cast<CWnd*>(&m_subpageLabel), static_cast<CWnd*>(&m_subpageCombo)})
     w->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), TRUE);

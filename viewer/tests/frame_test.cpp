@@ -18,6 +18,7 @@
 #include "win32/metrics.h"
 #include "win32/path.h"
 #include "win32/registry.h"
+#include "win32/system.h"
 
 namespace {
 
@@ -459,6 +460,56 @@ TEST_F(Frame, TheStripsRegionFollowsFullScreenAndTheRendererSetting) {
   }
   DestroyWindow(main);
   UnregisterClass("SarnoviteClass", nullptr);
+}
+
+TEST_F(Frame, TheToolbarLabelsHoldTheirTextInEveryLanguage) {
+  struct Restore {
+    ~Restore() { win32::SetUILanguage(0x0409); }
+  } restore;
+  const struct {
+    LANGID language;
+    bool asDrawn;  // the label keeps its rectangle of 40 and 70 pixels
+  } cases[] = {{0x0409, true}, {0x0407, false}, {0x0415, false}, {0x0419, false}, {0x041F, false}, {0x0816, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    win32::SetUILanguage(c.language);
+    norvue::CMainFrame* f = MakeFrame();
+    ASSERT_TRUE(f);
+    auto place = [&](CWnd& w) {
+      CRect r;
+      w.GetWindowRect(&r);
+      f->m_wndToolBar.ScreenToClient(&r);
+      return r;
+    };
+    struct Pair {
+      CStatic* label;
+      CComboBox* combo;
+      int width;
+    } pairs[] = {{&f->m_pageLabel, &f->m_pageCombo, 40}, {&f->m_subpageLabel, &f->m_subpageCombo, 70}};
+    int left = 0;
+    for (const Pair& p : pairs) {
+      CRect label = place(*p.label), combo = place(*p.combo);
+      char buf[64] = {};
+      p.label->GetWindowText(buf, sizeof buf);
+      std::string text = buf;
+      ASSERT_FALSE(text.empty());
+      HDC dc = ::GetDC(p.label->m_hWnd);
+      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(p.label->SendMessage(WM_GETFONT)));
+      SIZE extent{};
+      GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+      SelectObject(dc, old);
+      ::ReleaseDC(p.label->m_hWnd, dc);
+      EXPECT_GE(label.Width(), extent.cx) << text << " shows whole";
+      EXPECT_GE(label.left, left) << text << " clear of what stands before it";
+      EXPECT_EQ(combo.left, label.right) << "its combo box follows it";
+      EXPECT_EQ(combo.Width(), 50);
+      if (c.asDrawn) EXPECT_EQ(label.Width(), p.width) << text;
+      if (label.Width() > p.width) EXPECT_EQ(label.Width(), extent.cx) << text << " no wider than it needs";
+      left = combo.right + 10;
+    }
+    DestroyWindow(frame_);
+    frame_ = nullptr;
+  }
 }
 
 }  // namespace

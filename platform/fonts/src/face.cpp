@@ -4,12 +4,15 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -97,10 +100,14 @@ bool Locate(const std::string& family, bool bold, bool italic, Located* out) {
   return same;
 }
 
-void LogOnce(const std::string& line) {
+std::set<std::string>& Told() {
   static std::set<std::string> told;
-  if (told.insert(line).second) OutputDebugStringA(line.c_str());
+  return told;
 }
+void LogOnce(const std::string& line) {
+  if (Told().insert(line).second) OutputDebugStringA(line.c_str());
+}
+constexpr char kOff[] = "fonts: outline fonts are off; the built-in bitmap font draws every face";
 
 struct Source {
   FT_Face ft = nullptr;
@@ -122,8 +129,16 @@ class Face {
   std::string family;
   Source primary, fallback;
   bool antialias = true;
-  mutable std::unordered_map<char32_t, Cached> glyphs;  // under Lock()
+  mutable std::unordered_map<uint64_t, Cached> glyphs;  // under Lock(), by escapement and character
   mutable std::unordered_map<char32_t, int> advances;
+  // The upright glyphs and advances of the first 256 characters, read without the
+  // lock once cached (a page of text asks for them thousands of times).
+  static constexpr char32_t kQuick = 256;
+  mutable std::array<std::atomic<const Cached*>, kQuick> quickGlyphs{};
+  mutable std::array<std::atomic<int>, kQuick> quickAdvances;
+  Face() {
+    for (auto& a : quickAdvances) a.store(-1, std::memory_order_relaxed);
+  }
   ~Face() = default;
 };
 
@@ -137,18 +152,35 @@ bool Open(const Located& at, bool bold, bool italic, Source* out) {
   return true;
 }
 
+// The widest em a face is sized to: a glyph of it is already 16 MB of coverage.
+constexpr int kMaxPpem = 4096;
+
 // The pixels per em for a LOGFONT height: the em itself, or the cell of the
 // Windows ascent and descent.
 int PpemFor(FT_Face ft, int height) {
-  if (height < 0) return -height;
+  if (height < 0) return height < -kMaxPpem ? kMaxPpem : -height;
   if (height == 0) return 11;
   auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
   double cell = os2 ? os2->usWinAscent + os2->usWinDescent : ft->ascender - ft->descender;
   if (cell <= 0) cell = ft->units_per_EM;
-  return std::max(1, Round(height * ft->units_per_EM / cell));
+  return Round(std::clamp(static_cast<double>(height) * ft->units_per_EM / cell, 1.0, double{kMaxPpem}));
 }
 
-Metrics Measure(FT_Face ft, int ppem, bool bold, Kind kind) {
+// The natural average character width of the face at ppem, in pixels.
+double AverageWidth(FT_Face ft, int ppem) {
+  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+  double k = static_cast<double>(ppem) / ft->units_per_EM;
+  return os2 && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth * k : ppem / 2.0;
+}
+
+// Sizes a face to ppem high and, for a width, to xppem (26.6) wide.
+void Size(FT_Face ft, int ppem, FT_F26Dot6 xppem) {
+  if (xppem) FT_Set_Char_Size(ft, xppem, FT_F26Dot6{ppem} * 64, 72, 72);
+  else FT_Set_Pixel_Sizes(ft, 0, ppem);
+}
+
+// The metrics at ppem, widths scaled by kx (the width asked for over the natural one).
+Metrics Measure(FT_Face ft, int ppem, double kx, bool bold, Kind kind) {
   Metrics m{};
   double k = static_cast<double>(ppem) / ft->units_per_EM;
   auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
@@ -160,8 +192,8 @@ Metrics Measure(FT_Face ft, int ppem, bool bold, Kind kind) {
   m.height = m.ascent + m.descent;
   m.internalLeading = std::max(0, m.height - ppem);
   if (hh) m.externalLeading = std::max(0, Round((hh->Ascender - hh->Descender + hh->Line_Gap - winA - winD) * k));
-  m.aveCharWidth = os2 && os2->xAvgCharWidth > 0 ? Round(os2->xAvgCharWidth * k) : Round(ppem / 2.0);
-  m.maxCharWidth = hh ? Round(hh->advance_Width_Max * k) : Round((ft->bbox.xMax - ft->bbox.xMin) * k);
+  m.aveCharWidth = std::max(1, Round(AverageWidth(ft, ppem) * kx));
+  m.maxCharWidth = Round((hh ? hh->advance_Width_Max : ft->bbox.xMax - ft->bbox.xMin) * k * kx);
   m.weight = bold ? 700 : 400;
   m.underlinePos = post ? std::max(1, Round(-post->underlinePosition * k)) : std::max(1, ppem / 10);
   m.underlineThickness = post ? std::max(1, Round(post->underlineThickness * k)) : 1;
@@ -172,8 +204,25 @@ Metrics Measure(FT_Face ft, int ppem, bool bold, Kind kind) {
   return m;
 }
 
-// Loads ch's glyph into its source's slot; the source that has it, or null.
-const Source* Load(const Face& f, char32_t ch, bool render) {
+int Normalised(int escapement) { return ((escapement % 3600) + 3600) % 3600; }
+
+// The counter-clockwise turn by tenths of a degree, exact at the right angles.
+FT_Matrix Turn(int tenths) {
+  double c, s;
+  switch (tenths) {
+    case 900: c = 0, s = 1; break;
+    case 1800: c = -1, s = 0; break;
+    case 2700: c = 0, s = -1; break;
+    default:
+      c = std::cos(tenths * M_PI / 1800.0), s = std::sin(tenths * M_PI / 1800.0);
+  }
+  auto fixed = [](double v) { return static_cast<FT_Fixed>(std::lround(v * 65536.0)); };
+  return FT_Matrix{fixed(c), fixed(-s), fixed(s), fixed(c)};
+}
+
+// Loads ch's glyph into its source's slot, turned by escapement (normalised) when
+// rendered; the source that has it, or null.
+const Source* Load(const Face& f, char32_t ch, bool render, int escapement = 0) {
   const Source* src = &f.primary;
   FT_UInt index = FT_Get_Char_Index(f.primary.ft, ch);
   if (!index && f.fallback.ft) {
@@ -185,6 +234,10 @@ const Source* Load(const Face& f, char32_t ch, bool render) {
   FT_GlyphSlot slot = src->ft->glyph;
   if (src->obliqueSynth) FT_GlyphSlot_Oblique(slot);
   if (src->emboldenSynth) FT_GlyphSlot_Embolden(slot);
+  if (render && escapement && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_Matrix turn = Turn(escapement);
+    FT_Outline_Transform(&slot->outline, &turn);
+  }
   if (render && FT_Render_Glyph(slot, f.antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO)) return nullptr;
   return src;
 }
@@ -195,6 +248,7 @@ int AdvanceLocked(const Face& f, char32_t ch) {
   const Source* src = Load(f, ch, false);
   int adv = src ? static_cast<int>((src->ft->glyph->advance.x + 32) >> 6) : 0;
   f.advances.emplace(ch, adv);
+  if (ch < Face::kQuick) f.quickAdvances[ch].store(adv, std::memory_order_release);
   return adv;
 }
 
@@ -204,17 +258,22 @@ namespace {
 std::atomic<bool> g_outlines{true};
 }  // namespace
 
-void SetOutlineFonts(bool on) { g_outlines.store(on); }
+void SetOutlineFonts(bool on) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (g_outlines.exchange(on) && !on) Told().erase(kOff);  // told again each time they go off
+}
 
 std::shared_ptr<const Face> FaceFor(const Request& r) {
   if (!g_outlines.load()) {
     std::lock_guard<std::mutex> lock(Lock());
-    LogOnce("fonts: outline fonts are off; the built-in bitmap font draws every face");
+    LogOnce(kOff);
     return nullptr;
   }
   Kind kind = KindOf(r);
   bool bold = r.weight >= 600, italic = r.italic;
-  std::string key = Lower(r.face) + '\x01' + std::to_string(r.height) + (bold ? 'b' : '-') + (italic ? 'i' : '-') +
+  int width = r.width == INT_MIN ? INT_MAX : std::abs(r.width);
+  std::string key = Lower(r.face) + '\x01' + std::to_string(r.height) + 'x' + std::to_string(width) +
+                    (bold ? 'b' : '-') + (italic ? 'i' : '-') +
                     (r.fixedPitch ? 'f' : '-') + (r.roman ? 'r' : '-') + (r.antialias ? 'a' : '-');
   std::lock_guard<std::mutex> lock(Lock());
   static std::map<std::string, std::shared_ptr<const Face>> faces;
@@ -242,9 +301,17 @@ std::shared_ptr<const Face> FaceFor(const Request& r) {
     if (other != face->family && Locate(other, bold, italic, &at) && Open(at, bold, italic, &face->fallback)) break;
   }
   int ppem = PpemFor(face->primary.ft, r.height);
-  FT_Set_Pixel_Sizes(face->primary.ft, 0, ppem);
-  if (face->fallback.ft) FT_Set_Pixel_Sizes(face->fallback.ft, 0, ppem);
-  face->metrics = Measure(face->primary.ft, ppem, bold, kind);
+  // A width scales the glyphs across: the average character width becomes it.
+  double kx = 1;
+  FT_F26Dot6 xppem = 0;
+  if (width) {
+    double wide = std::min<double>(kMaxPpem, static_cast<double>(ppem) * width / AverageWidth(face->primary.ft, ppem));
+    xppem = std::max<FT_F26Dot6>(1, std::lround(wide * 64));
+    kx = xppem / (ppem * 64.0);
+  }
+  Size(face->primary.ft, ppem, xppem);
+  if (face->fallback.ft) Size(face->fallback.ft, ppem, xppem);
+  face->metrics = Measure(face->primary.ft, ppem, kx, bold, kind);
   faces[key] = face;
   return face;
 }
@@ -253,6 +320,10 @@ const Metrics& MetricsOf(const Face& f) { return f.metrics; }
 const std::string& FamilyOf(const Face& f) { return f.family; }
 
 int AdvanceOf(const Face& f, char32_t ch) {
+  if (ch < Face::kQuick) {
+    int adv = f.quickAdvances[ch].load(std::memory_order_acquire);
+    if (adv >= 0) return adv;
+  }
   std::lock_guard<std::mutex> lock(Lock());
   return AdvanceLocked(f, ch);
 }
@@ -262,12 +333,17 @@ bool Covers(const Face& f, char32_t ch) {
   return FT_Get_Char_Index(f.primary.ft, ch) || (f.fallback.ft && FT_Get_Char_Index(f.fallback.ft, ch));
 }
 
-Glyph GlyphOf(const Face& f, char32_t ch) {
+Glyph GlyphOf(const Face& f, char32_t ch, int escapement) {
+  escapement = Normalised(escapement);
+  const bool quick = !escapement && ch < Face::kQuick;
+  if (quick)
+    if (const Cached* c = f.quickGlyphs[ch].load(std::memory_order_acquire)) return c->glyph;
+  uint64_t key = uint64_t{static_cast<uint32_t>(escapement)} << 32 | ch;
   std::lock_guard<std::mutex> lock(Lock());
-  auto it = f.glyphs.find(ch);
+  auto it = f.glyphs.find(key);
   if (it != f.glyphs.end()) return it->second.glyph;
   Cached c;
-  if (const Source* src = Load(f, ch, true)) {
+  if (const Source* src = Load(f, ch, true, escapement)) {
     FT_GlyphSlot slot = src->ft->glyph;
     const FT_Bitmap& b = slot->bitmap;
     c.glyph.left = slot->bitmap_left;
@@ -283,9 +359,10 @@ Glyph GlyphOf(const Face& f, char32_t ch) {
     }
   }
   c.glyph.advance = AdvanceLocked(f, ch);
-  auto [pos, ok] = f.glyphs.emplace(ch, std::move(c));
+  auto [pos, ok] = f.glyphs.emplace(key, std::move(c));
   (void)ok;
   pos->second.glyph.coverage = pos->second.data.data();
+  if (quick) f.quickGlyphs[ch].store(&pos->second, std::memory_order_release);  // map nodes stay put
   return pos->second.glyph;
 }
 

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <thread>
+#include <vector>
 
 #include "fonts/face.h"
 
@@ -101,6 +104,91 @@ TEST(FaceTest, StylesAndQualityChangeTheGlyphs) {
   fonts::Request sharp = Ask("Arial", -20);
   sharp.antialias = false;
   EXPECT_EQ(grey(fonts::GlyphOf(*fonts::FaceFor(sharp), U'O')), 0);
+}
+
+TEST(FaceTest, EscapementTurnsTheGlyphAndKeepsTheAdvance) {
+  auto face = fonts::FaceFor(Ask("Arial", -40));
+  ASSERT_TRUE(face);
+  fonts::Glyph up = fonts::GlyphOf(*face, U'L');
+  struct Case {
+    int escapement;
+    bool across;  // width and rows trade places
+  } cases[] = {{0, false}, {3600, false}, {900, true}, {-900, true}, {1800, false}, {2700, true}};
+  for (const Case& c : cases) {
+    fonts::Glyph g = fonts::GlyphOf(*face, U'L', c.escapement);
+    EXPECT_NEAR(g.width, c.across ? up.rows : up.width, 1) << c.escapement;
+    EXPECT_NEAR(g.rows, c.across ? up.width : up.rows, 1) << c.escapement;
+    EXPECT_NEAR(Ink(g), Ink(up), Ink(up) / 20) << c.escapement;
+    EXPECT_EQ(g.advance, up.advance) << "measured along the baseline: " << c.escapement;
+  }
+  // Turned a quarter counter-clockwise the L's stem lies left of the pen along the
+  // baseline and its foot points up from it.
+  fonts::Glyph q = fonts::GlyphOf(*face, U'L', 900);
+  EXPECT_LE(q.left + q.width, 1) << "the glyph's top faces left";
+  EXPECT_GE(q.top, q.rows - 1) << "above the pen";
+  fonts::Glyph half = fonts::GlyphOf(*face, U'L', 450);
+  EXPECT_GT(half.width, up.width);
+  EXPECT_LT(half.rows, up.rows + up.width);
+}
+
+TEST(FaceTest, WidthScalesTheGlyphsAcross) {
+  auto natural = fonts::FaceFor(Ask("Arial", -20));
+  ASSERT_TRUE(natural);
+  const fonts::Metrics m0 = fonts::MetricsOf(*natural);
+  int word = 0;
+  for (char32_t c : U"Sarnovite") word += c ? fonts::AdvanceOf(*natural, c) : 0;
+  for (int width : {m0.aveCharWidth / 2, m0.aveCharWidth * 2, m0.aveCharWidth + 1}) {
+    fonts::Request r = Ask("Arial", -20);
+    r.width = width;
+    auto face = fonts::FaceFor(r);
+    ASSERT_TRUE(face);
+    const fonts::Metrics& m = fonts::MetricsOf(*face);
+    EXPECT_EQ(m.aveCharWidth, width);
+    EXPECT_EQ(m.height, m0.height) << "the height stays";
+    EXPECT_EQ(m.ascent, m0.ascent);
+    int scaled = 0;
+    for (char32_t c : U"Sarnovite") scaled += c ? fonts::AdvanceOf(*face, c) : 0;
+    EXPECT_NEAR(scaled, word * width / double(m0.aveCharWidth), 9) << width;
+    EXPECT_NEAR(fonts::GlyphOf(*face, U'W').width, fonts::GlyphOf(*natural, U'W').width * width / double(m0.aveCharWidth), 2);
+    EXPECT_NEAR(fonts::GlyphOf(*face, U'W').rows, fonts::GlyphOf(*natural, U'W').rows, 1);
+  }
+}
+
+TEST(FaceTest, OversizedRequestsStayBounded) {
+  // Heights and widths from a file or a skin may be anything: the em is capped, so a
+  // glyph never asks for gigabytes, and a negative width means its size.
+  for (int height : {INT_MIN, -1000000, 1000000, INT_MAX}) {
+    fonts::Request r = Ask("Arial", height);
+    auto face = fonts::FaceFor(r);
+    ASSERT_TRUE(face) << height;
+    EXPECT_LE(fonts::MetricsOf(*face).height, 2 * 4096) << height;
+  }
+  fonts::Request wide = Ask("Arial", -20);
+  wide.width = INT_MAX;
+  auto face = fonts::FaceFor(wide);
+  ASSERT_TRUE(face);
+  EXPECT_LE(fonts::GlyphOf(*face, U'W').width, 2 * 4096);
+  wide.width = -10;
+  fonts::Request ten = Ask("Arial", -20);
+  ten.width = 10;
+  EXPECT_EQ(fonts::MetricsOf(*fonts::FaceFor(wide)).aveCharWidth, fonts::MetricsOf(*fonts::FaceFor(ten)).aveCharWidth);
+}
+
+TEST(FaceThreads, ThreadsAskingOneFaceGetTheSameGlyphs) {
+  // A size no other test asks for, so that the threads fill its caches together.
+  auto face = fonts::FaceFor(Ask("Arial", -37));
+  ASSERT_TRUE(face);
+  std::vector<std::vector<int>> seen(4);
+  std::vector<std::thread> threads;
+  for (auto& out : seen)
+    threads.emplace_back([&face, &out] {
+      for (char32_t c = U' '; c < 0x180; ++c) {
+        fonts::Glyph g = fonts::GlyphOf(*face, c);
+        out.push_back(fonts::AdvanceOf(*face, c) * 1000 + g.width * 10 + (g.width > 0 && g.rows > 0 ? g.coverage[g.width * g.rows / 2] % 10 : 0));
+      }
+    });
+  for (auto& t : threads) t.join();
+  for (const auto& out : seen) EXPECT_EQ(out, seen[0]);
 }
 
 TEST(FaceTest, DialogUnitsComeFromTheFont) {

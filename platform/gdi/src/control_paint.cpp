@@ -1,6 +1,8 @@
 // The standard controls drawn through the control layer's draw hooks: each
 // control's state read through its own messages.
 #include "control_paint.h"
+
+#include "control_font.h"
 #include "modal_paint.h"
 
 #include <mutex>
@@ -32,21 +34,8 @@ unsigned StateOf(HWND h) {
 
 bool Is(const std::string& cls, const char* name) { return strcasecmp(cls.c_str(), name) == 0; }
 
-// Fonts of controls: 8 points, as the dialogs' base units.
-struct Font8 {
-  explicit Font8(HDC dc) : dc_(dc) {
-    font_ = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Shell Dlg");
-    old_ = SelectObject(dc, font_);
-    SetBkMode(dc, TRANSPARENT);
-  }
-  ~Font8() {
-    SelectObject(dc_, old_);
-    DeleteObject(font_);
-  }
-  HDC dc_;
-  HFONT font_;
-  HGDIOBJ old_;
-};
+// The font a control was given with WM_SETFONT; null: the 8 points of the dialogs' base units.
+HFONT FontOf(HWND h) { return reinterpret_cast<HFONT>(SendMessage(h, WM_GETFONT, 0, 0)); }
 
 bool PaintButton(HWND h, HDC dc, const RECT& c) {
   LONG style = GetWindowLong(h, GWL_STYLE);
@@ -58,20 +47,20 @@ bool PaintButton(HWND h, HDC dc, const RECT& c) {
     case BS_DEFPUSHBUTTON:
       if (SendMessage(h, BM_GETSTATE, 0, 0) & BST_PUSHED) s |= kFacePushed;
       if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) s |= kFaceDefault;
-      DrawButtonFace(dc, c, Text(h).c_str(), s);
+      DrawButtonFace(dc, c, Text(h).c_str(), s, FontOf(h));
       return true;
     case BS_CHECKBOX:
     case BS_AUTOCHECKBOX:
     case BS_3STATE:
     case BS_AUTO3STATE:
-      DrawCheckFace(dc, c, Text(h).c_str(), false, s);
+      DrawCheckFace(dc, c, Text(h).c_str(), false, s, FontOf(h));
       return true;
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON:
-      DrawCheckFace(dc, c, Text(h).c_str(), true, s);
+      DrawCheckFace(dc, c, Text(h).c_str(), true, s, FontOf(h));
       return true;
     case BS_GROUPBOX:
-      DrawGroupFace(dc, c, Text(h).c_str(), s);
+      DrawGroupFace(dc, c, Text(h).c_str(), s, FontOf(h));
       return true;
   }
   return false;
@@ -86,7 +75,7 @@ bool PaintStatic(HWND h, HDC dc, const RECT& c) {
     case SS_RIGHT:
     case SS_SIMPLE:
     case SS_LEFTNOWORDWRAP: {
-      Font8 f(dc);
+      ControlFont f(dc, FontOf(h));
       SetTextColor(dc, GetSysColor(IsWindowEnabled(h) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
       UINT fmt = (style & SS_TYPEMASK) == SS_CENTER ? DT_CENTER : (style & SS_TYPEMASK) == SS_RIGHT ? DT_RIGHT : DT_LEFT;
       if ((style & SS_TYPEMASK) == SS_SIMPLE || (style & SS_TYPEMASK) == SS_LEFTNOWORDWRAP) fmt |= DT_SINGLELINE;

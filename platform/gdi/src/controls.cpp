@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "control_font.h"
 #include "gdi/gdi.h"
 #include "win32/rect.h"
 
@@ -30,27 +31,10 @@ void Ring(HDC dc, RECT& r, COLORREF tl, COLORREF br, UINT flags) {
   if (flags & BF_BOTTOM) --r.bottom;
 }
 
-// The label font of controls: 8 points.
-struct LabelFont {
-  explicit LabelFont(HDC dc) : dc_(dc) {
-    font_ = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Shell Dlg");
-    old_ = SelectObject(dc, font_);
-    mode_ = SetBkMode(dc, TRANSPARENT);
-  }
-  ~LabelFont() {
-    SetBkMode(dc_, mode_);
-    SelectObject(dc_, old_);
-    DeleteObject(font_);
-  }
-  HDC dc_;
-  HFONT font_;
-  HGDIOBJ old_;
-  int mode_;
-};
-
-void Label(HDC dc, RECT r, const char* text, UINT fmt, unsigned state, int colour = COLOR_BTNTEXT) {
+void Label(HDC dc, RECT r, const char* text, UINT fmt, unsigned state, int colour = COLOR_BTNTEXT,
+           HFONT font = nullptr) {
   if (!text || !*text) return;
-  LabelFont f(dc);
+  gdi::ControlFont f(dc, font);
   COLORREF old = SetTextColor(dc, GetSysColor((state & gdi::kFaceDisabled) ? COLOR_GRAYTEXT : colour));
   DrawText(dc, text, -1, &r, fmt);
   SetTextColor(dc, old);
@@ -140,7 +124,7 @@ BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state) {
 
 namespace gdi {
 
-void DrawButtonFace(HDC dc, const RECT& rc, const char* text, unsigned state) {
+void DrawButtonFace(HDC dc, const RECT& rc, const char* text, unsigned state, HFONT font) {
   RECT r = rc;
   if (state & kFaceDefault) {
     FrameRect(dc, &r, Sys(COLOR_WINDOWFRAME));
@@ -149,7 +133,7 @@ void DrawButtonFace(HDC dc, const RECT& rc, const char* text, unsigned state) {
   DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | ((state & kFacePushed) ? DFCS_PUSHED : 0));
   RECT t = r;
   if (state & kFacePushed) OffsetRect(&t, 1, 1);
-  Label(dc, t, text, DT_CENTER | DT_VCENTER | DT_SINGLELINE, state);
+  Label(dc, t, text, DT_CENTER | DT_VCENTER | DT_SINGLELINE, state, COLOR_BTNTEXT, font);
   if (state & kFaceFocused) {
     RECT f = r;
     InflateRect(&f, -3, -3);
@@ -157,17 +141,19 @@ void DrawButtonFace(HDC dc, const RECT& rc, const char* text, unsigned state) {
   }
 }
 
-void DrawCheckFace(HDC dc, const RECT& rc, const char* text, bool radio, unsigned state) {
+void DrawCheckFace(HDC dc, const RECT& rc, const char* text, bool radio, unsigned state, HFONT font) {
   int box = 13, top = rc.top + (rc.bottom - rc.top - box) / 2;
   RECT b{rc.left, top, rc.left + box, top + box};
   UINT s = (radio ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK) | ((state & kFaceChecked) ? DFCS_CHECKED : 0) |
            ((state & kFaceDisabled) ? DFCS_INACTIVE : 0);
   DrawFrameControl(dc, &b, DFC_BUTTON, s);
   RECT t{rc.left + box + 4, rc.top, rc.right, rc.bottom};
-  Label(dc, t, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE, state);
+  Label(dc, t, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE, state, COLOR_BTNTEXT, font);
   if (state & kFaceFocused) {
     SIZE sz{};
-    GetTextExtentPoint32(dc, text ? text : "", text ? static_cast<int>(strlen(text)) : 0, &sz);
+    gdi::ControlFont as(dc, font);  // the focus goes round the label as drawn
+    std::string shown = gdi::StripPrefixes(text ? text : "");
+    GetTextExtentPoint32(dc, shown.c_str(), static_cast<int>(shown.size()), &sz);
     RECT f{t.left - 1, rc.top, std::min<LONG>(rc.right, t.left + sz.cx + 1), rc.bottom};
     DrawFocusRect(dc, &f);
   }
@@ -195,20 +181,20 @@ void DrawStaticFace(HDC dc, const RECT& rc, const char* text, unsigned state) {
   Label(dc, rc, text, DT_LEFT | DT_WORDBREAK, state);
 }
 
-void DrawGroupFace(HDC dc, const RECT& rc, const char* text, unsigned state) {
+void DrawGroupFace(HDC dc, const RECT& rc, const char* text, unsigned state, HFONT font) {
   RECT r = rc;
   r.top += 6;
   DrawEdge(dc, &r, EDGE_ETCHED, BF_RECT);
   if (!text || !*text) return;
   SIZE sz{};
   {
-    LabelFont f(dc);
+    gdi::ControlFont f(dc, font);
     GetTextExtentPoint32(dc, gdi::StripPrefixes(text).c_str(), static_cast<int>(gdi::StripPrefixes(text).size()), &sz);
   }
   RECT t{rc.left + 8, rc.top, rc.left + 8 + sz.cx + 4, rc.top + sz.cy};
   FillRect(dc, &t, Sys(COLOR_BTNFACE));
   t.left += 2;
-  Label(dc, t, text, DT_LEFT | DT_SINGLELINE, state);
+  Label(dc, t, text, DT_LEFT | DT_SINGLELINE, state, COLOR_BTNTEXT, font);
 }
 
 }  // namespace gdi

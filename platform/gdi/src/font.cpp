@@ -1,6 +1,7 @@
 // Fonts: LOGFONTs over outline faces (the built-in bitmap font where none serves),
 // metrics and extents.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -31,9 +32,14 @@ DcFont FontOfDc(const Dc& dc) {
   f.underline = f.lf.lfUnderline != 0;
   f.strike = f.lf.lfStrikeOut != 0;
   f.extra = ScaleX(dc, dc.s.charExtra);
+  f.escapement = ((f.lf.lfEscapement % 3600) + 3600) % 3600;  // the orientation follows it, as in GM_COMPATIBLE
   fonts::Request r;
   r.face = f.lf.lfFaceName;
   r.height = h;
+  if (f.lf.lfWidth) {
+    int w = ScaleX(dc, f.lf.lfWidth);
+    r.width = w == INT_MIN ? INT_MAX : std::max(1, std::abs(w));
+  }
   r.weight = f.lf.lfWeight ? f.lf.lfWeight : FW_NORMAL;
   r.italic = f.italic;
   r.fixedPitch = (f.lf.lfPitchAndFamily & 3) == FIXED_PITCH || (f.lf.lfPitchAndFamily & 0xF0) == FF_MODERN;
@@ -46,7 +52,7 @@ DcFont FontOfDc(const Dc& dc) {
     f.cell = FontCell{m.aveCharWidth, m.height, m.ascent, m.internalLeading};
   } else {
     f.cell = CellFor(h);
-    if (f.lf.lfWidth) f.cell.width = std::max(1, std::abs(ScaleX(dc, f.lf.lfWidth)));
+    if (r.width) f.cell.width = std::min(r.width, 4096);  // as wide as the outline faces go
   }
   return f;
 }

@@ -1,5 +1,6 @@
 // TextOut, ExtTextOut and DrawText: layout by the extents of the DC's font.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -24,8 +25,10 @@ std::string Text(LPCSTR text, int count) {
   return count < 0 ? std::string(text) : std::string(text, static_cast<size_t>(count));
 }
 
-// The top-left of a run's cell for the DC's text alignment at target point p.
-POINT Aligned(const Dc& dc, const DcFont& f, POINT p, int width) {
+// The top-left of a run's cell from the reference point, along the text's axes, for
+// the DC's text alignment.
+POINT Aligned(const Dc& dc, const DcFont& f, int width) {
+  POINT p{0, 0};
   UINT a = dc.s.align;
   if ((a & TA_CENTER) == TA_CENTER) p.x -= width / 2;
   else if (a & TA_RIGHT) p.x -= width;
@@ -34,11 +37,11 @@ POINT Aligned(const Dc& dc, const DcFont& f, POINT p, int width) {
   return p;
 }
 
-void Opaque(Dc& dc, RECT r) {
-  PatternSource p;
-  p.isNull = false;
-  p.solid = dc.target && dc.target->bpp == 1 ? MonoOf(dc.s.bk) : ToPixel(dc.s.bk);
-  FillTarget(dc, r, p, PATCOPY);
+// Logical units of a signed device distance along x or y.
+int Logical(const Dc& dc, double px, bool vertical) {
+  int n = static_cast<int>(std::lround(std::abs(px)));
+  n = vertical ? ToLogicalY(dc, n) : ToLogicalX(dc, n);
+  return px < 0 ? -n : n;
 }
 
 struct Line {
@@ -133,21 +136,24 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR te
   else
     width = RunWidth(f, s);
   bool cp = dc->s.align & TA_UPDATECP;
-  POINT p = ToTarget(*dc, cp ? dc->s.pos.x : x, cp ? dc->s.pos.y : y);
-  p = Aligned(*dc, f, p, width);
+  Run run;
+  run.ref = ToTarget(*dc, cp ? dc->s.pos.x : x, cp ? dc->s.pos.y : y);
+  run.shift = Aligned(*dc, f, width);
   RECT r{};
   if (rect) {
     POINT a = ToTarget(*dc, rect->left, rect->top), b = ToTarget(*dc, rect->right, rect->bottom);
     r = RECT{a.x, a.y, b.x, b.y};
     if (options & ETO_OPAQUE) Opaque(*dc, r);
   }
-  if (dc->s.bkMode == OPAQUE && !(options & ETO_OPAQUE)) {
-    RECT cell{p.x, p.y, p.x + width, p.y + f.cell.height};
-    if (rect && (options & ETO_CLIPPED)) IntersectRect(&cell, &cell, &r);
-    Opaque(*dc, cell);
+  run.opaque = dc->s.bkMode == OPAQUE && !(options & ETO_OPAQUE);
+  run.clip = rect && (options & ETO_CLIPPED) ? &r : nullptr;
+  run.dx = dx;
+  DrawRun(*dc, f, run, s);
+  if (cp) {  // the pen moves along the baseline
+    double turn = f.escapement * M_PI / 1800.0;
+    dc->s.pos.x += f.escapement ? Logical(*dc, width * std::cos(turn), false) : ToLogicalX(*dc, width);
+    dc->s.pos.y += f.escapement ? Logical(*dc, -width * std::sin(turn), true) : 0;
   }
-  DrawRun(*dc, f, p.x, p.y, s, rect && (options & ETO_CLIPPED) ? &r : nullptr, -1, dx);
-  if (cp) dc->s.pos.x += ToLogicalX(*dc, width);
   return TRUE;
 }
 
@@ -220,13 +226,12 @@ int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT fmt) {
     int w = measure(l.text), x = rect->left;
     if (fmt & DT_CENTER) x = rect->left + (boxW - w) / 2;
     else if (fmt & DT_RIGHT) x = rect->right - w;
-    POINT p = ToTarget(*dc, x, y);
-    if (dc->s.bkMode == OPAQUE) {
-      RECT cell{p.x, p.y, p.x + RunWidth(f, l.text), p.y + f.cell.height};
-      if (!(fmt & DT_NOCLIP)) IntersectRect(&cell, &cell, &clip);
-      Opaque(*dc, cell);
-    }
-    DrawRun(*dc, f, p.x, p.y, l.text, (fmt & DT_NOCLIP) ? nullptr : &clip, hide ? -1 : l.ul);
+    Run run;  // each line turns about its own start
+    run.ref = ToTarget(*dc, x, y);
+    run.opaque = dc->s.bkMode == OPAQUE;
+    run.clip = (fmt & DT_NOCLIP) ? nullptr : &clip;
+    run.ulIndex = hide ? -1 : l.ul;
+    DrawRun(*dc, f, run, l.text);
     y += lineH;
   }
   dc->s.align = align;

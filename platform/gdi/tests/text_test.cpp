@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
@@ -306,6 +307,177 @@ TEST_F(Text, AnsiBytesAreReadInTheCodePage) {
   win32::SetCodePage(1252);
   SelectObject(dc_, old);
   DeleteObject(f);
+}
+
+// A font turned by its escapement, drawn on a square bitmap about its middle.
+class Turned : public ::testing::Test {
+ protected:
+  static constexpr int kSize = 240, kMid = 120;
+  void SetUp() override {
+    bmp_ = CreateBitmap(kSize, kSize, 1, 32, nullptr);
+    old_ = SelectObject(dc_, bmp_);
+    SetBkMode(dc_, TRANSPARENT);
+  }
+  void TearDown() override {
+    SelectObject(dc_, old_);
+    DeleteObject(bmp_);
+    DeleteDC(dc_);
+    fonts::SetOutlineFonts(true);
+  }
+  HFONT Font(int escapement, int width = 0) {
+    return CreateFont(-20, width, escapement, escapement, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  }
+  void Clear() {
+    RECT all{0, 0, kSize, kSize};
+    FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  // The bitmap's pixels, row by row.
+  std::vector<COLORREF> Read() {
+    std::vector<uint32_t> bits(kSize * kSize);
+    GetBitmapBits(bmp_, kSize * kSize * 4, bits.data());
+    std::vector<COLORREF> px;
+    for (uint32_t p : bits) px.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+    return px;
+  }
+  // The box around the pixels of colour ink (any but white when ink is white).
+  RECT Box(COLORREF ink = RGB(255, 255, 255)) {
+    std::vector<COLORREF> px = Read();
+    RECT r{kSize, kSize, -1, -1};
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        COLORREF p = px[y * kSize + x];
+        if (ink == RGB(255, 255, 255) ? p == ink : p != ink) continue;
+        r.left = std::min<LONG>(r.left, x), r.top = std::min<LONG>(r.top, y);
+        r.right = std::max<LONG>(r.right, x + 1), r.bottom = std::max<LONG>(r.bottom, y + 1);
+      }
+    return r;
+  }
+  // The box around the inked pixels turned counter-clockwise by (c, s) = (cos, sin)
+  // about the middle, as seen on a screen whose y grows downwards.
+  RECT TurnedInk(double c, double s) {
+    std::vector<COLORREF> px = Read();
+    double l = 1e9, t = 1e9, r = -1e9, b = -1e9;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        if (px[y * kSize + x] == RGB(255, 255, 255)) continue;
+        double u = x + 0.5 - kMid, v = y + 0.5 - kMid;
+        double tx = kMid + u * c + v * s, ty = kMid - u * s + v * c;
+        l = std::min(l, tx), t = std::min(t, ty), r = std::max(r, tx), b = std::max(b, ty);
+      }
+    return RECT{LONG(std::lround(l - 0.5)), LONG(std::lround(t - 0.5)), LONG(std::lround(r + 0.5)), LONG(std::lround(b + 0.5))};
+  }
+  std::string Pixels() {
+    std::string s;
+    for (COLORREF p : Read()) s += p == RGB(255, 255, 255) ? '.' : '#';
+    return s;
+  }
+  // Draws text with font (which it deletes) at (x, y): the box of the ink.
+  RECT Drawn(HFONT font, const char* text, UINT align, int x = kMid, int y = kMid) {
+    HGDIOBJ old = SelectObject(dc_, font);
+    SetTextAlign(dc_, align);
+    Clear();
+    TextOut(dc_, x, y, text, static_cast<int>(std::strlen(text)));
+    SetTextAlign(dc_, TA_LEFT | TA_TOP);
+    SelectObject(dc_, old);
+    DeleteObject(font);
+    return Box();
+  }
+  HDC dc_ = CreateCompatibleDC(nullptr);
+  HBITMAP bmp_;
+  HGDIOBJ old_;
+};
+
+TEST_F(Turned, EscapementTurnsTheBaselineAndTheGlyphsAboutTheReferencePoint) {
+  struct Case {
+    int escapement;
+    double c, s;
+    UINT align;
+  } cases[] = {
+      {0, 1, 0, TA_LEFT | TA_TOP},          {900, 0, 1, TA_LEFT | TA_TOP},
+      {1800, -1, 0, TA_LEFT | TA_TOP},      {2700, 0, -1, TA_LEFT | TA_TOP},
+      {450, 0.7071, 0.7071, TA_LEFT | TA_TOP}, {-900, 0, -1, TA_LEFT | TA_TOP},
+      {900, 0, 1, TA_CENTER | TA_BASELINE}, {450, 0.7071, 0.7071, TA_RIGHT | TA_BOTTOM},
+  };
+  for (bool outline : {true, false}) {
+    fonts::SetOutlineFonts(outline);
+    for (const Case& c : cases) {
+      RECT flat = Drawn(Font(0), "Sarnovite", c.align);
+      ASSERT_LT(flat.left, flat.right) << "ink";
+      RECT want = TurnedInk(c.c, c.s);
+      RECT got = Drawn(Font(c.escapement), "Sarnovite", c.align);
+      std::string what = std::to_string(c.escapement) + (outline ? " outline, align " : " bitmap, align ") +
+                         std::to_string(c.align);
+      EXPECT_NEAR(got.left, want.left, 2) << what;
+      EXPECT_NEAR(got.top, want.top, 2) << what;
+      EXPECT_NEAR(got.right, want.right, 2) << what;
+      EXPECT_NEAR(got.bottom, want.bottom, 2) << what;
+    }
+  }
+}
+
+TEST_F(Turned, TheOpaqueCellTurnsWithTheTextAndTheExtentDoesNot) {
+  HFONT flat = Font(0), up = Font(900);
+  HGDIOBJ old = SelectObject(dc_, flat);
+  SIZE along{};
+  GetTextExtentPoint32(dc_, "Sarnovite", 9, &along);
+  TEXTMETRIC tm0{};
+  GetTextMetrics(dc_, &tm0);
+  SelectObject(dc_, up);
+  SIZE turned{};
+  GetTextExtentPoint32(dc_, "Sarnovite", 9, &turned);
+  EXPECT_EQ(turned.cx, along.cx) << "measured along the baseline";
+  EXPECT_EQ(turned.cy, along.cy);
+  Clear();
+  SetBkMode(dc_, OPAQUE);
+  SetBkColor(dc_, RGB(0, 0, 255));
+  TextOut(dc_, kMid, kMid, "Sarnovite", 9);
+  RECT cell = Box(RGB(0, 0, 255));
+  EXPECT_NEAR(cell.left, kMid, 1);
+  EXPECT_NEAR(cell.right, kMid + tm0.tmHeight, 1);
+  EXPECT_NEAR(cell.top, kMid - along.cx, 1);
+  EXPECT_NEAR(cell.bottom, kMid, 1);
+  // DrawText turns each line about its own start; the box still clips unless told not to.
+  std::string textOut = Pixels();
+  Clear();
+  RECT r{kMid, kMid, kMid + 100, kMid + 40};
+  DrawText(dc_, "Sarnovite", -1, &r, DT_SINGLELINE | DT_NOCLIP);
+  EXPECT_EQ(Pixels(), textOut);
+  Clear();
+  DrawText(dc_, "Sarnovite", -1, &r, DT_SINGLELINE);
+  EXPECT_EQ(Box(RGB(0, 0, 255)).right, -1) << "everything above the box is cut";
+  SetBkMode(dc_, TRANSPARENT);
+  SelectObject(dc_, old);
+  DeleteObject(flat);
+  DeleteObject(up);
+}
+
+TEST_F(Turned, AWidthScalesTheGlyphsAcrossAndTheMetricsFollow) {
+  HFONT natural = Font(0);
+  HGDIOBJ old = SelectObject(dc_, natural);
+  TEXTMETRIC tm0{};
+  GetTextMetrics(dc_, &tm0);
+  SIZE word0{};
+  GetTextExtentPoint32(dc_, "Sarnovite", 9, &word0);
+  SelectObject(dc_, old);
+  RECT ink0 = Drawn(natural, "Sarnovite", TA_LEFT | TA_TOP, 4);
+  for (double k : {0.0, 0.5, 2.0}) {
+    int width = static_cast<int>(tm0.tmAveCharWidth * k);
+    HFONT f = Font(0, width);
+    old = SelectObject(dc_, f);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc_, &tm);
+    SIZE word{};
+    GetTextExtentPoint32(dc_, "Sarnovite", 9, &word);
+    SelectObject(dc_, old);
+    double scale = k ? double(width) / tm0.tmAveCharWidth : 1.0;
+    EXPECT_EQ(tm.tmAveCharWidth, k ? width : tm0.tmAveCharWidth) << k;
+    EXPECT_EQ(tm.tmHeight, tm0.tmHeight) << k;
+    EXPECT_NEAR(word.cx, word0.cx * scale, 9) << k;
+    RECT ink = Drawn(f, "Sarnovite", TA_LEFT | TA_TOP, 4);
+    EXPECT_NEAR(ink.right - ink.left, (ink0.right - ink0.left) * scale, 9) << k;
+    EXPECT_NEAR(ink.bottom - ink.top, ink0.bottom - ink0.top, 1) << k;
+    EXPECT_LE(ink.right - 4, word.cx + 2) << "the ink keeps within the extent: " << k;
+  }
 }
 
 }  // namespace

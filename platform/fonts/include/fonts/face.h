@@ -13,6 +13,7 @@ namespace fonts {
 struct Request {
   std::string face;     // "MS Sans Serif", "Courier New" ...; empty: the default face
   int height = 0;       // < 0: character height (the em), > 0: cell height, 0: the default
+  int width = 0;        // > 0: the average character width the glyphs are scaled to; 0: the face's own
   int weight = 400;     // FW_* (>= 600 draws bold)
   bool italic = false;
   bool fixedPitch = false;  // a hint for unknown names: FIXED_PITCH or FF_MODERN
@@ -48,8 +49,9 @@ const Metrics& MetricsOf(const Face& face);
 const std::string& FamilyOf(const Face& face);
 // The advance of one character in pixels (a fallback family's where the face lacks it).
 int AdvanceOf(const Face& face, char32_t ch);
-// The glyph of one character; valid as long as the face.
-Glyph GlyphOf(const Face& face, char32_t ch);
+// The glyph of one character, its outline turned escapement tenths of a degree
+// counter-clockwise about the pen; valid as long as the face.
+Glyph GlyphOf(const Face& face, char32_t ch, int escapement = 0);
 // True when the face or its fallback has a glyph for ch.
 bool Covers(const Face& face, char32_t ch);
 

@@ -57,10 +57,11 @@ enum FaceState : unsigned {
   kFaceDefault = 16,  // the default push button: a dark outline
   kFaceSelected = 32,
 };
+// The faces' texts are in font, or in the controls' 8-point font when it is null.
 // A push button: face, raised (or pushed) edge, centred text with & prefixes.
-void DrawButtonFace(HDC dc, const RECT& r, const char* text, unsigned state);
+void DrawButtonFace(HDC dc, const RECT& r, const char* text, unsigned state, HFONT font = nullptr);
 // A check box or radio button with its label to the right.
-void DrawCheckFace(HDC dc, const RECT& r, const char* text, bool radio, unsigned state);
+void DrawCheckFace(HDC dc, const RECT& r, const char* text, bool radio, unsigned state, HFONT font = nullptr);
 // An edit box: sunken white field and its text, left aligned, one line.
 void DrawEditFace(HDC dc, const RECT& r, const char* text, unsigned state);
 // A row of a list: highlighted when selected, a focus rectangle when focused.
@@ -68,6 +69,6 @@ void DrawListRow(HDC dc, const RECT& r, const char* text, unsigned state);
 // A static text, left aligned with word breaks.
 void DrawStaticFace(HDC dc, const RECT& r, const char* text, unsigned state);
 // A group box: an etched frame with its caption over the top line.
-void DrawGroupFace(HDC dc, const RECT& r, const char* text, unsigned state);
+void DrawGroupFace(HDC dc, const RECT& r, const char* text, unsigned state, HFONT font = nullptr);
 
 }  // namespace gdi
