@@ -1,9 +1,9 @@
 // Pictures of an SD service (720 x 576 MPEG-2, 25 frames a second): libavcodec
 // decoding alone beside the graph's road to the screen (the decoder stand-in
-// converting to RGB32, the VMR9 drawing into its video window on its own
-// thread), each in frames per second of one core (the process's CPU time,
-// every thread included) and as a multiple of real time; and the longest the
-// interface thread waits in its calls on the renderer and in composing its
+// handing its YV12 planes on, the VMR9 converting them into its video window
+// on its own thread), each in frames per second of one core (the process's CPU
+// time, every thread included) and as a multiple of real time; and the longest
+// the interface thread waits in its calls on the renderer and in composing its
 // window while the service plays.
 #include <benchmark/benchmark.h>
 
@@ -96,6 +96,12 @@ const std::vector<std::vector<uint8_t>>& Stream() {
     return out;
   }();
   return packets;
+}
+
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + t.tv_nsec / 1e6;
 }
 
 void Report(benchmark::State& state, double frames, double cpuSeconds) {
@@ -262,11 +268,12 @@ BENCHMARK(BM_DecodeAndRenderIntoTheVideoWindow)->Unit(benchmark::kMillisecond)->
 void BM_InterfaceThreadLongestStallWhilePlaying(benchmark::State& state) {
   Home();
   Stream();
-  double longest = 0;
+  double longest = 0, longestCpu = 0;
   for (auto _ : state) {
     int n = 0;
     Play([&](IVideoWindow* window) {
       const auto start = std::chrono::steady_clock::now();
+      const double cpuStart = ThreadCpuMs();
       MSG m;
       while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
       const int inset = (n++ % 2) * 40;
@@ -275,10 +282,14 @@ void BM_InterfaceThreadLongestStallWhilePlaying(benchmark::State& state) {
       gdi::ComposeWindow(Home().owner, &frame);
       benchmark::DoNotOptimize(frame.pixels.data());
       longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      longestCpu = std::max(longestCpu, ThreadCpuMs() - cpuStart);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     });
   }
   state.counters["longest_stall_ms"] = longest;
+  // The same step in the thread's own CPU time: what the step costs, without
+  // the time a loaded machine keeps the thread waiting for a core.
+  state.counters["longest_step_cpu_ms"] = longestCpu;
 }
 BENCHMARK(BM_InterfaceThreadLongestStallWhilePlaying)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

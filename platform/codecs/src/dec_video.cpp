@@ -17,14 +17,29 @@ bool AcceptsSubtype(AVCodecID codec, const GUID& subtype) {
          subtype == MEDIASUBTYPE_MPEG1Packet;
 }
 
-// Picture size, frame time and sequence header of a compressed video type.
-void InputFormat(const CMediaType& mt, int* w, int* h, REFERENCE_TIME* frameTime, std::vector<uint8_t>* header) {
+// The picture aspect an MPEG-2 sequence header gives (its aspect_ratio_information), 0:0 when it gives none.
+void SequenceAspect(const std::vector<uint8_t>& header, DWORD* x, DWORD* y) {
+  if (header.size() < 8 || header[0] || header[1] || header[2] != 1 || header[3] != 0xB3) return;
+  switch (header[7] >> 4) {
+    case 2: *x = 4, *y = 3; break;
+    case 3: *x = 16, *y = 9; break;
+    case 4: *x = 221, *y = 100; break;
+    default: break;  // 1 is square pixels: the picture's own shape
+  }
+}
+
+// Picture size, frame time, picture aspect (0:0 unknown) and sequence header of a compressed video type.
+void InputFormat(const CMediaType& mt, int* w, int* h, REFERENCE_TIME* frameTime, DWORD* aspectX, DWORD* aspectY,
+                 std::vector<uint8_t>* header) {
   const BITMAPINFOHEADER* bmi = nullptr;
   REFERENCE_TIME avg = 0;
+  *aspectX = *aspectY = 0;
   if (mt.formattype == FORMAT_MPEG2Video && mt.cbFormat >= sizeof(MPEG2VIDEOINFO) - 4) {
     const auto* m = reinterpret_cast<const MPEG2VIDEOINFO*>(mt.pbFormat);
     bmi = &m->hdr.bmiHeader;
     avg = m->hdr.AvgTimePerFrame;
+    *aspectX = m->hdr.dwPictAspectRatioX;
+    *aspectY = m->hdr.dwPictAspectRatioY;
     const size_t offset = offsetof(MPEG2VIDEOINFO, dwSequenceHeader);
     if (m->cbSequenceHeader > 0 && offset + m->cbSequenceHeader <= mt.cbFormat) {
       const auto* p = reinterpret_cast<const uint8_t*>(m->dwSequenceHeader);
@@ -34,6 +49,8 @@ void InputFormat(const CMediaType& mt, int* w, int* h, REFERENCE_TIME* frameTime
     const auto* v = reinterpret_cast<const VIDEOINFOHEADER2*>(mt.pbFormat);
     bmi = &v->bmiHeader;
     avg = v->AvgTimePerFrame;
+    *aspectX = v->dwPictAspectRatioX;
+    *aspectY = v->dwPictAspectRatioY;
   } else if (mt.formattype == FORMAT_VideoInfo && mt.cbFormat >= sizeof(VIDEOINFOHEADER)) {
     const auto* v = reinterpret_cast<const VIDEOINFOHEADER*>(mt.pbFormat);
     bmi = &v->bmiHeader;
@@ -47,28 +64,76 @@ void InputFormat(const CMediaType& mt, int* w, int* h, REFERENCE_TIME* frameTime
     }
   }
   if (avg > 0) *frameTime = avg;
+  if (*aspectX == 0 || *aspectY == 0) {
+    *aspectX = *aspectY = 0;
+    SequenceAspect(*header, aspectX, aspectY);
+  }
 }
 
-void FillVideoType(CMediaType* mt, const GUID& subtype, int w, int h, REFERENCE_TIME frameTime) {
+// Whether coded data holds what gives the decoder its picture size: an MPEG-2
+// sequence header or an H.264 sequence parameter set.
+bool HasSequenceStart(AVCodecID codec, const uint8_t* p, int size) {
+  for (int i = 0; i + 3 < size; ++i) {
+    if (p[i] || p[i + 1] || p[i + 2] != 1) continue;
+    if (codec == AV_CODEC_ID_H264 ? (p[i + 3] & 0x1F) == 7 : p[i + 3] == 0xB3) return true;
+  }
+  return false;
+}
+
+// YV12's planes: Y, then V, then U, rows without padding.
+// YV12 comes with VIDEOINFOHEADER2, which carries the picture aspect.
+bool IsYv12(const CMediaType& mt, int* w, int* h) {
+  if (mt.majortype != MEDIATYPE_Video || mt.subtype != MEDIASUBTYPE_YV12 || mt.formattype != FORMAT_VideoInfo2 ||
+      !mt.pbFormat || mt.cbFormat < sizeof(VIDEOINFOHEADER2))
+    return false;
+  const BITMAPINFOHEADER& bmi = reinterpret_cast<const VIDEOINFOHEADER2*>(mt.pbFormat)->bmiHeader;
+  const int vw = bmi.biWidth, vh = bmi.biHeight < 0 ? -bmi.biHeight : bmi.biHeight;
+  if (vw <= 0 || vh <= 0 || vw > kMaxSide || vh > kMaxSide || (vw & 1) || (vh & 1)) return false;
+  *w = vw;
+  *h = vh;
+  return true;
+}
+
+// An uncompressed type of the decoder's output; YV12 as VIDEOINFOHEADER2 with
+// the picture aspect (aspectX:aspectY, 0:0 for the picture's own shape).
+void FillVideoType(CMediaType* mt, const GUID& subtype, int w, int h, REFERENCE_TIME frameTime, DWORD aspectX,
+                   DWORD aspectY) {
   mt->InitMediaType();
   mt->SetType(&MEDIATYPE_Video);
   mt->SetSubtype(&subtype);
-  mt->SetFormatType(&FORMAT_VideoInfo);
   mt->SetTemporalCompression(FALSE);
-  auto* vih = reinterpret_cast<VIDEOINFOHEADER*>(mt->AllocFormatBuffer(sizeof(VIDEOINFOHEADER)));
-  if (!vih) return;
-  const bool rgb = subtype == MEDIASUBTYPE_RGB32;
-  vih->rcSource = {0, 0, w, h};
-  vih->rcTarget = {0, 0, w, h};
-  vih->AvgTimePerFrame = frameTime;
-  vih->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  vih->bmiHeader.biWidth = w;
-  vih->bmiHeader.biHeight = h;
-  vih->bmiHeader.biPlanes = 1;
-  vih->bmiHeader.biBitCount = rgb ? 32 : 16;
-  vih->bmiHeader.biCompression = rgb ? BI_RGB : MAKEFOURCC('Y', 'U', 'Y', '2');
-  vih->bmiHeader.biSizeImage = static_cast<DWORD>(w) * h * (rgb ? 4 : 2);
-  mt->SetSampleSize(vih->bmiHeader.biSizeImage);
+  const bool rgb = subtype == MEDIASUBTYPE_RGB32, yv12 = subtype == MEDIASUBTYPE_YV12;
+  // The fields both headers share; the bitmap header's place in it.
+  auto fill = [&](auto* v) {
+    *v = {};
+    v->rcSource = {0, 0, w, h};
+    v->rcTarget = {0, 0, w, h};
+    v->AvgTimePerFrame = frameTime;
+    return &v->bmiHeader;
+  };
+  BITMAPINFOHEADER* bmi = nullptr;
+  if (yv12) {
+    mt->SetFormatType(&FORMAT_VideoInfo2);
+    auto* v = reinterpret_cast<VIDEOINFOHEADER2*>(mt->AllocFormatBuffer(sizeof(VIDEOINFOHEADER2)));
+    if (!v) return;
+    bmi = fill(v);
+    const bool known = aspectX > 0 && aspectY > 0;
+    v->dwPictAspectRatioX = known ? aspectX : static_cast<DWORD>(w);
+    v->dwPictAspectRatioY = known ? aspectY : static_cast<DWORD>(h);
+  } else {
+    mt->SetFormatType(&FORMAT_VideoInfo);
+    auto* v = reinterpret_cast<VIDEOINFOHEADER*>(mt->AllocFormatBuffer(sizeof(VIDEOINFOHEADER)));
+    if (!v) return;
+    bmi = fill(v);
+  }
+  bmi->biSize = sizeof(BITMAPINFOHEADER);
+  bmi->biWidth = w;
+  bmi->biHeight = h;
+  bmi->biPlanes = 1;
+  bmi->biBitCount = rgb ? 32 : yv12 ? 12 : 16;
+  bmi->biCompression = rgb ? BI_RGB : yv12 ? MAKEFOURCC('Y', 'V', '1', '2') : MAKEFOURCC('Y', 'U', 'Y', '2');
+  bmi->biSizeImage = yv12 ? static_cast<DWORD>(w) * h * 3 / 2 : static_cast<DWORD>(w) * h * (rgb ? 4 : 2);
+  mt->SetSampleSize(bmi->biSizeImage);
 }
 
 }  // namespace
@@ -177,6 +242,8 @@ HRESULT VideoDecoder::CheckInputType(const CMediaType* mt) {
 
 HRESULT VideoDecoder::CheckTransform(const CMediaType* in, const CMediaType* out) {
   if (CheckInputType(in) != S_OK) return VFW_E_TYPE_NOT_ACCEPTED;
+  int w = 0, h = 0;
+  if (IsYv12(*out, &w, &h)) return S_OK;
   RawVideo v;
   if (!ParseRawVideo(*out, &v) || (v.format != AV_PIX_FMT_BGRA && v.format != AV_PIX_FMT_YUYV422))
     return VFW_E_TYPE_NOT_ACCEPTED;
@@ -188,21 +255,26 @@ HRESULT VideoDecoder::SetMediaType(PIN_DIRECTION dir, const CMediaType* mt) {
     width_ = 720;
     height_ = 576;
     sequenceHeader_.clear();
-    InputFormat(*mt, &width_, &height_, &frameTime_, &sequenceHeader_);
+    InputFormat(*mt, &width_, &height_, &frameTime_, &aspectX_, &aspectY_, &sequenceHeader_);
   } else {
     RawVideo v;
     if (ParseRawVideo(*mt, &v)) {
       width_ = v.width;
       height_ = v.height;
     }
+    IsYv12(*mt, &width_, &height_);
   }
   return S_OK;
 }
 
 HRESULT VideoDecoder::GetMediaType(int pos, CMediaType* mt) {
   if (pos < 0) return E_INVALIDARG;
-  if (pos > 1) return VFW_S_NO_MORE_ITEMS;
-  FillVideoType(mt, pos == 0 ? MEDIASUBTYPE_RGB32 : MEDIASUBTYPE_YUY2, width_, height_, frameTime_);
+  // YV12 first: the decoded planes as they are, which renderers convert and scale in one pass.
+  const bool planar = !(width_ & 1) && !(height_ & 1);
+  const GUID* types[] = {&MEDIASUBTYPE_YV12, &MEDIASUBTYPE_RGB32, &MEDIASUBTYPE_YUY2};
+  const int first = planar ? 0 : 1;
+  if (pos + first > 2) return VFW_S_NO_MORE_ITEMS;
+  FillVideoType(mt, *types[pos + first], width_, height_, frameTime_, aspectX_, aspectY_);
   return mt->Format() ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -222,11 +294,17 @@ HRESULT VideoDecoder::StartStreaming() {
   ctx_->flags |= AV_CODEC_FLAG_BITEXACT;
   if (avcodec_open2(ctx_.get(), codec, nullptr) < 0) return E_FAIL;
   sentHeader_ = false;
-  return S_OK;
+  sequenceSeen_ = false;
+  std::lock_guard<std::mutex> lock(grabLock_);
+  if (!last_) last_.reset(av_frame_alloc());
+  return last_ ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT VideoDecoder::StopStreaming() {
-  toRgb_.reset();
+  {
+    std::lock_guard<std::mutex> lock(grabLock_);  // a grab may be converting
+    toRgb_.reset();
+  }
   toOut_.reset();
   packet_.reset();
   frame_.reset();
@@ -267,7 +345,9 @@ HRESULT VideoDecoder::Decode(const uint8_t* data, int size, REFERENCE_TIME start
     p += used;
     left -= used;
     timed = false;
-    if (outSize > 0) {
+    // Pictures before the first sequence header cannot be decoded (the size is not known yet): they are left out.
+    if (outSize > 0 && !sequenceSeen_) sequenceSeen_ = HasSequenceStart(profile_.codec, out, outSize);
+    if (outSize > 0 && sequenceSeen_) {
       packet_->data = out;
       packet_->size = outSize;
       packet_->pts = parser_->pts;
@@ -291,32 +371,48 @@ HRESULT VideoDecoder::Drain(const AVPacket* pkt) {
   }
 }
 
+bool VideoDecoder::GrabPicture() {
+  const bool adjustChanged = std::memcmp(dibAdjust_, adjust_, sizeof adjust_) != 0;
+  if (!last_ || last_->width <= 0 || (!dibStale_ && !adjustChanged)) return !dib_.empty();
+  const AVFrame* f = last_.get();
+  const int pw = f->width, ph = f->height;
+  const size_t pictureRow = static_cast<size_t>(pw) * 4;
+  toRgb_.reset(sws_getCachedContext(toRgb_.release(), pw, ph, static_cast<AVPixelFormat>(f->format), pw, ph,
+                                    AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr));
+  if (!toRgb_) return !dib_.empty();
+  dib_.resize(sizeof(BITMAPINFOHEADER) + pictureRow * ph);
+  auto* bmi = reinterpret_cast<BITMAPINFOHEADER*>(dib_.data());
+  *bmi = BITMAPINFOHEADER{};
+  bmi->biSize = sizeof(BITMAPINFOHEADER);
+  bmi->biWidth = pw;
+  bmi->biHeight = ph;
+  bmi->biPlanes = 1;
+  bmi->biBitCount = 32;
+  bmi->biCompression = BI_RGB;
+  bmi->biSizeImage = static_cast<DWORD>(pictureRow * ph);
+  uint8_t* rows = dib_.data() + sizeof(BITMAPINFOHEADER);
+  uint8_t* dst[4] = {rows + pictureRow * (ph - 1), nullptr, nullptr, nullptr};
+  int dstStride[4] = {-static_cast<int>(pictureRow), 0, 0, 0};
+  sws_scale(toRgb_.get(), f->data, f->linesize, 0, ph, dst, dstStride);
+  AdjustPicture(rows, pw, ph, adjust_, AdjustUnit(profile_.interfaces));
+  std::memcpy(dibAdjust_, adjust_, sizeof adjust_);
+  dibStale_ = false;
+  return true;
+}
+
 HRESULT VideoDecoder::DeliverPicture(const AVFrame* f) {
   if (f->width <= 0 || f->height <= 0 || f->width > kMaxSide || f->height > kMaxSide) return S_OK;
   // The grab keeps the picture at its own size; the output gets the
   // connection's size (a type without a format block is taken as 720 x 576).
   const int pw = f->width, ph = f->height;
-  const size_t pictureRow = static_cast<size_t>(pw) * 4;
+  bool adjusted = false;
   {
     std::lock_guard<std::mutex> lock(grabLock_);
-    toRgb_.reset(sws_getCachedContext(toRgb_.release(), pw, ph, static_cast<AVPixelFormat>(f->format), pw, ph,
-                                      AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr));
-    if (!toRgb_) return E_FAIL;
-    dib_.assign(sizeof(BITMAPINFOHEADER) + pictureRow * ph, 0);
-    auto* bmi = reinterpret_cast<BITMAPINFOHEADER*>(dib_.data());
-    bmi->biSize = sizeof(BITMAPINFOHEADER);
-    bmi->biWidth = pw;
-    bmi->biHeight = ph;
-    bmi->biPlanes = 1;
-    bmi->biBitCount = 32;
-    bmi->biCompression = BI_RGB;
-    bmi->biSizeImage = static_cast<DWORD>(pictureRow * ph);
-    uint8_t* rows = dib_.data() + sizeof(BITMAPINFOHEADER);
-    uint8_t* dst[4] = {rows + pictureRow * (ph - 1), nullptr, nullptr, nullptr};
-    int dstStride[4] = {-static_cast<int>(pictureRow), 0, 0, 0};
-    sws_scale(toRgb_.get(), f->data, f->linesize, 0, ph, dst, dstStride);
-    AdjustPicture(rows, pw, ph, adjust_, AdjustUnit(profile_.interfaces));
+    av_frame_unref(last_.get());
+    if (av_frame_ref(last_.get(), f) < 0) return E_OUTOFMEMORY;
+    dibStale_ = true;
     ++settings_.framesDecoded;
+    for (int32_t v : adjust_) adjusted = adjusted || v != 0;
   }
   HRESULT ccResult = DeliverCaptions(f, f->best_effort_timestamp);
   if (FAILED(ccResult)) return ccResult;
@@ -327,29 +423,40 @@ HRESULT VideoDecoder::DeliverPicture(const AVFrame* f) {
   BYTE* buffer = nullptr;
   out->GetPointer(&buffer);
   const int w = width_, h = height_;
-  const bool rgb = m_pOutput->CurrentMediaType().subtype == MEDIASUBTYPE_RGB32;
-  const long bytes = static_cast<LONG>(w) * h * (rgb ? 4 : 2);
+  const GUID subtype = m_pOutput->CurrentMediaType().subtype;
+  const bool rgb = subtype == MEDIASUBTYPE_RGB32, yv12 = subtype == MEDIASUBTYPE_YV12;
+  const long bytes = yv12 ? static_cast<LONG>(w) * h * 3 / 2 : static_cast<LONG>(w) * h * (rgb ? 4 : 2);
   if (out->GetSize() < bytes) {
     out->Release();
     return E_FAIL;
   }
-  {
+  // The output's planes: YV12 Y, U, V (V is stored first); RGB bottom-up; YUY2 top-down.
+  const int outRow = w * (rgb ? 4 : yv12 ? 1 : 2);
+  uint8_t* dst[4] = {rgb ? buffer + static_cast<size_t>(outRow) * (h - 1) : buffer, nullptr, nullptr, nullptr};
+  int dstStride[4] = {rgb ? -outRow : outRow, 0, 0, 0};
+  if (yv12) {
+    dst[2] = buffer + static_cast<size_t>(w) * h;
+    dst[1] = dst[2] + static_cast<size_t>(w / 2) * (h / 2);
+    dstStride[1] = dstStride[2] = w / 2;
+  }
+  const AVPixelFormat outFormat = rgb ? AV_PIX_FMT_BGRA : yv12 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUYV422;
+  const int scaling = w == pw && h == ph ? SWS_POINT : SWS_BILINEAR;
+  if (adjusted) {
+    // Adjustment works on RGB: the grab's picture is made now and the output comes from it.
     std::lock_guard<std::mutex> lock(grabLock_);
+    GrabPicture();
+    const size_t pictureRow = static_cast<size_t>(pw) * 4;
     const uint8_t* rows = dib_.data() + sizeof(BITMAPINFOHEADER);
-    if (rgb && w == pw && h == ph) {
-      std::memcpy(buffer, rows, static_cast<size_t>(bytes));
-    } else {
-      toOut_.reset(sws_getCachedContext(toOut_.release(), pw, ph, AV_PIX_FMT_BGRA, w, h,
-                                        rgb ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUYV422, SWS_BILINEAR, nullptr, nullptr,
-                                        nullptr));
-      // Both sides bottom-up for RGB; YUY2 rows run top-down.
-      const uint8_t* src[4] = {rows + pictureRow * (ph - 1), nullptr, nullptr, nullptr};
-      int srcStride[4] = {-static_cast<int>(pictureRow), 0, 0, 0};
-      const int outRow = w * (rgb ? 4 : 2);
-      uint8_t* dst[4] = {rgb ? buffer + static_cast<size_t>(outRow) * (h - 1) : buffer, nullptr, nullptr, nullptr};
-      int dstStride[4] = {rgb ? -outRow : outRow, 0, 0, 0};
-      if (toOut_) sws_scale(toOut_.get(), src, srcStride, 0, ph, dst, dstStride);
-    }
+    const uint8_t* src[4] = {rows + pictureRow * (ph - 1), nullptr, nullptr, nullptr};
+    int srcStride[4] = {-static_cast<int>(pictureRow), 0, 0, 0};
+    toOut_.reset(sws_getCachedContext(toOut_.release(), pw, ph, AV_PIX_FMT_BGRA, w, h, outFormat, scaling, nullptr,
+                                      nullptr, nullptr));
+    if (toOut_) sws_scale(toOut_.get(), src, srcStride, 0, ph, dst, dstStride);
+  } else {
+    // Straight from the decoded planes into the sample: one conversion, no copy between.
+    toOut_.reset(sws_getCachedContext(toOut_.release(), pw, ph, static_cast<AVPixelFormat>(f->format), w, h,
+                                      outFormat, scaling, nullptr, nullptr, nullptr));
+    if (toOut_) sws_scale(toOut_.get(), f->data, f->linesize, 0, ph, dst, dstStride);
   }
   out->SetActualDataLength(bytes);
   out->SetSyncPoint(TRUE);
@@ -383,7 +490,7 @@ HRESULT VideoDecoder::EndFlush() {
 STDMETHODIMP VideoDecoder::GetCurrentImage(LONG* size, BYTE* dib) {
   if (!size) return E_POINTER;
   std::lock_guard<std::mutex> lock(grabLock_);
-  if (dib_.empty()) return VFW_E_WRONG_STATE;
+  if (!GrabPicture()) return VFW_E_WRONG_STATE;
   if (!dib) {
     *size = static_cast<LONG>(dib_.size());
     return S_OK;
@@ -406,7 +513,7 @@ STDMETHODIMP VideoDecoder::GetCurrentImage(HGLOBAL* dib) {
   if (!dib) return E_POINTER;
   *dib = nullptr;
   std::lock_guard<std::mutex> lock(grabLock_);
-  if (dib_.empty()) return VFW_E_WRONG_STATE;
+  if (!GrabPicture()) return VFW_E_WRONG_STATE;
   HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, dib_.size());
   void* p = mem ? GlobalLock(mem) : nullptr;
   if (!p) {

@@ -1,5 +1,5 @@
 // The video decoders of the decoder sets: MPEG-2 or H.264 elementary stream
-// in, RGB32 or YUY2 pictures out, the current picture kept for frame grabs.
+// in, YV12, RGB32 or YUY2 pictures out, the current picture kept for frame grabs.
 #pragma once
 
 #include <mutex>
@@ -109,19 +109,27 @@ class VideoDecoder final : public NamedTransform,
   HRESULT Drain(const AVPacket* pkt);
   HRESULT DeliverPicture(const AVFrame* f);
   HRESULT DeliverCaptions(const AVFrame* f, REFERENCE_TIME start);
+  // Under grabLock_: makes dib_ from the last picture when it is out of date; false before a picture.
+  bool GrabPicture();
 
   VideoProfile profile_;
   std::unique_ptr<CaptionOutput> captions_;
   int width_ = 720, height_ = 576;   // the output's picture size
   REFERENCE_TIME frameTime_ = 400000;
+  DWORD aspectX_ = 0, aspectY_ = 0;  // the picture's aspect from the input type; 0:0 its own shape
   std::vector<uint8_t> sequenceHeader_;
   bool sentHeader_ = false;
+  bool sequenceSeen_ = false;  // the decoder has had a sequence header since it started
   AvContext ctx_;
   AvParser parser_;
   AvFrame frame_;
   AvPacket packet_;
   Sws toRgb_, toOut_;
   std::mutex grabLock_;
+  // The last picture as decoded; the grab's bitmap is made from it only when asked for.
+  AvFrame last_;
+  bool dibStale_ = false;
+  int32_t dibAdjust_[kAdjustValues] = {};  // the adjustment dib_ was made with
   std::vector<BYTE> dib_;  // header and bottom-up BGRA rows of the last picture
   DecoderSettings settings_;
   // In the decoder kind's own values (grabLock_).

@@ -136,7 +136,7 @@ STDMETHODIMP VideoDecoder::Set(REFGUID propSet, DWORD id, LPVOID, DWORD, LPVOID 
   }
   if (dataLength < sizeof(HGLOBAL)) return E_INVALIDARG;
   std::lock_guard<std::mutex> lock(grabLock_);
-  if (dib_.empty()) return VFW_E_WRONG_STATE;
+  if (!GrabPicture()) return VFW_E_WRONG_STATE;
   constexpr size_t kFileHeader = 14;
   const size_t size = kFileHeader + dib_.size();
   HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, size);
@@ -191,10 +191,9 @@ VideoDecoder::Status VideoDecoder::CurrentStatus() {
   s.connected = m_pInput && m_pInput->IsConnected();
   s.yuy2 = m_pOutput && m_pOutput->IsConnected() && m_pOutput->CurrentMediaType().subtype == MEDIASUBTYPE_YUY2;
   std::lock_guard<std::mutex> lock(grabLock_);
-  if (!dib_.empty()) {
-    const auto* bmi = reinterpret_cast<const BITMAPINFOHEADER*>(dib_.data());
-    s.width = bmi->biWidth;
-    s.height = bmi->biHeight;
+  if (last_ && last_->width > 0) {
+    s.width = last_->width;
+    s.height = last_->height;
   }
   s.pictures = settings_.framesDecoded;
   return s;

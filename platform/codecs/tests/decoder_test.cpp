@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -832,3 +833,102 @@ TEST_F(CodecStartTest, LibrariesAtStartOfferTheFiltersWithoutWritingTheRegistry)
 }
 
 }  // namespace
+
+namespace {
+
+// An MPEG-2 input type of 720 x 576 with the aspect in its header and, when
+// `sequenceAspect` is nonzero, a sequence header of that aspect_ratio_information.
+CMediaType AspectInput(DWORD x, DWORD y, int sequenceAspect) {
+  const BYTE header[12] = {0, 0, 1, 0xB3, 0x2D, 0x02, 0x40, BYTE(sequenceAspect << 4 | 3), 0xFF, 0xFF, 0xE0, 0};
+  const ULONG size = offsetof(MPEG2VIDEOINFO, dwSequenceHeader) + (sequenceAspect ? sizeof header : 4);
+  CMediaType mt(&MEDIATYPE_Video);
+  mt.SetSubtype(&MEDIASUBTYPE_MPEG2_VIDEO);
+  mt.SetFormatType(&FORMAT_MPEG2Video);
+  auto* m = reinterpret_cast<MPEG2VIDEOINFO*>(mt.AllocFormatBuffer(size));
+  std::memset(m, 0, size);
+  m->hdr.AvgTimePerFrame = 400000;
+  m->hdr.dwPictAspectRatioX = x;
+  m->hdr.dwPictAspectRatioY = y;
+  m->hdr.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  m->hdr.bmiHeader.biWidth = 720;
+  m->hdr.bmiHeader.biHeight = 576;
+  if (sequenceAspect) {
+    m->cbSequenceHeader = sizeof header;
+    std::memcpy(m->dwSequenceHeader, header, sizeof header);
+  }
+  return mt;
+}
+
+}  // namespace
+
+// The decoded planes go out as YV12 whose VIDEOINFOHEADER2 carries the picture
+// aspect: the input type's, else the sequence header's, else the picture's own shape.
+TEST_F(DecoderTest, TheOutputTypeCarriesThePictureAspect) {
+  struct Case {
+    const char* what;
+    DWORD inX, inY;
+    int sequenceAspect;
+    DWORD outX, outY;
+  } cases[] = {
+      {"4:3 from the input type", 4, 3, 0, 4, 3},
+      {"16:9 from the input type", 16, 9, 2, 16, 9},
+      {"none in the type: the sequence header's 16:9", 0, 0, 3, 16, 9},
+      {"none in the type: the sequence header's 4:3", 0, 0, 2, 4, 3},
+      {"square pixels: the picture's shape", 0, 0, 1, 720, 576},
+      {"nothing known: the picture's shape", 0, 0, 0, 720, 576},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Graph g;
+    auto* src = new PlaySource;
+    IPin* video = src->AddStream(AspectInput(c.inX, c.inY, c.sequenceAspect), {});
+    g.Add(src, L"Source");
+    g.Add(CLSID_DecoderKind2Video, L"Video Decoder");
+    auto* sink = new KeepSink(MEDIATYPE_Video, MEDIASUBTYPE_YV12);
+    g.Add(sink, L"Sink");
+    ASSERT_EQ(g.graph->Render(video), S_OK);
+    const CMediaType type = sink->Type();
+    ASSERT_EQ(type.formattype, FORMAT_VideoInfo2);
+    ASSERT_GE(type.cbFormat, sizeof(VIDEOINFOHEADER2));
+    const auto* v = reinterpret_cast<const VIDEOINFOHEADER2*>(type.pbFormat);
+    EXPECT_EQ(v->dwPictAspectRatioX, c.outX);
+    EXPECT_EQ(v->dwPictAspectRatioY, c.outY);
+    EXPECT_EQ(v->bmiHeader.biWidth, 720);
+    EXPECT_EQ(v->bmiHeader.biSizeImage, 720u * 576 * 3 / 2);
+  }
+}
+
+namespace {
+std::atomic<int> g_decoderErrors{0};
+void CountErrors(void*, int level, const char*, va_list) {
+  if (level <= AV_LOG_ERROR) ++g_decoderErrors;
+}
+}  // namespace
+
+// A stream joined in the middle: pictures before the first sequence header are
+// left out without errors from the decoder, and the ones after it come out.
+TEST_F(DecoderTest, PicturesBeforeTheFirstSequenceHeaderAreLeftOutQuietly) {
+  const auto& pictures = Pictures("mpeg2video");
+  ASSERT_GE(pictures.size(), 3u);
+  std::vector<Bytes> joined(pictures.begin() + 1, pictures.end());  // the header comes with the first only
+  joined.insert(joined.end(), pictures.begin(), pictures.end());
+  Graph g;
+  auto* src = new PlaySource;
+  IPin* video = src->AddStream(Mpeg2VideoType(kW, kH), Timed(joined, 400000));
+  g.Add(src, L"Source");
+  g.Add(CLSID_DecoderKind2Video, L"Video Decoder");
+  auto* sink = new KeepSink(MEDIATYPE_Video, MEDIASUBTYPE_RGB32);
+  g.Add(sink, L"Sink");
+  ASSERT_EQ(g.graph->Render(video), S_OK);
+  g_decoderErrors = 0;
+  av_log_set_callback(CountErrors);
+  ASSERT_EQ(g.control->Run(), S_OK);
+  const bool ended = sink->WaitForEnd(10000);
+  av_log_set_callback(av_log_default_callback);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(g_decoderErrors.load(), 0);
+  auto frames = sink->Received();
+  EXPECT_GE(frames.size(), pictures.size() - 1) << "the pictures after the header";
+  ASSERT_FALSE(frames.empty());
+  ExpectTestPicture(frames.back().data(), kW, kH, "after the header");
+}

@@ -27,7 +27,7 @@ STDMETHODIMP CSinkInputPin::Receive(IMediaSample* sample) {
     std::lock_guard<std::mutex> g(m_recordLock);
     ++m_record.samples;
     m_record.bytes += n;
-    m_record.last.assign(p, p + n);
+    if (m_keepBytes) m_record.last.assign(p, p + n);
   }
   return m_pSink->OnSample(this, sample);
 }
@@ -118,7 +118,7 @@ void CSinkFilter::OnEndOfStream() {
 
 bool IsUncompressedVideo(const CMediaType* mt) {
   if (*mt->Type() != MEDIATYPE_Video) return false;
-  for (const GUID* g : {&MEDIASUBTYPE_RGB32, &MEDIASUBTYPE_RGB24, &MEDIASUBTYPE_YUY2, &MEDIASUBTYPE_UYVY})
+  for (const GUID* g : {&MEDIASUBTYPE_RGB32, &MEDIASUBTYPE_RGB24, &MEDIASUBTYPE_YUY2, &MEDIASUBTYPE_UYVY, &MEDIASUBTYPE_YV12})
     if (*mt->Subtype() == *g) return true;
   return false;
 }

@@ -25,11 +25,15 @@ class CSinkInputPin : public CBaseInputPin {
   HRESULT BreakConnect() override;
   HRESULT Inactive() override;
   SinkRecord Record();
+  // Whether the record copies each sample's bytes (a renderer that keeps its
+  // last frame anyway fills them in from there).
+  void KeepBytes(bool keep) { m_keepBytes = keep; }
 
  protected:
   CSinkFilter* m_pSink;
   std::mutex m_recordLock;
   SinkRecord m_record;
+  bool m_keepBytes = true;
 };
 
 class CSinkFilter : public CBaseFilter {
@@ -40,7 +44,7 @@ class CSinkFilter : public CBaseFilter {
   int GetPinCount() override;
   CBasePin* GetPin(int n) override;
   void AddInput(std::unique_ptr<CSinkInputPin> pin);
-  SinkRecord Record();  // of every input, the last sample from the last pin that had one
+  virtual SinkRecord Record();  // of every input, the last sample from the last pin that had one
 
   virtual HRESULT AcceptsType(const CMediaType* mt) = 0;  // S_OK or S_FALSE
   virtual HRESULT OnSample(CSinkInputPin*, IMediaSample*) { return S_OK; }  // after the record is kept
@@ -70,7 +74,7 @@ class CSinkFilter : public CBaseFilter {
     return E_NOTIMPL;                                                                             \
   }
 
-// The uncompressed pictures a renderer takes (RGB and packed YUV), and PCM sound.
+// The uncompressed pictures a renderer takes (RGB, packed YUV and YV12), and PCM sound.
 bool IsUncompressedVideo(const CMediaType* mt);
 bool IsPcmAudio(const CMediaType* mt);
 

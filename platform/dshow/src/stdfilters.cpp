@@ -17,7 +17,8 @@ const REGPINTYPES kAnyType = {&GUID_NULL, &GUID_NULL};
 const REGPINTYPES kVideoTypes[] = {{&MEDIATYPE_Video, &MEDIASUBTYPE_RGB32},
                                    {&MEDIATYPE_Video, &MEDIASUBTYPE_RGB24},
                                    {&MEDIATYPE_Video, &MEDIASUBTYPE_YUY2},
-                                   {&MEDIATYPE_Video, &MEDIASUBTYPE_UYVY}};
+                                   {&MEDIATYPE_Video, &MEDIASUBTYPE_UYVY},
+                                   {&MEDIATYPE_Video, &MEDIASUBTYPE_YV12}};
 const REGPINTYPES kAudioType = {&MEDIATYPE_Audio, &MEDIASUBTYPE_PCM};
 const REGPINTYPES kRaw8Type = {&MEDIATYPE_VBI, &MEDIASUBTYPE_VBI_RAW8};
 const REGPINTYPES kTeletextType = {&MEDIATYPE_VBI, &MEDIASUBTYPE_TELETEXT};
@@ -27,7 +28,7 @@ const REGPINTYPES kRgb32Type = {&MEDIATYPE_Video, &MEDIASUBTYPE_RGB32};
 #define PIN_IN(name, type) {name, FALSE, FALSE, FALSE, FALSE, nullptr, nullptr, 1, type}
 #define PIN_RENDERED(name, type) {name, TRUE, FALSE, FALSE, FALSE, nullptr, nullptr, 1, type}
 #define PIN_OUT(name, type) {name, FALSE, TRUE, FALSE, FALSE, nullptr, nullptr, 1, type}
-#define PIN_VIDEO(name) {name, TRUE, FALSE, FALSE, FALSE, nullptr, nullptr, 4, kVideoTypes}
+#define PIN_VIDEO(name) {name, TRUE, FALSE, FALSE, FALSE, nullptr, nullptr, 5, kVideoTypes}
 
 const REGFILTERPINS kTeePins[] = {PIN_IN(L"Input", &kAnyType), PIN_OUT(L"Capture", &kAnyType),
                                   PIN_OUT(L"Preview", &kAnyType)};

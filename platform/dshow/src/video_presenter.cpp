@@ -93,6 +93,7 @@ void Presenter::Stop(bool join) {
     std::lock_guard<std::mutex> l(m_);
     state_ = State::Stopped;
     queue_.clear();
+    ended_ = nullptr;
     ReleaseClock();
     if (join) thread = std::move(thread_);
   }
@@ -106,6 +107,7 @@ void Presenter::BeginFlush() {
     std::lock_guard<std::mutex> l(m_);
     flushing_ = true;
     queue_.clear();
+    ended_ = nullptr;
     prerolled_ = false;
   }
   room_.notify_all();
@@ -117,6 +119,16 @@ void Presenter::EndFlush() {
   flushing_ = false;
 }
 
+void Presenter::EndOfStream(std::function<void()> done) {
+  {
+    std::lock_guard<std::mutex> l(m_);
+    if (flushing_ || exit_ || state_ == State::Stopped) return;
+    ended_ = std::move(done);
+  }
+  EnsureThread();
+  SetEvent(wake_);
+}
+
 uint64_t Presenter::Presented() {
   std::lock_guard<std::mutex> l(m_);
   return presented_;
@@ -125,7 +137,7 @@ uint64_t Presenter::Presented() {
 void Presenter::Show(const std::shared_ptr<const Frame>& frame) {
   const View view = view_();
   gdi::PlaceVideoLayer(layer_, view.where);
-  auto picture = std::make_shared<gdi::VideoPicture>();
+  std::shared_ptr<gdi::VideoPicture> picture = pictures_->Take();
   const RECT& w = view.where.rect;
   const int width = w.right - w.left, height = w.bottom - w.top;
   RECT dest = view.dest;
@@ -169,6 +181,13 @@ void Presenter::Loop() {
       shown_ = next;
       l.unlock();
       Show(next);
+      continue;
+    }
+    if (ended_ && queue_.empty()) {  // the last frame is on the screen
+      std::function<void()> done = std::move(ended_);
+      ended_ = nullptr;
+      l.unlock();
+      done();
       continue;
     }
     viewChanged_ = false;

@@ -13,6 +13,7 @@
 
 #include "dshow/strmif.h"
 #include "gdi/video.h"
+#include "recycler.h"
 #include "video_render.h"
 
 namespace dshow::video {
@@ -48,6 +49,10 @@ class Presenter {
   void Stop(bool join);
   void BeginFlush();
   void EndFlush();
+  // Streaming thread: the stream ended. done() runs on the presenter's thread
+  // once the last queued frame has been shown (at once when none waits), unless
+  // a stop or a flush comes first.
+  void EndOfStream(std::function<void()> done);
   uint64_t Presented();  // pictures handed to the display so far
 
  private:
@@ -70,6 +75,7 @@ class Presenter {
   State state_ = State::Stopped;
   bool prerolled_ = false, flushing_ = false, exit_ = false, viewChanged_ = false;
   bool running_ = false;  // the thread's loop runs
+  std::function<void()> ended_;  // the end of the stream, to be told once the queue is shown
   IReferenceClock* clock_ = nullptr;
   REFERENCE_TIME startTime_ = 0;
   std::function<View()> view_;
@@ -77,6 +83,7 @@ class Presenter {
   uint64_t presented_ = 0;
   gdi::VideoLayerId layer_;
   Renderer renderer_;  // the thread's alone
+  std::shared_ptr<Recycler<gdi::VideoPicture>> pictures_ = Recycler<gdi::VideoPicture>::Make();
   std::thread thread_;
 };
 

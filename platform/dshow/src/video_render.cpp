@@ -15,8 +15,10 @@ namespace dshow::video {
 
 namespace {
 
+// Bytes per pixel of packed layouts; YV12's luma plane counts one.
 int BytesPerPixel(int format) {
   switch (format) {
+    case AV_PIX_FMT_YUV420P: return 1;
     case AV_PIX_FMT_BGRA: return 4;
     case AV_PIX_FMT_BGR24: return 3;
     case AV_PIX_FMT_YUYV422:
@@ -43,7 +45,9 @@ RECT Centred(const RECT& in, LONG w, LONG h) {
 
 size_t FrameBytes(int format, int width, int height) {
   if (BytesPerPixel(format) == 0 || width <= 0 || height <= 0) return 0;
-  return static_cast<size_t>(RowBytes(format, width)) * static_cast<size_t>(height);
+  const size_t luma = static_cast<size_t>(RowBytes(format, width)) * static_cast<size_t>(height);
+  if (format != AV_PIX_FMT_YUV420P) return luma;
+  return luma + 2 * static_cast<size_t>((width + 1) / 2) * static_cast<size_t>((height + 1) / 2);
 }
 
 Placed Place(const Frame& frame, RECT source, RECT dest, Fit fit) {
@@ -98,6 +102,18 @@ bool CopyOverlay(HDC dc, const RECT& source, Overlay* out) {
   return true;
 }
 
+bool ToDib(const Frame& frame, std::vector<uint8_t>* out) {
+  Renderer renderer;
+  gdi::VideoPicture picture;
+  const RECT whole{0, 0, frame.width, frame.height};
+  if (!renderer.Render(frame, Placed{whole, whole}, frame.width, frame.height, nullptr, &picture)) return false;
+  const size_t row = size_t(frame.width) * 4;
+  out->resize(row * frame.height);
+  for (int y = 0; y < frame.height; ++y)
+    std::memcpy(out->data() + row * (frame.height - 1 - y), picture.pixels.data() + size_t(y) * frame.width, row);
+  return true;
+}
+
 Renderer::Renderer() = default;
 
 Renderer::~Renderer() { sws_freeContext(sws_); }
@@ -106,14 +122,22 @@ bool Renderer::Render(const Frame& frame, const Placed& placed, int width, int h
                       gdi::VideoPicture* out) {
   out->width = std::max(width, 0);
   out->height = std::max(height, 0);
-  out->pixels.assign(size_t(out->width) * out->height, 0);
+  const size_t pixels = size_t(out->width) * out->height;
   const size_t need = FrameBytes(frame.format, frame.width, frame.height);
-  if (need == 0 || frame.bits.size() < need) return false;
+  if (need == 0 || frame.bits.size() < need) {
+    out->pixels.assign(pixels, 0);
+    return false;
+  }
+  out->pixels.resize(pixels);
   RECT to = placed.to, from = placed.from;
   const RECT picture{0, 0, out->width, out->height};
   // Only the part of the destination inside the picture is drawn, from the matching part of the source.
   RECT shown;
-  if (!IntersectRect(&shown, &to, &picture) || IsRectEmpty(&from)) return true;
+  if (!IntersectRect(&shown, &to, &picture) || IsRectEmpty(&from)) {
+    std::fill(out->pixels.begin(), out->pixels.end(), 0);
+    return true;
+  }
+  if (!EqualRect(&shown, &picture)) std::fill(out->pixels.begin(), out->pixels.end(), 0);  // the bars
   if (!EqualRect(&shown, &to)) {
     const double sx = double(Width(from)) / Width(to), sy = double(Height(from)) / Height(to);
     from = RECT{from.left + LONG((shown.left - to.left) * sx), from.top + LONG((shown.top - to.top) * sy),
@@ -123,12 +147,23 @@ bool Renderer::Render(const Frame& frame, const Placed& placed, int width, int h
     from.bottom = std::min<LONG>(std::max(from.bottom, from.top + 1), frame.height);
     to = shown;
   }
-  if (frame.format == AV_PIX_FMT_YUYV422 || frame.format == AV_PIX_FMT_UYVY422) from.left &= ~1L;  // whole pixel pairs
+  const bool planar = frame.format == AV_PIX_FMT_YUV420P;
+  if (planar || frame.format == AV_PIX_FMT_YUYV422 || frame.format == AV_PIX_FMT_UYVY422) from.left &= ~1L;  // whole chroma pairs
+  if (planar) from.top &= ~1L;
   const int row = RowBytes(frame.format, frame.width), bpp = BytesPerPixel(frame.format);
   const uint8_t* top = frame.bits.data() + (frame.bottomUp ? size_t(row) * (frame.height - 1) : 0);
   const int stride = frame.bottomUp ? -row : row;
   const uint8_t* src[4] = {top + ptrdiff_t(stride) * from.top + ptrdiff_t(bpp) * from.left, nullptr, nullptr, nullptr};
   int srcStride[4] = {stride, 0, 0, 0};
+  if (planar) {  // YV12: V before U; sws wants Y, U, V
+    const int cw = (frame.width + 1) / 2, ch = (frame.height + 1) / 2;
+    const uint8_t* v = frame.bits.data() + size_t(row) * frame.height;
+    const uint8_t* u = v + size_t(cw) * ch;
+    const ptrdiff_t at = ptrdiff_t(cw) * (from.top / 2) + from.left / 2;
+    src[1] = u + at;
+    src[2] = v + at;
+    srcStride[1] = srcStride[2] = cw;
+  }
   uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(out->pixels.data() + size_t(to.top) * out->width + to.left), nullptr,
                      nullptr, nullptr};
   int dstStride[4] = {out->width * 4, 0, 0, 0};
@@ -136,13 +171,12 @@ bool Renderer::Render(const Frame& frame, const Placed& placed, int width, int h
     // Already the picture's layout and size: rows are copied as they are.
     for (LONG y = 0; y < Height(to); ++y)
       std::memcpy(dst[0] + ptrdiff_t(dstStride[0]) * y, src[0] + ptrdiff_t(stride) * y, size_t(Width(to)) * 4);
-    if (overlay && !overlay->pixels.empty()) Mix(*overlay, placed.to, out);
-    return true;
+  } else {
+    sws_ = sws_getCachedContext(sws_, Width(from), Height(from), static_cast<AVPixelFormat>(frame.format), Width(to),
+                                Height(to), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!sws_) return false;
+    sws_scale(sws_, src, srcStride, 0, Height(from), dst, dstStride);
   }
-  sws_ = sws_getCachedContext(sws_, Width(from), Height(from), static_cast<AVPixelFormat>(frame.format), Width(to),
-                              Height(to), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (!sws_) return false;
-  sws_scale(sws_, src, srcStride, 0, Height(from), dst, dstStride);
   if (overlay && !overlay->pixels.empty()) Mix(*overlay, placed.to, out);
   return true;
 }

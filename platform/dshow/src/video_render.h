@@ -19,11 +19,12 @@ namespace dshow::video {
 // it at the source's aspect (the source cut on two sides).
 enum class Fit { Stretch, LetterBox, Crop };
 
-// A decoded picture as it came: packed rows of one of the renderer's types.
+// A decoded picture as it came: packed rows of one of the renderer's types, or
+// YV12's three planes (Y, then V, then U, each row without padding).
 struct Frame {
   std::vector<uint8_t> bits;
   int width = 0, height = 0;
-  int format = -1;        // an AVPixelFormat: BGRA (RGB32), BGR24, YUYV422, UYVY422
+  int format = -1;        // an AVPixelFormat: BGRA (RGB32), BGR24, YUYV422, UYVY422, YUV420P (YV12)
   bool bottomUp = false;  // RGB rows of a positive-height bitmap
   int aspectX = 1, aspectY = 1;  // the picture's shape (its width to its height), from the format
 };
@@ -63,8 +64,9 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
   // A window picture of width x height: black, the placed frame, the overlay
-  // (the pixels' top byte is not part of the colour).
-  // False (picture left empty) for a frame too short for its size or an unknown format.
+  // (the pixels' top byte is not part of the colour). `out` may be a picture
+  // used before: its buffer is reused. The frame is converted and scaled in one pass.
+  // False (picture left black) for a frame too short for its size or an unknown format.
   bool Render(const Frame& frame, const Placed& placed, int width, int height, const Overlay* overlay,
               gdi::VideoPicture* out);
 
@@ -77,6 +79,9 @@ class Renderer {
   std::vector<uint8_t> scaledShown_;
   RECT scaledTo_{};
 };
+
+// The frame at its own size as bottom-up 32-bit BGRA rows (a DIB's bits); false when it cannot be drawn.
+bool ToDib(const Frame& frame, std::vector<uint8_t>* out);
 
 // Bytes a frame of the format needs (rows as the renderers' types lay them out); 0 for an unknown format.
 size_t FrameBytes(int format, int width, int height);

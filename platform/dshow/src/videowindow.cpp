@@ -15,7 +15,9 @@ namespace dshow {
 CVideoSink::CVideoSink(LPCSTR name, LPUNKNOWN outer, REFCLSID clsid, LPCWSTR pinName)
     : CSinkFilter(name, outer, clsid, true) {
   HRESULT hr = S_OK;
-  AddInput(std::make_unique<CSinkInputPin>(this, &hr, pinName));
+  auto pin = std::make_unique<CSinkInputPin>(this, &hr, pinName);
+  pin->KeepBytes(false);  // OnSample keeps them in m_last
+  AddInput(std::move(pin));
   m_presenter = std::make_unique<video::Presenter>([this] { return ViewNow(); });
 }
 
@@ -32,6 +34,7 @@ int PixelFormatOf(const GUID& subtype) {
   if (subtype == MEDIASUBTYPE_RGB24) return AV_PIX_FMT_BGR24;
   if (subtype == MEDIASUBTYPE_YUY2) return AV_PIX_FMT_YUYV422;
   if (subtype == MEDIASUBTYPE_UYVY) return AV_PIX_FMT_UYVY422;
+  if (subtype == MEDIASUBTYPE_YV12) return AV_PIX_FMT_YUV420P;
   return -1;
 }
 
@@ -107,6 +110,9 @@ void CVideoSink::OnDisconnected(CSinkInputPin*) {
 
 void CVideoSink::OnBeginFlush(CSinkInputPin*) { m_presenter->BeginFlush(); }
 void CVideoSink::OnEndFlush(CSinkInputPin*) { m_presenter->EndFlush(); }
+void CVideoSink::OnEndOfStream() {
+  m_presenter->EndOfStream([this] { CSinkFilter::OnEndOfStream(); });
+}
 
 STDMETHODIMP CVideoSink::Stop() {
   // A streaming thread waiting for room goes first; the renderer's thread is
@@ -150,9 +156,30 @@ HRESULT CVideoSink::OnConnected(CSinkInputPin* pin) {
   {
     CAutoLock l(&m_csFilter);
     const CMediaType& mt = pin->CurrentMediaType();
-    m_haveFormat = mt.formattype == FORMAT_VideoInfo && mt.cbFormat >= sizeof(VIDEOINFOHEADER) && mt.pbFormat;
-    if (m_haveFormat) std::memcpy(&m_vih, mt.pbFormat, sizeof m_vih);
-    m_frame.clear();
+    m_haveFormat = false;
+    if (mt.formattype == FORMAT_VideoInfo && mt.cbFormat >= sizeof(VIDEOINFOHEADER) && mt.pbFormat) {
+      std::memcpy(&m_vih, mt.pbFormat, sizeof m_vih);
+      m_haveFormat = true;
+    } else if (mt.formattype == FORMAT_VideoInfo2 && mt.cbFormat >= sizeof(VIDEOINFOHEADER2) && mt.pbFormat) {
+      VIDEOINFOHEADER2 v2;
+      std::memcpy(&v2, mt.pbFormat, sizeof v2);
+      m_vih = VIDEOINFOHEADER{v2.rcSource, v2.rcTarget, v2.dwBitRate, v2.dwBitErrorRate, v2.AvgTimePerFrame,
+                              v2.bmiHeader};
+      m_haveFormat = true;
+    }
+    // The picture's shape: the type's aspect, else square pixels.
+    const LONG h = m_vih.bmiHeader.biHeight < 0 ? -m_vih.bmiHeader.biHeight : m_vih.bmiHeader.biHeight;
+    m_aspectX = m_vih.bmiHeader.biWidth;
+    m_aspectY = h;
+    if (mt.formattype == FORMAT_VideoInfo2 && m_haveFormat) {
+      const auto* v2 = reinterpret_cast<const VIDEOINFOHEADER2*>(mt.pbFormat);
+      if (v2->dwPictAspectRatioX > 0 && v2->dwPictAspectRatioY > 0 && v2->dwPictAspectRatioX <= 10000 &&
+          v2->dwPictAspectRatioY <= 10000) {
+        m_aspectX = static_cast<LONG>(v2->dwPictAspectRatioX);
+        m_aspectY = static_cast<LONG>(v2->dwPictAspectRatioY);
+      }
+    }
+    m_imageReady = false;
     std::swap(mixer, m_mixer);
   }
   if (mixer) mixer->Release();
@@ -160,26 +187,39 @@ HRESULT CVideoSink::OnConnected(CSinkInputPin* pin) {
   return S_OK;
 }
 
+SinkRecord CVideoSink::Record() {
+  SinkRecord r = CSinkFilter::Record();
+  std::shared_ptr<const video::Frame> last;
+  {
+    CAutoLock l(&m_csFilter);
+    last = m_last;
+  }
+  if (last && r.samples) r.last = last->bits;
+  return r;
+}
+
 HRESULT CVideoSink::OnSample(CSinkInputPin* pin, IMediaSample* sample) {
   BYTE* p = nullptr;
   sample->GetPointer(&p);
   const LONG n = sample->GetActualDataLength();
-  auto frame = std::make_shared<video::Frame>();
+  std::shared_ptr<video::Frame> frame = m_frames->Take();
+  frame->bits.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  if (n > 0) std::memcpy(frame->bits.data(), p, static_cast<size_t>(n));
   {
     CAutoLock l(&m_csFilter);
-    m_frame.assign(p, p + n);
+    m_last = frame;
+    m_imageReady = true;
     if (!m_haveFormat) return S_OK;
     const BITMAPINFOHEADER& h = m_vih.bmiHeader;
     frame->width = h.biWidth;
     frame->height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     frame->format = PixelFormatOf(pin->CurrentMediaType().subtype);
     frame->bottomUp = h.biHeight > 0 && (frame->format == AV_PIX_FMT_BGRA || frame->format == AV_PIX_FMT_BGR24);
-    frame->aspectX = frame->width;
-    frame->aspectY = frame->height;
+    frame->aspectX = m_aspectX;
+    frame->aspectY = m_aspectY;
   }
   // A sample shorter than its type's picture is kept for the record and not drawn.
   if (video::FrameBytes(frame->format, frame->width, frame->height) > static_cast<size_t>(n)) return S_OK;
-  frame->bits.assign(p, p + n);
   REFERENCE_TIME start = 0, stop = 0;
   const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
   m_presenter->Queue(std::move(frame), timed, start);
@@ -345,16 +385,14 @@ STDMETHODIMP CVideoSink::GetPreferredAspectRatio(long* aspectX, long* aspectY) {
   if (!aspectX || !aspectY) return E_POINTER;
   CAutoLock l(&m_csFilter);
   if (!m_haveFormat) return VFW_E_NOT_CONNECTED;
-  const long w = m_vih.bmiHeader.biWidth;
-  const long h = m_vih.bmiHeader.biHeight < 0 ? -m_vih.bmiHeader.biHeight : m_vih.bmiHeader.biHeight;
-  long a = w, b = h;
+  long a = m_aspectX, b = m_aspectY;
   while (b) {
     long t = a % b;
     a = b;
     b = t;
   }
-  *aspectX = a ? w / a : w;
-  *aspectY = a ? h / a : h;
+  *aspectX = a ? m_aspectX / a : m_aspectX;
+  *aspectY = a ? m_aspectY / a : m_aspectY;
   return S_OK;
 }
 
@@ -400,10 +438,23 @@ STDMETHODIMP CVideoSink::SetDefaultDestinationPosition() {
 STDMETHODIMP CVideoSink::GetCurrentImage(long* bufferSize, long* image) {
   if (!bufferSize) return E_POINTER;
   CAutoLock l(&m_csFilter);
-  if (!m_haveFormat || m_frame.empty()) return E_UNEXPECTED;
+  if (!m_haveFormat || !m_imageReady || !m_last || m_last->bits.empty()) return E_UNEXPECTED;
   BITMAPINFOHEADER header = m_vih.bmiHeader;
+  const video::Frame& last = *m_last;
+  std::vector<BYTE> converted;
+  const BYTE* from = last.bits.data();
   DWORD bits = header.biSizeImage ? header.biSizeImage : DibImageSize(header);
-  if (bits > m_frame.size()) bits = static_cast<DWORD>(m_frame.size());
+  if (last.format == AV_PIX_FMT_YUV420P) {
+    // Planar pictures are handed out as the RGB32 bitmap they show as.
+    if (!video::ToDib(last, &converted)) return E_UNEXPECTED;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    header.biHeight = last.height;
+    from = converted.data();
+    bits = static_cast<DWORD>(converted.size());
+  } else if (bits > last.bits.size()) {
+    bits = static_cast<DWORD>(last.bits.size());
+  }
   header.biSizeImage = bits;
   long need = static_cast<long>(sizeof header + bits);
   if (!image) {
@@ -413,7 +464,7 @@ STDMETHODIMP CVideoSink::GetCurrentImage(long* bufferSize, long* image) {
   if (*bufferSize < need) return E_OUTOFMEMORY;
   auto* out = reinterpret_cast<BYTE*>(image);
   std::memcpy(out, &header, sizeof header);
-  std::memcpy(out + sizeof header, m_frame.data(), bits);
+  std::memcpy(out + sizeof header, from, bits);
   *bufferSize = need;
   return S_OK;
 }

@@ -28,10 +28,12 @@ class CVideoSink : public CSinkFilter, public IVideoWindow, public IBasicVideo2 
   void OnDisconnected(CSinkInputPin* pin) override;
   void OnBeginFlush(CSinkInputPin* pin) override;
   void OnEndFlush(CSinkInputPin* pin) override;
+  void OnEndOfStream() override;  // EC_COMPLETE once the last picture has been shown
   STDMETHODIMP Stop() override;
   STDMETHODIMP Pause() override;
   STDMETHODIMP Run(REFERENCE_TIME start) override;
   uint64_t PicturesShown() { return m_presenter->Presented(); }
+  SinkRecord Record() override;  // the last sample's bytes are those of the last frame
 
   // IVideoWindow
   STDMETHODIMP put_Caption(BSTR caption) override;
@@ -165,9 +167,12 @@ class CVideoSink : public CSinkFilter, public IVideoWindow, public IBasicVideo2 
   Rect m_window{0, 0, 240, 180, true};
   Rect m_source, m_dest;
   OAHWND m_owner = 0, m_drain = 0;
-  VIDEOINFOHEADER m_vih{};
+  VIDEOINFOHEADER m_vih{};  // also the fields of a VIDEOINFOHEADER2 type
   bool m_haveFormat = false;
-  std::vector<BYTE> m_frame;  // bits of the last frame
+  long m_aspectX = 1, m_aspectY = 1;  // the picture's shape (VIDEOINFOHEADER2's aspect, else its pixels)
+  std::shared_ptr<const video::Frame> m_last;  // the last frame that came, also one too short to draw
+  bool m_imageReady = false;                   // m_last came over the present connection
+  std::shared_ptr<video::Recycler<video::Frame>> m_frames = video::Recycler<video::Frame>::Make();
   std::shared_ptr<const video::Overlay> m_overlay;
   // The first input of an Overlay Mixer in front of this renderer: its aspect
   // mode and colour key are the picture's (held while connected).

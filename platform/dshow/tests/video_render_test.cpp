@@ -85,6 +85,29 @@ Frame Quarters(int format, bool bottomUp) {
   f.format = format;
   f.bottomUp = bottomUp;
   auto colourAt = [](int x, int y) { return kQuarters[(y >= 4) * 2 + (x >= 4)]; };
+  // BT.601 studio range, as the decoders give it.
+  auto yuv = [](uint32_t c, int* Y, int* U, int* V) {
+    const int r = c >> 16, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    *Y = (66 * r + 129 * g + 25 * b + 128) / 256 + 16;
+    *U = (-38 * r - 74 * g + 112 * b + 128) / 256 + 128;
+    *V = (112 * r - 94 * g - 18 * b + 128) / 256 + 128;
+  };
+  if (format == AV_PIX_FMT_YUV420P) {  // YV12: the Y plane, then V, then U, a chroma sample per 2 x 2 block
+    std::vector<uint8_t> u, v;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        int Y, U, V;
+        yuv(colourAt(x, y), &Y, &U, &V);
+        f.bits.push_back(uint8_t(Y));
+        if (x % 2 == 0 && y % 2 == 0) {
+          u.push_back(uint8_t(U));
+          v.push_back(uint8_t(V));
+        }
+      }
+    f.bits.insert(f.bits.end(), v.begin(), v.end());
+    f.bits.insert(f.bits.end(), u.begin(), u.end());
+    return f;
+  }
   for (int row = 0; row < 8; ++row) {
     const int y = bottomUp ? 7 - row : row;
     for (int x = 0; x < 8; ++x) {
@@ -94,10 +117,9 @@ Frame Quarters(int format, bool bottomUp) {
         f.bits.insert(f.bits.end(), {b, g, r, 0});
       } else if (format == AV_PIX_FMT_BGR24) {
         f.bits.insert(f.bits.end(), {b, g, r});
-      } else if (x % 2 == 0) {  // YUY2 pairs, full-range-free BT.601 of the pair's colour
-        const int Y = (66 * r + 129 * g + 25 * b + 128) / 256 + 16;
-        const int U = (-38 * r - 74 * g + 112 * b + 128) / 256 + 128;
-        const int V = (112 * r - 94 * g - 18 * b + 128) / 256 + 128;
+      } else if (x % 2 == 0) {  // YUY2 pairs of the pair's colour
+        int Y, U, V;
+        yuv(c, &Y, &U, &V);
         f.bits.insert(f.bits.end(), {uint8_t(Y), uint8_t(U), uint8_t(Y), uint8_t(V)});
       }
     }
@@ -116,12 +138,13 @@ TEST(VideoRenderTest, EveryRendererTypeShowsThePictureUprightInItsPlace) {
     const char* what;
     int format;
     bool bottomUp;
-    int tolerance;  // packed YUV rounds the colours
+    int tolerance;  // YUV rounds the colours
   } cases[] = {
       {"RGB32 bottom-up", AV_PIX_FMT_BGRA, true, 0},
       {"RGB32 top-down", AV_PIX_FMT_BGRA, false, 0},
       {"RGB24 bottom-up", AV_PIX_FMT_BGR24, true, 0},
       {"YUY2", AV_PIX_FMT_YUYV422, false, 12},
+      {"YV12", AV_PIX_FMT_YUV420P, false, 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -146,7 +169,7 @@ TEST(VideoRenderTest, AFrameShorterThanItsTypeOrOfAnUnknownTypeIsNotDrawn) {
   Frame shortFrame = Quarters(AV_PIX_FMT_BGRA, true);
   shortFrame.bits.resize(shortFrame.bits.size() - 1);
   Frame unknown = Quarters(AV_PIX_FMT_BGRA, true);
-  unknown.format = AV_PIX_FMT_YUV420P;
+  unknown.format = AV_PIX_FMT_GRAY8;
   for (const Frame* f : {&shortFrame, &unknown}) {
     Renderer r;
     gdi::VideoPicture out;
