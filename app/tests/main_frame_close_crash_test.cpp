@@ -4,7 +4,6 @@
 
 #include "FrameHome.h"
 
-#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -22,17 +21,6 @@ namespace {
 const char* const kSavedFiles[] = {"Record.rcd", "Schedule.sch", "CurPlayProFile.txt", "List/Terrestrial.lst",
                                    "NewPageSetting.ini", "registry/HKCU.reg"};
 
-ProgramNode* Channel(int number, const char* name) {
-  auto* node = new ProgramNode{};
-  node->number = number;
-  node->kind = 3;  // terrestrial
-  node->videoPid = 101;
-  node->tv = 1;
-  node->tuning.frequency = 506000;
-  std::strncpy(node->name, name, sizeof node->name - 1);
-  return node;
-}
-
 // Changes what every one of those files keeps.
 void ChangeEverything(CMainFrame* frame, int number, const char* name) {
   frame->m_nVolume = number % 26;
@@ -44,7 +32,7 @@ void ChangeEverything(CMainFrame* frame, int number, const char* name) {
   item->ChannelName(name);
   frame->GetScheduleList()->Add(item);
   CMainFrameLists::FreeProgramList(frame->GetTerrestrialList());
-  frame->SetTerrestrialList(Channel(number, name));
+  frame->SetTerrestrialList(apptest::Channel(number, name, 3, 101));  // terrestrial
   *frame->GetCurrentProgram() = *frame->GetTerrestrialList();
 }
 
