@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "SettingsSeed.h"
 #include "app/AppGlobals.h"
+#include "app/ProgramRecord.h"
 #include "codecs/decoders.h"
 #include "drivers/receiver_state.h"
 #include "sarn/temp_home.h"
@@ -20,6 +22,19 @@ namespace apptest {
 inline std::string DefaultHardware() {
   std::ifstream in(SARN_RESOURCE_DIR "/home/hardware.ini");
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A channel as the frame's lists hold it, on 506 MHz; radio without a video PID.
+inline ProgramNode* Channel(int number, const char* name, int kind, int videoPid, ProgramNode* next = nullptr) {
+  auto* node = new ProgramNode{};
+  node->number = number;
+  node->kind = kind;
+  node->videoPid = videoPid;
+  node->tv = videoPid ? 1 : 0;
+  node->tuning.frequency = 506000;
+  std::strncpy(node->name, name, sizeof node->name - 1);
+  node->pNext = next;
+  return node;
 }
 
 class FrameHomeTest : public sarn::test::HomeTest {

@@ -34,20 +34,9 @@
 namespace {
 
 
+using apptest::Channel;
 using apptest::SeedDword;
 using apptest::SeedString;
-
-ProgramNode* Channel(int number, const char* name, int kind, int videoPid, ProgramNode* next = nullptr) {
-  auto* node = new ProgramNode{};
-  node->number = number;
-  node->kind = kind;
-  node->videoPid = videoPid;
-  node->tv = videoPid ? 1 : 0;
-  node->tuning.frequency = 506000;
-  std::strncpy(node->name, name, sizeof node->name - 1);
-  node->pNext = next;
-  return node;
-}
 
 int ChildCount(HWND parent, const char* className) {
   int count = 0;

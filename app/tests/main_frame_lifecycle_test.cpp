@@ -6,7 +6,6 @@
 
 #include "FrameHome.h"
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,7 +26,10 @@
 
 namespace {
 
+using apptest::Channel;
 using apptest::SeedDword;
+
+constexpr int kTerrestrial = 3;
 
 // Timers of the frame that a close leaves running are a fault.
 constexpr UINT_PTR kFrameTimers[] = {111, 109, 222, 319, 411, 412, 501, 503, 504, 506, 508, 701};
@@ -237,18 +239,6 @@ TEST_F(MainFrameLifecycleTest, AFrameDestroyedWithoutACloseLeavesNothingRunning)
   EXPECT_EQ(sarn::test::ThreadCountSettledAt(threadsBefore), threadsBefore);
 }
 
-ProgramNode* Channel(int number, const char* name, int videoPid, ProgramNode* next = nullptr) {
-  auto* node = new ProgramNode{};
-  node->number = number;
-  node->kind = 3;  // terrestrial
-  node->videoPid = videoPid;
-  node->tv = videoPid ? 1 : 0;
-  node->tuning.frequency = 506000;
-  std::strncpy(node->name, name, sizeof node->name - 1);
-  node->pNext = next;
-  return node;
-}
-
 // What the user changed while the frame ran comes back with the next start:
 // registry and ini settings, the lists, the schedule, the recordings and the
 // last channel, which the next start plays.
@@ -260,8 +250,8 @@ TEST_F(MainFrameLifecycleTest, ASecondStartReadsBackWhatTheFirstClosedWith) {
   frame->m_nVolume = 21;                 // registry
   frame->m_uFmStep = 50000;              // ini settings
   frame->m_strProgramClass[3] = "Quiz";  // programme classes
-  frame->SetTerrestrialList(Channel(7, "Nordlicht HD", 101, Channel(9, "Radio Meridian", 0)));
-  frame->SetFavoriteList(Channel(7, "Nordlicht HD", 101));
+  frame->SetTerrestrialList(Channel(7, "Nordlicht HD", kTerrestrial, 101, Channel(9, "Radio Meridian", kTerrestrial, 0)));
+  frame->SetFavoriteList(Channel(7, "Nordlicht HD", kTerrestrial, 101));
   auto* recording = new CRecordFile;
   recording->FilePath("C:\\Record\\evening.mpg");
   recording->FileName("evening");
