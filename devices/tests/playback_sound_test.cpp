@@ -42,6 +42,19 @@ TEST_F(PlaybackSoundTest, TheServicesToneReachesTheDeviceAtTheVolumeSet) {
   if (HasFatalFailure()) return;
   IBaseFilter* sound = SoundRenderer(TunerGraphTestAccess::PlaybackGraph(*graph));
   ASSERT_NE(sound, nullptr) << "the graph plays through the DirectSound renderer";
+  {
+    // The pictures and the live stream's times keep the sound renderer's clock.
+    IMediaFilter* media = nullptr;
+    IReferenceClock *clock = nullptr, *own = nullptr;
+    ASSERT_EQ(TunerGraphTestAccess::PlaybackGraph(*graph)->QueryInterface(IID_IMediaFilter,
+                                                                         reinterpret_cast<void**>(&media)),
+              S_OK);
+    media->GetSyncSource(&clock);
+    sound->QueryInterface(IID_IReferenceClock, reinterpret_cast<void**>(&own));
+    EXPECT_TRUE(clock && clock == own) << "the playback graph keeps the time of the sound played";
+    for (IUnknown* u : std::initializer_list<IUnknown*>{media, clock, own})
+      if (u) u->Release();
+  }
   // The generator's tone of the multiplex's third service: 660 Hz at a quarter of full scale.
   const double full = 0.25 * 32767 / std::sqrt(2.0);
   struct Case {
@@ -55,7 +68,8 @@ TEST_F(PlaybackSoundTest, TheServicesToneReachesTheDeviceAtTheVolumeSet) {
     dshow::AudioSinkRecord r;
     ASSERT_TRUE(PumpUntil([&] {
       dshow::GetAudioSinkRecord(sound, &r);
-      return c.gain == 0 ? r.framesPlayed >= 8 * kWindow : sarn::test::MeasureTone(r.recent, r.rate).windows >= 8;
+      return c.gain == 0 ? r.framesPlayed >= 8 * kWindow
+                         : r.clockFollowsDevice && sarn::test::MeasureTone(r.recent, r.rate).windows >= 8;
     }));
     EXPECT_EQ(r.driver, "dummy");
     const sarn::test::ToneLevel t = sarn::test::MeasureTone(r.recent, r.rate);
