@@ -78,17 +78,6 @@ void FakeCards::Plug(int adapter) {
     if (s.card.adapter == adapter) s.device = Make(s.card);
 }
 
-void FakeCards::SetBusy(int adapter, bool busy) {
-  std::lock_guard<std::mutex> l(m_);
-  for (auto& s : slots_)
-    if (s.card.adapter == adapter) s.card.busy = s.device->frontendBusy = busy;
-}
-
-std::vector<std::string> FakeCards::Log(int adapter) const {
-  auto d = Device(adapter);
-  return d ? d->Log() : std::vector<std::string>{};
-}
-
 uint32_t FakeCards::TunedFrequency(int adapter) const {
   auto d = Device(adapter);
   const uint32_t f = d ? d->Value(DTV_FREQUENCY) : ~0u;
