@@ -24,6 +24,7 @@ struct FakeCard {
   CardSystems systems = CardSystems::kTerrestrial;
   std::string name;
   bool busy = false;                     // another program holds the front end
+  bool noAccess = false;                 // the user may not open its device files
   std::vector<uint32_t> lockingHz;       // carriers it locks on (satellite: the IF in kHz)
   std::vector<uint32_t> silentHz;        // carriers it sees but never locks on
 };
