@@ -14,6 +14,24 @@ bool Ended(const CWinThread& thread) { return WaitForSingleObject(thread.m_hThre
 
 }  // namespace
 
+bool JoinHandlingSentMessages(HANDLE thread, DWORD timeoutMs) {
+  if (!thread) return true;
+  const ULONGLONG start = GetTickCount64();
+  for (;;) {
+    DWORD wait = INFINITE;
+    if (timeoutMs != INFINITE) {
+      const ULONGLONG spent = GetTickCount64() - start;
+      if (spent >= timeoutMs) return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+      wait = static_cast<DWORD>(timeoutMs - spent);
+    }
+    const DWORD woke = MsgWaitForMultipleObjects(1, &thread, FALSE, wait, QS_SENDMESSAGE);
+    if (woke == WAIT_OBJECT_0) return true;
+    if (woke != WAIT_OBJECT_0 + 1) return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+    MSG m;
+    PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);  // handles what was sent
+  }
+}
+
 CFrameWorkers::CFrameWorkers() : stopEvent_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
 
 CFrameWorkers::~CFrameWorkers() {
@@ -52,18 +70,14 @@ bool CFrameWorkers::StopAndJoin(DWORD timeoutMs) {
   if (stopEvent_) SetEvent(stopEvent_);
   const ULONGLONG start = GetTickCount64();
   while (Running() > 0) {
-    DWORD wait = INFINITE;
+    DWORD left = INFINITE;
     if (timeoutMs != INFINITE) {
       const ULONGLONG spent = GetTickCount64() - start;
       if (spent >= timeoutMs) break;
-      wait = static_cast<DWORD>(timeoutMs - spent);
+      left = static_cast<DWORD>(timeoutMs - spent);
     }
-    HANDLE first = threads_.front()->m_hThread;
     // A worker may be sending to this thread: its message is handled here, or neither would go on.
-    if (MsgWaitForMultipleObjects(1, &first, FALSE, wait, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
-      MSG m;
-      PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
-    }
+    JoinHandlingSentMessages(threads_.front()->m_hThread, left);
   }
   if (threads_.empty()) return true;
   OutputDebugStringA("Frame workers still running at close\n");

@@ -1,7 +1,5 @@
 #include "app/MainFrame.h"
 
-#include <utility>
-
 #include "app/AppGlobals.h"
 #include "app/VideoWnd.h"
 #include "devices/DeviceManager.h"
@@ -47,19 +45,15 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
-  // A monitor thread that nobody joined on close is joined here, so it never outlives the frame.
-  s_monitorRun = 0;
-  if (m_hMonitorThread) {
-    ::WaitForSingleObject(m_hMonitorThread, INFINITE);
-    ::CloseHandle(m_hMonitorThread);
-  }
+  // The close tore down what the start-up made; a frame destroyed without a
+  // close (or a monitor that outlived the close's wait) is taken down here.
+  JoinMonitorThread(INFINITE);
   if (m_hAccel) ::DestroyAcceleratorTable(m_hAccel);
-  for (HBITMAP bitmap : {m_hLogoBitmap, m_hDigitalRadioBitmap, m_hFmRadioBitmap})
-    if (bitmap) ::DeleteObject(bitmap);
-  for (HANDLE& event : m_hSubtitleEvents)
-    if (event) ::CloseHandle(std::exchange(event, nullptr));
+  UnregisterDeviceNotifications();
+  DeleteSkinBitmaps();
+  CloseSubtitleEvents();
   if (!m_bStarted) return;
-  // What the start-up made and the close did not free; the windows went with the frame's.
+  // The windows went with the frame's; their objects are left.
   delete m_pControlPanel;
   delete m_pProgramListPanel;
   for (int slot = 0; slot < kVideoSlots; ++slot) {

@@ -2,10 +2,13 @@
 // device, saves the settings and lists, frees what it owns and destroys the
 // window. A receiver that never leaves its state holds the close only up to
 // a time-out; the release of the device manager then stops it by force.
+#include <utility>
+
 #include "app/AppGlobals.h"
 #include "app/FrameMessages.h"
 #include "app/LanguageText.h"
 #include "app/MainFrame.h"
+#include "app/VideoWnd.h"
 #include "devices/DeviceManager.h"
 #include "mfc/docview.h"
 #include "panels/ControlPanel.h"
@@ -14,7 +17,9 @@
 #include "win32/clock.h"
 #include "win32/commctrl.h"
 #include "win32/debug.h"
+#include "win32/handle.h"
 #include "win32/msgbox.h"
+#include "win32/power.h"
 #include "win32/window.h"
 
 namespace {
@@ -27,9 +32,11 @@ constexpr int kNoLine = 100;
 // Timers the close stops: OSD clear, device retry and capture pool (one id),
 // info banner, digit play, channel change, main tick, hide cursor, disk
 // check, multi-capture, free space.
-constexpr UINT_PTR kTimersStoppedAtClose[] = {111, 411, 109, 222, 319, 501, 504, 503, 508, 506};
+// The start-up play (701) goes too: a close the receiver holds must not start playing.
+constexpr UINT_PTR kTimersStoppedAtClose[] = {111, 411, 109, 222, 319, 501, 504, 503, 508, 506, TIMER_STARTUP_PLAY};
 
-void DestroyAndDelete(CWnd*& window) {
+template <class Window>
+void DestroyAndDelete(Window*& window) {
   if (!window) return;
   if (window->GetSafeHwnd()) window->DestroyWindow();
   delete window;
@@ -39,6 +46,9 @@ void DestroyAndDelete(CWnd*& window) {
 }  // namespace
 
 void CMainFrame::OnClose() {
+  // A start that failed closes the frame itself; its device manager, which found
+  // no receiver, answers "changing" for the current device, yet nothing plays.
+  if (g_bExitRequested) m_bForcedClose = TRUE;
   // A current device that is changing state holds the close, up to the time-out.
   if (!m_bForcedClose && GetDeviceState(FALSE, -1) == 0) {
     HoldClose();
@@ -82,9 +92,11 @@ void CMainFrame::OnClose() {
     line.Format("Settings not saved (error %lu)\n", static_cast<unsigned long>(GetLastError()));
     OutputDebugStringA(line);
   }
+  DeleteSkinBitmaps();
   if (!g_bExitRequested) SaveCurrentProgram(m_currentProgram);
   SaveAndFreeLists();
   KillFrameTimers();
+  DestroyOsdWindows();
   CFrameWnd::OnClose();
 }
 
@@ -97,6 +109,7 @@ void CMainFrame::BeginClose() {
   m_bExitInProgress = TRUE;
   DestroyAndDelete(m_pSubtitleDlg);
   if (HWND tool = ::FindWindowA(nullptr, kCompanionToolTitle)) ::PostMessage(tool, WM_COMMAND, ID_APP_EXIT, 0);
+  UnregisterDeviceNotifications();
   if (m_bDiscRecording) {
     // pending A5: the "Recording Status" dialog of the current device runs until the disc is written
   }
@@ -156,6 +169,7 @@ void CMainFrame::ReleaseDeviceManager() {
   if (m_nRightSpeakerMode != 0) m_pDeviceManager->ControlAudio(5, level, 0, -1);
   if (m_bMute) m_pDeviceManager->ControlAudio(1, 0, 0, -1);
   m_pDeviceManager->CloseMixer();
+  CloseSubtitleEvents();
   m_pDeviceManager->ReleaseDevices();
   delete m_pDeviceManager;
   m_pDeviceManager = nullptr;
@@ -193,24 +207,43 @@ void CMainFrame::SaveAndFreeLists() {
 
 void CMainFrame::KillFrameTimers() {
   for (UINT_PTR id : kTimersStoppedAtClose) KillTimer(id);
+  m_uTimerDeviceRetry = m_uTimerMainTick = m_uTimerStartupPlay = 0;
+}
+
+void CMainFrame::UnregisterDeviceNotifications() {
+  for (HANDLE& notify : m_hDeviceNotify)
+    if (notify) UnregisterDeviceNotification(std::exchange(notify, nullptr));
+}
+
+void CMainFrame::CloseSubtitleEvents() {
+  for (HANDLE& event : m_hSubtitleEvents)
+    if (event) CloseHandle(std::exchange(event, nullptr));
+}
+
+void CMainFrame::DeleteSkinBitmaps() {
+  // pending A3: the video window's background picture goes first
+  for (HBITMAP* bitmap : {&m_hDigitalRadioBitmap, &m_hFmRadioBitmap, &m_hLogoBitmap})
+    if (*bitmap) DeleteObject(std::exchange(*bitmap, nullptr));
+}
+
+void CMainFrame::DestroyOsdWindows() {
+  for (CSkOSD& osd : m_osd)
+    if (osd.GetSafeHwnd()) osd.DestroyWindow();
 }
 
 void CMainFrame::OnDestroy() {
   if (m_bExitInProgress) {
-    if (m_pControlPanel) {
-      if (m_pControlPanel->GetSafeHwnd()) m_pControlPanel->DestroyWindow();
-      delete m_pControlPanel;
-      m_pControlPanel = nullptr;
+    DestroyAndDelete(m_pControlPanel);
+    for (int slot = 0; slot < kVideoSlots; ++slot) {
+      DestroyAndDelete(m_pVideoWnd[slot]);
+      DestroyAndDelete(m_pSubPlayDlg[slot]);
     }
     delete m_pDeviceManager;
     m_pDeviceManager = nullptr;
     m_pProgramListFile.reset();
-    if (m_pProgramListPanel) {
-      if (m_pProgramListPanel->GetSafeHwnd()) m_pProgramListPanel->DestroyWindow();
-      delete m_pProgramListPanel;
-      m_pProgramListPanel = nullptr;
-    }
+    DestroyAndDelete(m_pProgramListPanel);
     DestroyAndDelete(m_pSetupSheet);
+    m_pSkinSet.reset();
     delete m_pEpgSkinSet;
     m_pEpgSkinSet = nullptr;
   }

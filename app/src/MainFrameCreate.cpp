@@ -106,6 +106,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   }
   // pending A3: the window aspect of m_nAspectChoice
 
+  s_monitorRun = 1;  // before the thread runs: a close that clears it first is never undone
   m_hMonitorThread = CreateThread(nullptr, 0, &CMainFrame::MonitorThreadStart, this, 0, nullptr);
   m_uTimerMainTick = SetTimer(TIMER_MAIN_TICK, 1000, nullptr);
 
@@ -177,7 +178,6 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
 }
 
 DWORD WINAPI CMainFrame::MonitorThreadStart(LPVOID frame) {
-  s_monitorRun = 1;
   if (frame) static_cast<CMainFrame*>(frame)->RunStatusMonitor();
   return 0;
 }

@@ -1,6 +1,6 @@
 // The frame's small workers: the popup closer, the scheduled-recording
-// starter and the subtitle callback, and the activation message that starts
-// the popup closer. Workers read only the frame's window and its atomic
+// starter and the subtitle callback, the activation message that starts the
+// popup closer, and the join of the status monitor at close. Workers read only the frame's window and its atomic
 // flags; what touches the device manager runs on the user-interface thread.
 #include "app/FrameMessages.h"
 #include "app/MainFrame.h"
@@ -76,6 +76,18 @@ void CMainFrame::SubtitleEventCallback(const BYTE*, int) {
 }
 
 LRESULT CMainFrame::OnJoinWorker(WPARAM, LPARAM) {
-  // The status monitor is the only worker joined here; the frame starts none yet.
+  // A monitor that does not end in time is not killed: it still reads the
+  // frame, so the destructor waits for it.
+  if (!JoinMonitorThread(kWorkerJoinMs)) OutputDebugStringA("Status monitor still running at close\n");
   return 0;
+}
+
+bool CMainFrame::JoinMonitorThread(DWORD timeoutMs) {
+  if (!m_hMonitorThread) return true;
+  s_monitorRun = 0;
+  // The monitor sends its polls to this thread: they are handled while it is awaited.
+  if (!JoinHandlingSentMessages(m_hMonitorThread, timeoutMs)) return false;
+  CloseHandle(m_hMonitorThread);
+  m_hMonitorThread = nullptr;
+  return true;
 }

@@ -53,7 +53,7 @@ BOOL CViewerApp::InitInstance() {
   Enable3dControls();
   SetRegistryKey(kRegistryKey);
 
-  auto* frame = new CMainFrame;
+  CMainFrame* frame = NewFrame();
   m_pMainWnd = frame;
   // Skinned windows take their tooltip texts from the language file of the settings.
   skin::Frame().languageFile = [] { return g_strLanguageFile; };
@@ -85,6 +85,8 @@ BOOL CViewerApp::InitInstance() {
     if (arg == kExitAfterStart) frame->PostMessage(WM_CLOSE);
   return TRUE;
 }
+
+CMainFrame* CViewerApp::NewFrame() { return new CMainFrame; }
 
 void CViewerApp::OnAppAbout() {
   if (!AfxGetMainWnd()) return;

@@ -2,11 +2,10 @@
 // lists, schedules and a last channel, and without a receiver.
 #include <gtest/gtest.h>
 
-#include "SettingsSeed.h"
+#include "FrameHome.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "app/AppGlobals.h"
@@ -50,11 +49,6 @@ ProgramNode* Channel(int number, const char* name, int kind, int videoPid, Progr
   return node;
 }
 
-std::string DefaultHardware() {
-  std::ifstream in(SARN_RESOURCE_DIR "/home/hardware.ini");
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 int ChildCount(HWND parent, const char* className) {
   int count = 0;
   for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -65,27 +59,13 @@ int ChildCount(HWND parent, const char* className) {
   return count;
 }
 
-class MainFrameCreateTest : public sarn::test::HomeTest {
+class MainFrameCreateTest : public apptest::FrameHomeTest {
  protected:
-  void SetUp() override {
-    g_bExitRequested = g_bOpenScanFirst = FALSE;
-    g_nTunerCount = 0;
-    ASSERT_TRUE(win32::PopulateHome(home_.Path()));
-    SeedString("PATH", "C:\\");
-    SeedString("Language", "English");
-    codecs::RegisterBuiltinCodecFilters();
-    Receivers(DefaultHardware());
-  }
   void TearDown() override {
     if (app_.m_pMainWnd && app_.m_pMainWnd->GetSafeHwnd()) app_.m_pMainWnd->DestroyWindow();
     mfc::test::Pump();
     CWnd::DeleteTempMap();
     app_.ExitInstance();
-  }
-  void Receivers(const std::string& hardware) {
-    home_.Write("hardware.ini", hardware);
-    drivers::ConfigError error;
-    ASSERT_TRUE(drivers::ReloadInstalledHardware(&error)) << error.Text();
   }
   CMainFrame* Start() {
     EXPECT_TRUE(app_.InitInstance());

@@ -9,6 +9,11 @@
 
 #include "mfc/thread.h"
 
+// Waits up to timeoutMs (INFINITE: no limit) for a thread to end, handling
+// the messages other threads send to this one meanwhile, so a thread that
+// sends to the waiter can end. True when it ended.
+bool JoinHandlingSentMessages(HANDLE thread, DWORD timeoutMs);
+
 class CFrameWorkers {
  public:
   CFrameWorkers();

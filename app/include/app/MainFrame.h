@@ -224,7 +224,8 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   CSubPlayDlg* CreateSubPlayWindow(const RECT& rect, DWORD style, BOOL add);
   // The channel-list panel on the skin group "Favorite_List"; nothing without the group.
   void CreateProgramListPanel();
-  // Thread routine of the status monitor: sets the run flag and runs the monitor loop.
+  // Thread routine of the status monitor: runs the monitor loop while the run flag
+  // is set (the start sets it before the thread runs, so a close at once ends it).
   static DWORD WINAPI MonitorThreadStart(LPVOID frame);
   // One try of the device-retry timer: a manager that discovers receivers ends the dialog.
   void RetryDeviceManager();
@@ -300,5 +301,13 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   void RestoreMixer();
   void SaveAndFreeLists();
   void KillFrameTimers();
+  // Teardown of what the start-up made; each is safe when the start stopped
+  // early, and the destructor runs them again for a frame destroyed unclosed.
+  void UnregisterDeviceNotifications();
+  void CloseSubtitleEvents();
+  void DeleteSkinBitmaps();   // the logo and the two radio pictures
+  void DestroyOsdWindows();
+  // Clears the monitor's run flag and waits up to timeoutMs; true when no monitor runs any more.
+  bool JoinMonitorThread(DWORD timeoutMs);
   DECLARE_MESSAGE_MAP()
 };

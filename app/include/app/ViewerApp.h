@@ -20,6 +20,8 @@ enum class InstanceCheck {
 // What the first run opens (start mode 1).
 enum class FirstRunPage { kChannelScan, kSetupSheet };
 
+class CMainFrame;
+
 class CViewerApp : public CWinApp {
  public:
   CViewerApp() = default;
@@ -61,6 +63,10 @@ class CViewerApp : public CWinApp {
   static std::vector<std::string> SplitCommandLine(const char* commandLine);
 
   HANDLE m_hSingleInstanceMutex = nullptr;
+
+ protected:
+  // The frame the start-up makes (a test gives one that notes its teardown).
+  virtual CMainFrame* NewFrame();
 
   DECLARE_MESSAGE_MAP()
 };

@@ -1,15 +1,38 @@
-// Pictures of frames: PNG through libpng, BMP through the drawing layer's codec.
+// Pictures of frames: PNG through libpng, BMP through the drawing layer's codec,
+// each written through a temporary file that replaces the old picture.
 #include <png.h>
 
 #include <cstring>
 
 #include "display/display.h"
 #include "gdi/gdi.h"
+#include "win32/atomic_file.h"
+#include "win32/types.h"
 
 namespace display {
 
+namespace {
+
+// A frame is saved only when its pixels fill exactly its size.
+bool Whole(const gdi::Frame& f) {
+  if (f.width <= 0 || f.height <= 0 || f.pixels.size() != size_t(f.width) * size_t(f.height)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return true;
+}
+
+bool Write(const std::string& path, const std::string& data) {
+  DWORD error = 0;
+  if (win32::WriteFileAtomic(path, data, &error)) return true;
+  SetLastError(error);
+  return false;
+}
+
+}  // namespace
+
 bool SavePng(const gdi::Frame& f, const std::string& path) {
-  if (f.width <= 0 || f.height <= 0) return false;
+  if (!Whole(f)) return false;
   png_image img;
   std::memset(&img, 0, sizeof img);
   img.version = PNG_IMAGE_VERSION;
@@ -21,14 +44,20 @@ bool SavePng(const gdi::Frame& f, const std::string& path) {
     uint32_t v = f.pixels[i];
     rgb[i * 3] = uint8_t(v >> 16), rgb[i * 3 + 1] = uint8_t(v >> 8), rgb[i * 3 + 2] = uint8_t(v);
   }
-  std::string tmp = path + ".tmp";
-  bool ok = png_image_write_to_file(&img, tmp.c_str(), 0, rgb.data(), 0, nullptr) != 0;
-  png_image_free(&img);
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&img, nullptr, &size, 0, rgb.data(), 0, nullptr)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  return true;
+  std::string data(size, '\0');
+  const bool encoded = png_image_write_to_memory(&img, data.data(), &size, 0, rgb.data(), 0, nullptr) != 0;
+  png_image_free(&img);
+  if (!encoded) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  data.resize(size);
+  return Write(path, data);
 }
 
 bool LoadPng(const std::string& path, gdi::Frame* out) {
@@ -52,7 +81,7 @@ bool LoadPng(const std::string& path, gdi::Frame* out) {
 }
 
 bool SaveBmp(const gdi::Frame& f, const std::string& path) {
-  if (f.width <= 0 || f.height <= 0) return false;
+  if (!Whole(f)) return false;
   gdi::BmpImage img;
   img.width = f.width;
   img.height = f.height;

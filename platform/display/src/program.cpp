@@ -7,6 +7,7 @@
 #include "display/display.h"
 #include "mfc/app.h"
 #include "mfc/wnd.h"
+#include "win32/format_message.h"
 #include "win32/message.h"
 #include "win32/modal_ui.h"
 #include "win32/timer.h"
@@ -16,13 +17,18 @@ namespace display {
 namespace {
 
 std::string g_screenshot;
+const char* g_programName = "";
 bool g_screenshotFailed = false;
 
 // Saves the desktop once the program has been up a while, then ends it as its close box would.
 VOID CALLBACK TakeScreenshot(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
   if (!Screenshot(g_screenshot)) {
-    std::fprintf(stderr, "cannot write the screenshot %s\n", g_screenshot.c_str());
+    const DWORD error = GetLastError();
+    std::string why = win32::SystemMessage(error);
+    if (why.empty()) why = "error " + std::to_string(error);
+    std::fprintf(stderr, "%s: cannot write the screenshot %s: %s\n", g_programName, g_screenshot.c_str(),
+                 why.c_str());
     g_screenshotFailed = true;
   }
   win32::CancelModalWindows();  // a message box or menu up at the time ends as Esc would end it
@@ -39,6 +45,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info) {
       return 0;
     }
   }
+  g_programName = info.name;
   g_screenshot = TakeScreenshotOption(&argc, argv);
   if (!g_screenshot.empty()) SetTimer(nullptr, 0, kScreenshotDelayMs, TakeScreenshot);
   // With a desktop there, the windows are shown in a real window; else headless.

@@ -1,6 +1,9 @@
 // Pictures of the desktop and windows, and the --screenshot option.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "display/display.h"
 #include "display/program.h"
 #include "gdi/gdi.h"
@@ -8,6 +11,7 @@
 #include "mfc/wnd.h"
 #include "sarn/child_process.h"
 #include "sarn/temp_home.h"
+#include "win32/atomic_file.h"
 #include "win32/metrics.h"
 #include "win32/window.h"
 
@@ -42,6 +46,32 @@ TEST_F(Picture, BmpByItsExtension) {
   ASSERT_TRUE(gdi::ReadBmpFile(path, &img));
   EXPECT_EQ(img.bitsPerPixel, 24);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(img.Pixel(i % 3, i / 3), f.pixels[i]) << i;
+}
+
+// A picture that cannot be written reports it and leaves nothing behind.
+TEST_F(Picture, AnUnwritableTargetFailsWithoutAFile) {
+  home_.Write("taken/.keep", "");
+  gdi::Frame bad = Sample();
+  bad.pixels.push_back(0x111111);  // more pixels than its size holds
+  const struct {
+    const char* what;
+    std::string path;
+    gdi::Frame frame;
+  } cases[] = {
+      {"missing folder, PNG", home_.File("no/such/folder/f.png"), Sample()},
+      {"missing folder, BMP", home_.File("no/such/folder/f.bmp"), Sample()},
+      {"a folder in the way", home_.File("taken"), Sample()},
+      {"pixels beyond the size, PNG", home_.File("bad.png"), bad},
+      {"pixels beyond the size, BMP", home_.File("bad.bmp"), bad},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(display::SaveFrame(c.frame, c.path)) << c.what;
+    EXPECT_EQ(home_.Read(c.path.substr(home_.Path().size() + 1)), "") << c.what;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(home_.Path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_FALSE(win32::IsAtomicWriteTemporary(name) || name.find(".tmp") != std::string::npos) << name;
+  }
 }
 
 TEST_F(Picture, ScreenshotOfTheDesktopShowsItsWindows) {
@@ -109,8 +139,9 @@ class CSquareApp : public CWinApp {
   CWnd square_;
 };
 
-// args: the home folder and the screenshot's file.
+// args: the home folder, the screenshot's file and, when given, the file that takes its errors.
 SARN_CHILD(ScreenshotProgram) {
+  if (args.size() > 2 && !std::freopen(args[2].c_str(), "w", stderr)) return 10;
   CSquareApp app;
   std::string a0 = "square", a1 = "--home", a2 = args[0], a3 = "--screenshot", a4 = args[1];
   char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), nullptr};
@@ -124,7 +155,14 @@ TEST_F(Picture, ProgramsSaveTheDesktopAndEndWithTheScreenshotOption) {
   ASSERT_TRUE(display::LoadPng(path, &f));
   EXPECT_EQ(f.At(15, 25), 0u) << "the program's window";
   EXPECT_EQ(f.At(5, 5), gdi::kDesktopColor);
-  EXPECT_EQ(sarn::test::RunChild("ScreenshotProgram", {home_.Path(), home_.File("no/such/folder/shot.png")}), 1);
+}
+
+TEST_F(Picture, AScreenshotThatCannotBeWrittenEndsTheProgramWithItsReason) {
+  const std::string target = home_.File("no/such/folder/shot.png");
+  EXPECT_EQ(sarn::test::RunChild("ScreenshotProgram", {home_.Path(), target, home_.File("errors.txt")}), 1);
+  const std::string errors = home_.Read("errors.txt");
+  EXPECT_EQ(errors.substr(0, errors.find('\n')),  // the leak checker may add its own lines
+            "square: cannot write the screenshot " + target + ": The system cannot find the path specified.");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "gdi_internal.h"
+#include "win32/atomic_file.h"
 
 namespace gdi {
 namespace {
@@ -115,17 +116,14 @@ bool ReadBmpFile(const std::string& path, BmpImage* out) {
 
 bool WriteBmpFile(const std::string& path, const BmpImage& img) {
   std::vector<uint8_t> data = EncodeBmp(img);
-  if (data.empty()) return false;
-  std::string tmp = path + ".tmp";
-  FILE* fp = std::fopen(tmp.c_str(), "wb");
-  if (!fp) return false;
-  bool ok = std::fwrite(data.data(), 1, data.size(), fp) == data.size();
-  ok = std::fclose(fp) == 0 && ok;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
+  if (data.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  return true;
+  DWORD error = 0;
+  if (win32::WriteFileAtomic(path, std::string(data.begin(), data.end()), &error)) return true;
+  SetLastError(error);
+  return false;
 }
 
 }  // namespace gdi

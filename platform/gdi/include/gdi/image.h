@@ -64,6 +64,7 @@ struct BmpImage {
 bool DecodeBmp(const std::vector<uint8_t>& file, BmpImage* out);  // false for a file it cannot read
 std::vector<uint8_t> EncodeBmp(const BmpImage& img);              // 8, 24 or 32 bits; empty otherwise
 bool ReadBmpFile(const std::string& hostPath, BmpImage* out);
+// Through a temporary that replaces the old file; false with the last error set.
 bool WriteBmpFile(const std::string& hostPath, const BmpImage& img);
 
 // A bitmap from decoded pixels (32-bit DIB section when dib) and back.

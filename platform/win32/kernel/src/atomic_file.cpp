@@ -200,7 +200,8 @@ bool WriteFileAtomic(const std::string& hostPath, const std::string& data, DWORD
     fd = mkstemp(tmpl.data());
     if (fd >= 0) Active().insert(tmpl);
   }
-  if (fd < 0) return Fail(error, ErrnoToWin32(errno));
+  // The temporary is created, so a missing name is a missing folder.
+  if (fd < 0) return Fail(error, errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrnoToWin32(errno));
   ActiveTemporary active(tmpl);
   // Keep the old file's permissions; a new file gets the usual 0644.
   struct stat old;

@@ -75,6 +75,13 @@ TEST_F(AtomicFileTest, LeftoversOfDeadWritersGoAtTheNextWriteAndAtStartUp) {
   EXPECT_EQ(home_.Read("EPG/Data/epg.dat"), "old");
 }
 
+TEST_F(AtomicFileTest, AWriteIntoAMissingFolderSaysThePathIsNotFound) {
+  DWORD error = 0;
+  EXPECT_FALSE(win32::WriteFileAtomic(home_.File("no/such/folder/f.png"), "x", &error));
+  EXPECT_EQ(error, DWORD(ERROR_PATH_NOT_FOUND));
+  EXPECT_FALSE(fs::exists(home_.File("no")));
+}
+
 TEST_F(AtomicFileTest, TemporariesOfLiveWritersStay) {
   home_.Write("List/FM.lst", "old");
   const std::string file = home_.File("List/FM.lst");
