@@ -169,6 +169,7 @@ CFilterGraph::~CFilterGraph() {
   }
   for (auto* f : all) RemoveFilter(f);
   if (m_clock) m_clock->Release();
+  if (m_systemClock) m_systemClock->Release();
   if (m_eventHandle) CloseHandle(m_eventHandle);
 }
 
@@ -189,6 +190,7 @@ STDMETHODIMP CFilterGraph::NonDelegatingQueryInterface(REFIID riid, void** ppv) 
     return GetInterface(static_cast<IMediaEventEx*>(this), ppv);
   if (riid == IID_IMediaEventSink) return GetInterface(static_cast<IMediaEventSink*>(this), ppv);
   if (riid == IID_IMediaSeeking) return GetInterface(static_cast<IMediaSeeking*>(this), ppv);
+  if (riid == IID_IMediaFilter || riid == IID_IPersist) return GetInterface(static_cast<IMediaFilter*>(this), ppv);
   if (riid == IID_IBasicAudio) return GetInterface(static_cast<IBasicAudio*>(this), ppv);
   if (riid == IID_IVideoWindow) return GetInterface(static_cast<IVideoWindow*>(this), ppv);
   if (riid == IID_IBasicVideo || riid == IID_IBasicVideo2) return GetInterface(static_cast<IBasicVideo2*>(this), ppv);
@@ -344,8 +346,6 @@ STDMETHODIMP CFilterGraph::Disconnect(IPin* pin) {
   if (!pin) return E_POINTER;
   return pin->Disconnect();
 }
-
-STDMETHODIMP CFilterGraph::SetDefaultSyncSource() { return S_OK; }
 
 HRESULT CFilterGraph::AddRegistered(REFCLSID clsid, const std::wstring& name, IBaseFilter** out) {
   *out = nullptr;
@@ -580,6 +580,7 @@ STDMETHODIMP CFilterGraph::Pause() {
     m_clock->GetTime(&now);
     m_streamAtPause = now - m_tStart;
   }
+  if (m_state == State_Stopped && !m_clockSet) ChooseDefaultClock();
   HRESULT result = S_OK;
   for (auto* f : StateOrder()) {
     HRESULT hr = f->Pause();
@@ -590,18 +591,25 @@ STDMETHODIMP CFilterGraph::Pause() {
   return result;
 }
 
-STDMETHODIMP CFilterGraph::Run() {
+STDMETHODIMP CFilterGraph::Run() { return RunFrom(nullptr); }
+
+STDMETHODIMP CFilterGraph::Run(REFERENCE_TIME start) { return RunFrom(&start); }
+
+HRESULT CFilterGraph::RunFrom(const REFERENCE_TIME* start) {
   StateLock l(this);
   if (!l.Held()) return VFW_E_WRONG_STATE;
   if (m_state == State_Stopped) {
     HRESULT hr = Pause();
     if (FAILED(hr)) return hr;
   }
-  // Every filter keeps time by one clock; the stream time goes on from where a pause held it.
-  if (!m_clock) CreateSystemClock(nullptr, IID_IReferenceClock, reinterpret_cast<void**>(&m_clock));
+  // Every filter keeps time by one clock; the stream time goes on from where a
+  // pause held it, and a run of a running graph keeps its start.
   REFERENCE_TIME now = 0;
   if (m_clock) m_clock->GetTime(&now);
-  m_tStart = now - m_streamAtPause;
+  if (start)
+    m_tStart = *start;
+  else if (m_state != State_Running)
+    m_tStart = now - m_streamAtPause;
   HRESULT result = S_OK;
   for (auto* f : StateOrder()) {
     f->SetSyncSource(m_clock);

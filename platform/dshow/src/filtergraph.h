@@ -21,6 +21,7 @@ class CFilterGraph final : public CUnknown,
                            public IMediaEventEx,
                            public IMediaEventSink,
                            public IMediaSeeking,
+                           public IMediaFilter,
                            public IBasicAudio,
                            public IVideoWindow,
                            public IBasicVideo2 {
@@ -64,6 +65,12 @@ class CFilterGraph final : public CUnknown,
   STDMETHODIMP get_FilterCollection(IDispatch** unk) override;
   STDMETHODIMP get_RegFilterCollection(IDispatch** unk) override;
   STDMETHODIMP StopWhenReady() override;
+  // IMediaFilter: the graph's reference clock (filtergraph_clock.cpp); Run at a given start
+  STDMETHODIMP GetClassID(CLSID* clsid) override;
+  STDMETHODIMP Run(REFERENCE_TIME start) override;
+  STDMETHODIMP GetState(DWORD msTimeout, FILTER_STATE* state) override;
+  STDMETHODIMP SetSyncSource(IReferenceClock* clock) override;
+  STDMETHODIMP GetSyncSource(IReferenceClock** clock) override;
   // IMediaEvent(Ex)
   STDMETHODIMP GetEventHandle(OAEVENT* event) override;
   STDMETHODIMP GetEvent(LONG* code, LONG_PTR* param1, LONG_PTR* param2, LONG msTimeout) override;
@@ -121,6 +128,10 @@ class CFilterGraph final : public CUnknown,
   bool TryRegistered(IPin* out, bool needOutput, const std::function<bool(IBaseFilter*)>& attempt);
   HRESULT RenderOutputs(IBaseFilter* f, int depth);
   HRESULT AddRegistered(REFCLSID clsid, const std::wstring& name, IBaseFilter** out);
+  HRESULT RunFrom(const REFERENCE_TIME* start);  // null: the stream time goes on from the pause
+  // The clock a filter offers, an audio renderer's first, else the system clock; under the state lock.
+  void ChooseDefaultClock();
+  void HandOutClock();  // to every filter
   void UndoFilter(IBaseFilter* f);
   template <class Fn>
   HRESULT Seeking(Fn fn);
@@ -144,9 +155,11 @@ class CFilterGraph final : public CUnknown,
   std::recursive_mutex m_lock;  // the filter list
   std::vector<Entry> m_filters;
   std::atomic<FILTER_STATE> m_state{State_Stopped};  // written under the state lock, read by GetState
-  // The graph's reference clock (the system clock, made at the first run) and
-  // the stream time: clock - m_tStart while running, held at m_streamAtPause.
+  // The graph's reference clock (chosen as the graph leaves the stop, unless one
+  // was set) and the stream time: clock - m_tStart while running, held at m_streamAtPause.
   IReferenceClock* m_clock = nullptr;
+  bool m_clockSet = false;  // by SetSyncSource: kept, also when null
+  IReferenceClock* m_systemClock = nullptr;
   REFERENCE_TIME m_tStart = 0;
   REFERENCE_TIME m_streamAtPause = 0;
 

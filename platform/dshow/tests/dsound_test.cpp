@@ -14,68 +14,16 @@
 #include "dshow/stdfilters.h"
 #include "sarn/temp_home.h"
 #include "sarn/tone.h"
+#include "tone_source.h"
 
 namespace {
 
-constexpr int kRate = 48000;
-constexpr int kToneHz = 1000;
-constexpr double kPeak = 0.25 * 32767;  // the tone's amplitude
-constexpr int kBlockFrames = kRate / 50;  // 20 ms
-constexpr REFERENCE_TIME kBlockTime = 200000;
-
-// Stereo 16-bit tone blocks of 20 ms, stamped from `first` on.
-class CToneSource final : public CSource {
- public:
-  class Stream final : public CSourceStream {
-   public:
-    Stream(CToneSource* f, HRESULT* phr) : CSourceStream("Tone", phr, f, L"Out"), owner_(f) {}
-    HRESULT OnThreadCreate() override {
-      block_ = 0;  // every run plays the tone from its start
-      return S_OK;
-    }
-    HRESULT GetMediaType(CMediaType* mt) override {
-      mt->InitMediaType();
-      mt->SetType(&MEDIATYPE_Audio);
-      mt->SetSubtype(&MEDIASUBTYPE_PCM);
-      mt->SetFormatType(&FORMAT_WaveFormatEx);
-      auto* wf = reinterpret_cast<WAVEFORMATEX*>(mt->AllocFormatBuffer(sizeof(WAVEFORMATEX)));
-      *wf = WAVEFORMATEX{WAVE_FORMAT_PCM, 2, kRate, kRate * 4, 4, 16, 0};
-      mt->SetSampleSize(4);
-      return S_OK;
-    }
-    HRESULT DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES*) override {
-      ALLOCATOR_PROPERTIES want{4, kBlockFrames * 4, 1, 0}, got{};
-      return alloc->SetProperties(&want, &got);
-    }
-    HRESULT FillBuffer(IMediaSample* s) override {
-      if (block_ >= owner_->blocks) return S_FALSE;
-      BYTE* p = nullptr;
-      s->GetPointer(&p);
-      auto* pcm = reinterpret_cast<int16_t*>(p);
-      for (int i = 0; i < kBlockFrames; ++i) {
-        const int64_t n = block_ * kBlockFrames + i;
-        const auto v = static_cast<int16_t>(std::lround(kPeak * std::sin(2 * M_PI * kToneHz * static_cast<double>(n) / kRate)));
-        pcm[2 * i] = pcm[2 * i + 1] = v;
-      }
-      s->SetActualDataLength(kBlockFrames * 4);
-      REFERENCE_TIME start = owner_->first + block_ * kBlockTime, stop = start + kBlockTime;
-      s->SetTime(&start, &stop);
-      ++block_;
-      return S_OK;
-    }
-
-   private:
-    CToneSource* owner_;
-    int64_t block_ = 0;
-  };
-  CToneSource() : CSource("Tone source", nullptr, CLSID_NULL) {
-    HRESULT hr = S_OK;
-    stream = new Stream(this, &hr);
-  }
-  Stream* stream;
-  REFERENCE_TIME first = 0;
-  int64_t blocks = 25;  // half a second
-};
+using soundtest::CToneSource;
+using soundtest::kBlockFrames;
+using soundtest::kBlockTime;
+using soundtest::kPeak;
+using soundtest::kRate;
+using soundtest::kToneHz;
 
 class AudioRendererThreadsTest : public sarn::test::HomeTest {
  protected:
@@ -84,17 +32,7 @@ class AudioRendererThreadsTest : public sarn::test::HomeTest {
     ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                reinterpret_cast<void**>(&graph_)),
               S_OK);
-    ASSERT_EQ(CoCreateInstance(CLSID_DSoundRender, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                               reinterpret_cast<void**>(&sound_)),
-              S_OK);
-    source_ = new CToneSource;
-    source_->AddRef();
-    ASSERT_EQ(graph_->AddFilter(source_, L"Tone"), S_OK);
-    ASSERT_EQ(graph_->AddFilter(sound_, L"Sound"), S_OK);
-    IPin* in = nullptr;
-    ASSERT_EQ(sound_->FindPin(L"Audio Input pin (rendered)", &in), S_OK);
-    ASSERT_EQ(graph_->ConnectDirect(source_->GetPin(0), in, nullptr), S_OK);
-    in->Release();
+    ASSERT_TRUE(soundtest::AddToneAndSound(graph_, &source_, &sound_));
     graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control_));
     graph_->QueryInterface(IID_IBasicAudio, reinterpret_cast<void**>(&audio_));
   }
@@ -180,6 +118,43 @@ TEST_F(AudioRendererThreadsTest, EarlySoundWaitsForItsTime) {
   while (silent < r.recent.size() / 2 && !r.recent[2 * silent]) ++silent;
   EXPECT_GE(silent, static_cast<size_t>(kRate / 5)) << "no sound before its time";
   EXPECT_LT(silent, r.recent.size() / 2) << "the sound came";
+}
+
+// On SDL's dummy driver: the renderer's clock takes the device's time while
+// the tone plays; once the device is gone it keeps the process clock's rate,
+// nothing more is played and the graph stops as ever.
+TEST_F(AudioRendererThreadsTest, TheClockKeepsTheDevicesTimeUntilTheDeviceGoes) {
+  source_->blocks = 250;  // five seconds
+  IReferenceClock* clock = nullptr;
+  ASSERT_EQ(sound_->QueryInterface(IID_IReferenceClock, reinterpret_cast<void**>(&clock)), S_OK);
+  ASSERT_EQ(control_->Run(), S_OK);
+  dshow::AudioSinkRecord r;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  while (!(r.clockFollowsDevice && r.framesPlayed > 0) && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    dshow::GetAudioSinkRecord(sound_, &r);
+  }
+  EXPECT_TRUE(r.clockFollowsDevice) << "the clock keeps the device's time";
+  EXPECT_EQ(r.driver, "dummy");
+
+  dshow::AudioSinkDevice gone;
+  gone.lost = true;
+  ASSERT_TRUE(dshow::SetAudioSinkDevice(sound_, gone));
+  dshow::GetAudioSinkRecord(sound_, &r);
+  REFERENCE_TIME t1 = 0, t2 = 0;
+  clock->GetTime(&t1);
+  const auto from = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  clock->GetTime(&t2);
+  const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - from);
+  dshow::AudioSinkRecord after;
+  dshow::GetAudioSinkRecord(sound_, &after);
+  EXPECT_TRUE(after.lost);
+  EXPECT_FALSE(after.clockFollowsDevice);
+  EXPECT_EQ(after.framesPlayed, r.framesPlayed) << "a device that is gone plays nothing";
+  EXPECT_GE(t2 - t1, elapsed.count() * 10 * 9 / 10) << "the clock goes on without the device";
+  EXPECT_EQ(control_->Stop(), S_OK);
+  clock->Release();
 }
 
 }  // namespace
