@@ -11,6 +11,8 @@
 
 #include "bench_folder.h"
 #include "null_renderer.h"
+#include "fast_clock.h"
+#include "filtertest/graph_holder.h"
 #include "com/objbase.h"
 #include "drivers/dvb_filters.h"
 #include "drivers/dvb_source.h"
@@ -52,47 +54,30 @@ void BM_Stream1IntoNullSink(benchmark::State& state) {
     state.SkipWithError(("the bench multiplex does not lock: " + static_cast<drivers::DvbSource*>(control)->LastError()).c_str());
     return;
   }
-  IGraphBuilder* graph = nullptr;
-  CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                   reinterpret_cast<void**>(&graph));
-  IMediaControl* media = nullptr;
-  graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&media));
-  auto* sink = new sarn::bench::NullRenderer;
-  sink->NonDelegatingAddRef();
-  graph->AddFilter(source, L"DVB Source");
-  graph->AddFilter(sink, L"Null");
-  IPin* out = nullptr;
-  source->FindPin(L"Stream 1", &out);
-  graph->ConnectDirect(out, sink->input, nullptr);
-  control->SetStream(0, 0, 0, 0, 0x0101, 0, 0, 0);
+  {
+    filtertest::GraphHolder g;
+    auto* sink = new sarn::bench::NullRenderer;
+    g.Add(source, L"DVB Source");
+    g.Add(sink, L"Null");
+    IPin* out = nullptr;
+    source->FindPin(L"Stream 1", &out);
+    g.graph->ConnectDirect(out, sink->input, nullptr);
+    out->Release();
+    control->SetStream(0, 0, 0, 0, 0x0101, 0, 0, 0);
 
-  win32::UseVirtualClock(true);
-  std::atomic<bool> run{true};
-  std::thread clock([&] {
-    while (run) {
-      if (win32::WaitForClockWaiters(1, 50)) win32::AdvanceClock(1000);
+    sarn::bench::FastClock clock;
+    g.control->Run();
+    const int64_t chunk = 32 << 20;
+    int64_t target = 0;
+    for (auto _ : state) {
+      target += chunk;
+      while (sink->bytes.load() < target) std::this_thread::yield();
     }
-  });
-  media->Run();
-  const int64_t chunk = 32 << 20;
-  int64_t target = 0;
-  for (auto _ : state) {
-    target += chunk;
-    while (sink->bytes.load() < target) std::this_thread::yield();
+    state.SetBytesProcessed(sink->bytes.load());
+    g.control->Stop();
   }
-  state.SetBytesProcessed(sink->bytes.load());
-  media->Stop();
-  run = false;
-  clock.join();
-  out->Release();
-  graph->RemoveFilter(sink);
-  graph->RemoveFilter(source);
-  media->Release();
-  graph->Release();
-  sink->NonDelegatingRelease();
   control->Release();
   source->Release();
-  win32::UseVirtualClock(false);
   CoUninitialize();
 }
 BENCHMARK(BM_Stream1IntoNullSink)->Unit(benchmark::kMillisecond)->UseRealTime();

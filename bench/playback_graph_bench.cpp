@@ -15,6 +15,8 @@
 
 #include "bench_folder.h"
 #include "null_renderer.h"
+#include "fast_clock.h"
+#include "filtertest/graph_holder.h"
 #include "com/objbase.h"
 #include "drivers/dvb_filters.h"
 #include "drivers/dvb_source.h"
@@ -101,75 +103,53 @@ void BM_LiveGraphIntoNullRenderers(benchmark::State& state) {
   control->SetStream(0, service.videoPid, service.audioPids.at(0), 0, service.serviceId, service.pmtPid, 0, 0);
   const double ratio = MultiplexPerPayload(*stream, service);
 
-  IGraphBuilder* graph = nullptr;
-  CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                   reinterpret_cast<void**>(&graph));
-  IMediaControl* media = nullptr;
-  graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&media));
-  auto* timeShift = new CTimeShiftFilter(nullptr);
-  timeShift->NonDelegatingAddRef();
-  IBaseFilter* splitter = nullptr;
-  drivers::CreateDvbSplitter(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&splitter));
-  sarn::bench::NullRenderer* renderers[2] = {new sarn::bench::NullRenderer, new sarn::bench::NullRenderer};
-  graph->AddFilter(source, L"DVB Source");
-  graph->AddFilter(timeShift, L"DVB Time-Shift");
-  graph->AddFilter(splitter, L"DVB Splitter");
-  for (sarn::bench::NullRenderer* r : renderers) {
-    r->NonDelegatingAddRef();
-    graph->AddFilter(r, nullptr);
-  }
-  IPin* out = nullptr;
-  IPin* splitterIn = nullptr;
-  source->FindPin(L"Stream 1", &out);
-  splitter->FindPin(L"Input", &splitterIn);
-  bool connected = SUCCEEDED(graph->ConnectDirect(out, timeShift->GetPin(0), nullptr)) &&
-                   SUCCEEDED(graph->ConnectDirect(timeShift->GetPin(1), splitterIn, nullptr));
-  const wchar_t* outputs[2] = {L"Video", L"Audio"};
-  for (int i = 0; connected && i < 2; ++i) {
-    IPin* pin = nullptr;
-    connected = SUCCEEDED(splitter->FindPin(outputs[i], &pin)) &&
-                SUCCEEDED(graph->ConnectDirect(pin, renderers[i]->input, nullptr));
-    if (pin) pin->Release();
-  }
-
-  win32::UseVirtualClock(true);
-  std::atomic<bool> run{true};
-  std::thread clock([&] {
-    while (run)
-      if (win32::WaitForClockWaiters(1, 50)) win32::AdvanceClock(1000);
-  });
-  auto delivered = [&] { return renderers[0]->bytes.load() + renderers[1]->bytes.load(); };
-  if (!connected || FAILED(media->Run())) {
-    state.SkipWithError("the live graph does not connect");
-  } else {
-    const double cpuStart = ProcessCpuSeconds();
-    const int64_t first = delivered();
-    const int64_t chunk = 8 << 20;  // payload bytes per iteration
-    int64_t target = first;
-    for (auto _ : state) {
-      target += chunk;
-      // Sleeping, not spinning: the waiting thread's CPU stays out of the figure.
-      while (delivered() < target) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  {
+    filtertest::GraphHolder g;
+    auto* timeShift = new CTimeShiftFilter(nullptr);
+    IBaseFilter* splitter = nullptr;
+    drivers::CreateDvbSplitter(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&splitter));
+    sarn::bench::NullRenderer* renderers[2] = {new sarn::bench::NullRenderer, new sarn::bench::NullRenderer};
+    g.Add(source, L"DVB Source");
+    g.Add(timeShift, L"DVB Time-Shift");
+    g.Add(splitter, L"DVB Splitter");
+    splitter->Release();  // the graph's reference holds it
+    for (sarn::bench::NullRenderer* r : renderers) g.Add(r, nullptr);
+    IPin* out = nullptr;
+    IPin* splitterIn = nullptr;
+    source->FindPin(L"Stream 1", &out);
+    splitter->FindPin(L"Input", &splitterIn);
+    bool connected = SUCCEEDED(g.graph->ConnectDirect(out, timeShift->GetPin(0), nullptr)) &&
+                     SUCCEEDED(g.graph->ConnectDirect(timeShift->GetPin(1), splitterIn, nullptr));
+    if (splitterIn) splitterIn->Release();
+    if (out) out->Release();
+    const wchar_t* outputs[2] = {L"Video", L"Audio"};
+    for (int i = 0; connected && i < 2; ++i) {
+      IPin* pin = nullptr;
+      connected = SUCCEEDED(splitter->FindPin(outputs[i], &pin)) &&
+                  SUCCEEDED(g.graph->ConnectDirect(pin, renderers[i]->input, nullptr));
+      if (pin) pin->Release();
     }
-    Report(state, static_cast<double>(delivered() - first) * ratio, ProcessCpuSeconds() - cpuStart);
+
+    sarn::bench::FastClock clock;
+    auto delivered = [&] { return renderers[0]->bytes.load() + renderers[1]->bytes.load(); };
+    if (!connected || FAILED(g.control->Run())) {
+      state.SkipWithError("the live graph does not connect");
+    } else {
+      const double cpuStart = ProcessCpuSeconds();
+      const int64_t first = delivered();
+      const int64_t chunk = 8 << 20;  // payload bytes per iteration
+      int64_t target = first;
+      for (auto _ : state) {
+        target += chunk;
+        // Sleeping, not spinning: the waiting thread's CPU stays out of the figure.
+        while (delivered() < target) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      Report(state, static_cast<double>(delivered() - first) * ratio, ProcessCpuSeconds() - cpuStart);
+    }
+    g.control->Stop();
   }
-  media->Stop();
-  run = false;
-  clock.join();
-  if (splitterIn) splitterIn->Release();
-  if (out) out->Release();
-  for (sarn::bench::NullRenderer* r : renderers) graph->RemoveFilter(r);
-  graph->RemoveFilter(splitter);
-  graph->RemoveFilter(timeShift);
-  graph->RemoveFilter(source);
-  media->Release();
-  graph->Release();
-  for (sarn::bench::NullRenderer* r : renderers) r->NonDelegatingRelease();
-  splitter->Release();
-  timeShift->NonDelegatingRelease();
   control->Release();
   source->Release();
-  win32::UseVirtualClock(false);
   CoUninitialize();
 }
 BENCHMARK(BM_LiveGraphIntoNullRenderers)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -6,13 +6,14 @@
 #include <string>
 
 #include "app/MainFrame.h"
+#include "list_home.h"
 #include "sarn/temp_home.h"
 
 namespace {
 
 constexpr char kCableHeader[] = "KXPGLIST VERSION3.0  DCT";
 
-std::string U32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+using apptest::U32;
 
 std::string Record(int number, int frequency, const char* name) {
   ProgramRecord r{};
@@ -30,17 +31,7 @@ ProgramNode* NewNode(int number, int frequency, const char* name) {
   return node;
 }
 
-class ListKeepTest : public sarn::test::HomeTest {
- protected:
-  void SetUp() override {
-    home_.Write("List/.keep", "");
-    home_.Write("Favorite List/.keep", "");
-    frame_.m_strInstallPath = "C:";
-    frame_.CreateProgramListFile();
-  }
-
-  CMainFrame frame_;
-};
+using ListKeepTest = apptest::ListHomeTest<CMainFrame>;
 
 TEST_F(ListKeepTest, ARefusedFileSurvivesTheSaveOfItsEmptyList) {
   const std::string good = std::string(kCableHeader) + U32(1) + Record(1, 474000, "One");

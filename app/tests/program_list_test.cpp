@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/MainFrameLists.h"
-#include "sarn/temp_home.h"
+#include "list_home.h"
 #include "win32/atomic_file.h"
 #include "win32/format_message.h"
 #include "win32/msgbox.h"
@@ -42,16 +42,10 @@ RawRecord Service(int kind, int number, int frequency, int audioPid, const std::
   return r;
 }
 
-std::string U32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+using apptest::U32;
 
-class ProgramListTest : public sarn::test::HomeTest {
+class ProgramListTest : public apptest::ListHomeTest<CMainFrameLists> {
  protected:
-  void SetUp() override {
-    home_.Write("List/.keep", "");
-    home_.Write("Favorite List/.keep", "");
-    frame_.m_strInstallPath = "C:";
-    frame_.CreateProgramListFile();
-  }
   void TearDown() override {
     win32::SetAtomicWriteHook(nullptr);
     CMainFrameLists::FreeProgramList(list_);
@@ -70,7 +64,6 @@ class ProgramListTest : public sarn::test::HomeTest {
     return n;
   }
 
-  CMainFrameLists frame_;
   ProgramNode* list_ = nullptr;
 };
 

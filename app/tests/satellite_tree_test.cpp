@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "app/MainFrameLists.h"
-#include "sarn/temp_home.h"
+#include "list_home.h"
 
 namespace {
 
 const std::string kDst = "KXPGLIST VERSION3.0  DST";
 
-std::string U32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+using apptest::U32;
 
 // A satellite service at raw offsets: number, frequency, symbol rate, polarisation, audio PID, name.
 std::string Service(int number, int frequency, int polarisation, int audioPid, const char* name) {
@@ -34,15 +34,7 @@ ProgramNode* Node(const std::string& bytes) {
   return n;
 }
 
-class SatelliteTreeTest : public sarn::test::HomeTest {
- protected:
-  void SetUp() override {
-    frame_.m_strInstallPath = "C:";
-    frame_.CreateProgramListFile();
-    home_.Write("List/.keep", "");
-  }
-  CMainFrameLists frame_;
-};
+using SatelliteTreeTest = apptest::ListHomeTest<CMainFrameLists>;
 
 TEST_F(SatelliteTreeTest, WritesOneFilePerSatelliteAndReadsItsBlocks) {
   const std::string a1 = Service(1, 11778, 0, 0x101, "A1"), a2 = Service(2, 11778, 0, 0x102, "A2");

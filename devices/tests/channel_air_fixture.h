@@ -88,11 +88,13 @@ class ChannelAirTest : public DefaultAirTest {
       return done();
     });
   }
-  static bool ChannelChanged() {
-    for (const Message& m : SentToSink())
-      if (std::get<0>(m) == WM_CHANNEL_CHANGED) return true;
-    return false;
+  // How often the sink was sent message.
+  static int Sent(UINT message) {
+    int n = 0;
+    for (const Message& m : SentToSink()) n += std::get<0>(m) == message;
+    return n;
   }
+  static bool ChannelChanged() { return Sent(WM_CHANNEL_CHANGED) > 0; }
 
   // The record of a service of the carrier, with the stream values a scan
   // stores (tuned once on the graph to read the multiplex).

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,8 +11,8 @@
 #include "devices/DeviceManager.h"
 #include "devices/TunerGraph.h"
 #include "drivers/receiver_state.h"
+#include "receiver_home.h"
 #include "sarn/temp_home.h"
-#include "win32/home.h"
 #include "win32/window.h"
 
 namespace devicetest {
@@ -66,12 +64,7 @@ class DeviceManagerTest : public sarn::test::HomeTest {
     drivers::ConfigError error;
     ASSERT_TRUE(drivers::ReloadInstalledHardware(&error)) << error.Text();
   }
-  void InstallDefaultHome() {
-    std::ifstream in(win32::ResourceFolder() + "/home/hardware.ini");
-    std::stringstream text;
-    text << in.rdbuf();
-    Install(text.str());
-  }
+  void InstallDefaultHome() { Install(DefaultHardware()); }
   void Discover(CDeviceManager& manager, BOOL expected = TRUE) {
     manager.SetWindows(notify_, videos_, kWindows);
     EXPECT_EQ(manager.DiscoverDevices(), expected);

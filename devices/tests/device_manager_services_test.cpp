@@ -392,10 +392,7 @@ class PlayRecordedFileTest : public devicetest::SelectionTest {
  protected:
   void SetUp() override {
     SelectionTest::SetUp();
-    std::ifstream in(win32::ResourceFolder() + "/home/hardware.ini");
-    std::stringstream text;
-    text << in.rdbuf();
-    StartHardware(text.str());
+    StartHardware(devicetest::DefaultHardware());
     drivers::HardwareConfig config;
     drivers::ConfigError error;
     ASSERT_TRUE(drivers::LoadHardwareConfig(home_.Path() + "/hardware.ini", &config, &error)) << error.Text();

@@ -6,12 +6,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "channel_air_fixture.h"
 #include "codecs/decoders.h"
 #include "devices/DeviceMessages.h"
 #include "devices/TunerGraph.h"
@@ -19,18 +17,14 @@
 #include "dshow/control.h"
 #include "dshow/strmif.h"
 #include "dshow/uuids.h"
-#include "filtertest/clock_pump.h"
 #include "filtertest/wait_until.h"
-#include "receiver_home.h"
 #include "sarn/thread_count.h"
 #include "tunergraph_access.h"
-#include "tuning_fixture.h"
-#include "win32/home.h"
-#include "win32/window.h"
 
 namespace {
 
 using Access = TunerGraphTestAccess;
+using devicetest::FramesOf;
 using filtertest::WaitUntil;
 
 constexpr int kTerrestrial = 40;  // network kind of the default air's terrestrial front end
@@ -59,15 +53,6 @@ std::wstring PeerOf(IGraphBuilder* graph, const wchar_t* filterName, const wchar
   if (pin) pin->Release();
   filter->Release();
   return out;
-}
-
-LONG FramesOf(IGraphBuilder* graph, const wchar_t* name) {
-  IBaseFilter* f = nullptr;
-  if (FAILED(graph->FindFilterByName(name, &f)) || !f) return -1;
-  codecs::DecoderSettings s;
-  codecs::GetDecoderSettings(f, &s);
-  f->Release();
-  return s.framesDecoded;
 }
 
 bool TimeShiftFilesIn(const std::string& folder) {
@@ -102,14 +87,8 @@ void ExpectCropMovesOnceEachWay(CTunerGraph& g) {
   EXPECT_EQ(SourcePosition(graph), whole);
 }
 
-class PlaybackGraphLiveTest : public devicetest::ReceiverHomeTest {
+class PlaybackGraphLiveTest : public devicetest::DefaultAirTest {
  protected:
-  void SetUp() override {
-    std::ifstream in(win32::ResourceFolder() + "/home/hardware.ini");
-    std::stringstream text;
-    text << in.rdbuf();
-    Install(text.str().c_str());
-  }
 
   // Tunes the graph's source to Valley 1 and sets up the named service.
   static void TuneService(CTunerGraph& g, const std::string& name) {
@@ -143,7 +122,6 @@ TEST_F(PlaybackGraphLiveTest, LiveServicesPlayThroughTheDecodersOfTheKind) {
   };
   const size_t threadsBefore = sarn::test::ThreadCountSettledAt(sarn::test::ThreadCount());
   {
-    filtertest::ClockPump pump{1};
     CTunerGraph g;  // one graph object for every case: each run is built and torn down again
     for (const Case& c : cases) {
       SCOPED_TRACE(c.service);
@@ -182,46 +160,10 @@ TEST_F(PlaybackGraphLiveTest, LiveServicesPlayThroughTheDecodersOfTheKind) {
   EXPECT_FALSE(TimeShiftFilesIn(home_.Path())) << "the ring's files leave with the graph";
 }
 
-// What the frame's window received from the channel change.
-std::vector<UINT> g_channelMessages;
-
-LRESULT CALLBACK ChannelSink(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m >= WM_USER) {
-    g_channelMessages.push_back(m);
-    return 0;
-  }
-  return DefWindowProc(h, m, w, l);
-}
-
 // The whole live road of a receiver: Start builds the tuning and playback
 // graphs, the channel change tunes the record's carrier on the BDA path, sets
 // up its service, renders "Stream 1" and runs the graph.
-class PlaybackChannelTest : public devicetest::DefaultAirTest {
- protected:
-  void SetUp() override {
-    DefaultAirTest::SetUp();
-    WNDCLASS wc{};
-    wc.lpfnWndProc = ChannelSink;
-    wc.lpszClassName = "PlaybackChannelSink";
-    RegisterClass(&wc);
-    sink_ = CreateWindowEx(0, "PlaybackChannelSink", "", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
-    g_channelMessages.clear();
-  }
-  void TearDown() override {
-    DestroyWindow(sink_);
-    UnregisterClass("PlaybackChannelSink", nullptr);
-    DefaultAirTest::TearDown();
-  }
-  // Handles the sink's messages until done() holds (false after 60 s).
-  static bool PumpUntil(const std::function<bool()>& done) {
-    return WaitUntil([&] {
-      MSG m;
-      while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
-      return done();
-    });
-  }
-  HWND sink_ = nullptr;
-};
+using PlaybackChannelTest = devicetest::ChannelAirTest;
 
 TEST_F(PlaybackChannelTest, ChannelChangePlaysTvAndRadioOfTheTunedCarrier) {
   struct Case {
@@ -231,33 +173,15 @@ TEST_F(PlaybackChannelTest, ChannelChangePlaysTvAndRadioOfTheTunedCarrier) {
   const size_t threadsBefore = sarn::test::ThreadCountSettledAt(sarn::test::ThreadCount());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.service);
-    g_channelMessages.clear();
-    auto graph = StartGraph(devicetest::RecordOfRow(devicetest::kHybridRow));
-    graph->SetWindows(sink_, sink_);
-    GraphProgram program = devicetest::Program({3, 474000, 8, 0});
-    ASSERT_EQ(graph->TuneProgram(&program), 1) << "Valley 1 locks on the BDA path";
+    auto graph = StartReceiver(devicetest::kHybridRow);
     // The record's service values, as the scan stores them from the multiplex.
-    IDvbSourceControl* self = nullptr;
-    ASSERT_EQ(Access::SourceControl(*graph)->QueryInterface(IID_DvbSourceSelf, reinterpret_cast<void**>(&self)), S_OK);
-    auto stream = static_cast<drivers::DvbSource*>(self)->LockedStream();
-    self->Release();
-    ASSERT_TRUE(stream);
-    for (const auto& s : stream->tables.services) {
-      if (s.name != c.service) continue;
-      program.videoPid = s.videoPid;
-      program.audioPids[0] = s.audioPids.at(0);
-      program.streamValue1 = s.serviceId;
-      program.streamValue2 = s.pmtPid;
-      program.tv = s.videoPid ? 1 : 0;
-    }
+    GraphProgram program = ServiceProgram(*graph, {3, 474000, 8, 0}, c.service);
     ASSERT_NE(program.streamValue1, 0);
-
+    devicetest::SentToSink().clear();
     Access::SetProgram(*graph, &program);
     Access::StartChannelChange(*graph);
-    ASSERT_TRUE(PumpUntil([&] {
-      return std::count(g_channelMessages.begin(), g_channelMessages.end(), WM_CHANNEL_CHANGED) > 0;
-    }));
-    EXPECT_EQ(std::count(g_channelMessages.begin(), g_channelMessages.end(), WM_CHANNEL_VIDEO_READY), 1);
+    ASSERT_TRUE(PumpUntil(ChannelChanged));
+    EXPECT_EQ(Sent(WM_CHANNEL_VIDEO_READY), 1);
     EXPECT_EQ(graph->GetPlayMode(), c.playMode);
     EXPECT_EQ(graph->GetDeviceState(), kStateLive);
     IGraphBuilder* playback = Access::PlaybackGraph(*graph);

@@ -4,12 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include "codecs/decoders.h"
 #include "com/objbase.h"
 #include "drivers/receiver_state.h"
 #include "sarn/temp_home.h"
+#include "win32/home.h"
 
 namespace devicetest {
+
+// The hardware.ini a new home gets: the default air and its receivers.
+inline std::string DefaultHardware() {
+  std::ifstream in(win32::ResourceFolder() + "/home/hardware.ini");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 class ReceiverHomeTest : public sarn::test::HomeTest {
  protected:

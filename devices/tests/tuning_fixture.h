@@ -6,17 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "devices/DeviceTable.h"
 #include "devices/TunerGraph.h"
 #include "filtertest/clock_pump.h"
 #include "receiver_home.h"
-#include "win32/home.h"
 
 namespace devicetest {
 
@@ -85,12 +82,7 @@ class TuningHomeTest : public ReceiverHomeTest {
 
 class DefaultAirTest : public TuningHomeTest {
  protected:
-  void SetUp() override {
-    std::ifstream in(win32::ResourceFolder() + "/home/hardware.ini");
-    std::stringstream text;
-    text << in.rdbuf();
-    InstallAir(text.str());
-  }
+  void SetUp() override { InstallAir(DefaultHardware()); }
 };
 
 }  // namespace devicetest

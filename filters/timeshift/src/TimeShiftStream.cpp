@@ -95,7 +95,11 @@ HRESULT CTimeShiftStream::Read(BYTE* buffer, LONG length, LONG* actual) {
   if (Active()) return reader_.Read(buffer, length, actual);
   std::shared_ptr<CUpstreamReader> source = Source();
   if (!source) return VFW_E_NOT_CONNECTED;
-  HRESULT hr = source->Read(buffer, length);
+  // Time-shift may start between the look above and the upstream read: the
+  // writer's first bytes then belong to the ring, which this read serves from.
+  bool shifted = false;
+  HRESULT hr = source->ReadUnless(shared_.active, buffer, length, &shifted);
+  if (shifted) return reader_.Read(buffer, length, actual);
   if (hr == S_OK) *actual = length;
   return hr;
 }

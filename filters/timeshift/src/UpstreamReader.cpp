@@ -22,6 +22,15 @@ HRESULT CUpstreamReader::Read(BYTE* buffer, LONG length) {
   return hr;
 }
 
+HRESULT CUpstreamReader::ReadUnless(const std::atomic<bool>& diverted, BYTE* buffer, LONG length, bool* wasDiverted) {
+  std::lock_guard<std::mutex> l(lock_);
+  *wasDiverted = diverted;
+  if (*wasDiverted) return S_OK;
+  HRESULT hr = reader_->SyncRead(position_, length, buffer);
+  if (hr == S_OK) position_ += length;
+  return hr;
+}
+
 LONGLONG CUpstreamReader::Position() {
   std::lock_guard<std::mutex> l(lock_);
   return position_;

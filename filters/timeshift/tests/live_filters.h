@@ -209,9 +209,9 @@ class CPullSink final : public CBaseFilter {
       }
       IMediaSample* done = nullptr;
       DWORD_PTR user = 0;
-      HRESULT hr;
-      while ((hr = reader_->WaitForNext(100, &done, &user)) == VFW_E_TIMEOUT) {
-      }
+      // Without a clock deadline: the reader's worker is the thread that waits on the
+      // clock for data, and a timed wait here would let the clock run on while it reads.
+      HRESULT hr = reader_->WaitForNext(INFINITE, &done, &user);
       if (done) {
         BYTE* p = nullptr;
         done->GetPointer(&p);

@@ -75,6 +75,13 @@ class SourceGraphTest : public filtertest::GraphTest {
   }
   drivers::ProgramTracks Tracks() const { return drivers::ServiceTracks(stream_->tables.services[0], true, 0); }
   size_t AiredPerPass() const { return drivers::ProgramStreamOfLoop(stream_, Tracks(), stream_->bytes.size()).size(); }
+  // At least the first n bytes of the service's video as aired.
+  std::string AiredVideo(size_t n) {
+    for (size_t ps = AiredPerPass();; ps *= 2) {
+      std::string video = filtertest::VideoOf(Aired(ps));
+      if (video.size() >= n) return video;
+    }
+  }
   std::string Received() {
     auto d = sink_->Data();
     return std::string(d.begin(), d.end());
@@ -261,9 +268,9 @@ TEST_F(SourceGraphTest, LiveVideoThroughTheTimeShiftFilterAndTheSplitterGoesOnAf
   ASSERT_EQ(graph_->ConnectDirect(out, video->input, nullptr), S_OK);
   out->Release();
 
-  const std::string aired = filtertest::VideoOf(Aired(4 * AiredPerPass()));
+  const size_t pass = AiredVideo(1).size();  // the video of one pass of the loop
   ASSERT_EQ(control_->Run(), S_OK);
-  ASSERT_TRUE(WaitUntil([&] { return video->Data().size() >= aired.size() / 8; }));
+  ASSERT_TRUE(WaitUntil([&] { return video->Data().size() >= pass / 2; }));
   ASSERT_EQ(control_->Pause(), S_OK);
   LONGLONG buffered = 0;
   ASSERT_TRUE(WaitUntil([&] {
@@ -272,10 +279,11 @@ TEST_F(SourceGraphTest, LiveVideoThroughTheTimeShiftFilterAndTheSplitterGoesOnAf
   }));
   const size_t atResume = video->Data().size();
   ASSERT_EQ(control_->Run(), S_OK);
-  ASSERT_TRUE(WaitUntil([&] { return video->Data().size() >= atResume + aired.size() / 4; }));
+  ASSERT_TRUE(WaitUntil([&] { return video->Data().size() >= atResume + pass; }));
   control_->Stop();
+  // The clock runs at the machine's speed: until the stop, any amount more may have come.
   const std::string got = video->Data();
-  ASSERT_LE(got.size(), aired.size());
+  const std::string aired = AiredVideo(got.size());
   size_t diff = 0;
   while (diff < got.size() && got[diff] == aired[diff]) ++diff;
   EXPECT_EQ(diff, got.size()) << "first byte of the video that is not the service's, of " << got.size();

@@ -5,11 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <optional>
 
 #include "com/objbase.h"
-#include "dshow/strmif.h"
-#include "dshow/uuids.h"
+#include "filtertest/graph_holder.h"
 #include "sarn/temp_home.h"
 
 namespace filtertest {
@@ -19,35 +18,27 @@ class GraphTest : public sarn::test::HomeTest {
   // A subclass calls this first and stops on HasFatalFailure().
   void SetUp() override {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                               reinterpret_cast<void**>(&graph_)),
-              S_OK);
-    graph_->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control_));
+    holder_.emplace();
+    graph_ = holder_->graph;
+    control_ = holder_->control;
+    ASSERT_NE(graph_, nullptr);
   }
   // A subclass releases what it holds of the filters first, then calls this.
   void TearDown() override {
-    if (control_) control_->Stop();
-    if (graph_)
-      for (auto f = filters_.rbegin(); f != filters_.rend(); ++f) graph_->RemoveFilter(*f);
-    if (control_) control_->Release();
-    if (graph_) graph_->Release();
-    for (auto f = filters_.rbegin(); f != filters_.rend(); ++f) (*f)->Release();
+    holder_.reset();
+    graph_ = nullptr;
+    control_ = nullptr;
     CoUninitialize();
   }
   // Adds a filter under name, keeping a reference of its own; answers AddFilter's
   // result, E_POINTER without a graph or a filter.
-  HRESULT Add(IBaseFilter* filter, LPCWSTR name) {
-    if (!graph_ || !filter) return E_POINTER;
-    filter->AddRef();
-    filters_.push_back(filter);
-    return graph_->AddFilter(filter, name);
-  }
+  HRESULT Add(IBaseFilter* filter, LPCWSTR name) { return holder_ ? holder_->Add(filter, name) : E_POINTER; }
 
   IGraphBuilder* graph_ = nullptr;
   IMediaControl* control_ = nullptr;
 
  private:
-  std::vector<IBaseFilter*> filters_;
+  std::optional<GraphHolder> holder_;
 };
 
 }  // namespace filtertest
