@@ -1,7 +1,13 @@
-// Regions from a full-screen skin mask, and composing the whole desktop each frame.
+// Regions from a full-screen skin mask, composing the whole desktop each frame,
+// and the skins' pictures: a BMP file loaded and pieces of it cut out.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <string>
+
+#include "bench_folder.h"
 #include "gdi/gdi.h"
+#include "gdi/image.h"
 #include "win32/window.h"
 
 namespace {
@@ -69,5 +75,60 @@ void BM_ComposeDesktop(benchmark::State& state) {
   UnregisterClass("BenchWindow", nullptr);
 }
 BENCHMARK(BM_ComposeDesktop)->Unit(benchmark::kMillisecond);
+
+// A skin-sized picture (the size of the default skin's radio logos), 24 bits as skins store them.
+gdi::BmpImage SkinPicture(int width, int height) {
+  gdi::BmpImage img;
+  img.width = width;
+  img.height = height;
+  img.bitsPerPixel = 24;
+  img.rows.resize(static_cast<size_t>(width) * 3 * height);
+  for (size_t i = 0; i < img.rows.size(); ++i) img.rows[i] = static_cast<uint8_t>(i * 7 + i / 1931);
+  return img;
+}
+
+// The file as the layer's paths name it: the host's root is drive Z:.
+std::string WinPath(std::string host) {
+  std::replace(host.begin(), host.end(), '/', '\\');
+  return "Z:" + host;
+}
+
+void BM_LoadBitmapFile(benchmark::State& state) {
+  sarn::bench::BenchFolder folder("sarn-gdi-bench");
+  const std::string file = folder.File("Logo.bmp");
+  if (!gdi::WriteBmpFile(file, SkinPicture(640, 360))) {
+    state.SkipWithError("cannot write the picture");
+    return;
+  }
+  const std::string path = WinPath(file);
+  for (auto _ : state) {
+    HANDLE h = LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
+    if (!h) {
+      state.SkipWithError("the picture did not load");
+      break;
+    }
+    DeleteObject(h);
+  }
+}
+BENCHMARK(BM_LoadBitmapFile)->Unit(benchmark::kMillisecond);
+
+// A button's picture copied out of its panel's base picture, as skins cut their controls.
+void BM_CutPieceFromBase(benchmark::State& state) {
+  HBITMAP base = gdi::BitmapFromBmp(SkinPicture(440, 452), true);
+  HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldFrom = SelectObject(from, base);
+  for (auto _ : state) {
+    HBITMAP piece = CreateCompatibleBitmap(from, 120, 48);
+    HGDIOBJ old = SelectObject(to, piece);
+    BitBlt(to, 0, 0, 120, 48, from, 200, 300, SRCCOPY);
+    SelectObject(to, old);
+    DeleteObject(piece);
+  }
+  SelectObject(from, oldFrom);
+  DeleteDC(from);
+  DeleteDC(to);
+  DeleteObject(base);
+}
+BENCHMARK(BM_CutPieceFromBase)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,9 +8,7 @@
 #include "win32/debug.h"
 #include "win32/msgbox.h"
 
-CReceiveStream::CReceiveStream() : ring_(new (std::nothrow) BYTE[kReceiveRingSize]) {
-  if (ring_) std::memset(ring_.get(), 0, kReceiveRingSize);
-}
+CReceiveStream::CReceiveStream() : ring_(filters::MakeZeroedArea(kReceiveRingSize)) {}
 
 CReceiveStream::~CReceiveStream() {
   StopRecord();

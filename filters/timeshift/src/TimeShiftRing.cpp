@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "win32/clock.h"
 
-CTimeShiftRing::CTimeShiftRing() : staging_(kAreaSize), output_(kAreaSize) {}
+CTimeShiftRing::CTimeShiftRing()
+    : staging_(filters::MakeZeroedArea(kAreaSize)), output_(filters::MakeZeroedArea(kAreaSize)) {
+  if (!staging_ || !output_) throw std::bad_alloc();
+}
 
 void CTimeShiftRing::Reset(int direction) {
   firstBlock_ = true;
@@ -19,8 +23,8 @@ void CTimeShiftRing::Reset(int direction) {
 void CTimeShiftRing::Emit(const uint8_t* data, size_t length) {
   if (outCount_ + length > kAreaSize) return;  // never overwrite what was not taken
   size_t first = std::min<size_t>(length, kAreaSize - writePos_);
-  std::memcpy(output_.data() + writePos_, data, first);
-  std::memcpy(output_.data(), data + first, length - first);
+  std::memcpy(output_.get() + writePos_, data, first);
+  std::memcpy(output_.get(), data + first, length - first);
   writePos_ = static_cast<uint32_t>((writePos_ + length) % kAreaSize);
   outCount_ += static_cast<uint32_t>(length);
 }
@@ -34,42 +38,42 @@ bool CTimeShiftRing::NextPiece(const uint8_t* data, size_t len, size_t pos, mpeg
 void CTimeShiftRing::FeedForward(const uint8_t* block, uint32_t length) {
   if (stagingFill_ + length > kAreaSize) stagingFill_ = 0;
   length = std::min(length, kAreaSize);
-  std::memcpy(staging_.data() + stagingFill_, block, length);
+  std::memcpy(staging_.get() + stagingFill_, block, length);
   size_t fill = stagingFill_ + length, pos = 0, keep = fill > mpeg::kScanTail ? fill - mpeg::kScanTail : 0;
   mpeg::Piece piece;
   mpeg::ScanResult result;
   while (true) {
-    bool found = NextPiece(staging_.data(), fill, pos, &piece, &result);
+    bool found = NextPiece(staging_.get(), fill, pos, &piece, &result);
     if (!found) {
       // What the next block completes stays: with the backward rule a continuation
       // keeps its packet header, so the next scan finds the packet again.
       if (result == mpeg::ScanResult::kPartial) {
         keep = piece.start;
         if (!direction_ && !piece.iframeStart)
-          keep = std::min(keep, mpeg::FindVideoPacketOf(staging_.data(), fill, pos, piece.start));
+          keep = std::min(keep, mpeg::FindVideoPacketOf(staging_.get(), fill, pos, piece.start));
       } else {
         keep = std::max(pos, fill > mpeg::kScanTail ? fill - mpeg::kScanTail : size_t{0});
         if (!direction_ && backward_.Inside())
-          keep = std::min(keep, mpeg::FindVideoPacketCutByEnd(staging_.data(), fill, pos));
+          keep = std::min(keep, mpeg::FindVideoPacketCutByEnd(staging_.get(), fill, pos));
       }
       break;
     }
     Sleep(1);  // paces fast forward
-    Emit(staging_.data() + piece.start, piece.length);
+    Emit(staging_.get() + piece.start, piece.length);
     pos = piece.start + piece.length;
   }
   stagingFill_ = static_cast<uint32_t>(fill - keep);
-  std::memmove(staging_.data(), staging_.data() + keep, stagingFill_);
+  std::memmove(staging_.get(), staging_.get() + keep, stagingFill_);
 }
 
 void CTimeShiftRing::FeedBackward(const uint8_t* block, uint32_t length) {
   // Backward blocks arrive last first, so nothing staged before belongs in front of this one.
   length = std::min(length, kAreaSize);
-  std::memcpy(staging_.data(), block, length);
+  std::memcpy(staging_.get(), block, length);
   std::vector<mpeg::Piece> index;
   mpeg::Piece piece;
   mpeg::ScanResult result = mpeg::ScanResult::kNone;
-  for (size_t pos = 0; index.size() < 512 && NextPiece(staging_.data(), length, pos, &piece, &result);) {
+  for (size_t pos = 0; index.size() < 512 && NextPiece(staging_.get(), length, pos, &piece, &result);) {
     index.push_back(piece);
     pos = piece.start + piece.length;
   }
@@ -87,15 +91,15 @@ void CTimeShiftRing::FeedBackward(const uint8_t* block, uint32_t length) {
   }
   firstBlock_ = false;
   Sleep(1);  // paces fast backward
-  for (const mpeg::Piece& p : index) Emit(staging_.data() + p.start, p.length);
+  for (const mpeg::Piece& p : index) Emit(staging_.get() + p.start, p.length);
   stagingFill_ = 0;
 }
 
 bool CTimeShiftRing::Take(uint8_t* buffer, uint32_t length) {
   if (length > outCount_) return false;
   size_t first = std::min<size_t>(length, kAreaSize - readPos_);
-  std::memcpy(buffer, output_.data() + readPos_, first);
-  std::memcpy(buffer + first, output_.data(), length - first);
+  std::memcpy(buffer, output_.get() + readPos_, first);
+  std::memcpy(buffer + first, output_.get(), length - first);
   readPos_ = static_cast<uint32_t>((readPos_ + length) % kAreaSize);
   outCount_ -= length;
   return true;

@@ -62,6 +62,9 @@ BOOL Transfer(Dc& dst, int x, int y, int cx, int cy, const Source* src, int sx, 
   PatternSource pat = RopUsesPattern(rop) ? PatternOf(dst, static_cast<HBRUSH>(dst.s.brush)) : PatternSource{};
   RECT area{dx.pos, dy.pos, dx.pos + dx.size, dy.pos + dy.size};
   Bitmap& t = *dst.target;
+  // A straight copy of colour pixels, column for column: what cutting skin pictures does.
+  const bool plainCopy = src && rop == SRCCOPY && !key && sxs.size == dx.size && !flipX && src->bpp != 1 &&
+                         t.bpp != 1;
   for (const RECT& c : DrawRects(dst)) {
     RECT a;
     if (!IntersectRect(&a, &c, &area)) continue;
@@ -73,10 +76,23 @@ BOOL Transfer(Dc& dst, int x, int y, int cx, int cy, const Source* src, int sx, 
         j += sys.pos;
       }
       uint32_t* row = t.Row(py);
+      if (plainCopy) {
+        // Source column px + shift; the columns the held part lacks stay as they are.
+        const int shift = sxs.pos - dx.pos;
+        const int from = std::max<int>(a.left, src->ox - shift);
+        const int to = std::min<int>(a.right, src->ox + src->width - shift);
+        if (j < src->oy || j >= src->oy + src->height) continue;
+        const uint32_t* in = src->pixels.data() + size_t(j - src->oy) * src->width + (from + shift - src->ox);
+        for (int px = from; px < to; ++px) row[px] = *in++ & 0xFFFFFF;
+        continue;
+      }
       for (int px = a.left; px < a.right; ++px) {
         uint32_t s = 0;
         if (src) {
-          int i = static_cast<int>((int64_t{2} * (px - dx.pos) + 1) * sxs.size / (2 * int64_t{dx.size}));
+          // At the same width the nearest source column is the one at the same offset.
+          int i = sxs.size == dx.size
+                      ? px - dx.pos
+                      : static_cast<int>((int64_t{2} * (px - dx.pos) + 1) * sxs.size / (2 * int64_t{dx.size}));
           if (flipX) i = sxs.size - 1 - i;
           i += sxs.pos;
           if (!src->Inside(i, j)) continue;

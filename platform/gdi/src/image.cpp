@@ -1,10 +1,10 @@
 // Bitmaps from and to BMP images, LoadImage/LoadBitmap, icons and image strips.
 #include <algorithm>
-#include <unistd.h>
 
 #include <map>
 
 #include "gdi_internal.h"
+#include "picture_cache.h"
 #include "win32/path.h"
 #include "win32/resource.h"
 
@@ -72,20 +72,29 @@ std::string HostOf(LPCSTR name) {
 
 }  // namespace
 
-HBITMAP BitmapFromBmp(const BmpImage& img, bool dib) {
+namespace {
+
+HBITMAP BitmapFromPicture(const DecodedPicture& picture, bool dib) {
   HBITMAP hb;
   if (dib) {
     BITMAPINFO bi{};
-    bi.bmiHeader = BITMAPINFOHEADER{40, img.width, img.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    bi.bmiHeader = BITMAPINFOHEADER{40, picture.width, picture.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     hb = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, nullptr, nullptr, 0);
   } else {
-    hb = CreateBitmap(img.width, img.height, 1, 32, nullptr);
+    hb = CreateBitmap(picture.width, picture.height, 1, 32, nullptr);
   }
   auto b = BitmapOf(hb);
   if (!b) return nullptr;
-  for (int y = 0; y < img.height; ++y)
-    for (int x = 0; x < img.width; ++x) b->At(x, y) = img.Pixel(x, y);
+  for (int y = 0; y < picture.height; ++y) std::copy_n(picture.Row(y), picture.width, b->Row(y));
   return hb;
+}
+
+}  // namespace
+
+HBITMAP BitmapFromBmp(const BmpImage& img, bool dib) {
+  DecodedPicture picture;
+  PixelsFromBmp(img, &picture);
+  return BitmapFromPicture(picture, dib);
 }
 
 bool BmpFromBitmap(HBITMAP hb, int bits, BmpImage* out, const std::vector<RGBQUAD>& palette) {
@@ -174,15 +183,16 @@ HANDLE LoadImage(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT fl
     host = win32::FindImageFile(inst, type == IMAGE_ICON ? win32::ImageKind::Icon : win32::ImageKind::Bitmap, name);
     if (host.empty()) return nullptr;
   }
-  BmpImage img;
-  if (host.empty() || !ReadBmpFile(host, &img)) {
-    SetLastError(host.empty() || access(host.c_str(), F_OK) != 0 ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_DATA);
+  bool missing = true;
+  std::shared_ptr<const DecodedPicture> img = host.empty() ? nullptr : LoadPictureFile(host, &missing);
+  if (!img) {
+    SetLastError(missing ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_DATA);
     return nullptr;
   }
-  HBITMAP hb = BitmapFromBmp(img, flags & LR_CREATEDIBSECTION);
+  HBITMAP hb = BitmapFromPicture(*img, flags & LR_CREATEDIBSECTION);
   if (!hb) return nullptr;
-  if ((cx > 0 && cx != img.width) || (cy > 0 && cy != img.height)) {
-    HBITMAP r = Resized(*BitmapOf(hb), cx > 0 ? cx : img.width, cy > 0 ? cy : img.height, flags & LR_CREATEDIBSECTION);
+  if ((cx > 0 && cx != img->width) || (cy > 0 && cy != img->height)) {
+    HBITMAP r = Resized(*BitmapOf(hb), cx > 0 ? cx : img->width, cy > 0 ? cy : img->height, flags & LR_CREATEDIBSECTION);
     DeleteObject(hb);
     hb = r;
   }

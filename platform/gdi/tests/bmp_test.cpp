@@ -1,10 +1,13 @@
 // BMP files and LoadImage.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "gdi/gdi.h"
+#include "sarn/file_times.h"
 #include "sarn/temp_home.h"
 
 namespace {
@@ -105,6 +108,93 @@ TEST_F(Bmp, BadFilesAreRefused) {
   EXPECT_FALSE(LoadImage(nullptr, "C:\\bad.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
   EXPECT_TRUE(gdi::EncodeBmp(gdi::BmpImage{}).empty()) << "no pixels";
+}
+
+// A 2 x 2 picture of one colour, 24 bits: the same size whatever the colour.
+void WriteFlat(const std::string& path, COLORREF c) {
+  gdi::BmpImage img;
+  img.width = img.height = 2;
+  img.bitsPerPixel = 24;
+  for (int i = 0; i < 4; ++i) img.rows.insert(img.rows.end(), {GetBValue(c), GetGValue(c), GetRValue(c)});
+  std::vector<uint8_t> bytes = gdi::EncodeBmp(img);
+  std::FILE* f = std::fopen(path.c_str(), "r+b");  // in place, as a program rewriting its file does
+  if (!f) f = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  std::fclose(f);
+}
+
+COLORREF LoadedColour(const char* winPath) {
+  HBITMAP b = static_cast<HBITMAP>(LoadImage(nullptr, winPath, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  if (!b) return CLR_INVALID;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, b);
+  COLORREF c = GetPixel(dc, 1, 1);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(b);
+  return c;
+}
+
+// Pictures of files that stopped changing are kept between loads; no change of the
+// file may leave the old picture in use.
+class KeptPictures : public Bmp {
+ protected:
+  sarn::test::ShortSettleAge age_;
+};
+
+TEST_F(KeptPictures, ALoadAfterTheFileChangedShowsTheNewPicture) {
+  const std::string path = home_.File("skin.bmp");
+  struct Case {
+    const char* name;
+    bool settled;  // the file had stopped changing before its first load
+    std::function<void()> change;
+  } cases[] = {
+      {"rewritten in place", true, [&] { WriteFlat(path, RGB(0, 0, 255)); }},
+      {"rewritten in place, its time set back as it was", true,
+       [&] {
+         timespec before = sarn::test::ModifiedAt(path);
+         WriteFlat(path, RGB(0, 0, 255));
+         ASSERT_TRUE(sarn::test::SetModified(path, before));
+       }},
+      {"replaced by another file of the same time", true,
+       [&] {
+         timespec before = sarn::test::ModifiedAt(path);
+         WriteFlat(path + ".new", RGB(0, 0, 255));
+         ASSERT_TRUE(sarn::test::SetModified(path + ".new", before));
+         ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+       }},
+      {"new, rewritten at once", false, [&] { WriteFlat(path, RGB(0, 0, 255)); }},
+  };
+  for (const Case& c : cases) {
+    std::remove(path.c_str());
+    WriteFlat(path, RGB(255, 0, 0));
+    if (c.settled) {
+      ASSERT_TRUE(sarn::test::WaitSettled(path)) << c.name;
+    }
+    EXPECT_EQ(LoadedColour("C:\\skin.bmp"), RGB(255, 0, 0)) << c.name;
+    EXPECT_EQ(LoadedColour("C:\\skin.bmp"), RGB(255, 0, 0)) << c.name << ": loaded again";
+    c.change();
+    EXPECT_EQ(LoadedColour("C:\\skin.bmp"), RGB(0, 0, 255)) << c.name;
+  }
+  std::remove(path.c_str());
+  EXPECT_EQ(LoadedColour("C:\\skin.bmp"), CLR_INVALID) << "removed";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(KeptPictures, BitmapsLoadedFromOneFileAreIndependent) {
+  const std::string path = home_.File("base.bmp");
+  WriteFlat(path, RGB(0, 128, 0));
+  ASSERT_TRUE(sarn::test::WaitSettled(path));
+  HBITMAP first = static_cast<HBITMAP>(LoadImage(nullptr, "C:\\base.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  ASSERT_TRUE(first);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, first);
+  SetPixel(dc, 1, 1, RGB(9, 9, 9));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  EXPECT_EQ(LoadedColour("C:\\base.bmp"), RGB(0, 128, 0)) << "drawing on one bitmap changed the next load";
+  DeleteObject(first);
 }
 
 TEST_F(Bmp, IconFromBitmapUsesTheCornerAsTransparent) {

@@ -63,6 +63,51 @@ TEST(Raster, EachOperationOnATableOfPixels) {
   }
 }
 
+// Straight copies take each pixel from the same offset in the source; destination
+// pixels whose source lies outside the source bitmap keep their colour.
+TEST(Raster, CopyAtTheSameSizeTakesTheSameOffsetAndSkipsWhatLiesOutside) {
+  const int w = 6, h = 5;
+  auto colour = [](int x, int y) { return RGB(16 * x + 1, 16 * y + 1, 0x80); };
+  const COLORREF marker = RGB(1, 2, 3);
+  const RECT clipBox{2, 1, 4, 3};
+  const struct {
+    const char* name;
+    int dx, dy, cx, cy, sx, sy;
+    bool sameDc;  // source and destination are one bitmap
+    const RECT* clip;
+  } cases[] = {
+      {"inside", 1, 1, 3, 2, 2, 2, false, nullptr},
+      {"source left of and above the bitmap", 0, 0, 4, 3, -2, -1, false, nullptr},
+      {"source right of and below the bitmap", 2, 2, 4, 3, 4, 3, false, nullptr},
+      {"destination partly outside", -1, 3, 4, 4, 0, 0, false, nullptr},
+      {"onto itself, shifted", 1, 0, 5, 5, 0, 0, true, nullptr},
+      {"clipped", 0, 0, 6, 5, 0, 0, false, &clipBox},
+  };
+  for (const auto& c : cases) {
+    Canvas src(w, h), dst(w, h, marker);
+    Canvas& from = c.sameDc ? dst : src;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) SetPixel(from.dc, x, y, colour(x, y));
+    if (c.clip) {
+      HRGN r = CreateRectRgnIndirect(c.clip);
+      SelectClipRgn(dst.dc, r);
+      DeleteObject(r);
+    }
+    ASSERT_TRUE(BitBlt(dst.dc, c.dx, c.dy, c.cx, c.cy, from.dc, c.sx, c.sy, SRCCOPY)) << c.name;
+    SelectClipRgn(dst.dc, nullptr);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int sx = c.sx + x - c.dx, sy = c.sy + y - c.dy;
+        const bool inBlock = x >= c.dx && x < c.dx + c.cx && y >= c.dy && y < c.dy + c.cy;
+        const bool inClip = !c.clip || (x >= c.clip->left && x < c.clip->right && y >= c.clip->top && y < c.clip->bottom);
+        const bool inSource = sx >= 0 && sx < w && sy >= 0 && sy < h;
+        const COLORREF before = c.sameDc ? colour(x, y) : marker;
+        const COLORREF want = inBlock && inClip && inSource ? colour(sx, sy) : before;
+        EXPECT_EQ(GetPixel(dst.dc, x, y), want) << c.name << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST(Raster, PatBltRefusesSourceOperations) {
   Canvas c(2, 2, RGB(1, 2, 3));
   EXPECT_FALSE(PatBlt(c.dc, 0, 0, 2, 2, SRCCOPY));

@@ -11,6 +11,7 @@
 
 #include "dshow/asyncio.h"
 #include "dshow/wxutil.h"
+#include "filters/ZeroedArea.h"
 #include "receive/ProgramStreamWriter.h"
 #include "receive/ReceiveInterfaces.h"
 #include "receive/ReceiveTrickPlay.h"
@@ -90,7 +91,7 @@ class CReceiveStream final : public CAsyncStream {
   win32::ClockCondition cv_;
   uint64_t changes_ = 0;
   std::atomic<bool> aborting_{false};
-  std::unique_ptr<BYTE[]> ring_;
+  filters::ZeroedArea ring_;
   std::atomic<uint32_t> writeIndex_{0};
   std::atomic<uint64_t> written_{0};  // bytes the writer announced since the last reset
   uint32_t readIndex_ = 0;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "filters/ZeroedArea.h"
 #include "mpeg/start_code.h"
 
 class CTimeShiftRing {
@@ -29,8 +29,8 @@ class CTimeShiftRing {
   void Emit(const uint8_t* data, size_t length);
   bool NextPiece(const uint8_t* data, size_t len, size_t pos, mpeg::Piece* piece, mpeg::ScanResult* result);
 
-  std::vector<uint8_t> staging_;
-  std::vector<uint8_t> output_;
+  filters::ZeroedArea staging_;
+  filters::ZeroedArea output_;
   uint32_t stagingFill_ = 0;
   uint32_t readPos_ = 0, writePos_ = 0, outCount_ = 0;
   bool firstBlock_ = true;

@@ -186,7 +186,8 @@ void SetAtomicWriteHook(std::function<bool(const std::string&)> hook) {
   g_hook = std::move(hook);
 }
 
-bool WriteFileAtomic(const std::string& hostPath, const std::string& data, DWORD* error) {
+bool WriteFileAtomic(const std::string& hostPath, const std::string& data, DWORD* error, Durability durability) {
+  const bool flush = durability == Durability::kNow;
   size_t slash = hostPath.rfind('/');
   std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : hostPath.substr(0, slash));
   std::string base = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
@@ -220,7 +221,7 @@ bool WriteFileAtomic(const std::string& hostPath, const std::string& data, DWORD
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (fsync(fd) != 0) {
+  if (flush && fsync(fd) != 0) {
     int e = errno;
     close(fd);
     unlink(tmpl.c_str());
@@ -241,13 +242,30 @@ bool WriteFileAtomic(const std::string& hostPath, const std::string& data, DWORD
     return Fail(error, ErrnoToWin32(e));
   }
   // Make the rename itself durable.
-  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (flush) {
+    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+      fsync(dfd);
+      close(dfd);
+    }
+  }
+  if (error) *error = ERROR_SUCCESS;
+  return true;
+}
+
+bool FlushToDisk(const std::string& hostPath) {
+  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fsync(fd) == 0;
+  close(fd);
+  size_t slash = hostPath.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : hostPath.substr(0, slash));
+  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     fsync(dfd);
     close(dfd);
   }
-  if (error) *error = ERROR_SUCCESS;
-  return true;
+  return ok;
 }
 
 bool ReadWholeFile(const std::string& hostPath, std::string* data, DWORD* error) {

@@ -52,8 +52,9 @@ bool PopulateHome(const std::string& dir) {
   if (!fs::is_directory(src, ec)) return true;
   for (auto it = fs::recursive_directory_iterator(src, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
-    fs::path rel = fs::relative(it->path(), src, ec);
-    if (ec) return false;
+    // The iterator's paths start with src: lexical, without resolving each one on the disk.
+    fs::path rel = it->path().lexically_relative(src);
+    if (rel.empty()) return false;
     fs::path dst = fs::path(dir) / rel;
     if (it->is_directory(ec)) {
       fs::create_directories(dst, ec);

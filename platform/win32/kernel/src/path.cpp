@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
+
+#include "win32/file_stamp.h"
 
 namespace win32 {
 namespace {
@@ -33,13 +36,6 @@ PathState& State() {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool EqualNoCase(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return i == a.size() && b[i] == 0;
-}
-
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 
 bool IsDriveSpec(const std::string& p) {
@@ -56,19 +52,71 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-// Finds an entry of dir that equals name without regard to case.
-bool FindNoCase(const std::string& dir, const std::string& name, std::string* found) {
+std::string UpperName(const std::string& name) {
+  std::string u = name;
+  for (char& c : u) c = Upper(c);
+  return u;
+}
+
+// A folder's entries by their upper-case names (the first in reading order for
+// names that differ only in case), kept while the folder is unchanged.
+struct Listing {
+  FileStamp stamp;
+  std::unordered_map<std::string, std::string> names;
+};
+
+constexpr size_t kMaxListings = 64;
+constexpr size_t kMaxListed = 4096;
+
+struct ListingCache {
+  std::mutex lock;
+  std::map<std::string, Listing> folders;
+};
+
+ListingCache& Listings() {
+  static ListingCache* c = new ListingCache;
+  return *c;
+}
+
+bool ReadListing(const std::string& dir, Listing* out) {
   DIR* d = opendir(dir.c_str());
   if (!d) return false;
-  bool ok = false;
-  while (dirent* e = readdir(d)) {
-    if (EqualNoCase(name, e->d_name)) {
-      *found = e->d_name;
-      ok = true;
-      break;
+  while (dirent* e = readdir(d)) out->names.emplace(UpperName(e->d_name), e->d_name);
+  closedir(d);
+  return true;
+}
+
+// Finds an entry of dir that equals name without regard to case. Skins ask for
+// many names that are not there, each a look through the whole folder.
+bool FindNoCase(const std::string& dir, const std::string& name, std::string* found) {
+  FileStamp stamp;
+  if (!StampFile(dir, &stamp)) return false;
+  const std::string key = UpperName(name);
+  ListingCache& cache = Listings();
+  {
+    std::lock_guard<std::mutex> g(cache.lock);
+    auto it = cache.folders.find(dir);
+    if (it != cache.folders.end()) {
+      if (it->second.stamp == stamp) {
+        auto n = it->second.names.find(key);
+        if (n == it->second.names.end()) return false;
+        *found = n->second;
+        return true;
+      }
+      cache.folders.erase(it);
     }
   }
-  closedir(d);
+  Listing listing{stamp, {}};
+  if (!ReadListing(dir, &listing)) return false;
+  auto n = listing.names.find(key);
+  const bool ok = n != listing.names.end();
+  if (ok) *found = n->second;
+  FileStamp after;
+  if (StampFile(dir, &after) && after == stamp && StampSettled(stamp) && listing.names.size() <= kMaxListed) {
+    std::lock_guard<std::mutex> g(cache.lock);
+    if (cache.folders.size() >= kMaxListings) cache.folders.erase(cache.folders.begin());
+    cache.folders[dir] = std::move(listing);
+  }
   return ok;
 }
 

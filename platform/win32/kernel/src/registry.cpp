@@ -137,7 +137,7 @@ LSTATUS RegFlushKey(HKEY hKey) {
   Handle* h;
   Key* k;
   if (LSTATUS e = Target(hKey, 0, &h, &k)) return e;
-  return static_cast<LSTATUS>(win32::reg::Save(h->hive));
+  return static_cast<LSTATUS>(win32::reg::Save(h->hive, true));
 }
 
 LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {

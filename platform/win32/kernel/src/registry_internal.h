@@ -83,8 +83,10 @@ Key* RootForOpen(int hive);
 // Applies a change made through a handle and keeps it for the next save. A
 // change through a predefined handle, which is never closed, is saved at once.
 void Record(Handle* via, Change c);
-// Merges the hive's pending changes into its file on disk.
-DWORD Save(int hive);
+// Merges the hive's pending changes into its file on disk. As on Windows, a key's
+// close does not wait for the disk: the file is replaced at once, for every
+// program to read, and flushed (flush) by RegFlushKey, SaveRegistry and the exit.
+DWORD Save(int hive, bool flush = false);
 // Test hook: the error the next call must fail with, or ERROR_SUCCESS.
 DWORD TakeCallFailure();
 

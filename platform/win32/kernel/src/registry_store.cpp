@@ -47,6 +47,7 @@ struct Hive {
   Stamp stamp;       // of that file when it was read or written
   std::unique_ptr<Key> root;
   std::vector<Change> journal;  // changes since the last save
+  bool unflushed = false;        // saved since the last flush to the disk
 };
 
 struct State {
@@ -104,6 +105,9 @@ std::unique_ptr<Key> ReadHive(const std::string& path, Stamp* stamp) {
 
 void Load(int hive, const std::string& path) {
   Hive& h = S().hives[hive];
+  // The file saved last goes to the disk before the hive moves to another home's.
+  if (h.unflushed && h.path != path && FlushToDisk(h.path)) h.unflushed = false;
+  if (h.path != path) h.unflushed = false;
   h.path = path;
   h.root = ReadHive(path, &h.stamp);
   h.journal.clear();
@@ -115,7 +119,7 @@ void Load(int hive, const std::string& path) {
 
 void SaveAllAtExit() {
   std::unique_lock<std::mutex> g(S().mu);
-  for (int i = 0; i < kHives; ++i) Save(i);
+  for (int i = 0; i < kHives; ++i) Save(i, true);
 }
 
 bool MakeDirFor(const std::string& path) {
@@ -210,10 +214,13 @@ void Record(Handle* via, Change c) {
   if (via->predefined) Save(via->hive);
 }
 
-DWORD Save(int hive) {
+DWORD Save(int hive, bool flush) {
   State& s = S();
   Hive& h = s.hives[hive];
-  if (!h.loaded || h.journal.empty()) return ERROR_SUCCESS;
+  if (!h.loaded || h.journal.empty()) {
+    if (flush && h.unflushed && FlushToDisk(h.path)) h.unflushed = false;
+    return ERROR_SUCCESS;
+  }
   if (s.saveFailures > 0) {
     --s.saveFailures;
     return s.saveError;
@@ -225,7 +232,8 @@ DWORD Save(int hive) {
   std::unique_ptr<Key> merged = ReadHive(h.path, &stamp);
   for (const Change& c : h.journal) Apply(merged.get(), c);
   DWORD err = ERROR_SUCCESS;
-  if (!WriteFileAtomic(h.path, Serialize(*merged), &err)) return err;
+  if (!WriteFileAtomic(h.path, Serialize(*merged), &err, flush ? Durability::kNow : Durability::kLater)) return err;
+  h.unflushed = !flush;
   h.root = std::move(merged);
   h.journal.clear();
   h.stamp = StampOf(h.path);
@@ -264,7 +272,7 @@ DWORD SaveRegistry() {
   auto g = reg::Lock();
   DWORD first = ERROR_SUCCESS;
   for (int i = 0; i < reg::kHives; ++i) {
-    DWORD e = reg::Save(i);
+    DWORD e = reg::Save(i, true);
     if (first == ERROR_SUCCESS) first = e;
   }
   return first;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+
+#include "sarn/file_times.h"
 #include "sarn/temp_home.h"
 
 namespace {
@@ -80,6 +84,47 @@ TEST_F(PathTest, ResolveHostNoCaseMatchesEachExistingPart) {
     std::string host;
     EXPECT_EQ(win32::ResolveHostNoCase(home_.Path(), c.rel, &host), c.complete) << c.rel;
     EXPECT_EQ(host, *c.host ? home_.File(c.host) : home_.Path()) << c.rel;
+  }
+}
+
+// A folder that had stopped changing is looked through once; a change to it, even
+// one that sets its time back as it was, is seen by the next look-up.
+TEST_F(PathTest, NamesMatchedWithoutCaseFollowChangesOfTheirFolder) {
+  sarn::test::ShortSettleAge age;
+  const std::string folder = home_.File("Skins");
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    const char* lookup;  // below the folder
+    const char* host;    // what it finds; empty: nothing
+  } cases[] = {
+      {"a file added", [&] { home_.Write("Skins/New.BMP", "x"); }, "new.bmp", "New.BMP"},
+      {"a file added, the folder's time set back as it was",
+       [&] {
+         timespec before = sarn::test::ModifiedAt(folder);
+         home_.Write("Skins/New.BMP", "x");
+         ASSERT_TRUE(sarn::test::SetModified(folder, before));
+       },
+       "NEW.bmp", "New.BMP"},
+      {"a file removed", [&] { std::remove(home_.File("Skins/Old.bmp").c_str()); }, "OLD.BMP", ""},
+      {"a file renamed to another case",
+       [&] { std::rename(home_.File("Skins/Old.bmp").c_str(), home_.File("Skins/OLD.Bmp").c_str()); }, "old.bmp",
+       "OLD.Bmp"},
+  };
+  for (const auto& c : cases) {
+    std::remove(home_.File("Skins/New.BMP").c_str());
+    std::remove(home_.File("Skins/OLD.Bmp").c_str());
+    home_.Write("Skins/Old.bmp", "x");
+    ASSERT_TRUE(sarn::test::WaitSettled(folder)) << c.name;
+    std::string host;
+    ASSERT_TRUE(win32::ResolveHostNoCase(home_.Path(), "skins/OLD.BMP", &host)) << c.name;
+    EXPECT_FALSE(win32::ResolveHostNoCase(home_.Path(), "skins/new.bmp", &host)) << c.name << ": kept listing";
+    c.change();
+    const bool found = win32::ResolveHostNoCase(home_.Path(), std::string("skins/") + c.lookup, &host);
+    EXPECT_EQ(found, *c.host != 0) << c.name;
+    if (*c.host) {
+      EXPECT_EQ(host, folder + "/" + c.host) << c.name;
+    }
   }
 }
 

@@ -360,7 +360,8 @@ TEST_F(RegistryTest, KeyNameWithABackslashSurvivesASave) {
 }
 
 // Sets NAME=VALUE pairs under kApp of HKLM in the home args[0]; with "crash"
-// as args[1] the process dies between writing the new file and renaming it.
+// as args[1] the process dies between writing the new file and renaming it,
+// with "die" right after closing the key, before any exit-time save.
 SARN_CHILD(registry_set) {
   win32::SetHomeFolder(args[0]);
   bool crash = args[1] == "crash";
@@ -375,7 +376,17 @@ SARN_CHILD(registry_set) {
                    static_cast<DWORD>(value.size() + 1));
     if (flushEach && RegFlushKey(k) != ERROR_SUCCESS) return 2;
   }
-  return RegCloseKey(k) == ERROR_SUCCESS ? 0 : 4;
+  LSTATUS closed = RegCloseKey(k);
+  if (args[1] == "die") _exit(closed == ERROR_SUCCESS ? 5 : 4);
+  return closed == ERROR_SUCCESS ? 0 : 4;
+}
+
+TEST_F(RegistryTest, AClosedKeysValuesAreInTheFileForOtherProgramsAtOnce) {
+  EXPECT_EQ(sarn::test::RunChild("registry_set", {home_.Path(), "die", "Name=kept", "Other=too"}), 5);
+  win32::ReloadRegistry();
+  EXPECT_EQ(Get(HKEY_LOCAL_MACHINE, kApp, "Name"), Sz("kept"));
+  EXPECT_EQ(Get(HKEY_LOCAL_MACHINE, kApp, "Other"), Sz("too"));
+  EXPECT_EQ(win32::SaveRegistry(), static_cast<DWORD>(ERROR_SUCCESS)) << "nothing pending: only a flush";
 }
 
 TEST_F(RegistryTest, SaveInterruptedBeforeRenameKeepsTheOldRegistry) {

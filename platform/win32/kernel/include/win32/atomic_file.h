@@ -11,10 +11,20 @@
 
 namespace win32 {
 
+// When a replacement reaches the disk: kNow flushes the new content and the
+// rename before the write returns; kLater leaves that to the system (a crash of
+// the program still leaves the old or the new file) for stores that are written
+// often and flushed together later with FlushToDisk.
+enum class Durability { kNow, kLater };
+
 // Replaces hostPath with data. False with *error (a Win32 code: ERROR_DISK_FULL,
 // ERROR_ACCESS_DENIED, ERROR_PATH_NOT_FOUND ...) when the file was not
 // replaced; the old file is then untouched.
-bool WriteFileAtomic(const std::string& hostPath, const std::string& data, DWORD* error = nullptr);
+bool WriteFileAtomic(const std::string& hostPath, const std::string& data, DWORD* error = nullptr,
+                     Durability durability = Durability::kNow);
+
+// Flushes a file and its folder's entry for it to the disk; false when the file cannot be opened.
+bool FlushToDisk(const std::string& hostPath);
 
 // WriteFileAtomic of a Windows path (through the path layer); false with
 // *error and the thread's last error on failure.
