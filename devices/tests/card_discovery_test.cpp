@@ -3,6 +3,8 @@
 // right card.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "card_fixture.h"
 #include "drivers/hardware_config.h"
 #include "drivers/linuxdvb_detect.h"
@@ -95,13 +97,19 @@ TEST_F(DeviceManagerCardDiscoveryTest, CardsOfEachFamilyReplaceTheSimulatedRecei
   EXPECT_EQ(HomeFile(), before);
 }
 
-// Without a usable card the home keeps its simulated receivers, byte for byte.
+// Without a usable card the home keeps its simulated receivers, byte for byte;
+// a card that is busy or closed to the user is listed with the reason.
 TEST_F(DeviceManagerCardDiscoveryTest, AHomeWithoutUsableCardsIsUnchanged) {
   dvbtest::FakeCard busy = Card(0, CardSystems::kSatellite, "Held Elsewhere");
   busy.busy = true;
-  const std::vector<std::vector<dvbtest::FakeCard>> machines = {{}, {busy}};
+  dvbtest::FakeCard closed = Card(0, CardSystems::kTerrestrial, "Not For This User");
+  closed.noAccess = true;
+  const struct Machine {
+    std::vector<dvbtest::FakeCard> cards;
+    std::vector<int> errors;  // of the adapters listed
+  } machines[] = {{{}, {}}, {{busy}, {-EBUSY}}, {{closed}, {-EACCES}}};
   for (const auto& machine : machines) {
-    SCOPED_TRACE(machine.size());
+    SCOPED_TRACE(machine.errors.empty() ? 0 : machine.errors[0]);
     InstallDefaultHome();
     std::vector<int> rows;
     {
@@ -110,7 +118,10 @@ TEST_F(DeviceManagerCardDiscoveryTest, AHomeWithoutUsableCardsIsUnchanged) {
       rows = GraphRows(m);
     }
     const std::string before = HomeFile();
-    auto cards = dvbtest::FakeCards::Install(machine);
+    auto cards = dvbtest::FakeCards::Install(machine.cards);
+    std::vector<int> errors;
+    for (const auto& d : drivers::DetectDvbAdapters(8)) errors.push_back(d.error);
+    EXPECT_EQ(errors, machine.errors);
     const drivers::DetectedEntries written = DetectAndWrite();
     EXPECT_EQ(written.added, "");
     EXPECT_EQ(written.setAside, 0);

@@ -31,7 +31,7 @@ bool CardAnswers(const Receiver& r) {
   auto files = CurrentDvbDeviceFiles();
   const int fd = files->Open(DvbDevicePath(r.dvbAdapter, "frontend", r.dvbFrontend), kDvbReadOnly | kDvbNonBlock);
   if (fd >= 0) files->Close(fd);
-  return fd >= 0 || fd == -EBUSY;
+  return fd >= 0 || (fd != -ENOENT && fd != -ENODEV && fd != -ENXIO);
 }
 
 HRESULT CardResult(int e) {

@@ -68,10 +68,11 @@ std::vector<DetectedAdapter> DetectDvbAdapters(int maxAdapter) {
     for (int f = 0; f < 4; ++f) {
       int code = 0;
       auto fe = LinuxDvbFrontEnd::Open(a, f, nullptr, &code);
-      if (!fe && code != -EBUSY) break;
+      if (!fe && code != -EBUSY && code != -EACCES && code != -EPERM) break;
       DetectedAdapter d;
       d.adapter = a;
       d.frontend = f;
+      d.error = fe ? 0 : code;
       if (fe) {
         d.name = fe->Name();
         d.systems = fe->DeliverySystems();

@@ -50,7 +50,8 @@ LinuxDvbStream::~LinuxDvbStream() {
 void LinuxDvbStream::ReportRemoval() {
   if (removed_) return;
   removed_ = true;
-  if (receiver_ >= 0) RemoveReceiver(receiver_);
+  // Off this thread: the announcement waits for windows whose threads may wait for the reader.
+  if (receiver_ >= 0) ReportReceiverGone(receiver_);
 }
 
 LinuxDvbStream::Result LinuxDvbStream::Read(uint8_t* buffer, size_t capacity, size_t* length, int timeoutMs) {

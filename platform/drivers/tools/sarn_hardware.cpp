@@ -5,6 +5,7 @@
 // COMMAND: unplug N | plug N | unplug-analog N | plug-analog N | sleep
 //          | detect [write]   (the machine's DVB adapters; write: into the home's hardware.ini)
 // N numbers receivers as hardware.ini does ([Receiver N], [Analog Receiver N]).
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -43,8 +44,13 @@ int Detect(bool write) {
   for (const auto& d : found) {
     std::string systems;
     for (uint32_t s : d.systems) systems += (systems.empty() ? "" : " ") + drivers::DeliverySystemName(s);
-    std::printf("adapter%d/frontend%d: %s (%s)%s\n", d.adapter, d.frontend, d.name.empty() ? "busy" : d.name.c_str(),
-                systems.c_str(), d.row ? "" : " - no receiver entry");
+    if (d.error)
+      std::printf("adapter%d/frontend%d: %s - no receiver entry\n", d.adapter, d.frontend,
+                  d.error == -EBUSY ? "in use by another program"
+                                    : "no access to its device files (is the user in the video group?)");
+    else
+      std::printf("adapter%d/frontend%d: %s (%s)%s\n", d.adapter, d.frontend, d.name.c_str(), systems.c_str(),
+                  d.row ? "" : " - no receiver entry");
   }
   if (!write) return 0;
   const std::string path = drivers::HardwareConfigPath();

@@ -14,10 +14,12 @@ struct DetectedAdapter {
   std::string name;              // the front end's name
   std::vector<uint32_t> systems;  // DVBv5 delivery systems
   int row = 0;                   // device-table row of its family; 0: none fits
+  int error = 0;                 // -EBUSY (another program holds it), -EACCES (no access); 0: opened
 };
 
 // Front ends 0..3 of adapters 0..maxAdapter-1 that open and answer as DVB
-// front ends (a busy one is listed without name and systems, row 0).
+// front ends; one that is busy or that the user may not open is listed
+// without name and systems, row 0, and its error.
 std::vector<DetectedAdapter> DetectDvbAdapters(int maxAdapter = 16);
 
 // "[Receiver <n>]" sections (Path=linuxdvb) for the adapters with a row,

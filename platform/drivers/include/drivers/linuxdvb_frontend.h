@@ -106,11 +106,12 @@ struct Receiver;
 std::shared_ptr<LinuxDvbFrontEnd> ReceiverCard(const Receiver& receiver, int frontEnd, int* errorCode = nullptr);
 
 // Whether the front end of a Path=linuxdvb receiver's card is there (it
-// opens, or another program holds it).
+// opens, or is there but busy or closed to the user).
 bool CardAnswers(const Receiver& receiver);
 
 // HRESULT of a negative errno of the card: sharing violation when busy, file
-// not found when missing or unplugged, E_INVALIDARG for a request refused.
+// not found when missing or unplugged, E_ACCESSDENIED without access to its
+// device files, E_INVALIDARG for a request refused.
 HRESULT CardResult(int errorCode);
 
 }  // namespace drivers

@@ -78,17 +78,6 @@ void FakeCards::Plug(int adapter) {
     if (s.card.adapter == adapter) s.device = Make(s.card);
 }
 
-void FakeCards::SetBusy(int adapter, bool busy) {
-  std::lock_guard<std::mutex> l(m_);
-  for (auto& s : slots_)
-    if (s.card.adapter == adapter) s.card.busy = s.device->frontendBusy = busy;
-}
-
-std::vector<std::string> FakeCards::Log(int adapter) const {
-  auto d = Device(adapter);
-  return d ? d->Log() : std::vector<std::string>{};
-}
-
 uint32_t FakeCards::TunedFrequency(int adapter) const {
   auto d = Device(adapter);
   const uint32_t f = d ? d->Value(DTV_FREQUENCY) : ~0u;
@@ -109,6 +98,16 @@ int FakeCards::Open(const std::string& path, int flags) {
   auto d = Device(AdapterOf(path));
   if (!d) return -ENOENT;
   const int fd = d->Open(path, flags);
+  if (fd == -ENOENT) return fd;
+  bool closed = false;
+  {
+    std::lock_guard<std::mutex> l(m_);
+    for (const auto& s : slots_) closed = closed || (s.device == d && s.card.noAccess);
+  }
+  if (closed) {
+    if (fd >= 0) d->Close(fd);
+    return -EACCES;  // the node is there, but not for this user
+  }
   if (fd < 0) return fd;
   std::lock_guard<std::mutex> l(m_);
   open_.push_back({next_, {d, fd}});

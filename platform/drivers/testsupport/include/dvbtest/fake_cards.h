@@ -1,7 +1,8 @@
-// DVB adapters of a machine without cards: while a FakeCards lives, the DVB
-// back end reaches these through its device-file seam instead of the host's.
-// Each card answers its front end's ioctls from a table of carriers, and
-// can be busy, unplugged and plugged back.
+// DVB adapters of a machine without cards: once installed, the DVB back end
+// reaches these through its device-file seam instead of the host's, until
+// the seam is set back (drivers::SetDvbDeviceFiles(nullptr)).
+// Each card answers its front end's ioctls from a table of carriers, and can
+// be busy, be unplugged and come back.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@ struct FakeCard {
   CardSystems systems = CardSystems::kTerrestrial;
   std::string name;
   bool busy = false;                     // another program holds the front end
+  bool noAccess = false;                 // the user may not open its device files
   std::vector<uint32_t> lockingHz;       // carriers it locks on (satellite: the IF in kHz)
   std::vector<uint32_t> silentHz;        // carriers it sees but never locks on
 };
@@ -38,9 +40,6 @@ class FakeCards final : public drivers::DvbDeviceFiles {
   void Unplug(int adapter);
   // A card like the one unplugged comes back (a new device: old descriptors stay dead).
   void Plug(int adapter);
-  void SetBusy(int adapter, bool busy);
-  // What the card was asked ("tune", "voltage 18", ...), as FakeDvbAdapter logs it.
-  std::vector<std::string> Log(int adapter) const;
   // The frequency of the last tune (Hz; satellite: kHz of the IF); 0 without one.
   uint32_t TunedFrequency(int adapter) const;
 
