@@ -16,6 +16,7 @@
 #include "dshow/stdfilters.h"
 #include "gdi/gdi.h"
 #include "sarn/temp_home.h"
+#include "test_filters.h"
 #include "tone_source.h"
 #include "win32/clock.h"
 #include "win32/registry.h"
@@ -39,18 +40,7 @@ class NumberedPictures final : public CSource {
     }
     HRESULT GetMediaType(CMediaType* mt) override {
       mt->InitMediaType();
-      mt->SetType(&MEDIATYPE_Video);
-      mt->SetSubtype(&MEDIASUBTYPE_RGB32);
-      mt->SetFormatType(&FORMAT_VideoInfo);
-      auto* vih = reinterpret_cast<VIDEOINFOHEADER*>(mt->AllocFormatBuffer(sizeof(VIDEOINFOHEADER)));
-      std::memset(vih, 0, sizeof *vih);
-      vih->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-      vih->bmiHeader.biWidth = kW;
-      vih->bmiHeader.biHeight = kH;
-      vih->bmiHeader.biPlanes = 1;
-      vih->bmiHeader.biBitCount = 32;
-      vih->bmiHeader.biSizeImage = kW * kH * 4;
-      mt->SetSampleSize(kW * kH * 4);
+      testfilters::SetRgb32VideoType(mt, kW, kH);
       return S_OK;
     }
     HRESULT DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES*) override {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "com/objbase.h"
+#include "dshow/amvideo.h"
 #include "dshow/setup.h"
 #include "dshow/source.h"
 #include "dshow/transfrm.h"
@@ -21,6 +22,22 @@ inline CMediaType StreamType(const GUID& subtype, const GUID& major = MEDIATYPE_
   mt.SetSubtype(&subtype);
   mt.SetFormatType(&FORMAT_None);
   return mt;
+}
+
+// Uncompressed bottom-up RGB32 video of w x h.
+inline void SetRgb32VideoType(CMediaType* mt, LONG w, LONG h) {
+  mt->SetType(&MEDIATYPE_Video);
+  mt->SetSubtype(&MEDIASUBTYPE_RGB32);
+  mt->SetFormatType(&FORMAT_VideoInfo);
+  auto* vih = reinterpret_cast<VIDEOINFOHEADER*>(mt->AllocFormatBuffer(sizeof(VIDEOINFOHEADER)));
+  std::memset(vih, 0, sizeof *vih);
+  vih->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  vih->bmiHeader.biWidth = w;
+  vih->bmiHeader.biHeight = h;
+  vih->bmiHeader.biPlanes = 1;
+  vih->bmiHeader.biBitCount = 32;
+  vih->bmiHeader.biSizeImage = static_cast<DWORD>(w * h * 4);
+  mt->SetSampleSize(static_cast<ULONG>(w * h * 4));
 }
 
 // Delivers `limit` samples of 188 bytes (0 = until stopped) of its subtype.

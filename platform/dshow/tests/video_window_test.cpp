@@ -19,6 +19,7 @@
 #include "dshow/vmr.h"
 #include "gdi/gdi.h"
 #include "sarn/temp_home.h"
+#include "test_filters.h"
 #include "videowindow.h"
 #include "win32/clock.h"
 #include "win32/message.h"
@@ -57,17 +58,7 @@ class PictureSource final : public CSource {
         mt->SetSampleSize(kPlanarW * kH * 3 / 2);
         return S_OK;
       }
-      mt->SetSubtype(&MEDIASUBTYPE_RGB32);
-      mt->SetFormatType(&FORMAT_VideoInfo);
-      auto* vih = reinterpret_cast<VIDEOINFOHEADER*>(mt->AllocFormatBuffer(sizeof(VIDEOINFOHEADER)));
-      std::memset(vih, 0, sizeof *vih);
-      vih->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-      vih->bmiHeader.biWidth = kW;
-      vih->bmiHeader.biHeight = kH;
-      vih->bmiHeader.biPlanes = 1;
-      vih->bmiHeader.biBitCount = 32;
-      vih->bmiHeader.biSizeImage = kW * kH * 4;
-      mt->SetSampleSize(kW * kH * 4);
+      testfilters::SetRgb32VideoType(mt, kW, kH);
       return S_OK;
     }
     HRESULT DecideBufferSize(IMemAllocator* alloc, ALLOCATOR_PROPERTIES*) override {
