@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "channel_air_fixture.h"
+#include "dshow/stdfilters.h"
 #include "gdi/image.h"
 #include "gdi/draw.h"
 #include "gdi/paint.h"
@@ -95,6 +96,21 @@ int BlockLeft(const Seen& s, int videoW, int videoH) {
   return int(std::lround(first / sx));
 }
 
+// The graph's video renderer (its one stand-in sink); null without one.
+IBaseFilter* PictureRenderer(IGraphBuilder* graph) {
+  IEnumFilters* e = nullptr;
+  if (FAILED(graph->EnumFilters(&e))) return nullptr;
+  IBaseFilter* f = nullptr;
+  dshow::SinkRecord r;
+  while (e->Next(1, &f, nullptr) == S_OK) {
+    if (dshow::GetSinkRecord(f, &r)) break;
+    f->Release();
+    f = nullptr;
+  }
+  e->Release();
+  return f;
+}
+
 class PlaybackPictureTest : public devicetest::ChannelAirTest {
  protected:
   void SetUp() override {
@@ -108,25 +124,41 @@ class PlaybackPictureTest : public devicetest::ChannelAirTest {
     win32::UseVirtualClock(false);
     ChannelAirTest::TearDown();
   }
-  // The owner's part of a desktop screenshot, once the picture in it stays the same.
-  gdi::Frame SettledShot(HWND owner) {
+  // The owner's part of a desktop screenshot, and the stream time of the
+  // picture in it: the renderer handed no other picture to the display meanwhile.
+  struct Shot {
+    gdi::Frame frame;
+    REFERENCE_TIME start = -1;
+  };
+  static Shot PresentedShot(HWND owner, IBaseFilter* renderer) {
     RECT r{};
     GetWindowRect(owner, &r);
-    gdi::Frame last, now;
-    for (int same = 0, tries = 0; same < 3 && tries < 2000; ++tries) {
+    Shot shot;
+    for (int tries = 0; tries < 1000; ++tries) {
+      dshow::SinkRecord before, after;
+      dshow::GetSinkRecord(renderer, &before);
       gdi::Frame desktop;
       gdi::ComposeDesktop(&desktop);
-      now.width = r.right - r.left;
-      now.height = r.bottom - r.top;
-      now.pixels.clear();
+      dshow::GetSinkRecord(renderer, &after);
+      shot.frame.width = r.right - r.left;
+      shot.frame.height = r.bottom - r.top;
+      shot.frame.pixels.clear();
       for (int y = r.top; y < r.bottom; ++y)
-        now.pixels.insert(now.pixels.end(), desktop.pixels.begin() + size_t(y) * desktop.width + r.left,
-                          desktop.pixels.begin() + size_t(y) * desktop.width + r.right);
-      same = now.pixels == last.pixels ? same + 1 : 0;
-      last = now;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        shot.frame.pixels.insert(shot.frame.pixels.end(), desktop.pixels.begin() + size_t(y) * desktop.width + r.left,
+                                 desktop.pixels.begin() + size_t(y) * desktop.width + r.right);
+      if (before.presented == after.presented && before.presentedStart >= 0) {
+        shot.start = before.presentedStart;
+        return shot;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return now;
+    ADD_FAILURE() << "no picture stayed on the display for a screenshot";
+    return shot;
+  }
+  static REFERENCE_TIME PresentedStart(IBaseFilter* renderer) {
+    dshow::SinkRecord r;
+    dshow::GetSinkRecord(renderer, &r);
+    return r.presentedStart;
   }
   std::optional<ClockGate> gate_;
 };
@@ -151,33 +183,51 @@ TEST_F(PlaybackPictureTest, ScreenshotsASecondApartShowTheMovingTestPictureAndTh
                               nullptr, nullptr);
   graph->AttachVideoWindow(owner);
 
+  IBaseFilter* renderer = nullptr;
+  ASSERT_TRUE(renderer = PictureRenderer(TunerGraphTestAccess::PlaybackGraph(*graph)));
+
   auto seen = [](const gdi::Frame& f) { return Seen{f.width, f.height, [&f](int x, int y) { return f.At(x, y); }}; };
   // First a time early in the looped stream (at least two seconds long), so
   // that the second after it cannot run into the loop's start.
-  gdi::Frame a;
+  Shot a;
   int xa = -1;
   uint64_t t = win32::ClockMs() + 500;
   for (int i = 0; i < 100 && !(xa >= 0 && xa <= 4 * 15); ++i, t += 200) {
     gate_->RunTo(t);
-    a = SettledShot(owner);
-    xa = BlockLeft(seen(a), w, h);
+    a = PresentedShot(owner, renderer);
+    xa = BlockLeft(seen(a.frame), w, h);
   }
   ASSERT_GE(xa, 0) << "the moving block shows";
   ASSERT_LE(xa, 4 * 15);
-  gate_->RunTo(t - 200 + 1000);
-  const gdi::Frame b = SettledShot(owner);
+  // Then a picture at least a second later in stream time: the clock moves a
+  // frame at a time, each once the renderer has shown what came due (or a
+  // while passed); the shots are compared by the stream times they show.
+  constexpr REFERENCE_TIME kSecond = 10000000, kFrame = kSecond / 25;
+  for (REFERENCE_TIME shown = a.start; shown < a.start + kSecond;) {
+    t += kFrame / 10000;
+    gate_->RunTo(t);
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (PresentedStart(renderer) <= shown && std::chrono::steady_clock::now() < bound)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    shown = PresentedStart(renderer);
+  }
+  const Shot b = PresentedShot(owner, renderer);
+  renderer->Release();
   ASSERT_EQ(graph->SaveSnapshot("C:\\picture.bmp"), 1);
   {
     SCOPED_TRACE("first screenshot");
-    CheckBars(seen(a), w, h);
+    CheckBars(seen(a.frame), w, h);
   }
   {
     SCOPED_TRACE("a second later");
-    CheckBars(seen(b), w, h);
+    CheckBars(seen(b.frame), w, h);
   }
-  const int xb = BlockLeft(seen(b), w, h);
-  // 25 frames of 4 pixels, give or take the few frames the live road's latency varies by.
-  EXPECT_NEAR(xb - xa, 100, 20) << "from " << xa << " to " << xb;
+  const int xb = BlockLeft(seen(b.frame), w, h);
+  // The block moves 4 pixels a frame of the stream's time; the shots are a second apart in it.
+  const auto frames = static_cast<int>((b.start - a.start + kFrame / 2) / kFrame);
+  EXPECT_GE(b.start - a.start, kSecond);
+  EXPECT_LE(frames, 25 + 8) << "the second shot is within the loop of the stream";
+  EXPECT_NEAR(xb - xa, 4 * frames, 4) << "from " << xa << " to " << xb << " in " << frames << " frames";
 
   gdi::BmpImage snap;
   ASSERT_TRUE(gdi::ReadBmpFile(home_.Path() + "/picture.bmp", &snap));

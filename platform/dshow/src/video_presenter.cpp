@@ -129,12 +129,13 @@ void Presenter::EndOfStream(std::function<void()> done) {
   SetEvent(wake_);
 }
 
-uint64_t Presenter::Presented() {
-  std::lock_guard<std::mutex> l(m_);
+uint64_t Presenter::Presented(REFERENCE_TIME* start) {
+  std::lock_guard<std::mutex> l(presentLock_);
+  if (start) *start = presentedStart_;
   return presented_;
 }
 
-void Presenter::Show(const std::shared_ptr<const Frame>& frame) {
+void Presenter::Show(const std::shared_ptr<const Frame>& frame, REFERENCE_TIME start) {
   const View view = view_();
   gdi::PlaceVideoLayer(layer_, view.where);
   std::shared_ptr<gdi::VideoPicture> picture = pictures_->Take();
@@ -145,9 +146,11 @@ void Presenter::Show(const std::shared_ptr<const Frame>& frame) {
   if (!renderer_.Render(*frame, Place(*frame, view.source, dest, view.fit), width, height, view.overlay.get(),
                         picture.get()))
     return;  // a frame that does not match its type shows nothing new
+  // The picture and its count change together: what Presented reports is on the display.
+  std::lock_guard<std::mutex> l(presentLock_);
   gdi::PresentVideo(layer_, std::move(picture));
-  std::lock_guard<std::mutex> l(m_);
   ++presented_;
+  presentedStart_ = start;
 }
 
 void Presenter::Loop() {
@@ -159,6 +162,7 @@ void Presenter::Loop() {
     }
     DWORD waitMs = INFINITE;
     std::shared_ptr<const Frame> next;
+    REFERENCE_TIME nextStart = shownStart_;
     const bool mayShow = state_ == State::Running || (state_ == State::Paused && !prerolled_);
     if (!queue_.empty() && mayShow) {
       REFERENCE_TIME now = 0;
@@ -168,6 +172,7 @@ void Presenter::Loop() {
       while (clocked && queue_.size() > 1 && queue_[1].timed && due(queue_[1])) queue_.pop_front();
       if (due(queue_.front())) {
         next = queue_.front().frame;
+        nextStart = queue_.front().timed ? queue_.front().start : -1;
         queue_.pop_front();
         if (state_ == State::Paused) prerolled_ = true;
       } else {
@@ -179,8 +184,9 @@ void Presenter::Loop() {
     if (next) {
       viewChanged_ = false;
       shown_ = next;
+      shownStart_ = nextStart;
       l.unlock();
-      Show(next);
+      Show(next, nextStart);
       continue;
     }
     if (ended_ && queue_.empty()) {  // the last frame is on the screen

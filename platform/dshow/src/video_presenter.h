@@ -53,7 +53,9 @@ class Presenter {
   // once the last queued frame has been shown (at once when none waits), unless
   // a stop or a flush comes first.
   void EndOfStream(std::function<void()> done);
-  uint64_t Presented();  // pictures handed to the display so far
+  // Pictures handed to the display so far; start: the stream time of the last
+  // one (-1 before any, or untimed), for tests that settle on what shows.
+  uint64_t Presented(REFERENCE_TIME* start = nullptr);
 
  private:
   struct Item {
@@ -64,7 +66,7 @@ class Presenter {
   enum class State { Stopped, Paused, Running };
   void Loop();
   void EnsureThread();
-  void Show(const std::shared_ptr<const Frame>& frame);
+  void Show(const std::shared_ptr<const Frame>& frame, REFERENCE_TIME start);
   void ReleaseClock();  // under m_
 
   static constexpr size_t kQueue = 2;
@@ -80,7 +82,10 @@ class Presenter {
   REFERENCE_TIME startTime_ = 0;
   std::function<View()> view_;
   std::shared_ptr<const Frame> shown_;  // the last frame made into a picture
+  REFERENCE_TIME shownStart_ = -1;      // its stream time
+  std::mutex presentLock_;  // guards the display's picture with the two below; never held with m_
   uint64_t presented_ = 0;
+  REFERENCE_TIME presentedStart_ = -1;  // the stream time of the last picture handed to the display
   gdi::VideoLayerId layer_;
   Renderer renderer_;  // the thread's alone
   std::shared_ptr<Recycler<gdi::VideoPicture>> pictures_ = Recycler<gdi::VideoPicture>::Make();

@@ -195,6 +195,7 @@ SinkRecord CVideoSink::Record() {
     last = m_last;
   }
   if (last && r.samples) r.last = last->bits;
+  r.presented = m_presenter->Presented(&r.presentedStart);
   return r;
 }
 

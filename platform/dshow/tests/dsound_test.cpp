@@ -1,5 +1,6 @@
 // The DirectSound renderer through SDL's dummy audio driver: what reaches the
-// device callback, against the graph's reference clock (the real one here).
+// device callback, against the graph's reference clock (the real one here);
+// and on the virtual clock, through the renderer's paced device.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "sarn/temp_home.h"
 #include "sarn/tone.h"
 #include "tone_source.h"
+#include "win32/clock.h"
 
 namespace {
 
@@ -28,6 +30,7 @@ using soundtest::kToneHz;
 class AudioRendererThreadsTest : public sarn::test::HomeTest {
  protected:
   void SetUp() override {
+    win32::UseVirtualClock(OnTheVirtualClock());  // before the renderer's clock takes its first time
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                reinterpret_cast<void**>(&graph_)),
@@ -41,7 +44,9 @@ class AudioRendererThreadsTest : public sarn::test::HomeTest {
     for (IUnknown* u : std::initializer_list<IUnknown*>{audio_, control_, sound_, source_, graph_})
       if (u) u->Release();
     CoUninitialize();
+    win32::UseVirtualClock(false);
   }
+  virtual bool OnTheVirtualClock() const { return false; }
   // Runs until the whole tone was due and a little more, then stops.
   dshow::AudioSinkRecord Play() {
     EXPECT_EQ(control_->Run(), S_OK);
@@ -54,6 +59,26 @@ class AudioRendererThreadsTest : public sarn::test::HomeTest {
     return r;
   }
 
+  // On the virtual clock: the whole tone is queued while paused, then the
+  // clock moves on in 10 ms turns of the paced device until it was all due,
+  // so nothing depends on how soon the threads get the processor.
+  dshow::AudioSinkRecord PlayPaced() {
+    EXPECT_EQ(control_->Pause(), S_OK);
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!source_->ended && std::chrono::steady_clock::now() < bound)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(source_->ended) << "the source delivered the whole tone";
+    EXPECT_EQ(control_->Run(), S_OK);
+    dshow::AudioSinkRecord r;
+    for (REFERENCE_TIME t = 0; t < source_->first + source_->blocks * kBlockTime + 150 * 10000; t += 100000) {
+      win32::AdvanceClock(10);
+      dshow::GetAudioSinkRecord(sound_, &r);  // the paced device plays what came due
+    }
+    EXPECT_TRUE(dshow::GetAudioSinkRecord(sound_, &r));
+    control_->Stop();
+    return r;
+  }
+
   IGraphBuilder* graph_ = nullptr;
   IBaseFilter* sound_ = nullptr;
   CToneSource* source_ = nullptr;
@@ -61,9 +86,16 @@ class AudioRendererThreadsTest : public sarn::test::HomeTest {
   IBasicAudio* audio_ = nullptr;
 };
 
+// The renderer on the virtual clock, playing into its paced device.
+class AudioRendererPacedThreadsTest : public AudioRendererThreadsTest {
+ protected:
+  bool OnTheVirtualClock() const override { return true; }
+};
+
 // The device gets the tone at its frequency, each channel at the level that
-// volume and balance (hundredths of a decibel) give it.
-TEST_F(AudioRendererThreadsTest, DeviceGetsTheToneAtTheVolumeAndBalanceSet) {
+// volume and balance (hundredths of a decibel) give it; every frame of the
+// tone plays, none is late.
+TEST_F(AudioRendererPacedThreadsTest, DeviceGetsTheToneAtTheVolumeAndBalanceSet) {
   struct Case {
     long volume, balance;
     double left, right;  // gain
@@ -72,12 +104,13 @@ TEST_F(AudioRendererThreadsTest, DeviceGetsTheToneAtTheVolumeAndBalanceSet) {
   for (const auto& c : cases) {
     ASSERT_EQ(audio_->put_Volume(c.volume), S_OK);
     ASSERT_EQ(audio_->put_Balance(c.balance), S_OK);
-    const dshow::AudioSinkRecord r = Play();
+    const dshow::AudioSinkRecord r = PlayPaced();
     EXPECT_TRUE(r.open);
-    EXPECT_EQ(r.driver, "dummy");
+    EXPECT_EQ(r.driver, "clock");
     EXPECT_EQ(r.rate, kRate);
     EXPECT_EQ(r.channels, 2);
-    EXPECT_GE(r.framesPlayed, static_cast<uint64_t>(kRate / 4)) << c.volume << "/" << c.balance;
+    EXPECT_EQ(r.framesPlayed, static_cast<uint64_t>(source_->blocks * kBlockFrames)) << c.volume << "/" << c.balance;
+    EXPECT_EQ(r.framesDropped, 0u) << c.volume << "/" << c.balance;
     const sarn::test::ToneLevel l = sarn::test::MeasureTone(r.recent, kRate);
     const double full = kPeak / std::sqrt(2.0);
     if (c.left == 0 && c.right == 0) {

@@ -1,6 +1,7 @@
 // A stereo 16-bit tone source of 20 ms blocks, for the sound renderer's tests.
 #pragma once
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -25,6 +26,7 @@ class CToneSource final : public CSource {
     Stream(CToneSource* f, HRESULT* phr) : CSourceStream("Tone", phr, f, L"Out"), owner_(f) {}
     HRESULT OnThreadCreate() override {
       block_ = 0;  // every run plays the tone from its start
+      owner_->ended = false;
       return S_OK;
     }
     HRESULT GetMediaType(CMediaType* mt) override {
@@ -42,7 +44,10 @@ class CToneSource final : public CSource {
       return alloc->SetProperties(&want, &got);
     }
     HRESULT FillBuffer(IMediaSample* s) override {
-      if (block_ >= owner_->blocks) return S_FALSE;
+      if (block_ >= owner_->blocks) {
+        owner_->ended = true;  // every block was delivered: the renderer has them all
+        return S_FALSE;
+      }
       BYTE* p = nullptr;
       s->GetPointer(&p);
       auto* pcm = reinterpret_cast<int16_t*>(p);
@@ -69,6 +74,7 @@ class CToneSource final : public CSource {
   Stream* stream;
   REFERENCE_TIME first = 0;
   int64_t blocks = 25;  // half a second
+  std::atomic<bool> ended{false};  // the stream's last block was delivered
 };
 
 // A tone source and a DirectSound renderer added to the graph and connected;

@@ -36,6 +36,9 @@ struct SinkRecord {
   bool endOfStream = false;
   std::vector<BYTE> last;  // bytes of the last sample
   GUID subtype = GUID_NULL;  // of the connection
+  // Video renderers: pictures shown so far, and the stream time of the last (-1 none or untimed).
+  uint64_t presented = 0;
+  REFERENCE_TIME presentedStart = -1;
 };
 // The record of a stand-in sink (any of its input pins); false for other filters.
 bool GetSinkRecord(IBaseFilter* filter, SinkRecord* out);
