@@ -19,6 +19,7 @@
 #include "win32/commctrl.h"
 #include "win32/controls.h"
 #include "win32/message.h"
+#include "win32/metrics.h"
 
 namespace gdi {
 namespace {
@@ -218,9 +219,10 @@ bool PaintCombo(HWND h, HDC dc, const RECT& c) {
   } else {
     t = Text(h);
   }
+  // The field spans the whole width; the drop button is as wide as a scroll bar, inside the field's edge.
   int field = std::min<LONG>(c.bottom, 21);
-  DrawEditFace(dc, RECT{0, 0, c.right, field}, t.c_str(), StateOf(h) & kFaceDisabled);
-  RECT arrow{c.right - 2 - 16, 2, c.right - 2, field - 2};
+  DrawEditFace(dc, RECT{0, 0, c.right, field}, t.c_str(), StateOf(h) & kFaceDisabled, FontOf(h));
+  RECT arrow{std::max<LONG>(2, c.right - 1 - GetSystemMetrics(SM_CXVSCROLL)), 2, c.right - 2, field - 2};
   DrawFrameControl(dc, &arrow, DFC_SCROLL, DFCS_SCROLLCOMBOBOX);
   return true;
 }
@@ -264,7 +266,8 @@ bool PaintControl(HWND h, const std::string& cls) {
   else if (Is(cls, WC_EDIT))
     p = [](HWND w, HDC dc, const RECT& c) {
       bool ro = GetWindowLong(w, GWL_STYLE) & ES_READONLY;
-      DrawEditFace(dc, c, win32::EditDisplayText(w).c_str(), (StateOf(w) & kFaceDisabled) | (ro ? unsigned{kFaceDisabled} : 0u));
+      DrawEditFace(dc, c, win32::EditDisplayText(w).c_str(), (StateOf(w) & kFaceDisabled) | (ro ? unsigned{kFaceDisabled} : 0u),
+                   FontOf(w));
       return true;
     };
   else if (Is(cls, WC_LISTBOX)) p = PaintList;

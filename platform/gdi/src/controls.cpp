@@ -159,12 +159,12 @@ void DrawCheckFace(HDC dc, const RECT& rc, const char* text, bool radio, unsigne
   }
 }
 
-void DrawEditFace(HDC dc, const RECT& rc, const char* text, unsigned state) {
+void DrawEditFace(HDC dc, const RECT& rc, const char* text, unsigned state, HFONT font) {
   RECT r = rc;
   DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
   FillRect(dc, &r, Sys((state & kFaceDisabled) ? COLOR_BTNFACE : COLOR_WINDOW));
   r.left += 2;
-  Label(dc, r, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, state, COLOR_WINDOWTEXT);
+  Label(dc, r, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, state, COLOR_WINDOWTEXT, font);
 }
 
 void DrawListRow(HDC dc, const RECT& rc, const char* text, unsigned state) {

@@ -1,11 +1,15 @@
 // The standard controls paint themselves through the control layer's hook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "gdi/gdi.h"
 #include "win32/window.h"
 
 #include "win32/commctrl.h"
 #include "win32/controls.h"
+#include "win32/metrics.h"
 
 namespace {
 
@@ -77,6 +81,70 @@ TEST_F(ControlPaint, ButtonsChecksListsAndProgressShowTheirState) {
   EXPECT_GT(Count(f, RECT{12, 102, 58, 112}, highlight), 300) << "half the bar";
   EXPECT_EQ(Count(f, RECT{62, 102, 108, 112}, highlight), 0);
   EXPECT_GT(Dark(f, RECT{122, 102, 218, 118}), 20) << "the edit's text";
+}
+
+// A 50-pixel combo of each kind, with the WS_VSCROLL its list asks for, in each font:
+// the selection's text is drawn whole inside the field left of the drop button and in
+// the combo's own font (its ink as wide as the font measures it).
+TEST_F(ControlPaint, ComboFieldShowsItsWholeTextInItsFont) {
+  HFONT small = CreateFont(10, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+  HFONT large = CreateFont(-15, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Shell Dlg");
+  HFONT base = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Shell Dlg");
+  const struct {
+    DWORD style;
+    const char* kind;
+  } kinds[] = {{CBS_DROPDOWN, "drop-down"}, {CBS_DROPDOWNLIST, "drop-list"}, {CBS_SIMPLE, "simple"}};
+  const struct {
+    HFONT set;   // given with WM_SETFONT; null: none given
+    HFONT drawn; // what the text should be measured in
+    const char* name;
+  } fonts[] = {{nullptr, base, "no font set"}, {small, small, "10-pixel font"}, {large, large, "15-pixel bold"}};
+  const int width = 50, field = 21, button = GetSystemMetrics(SM_CXVSCROLL);
+  const char* text = "100";
+  for (const auto& k : kinds)
+    for (const auto& font : fonts) {
+      SCOPED_TRACE(std::string(k.kind) + ", " + font.name);
+      HWND combo = Child(WC_COMBOBOX, "", k.style | WS_VSCROLL, RECT{10, 10, 10 + width, 10 + 80});
+      ASSERT_NE(combo, nullptr);
+      if (font.set) SendMessage(combo, WM_SETFONT, reinterpret_cast<WPARAM>(font.set), TRUE);
+      EXPECT_EQ(reinterpret_cast<HFONT>(SendMessage(combo, WM_GETFONT, 0, 0)), font.set);
+      SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+      SendMessage(combo, CB_SETCURSEL, 0, 0);
+      RECT client{};
+      GetClientRect(combo, &client);
+      EXPECT_EQ(client.right, width) << "the list's scroll bar takes nothing from the combo's own window";
+      RECT dropped{};
+      SendMessage(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+      EXPECT_EQ(dropped.right - dropped.left, width) << "the list drops as wide as the combo";
+
+      HDC dc = CreateCompatibleDC(nullptr);
+      HGDIOBJ old = SelectObject(dc, font.drawn);
+      SIZE extent{};
+      GetTextExtentPoint32(dc, text, 3, &extent);
+      SelectObject(dc, old);
+      DeleteDC(dc);
+
+      gdi::Frame f;
+      gdi::ComposeWindow(host_, &f);
+      // The ink of the text: dark pixels inside the field's edge, left of where the button begins.
+      int fieldRight = k.style == CBS_SIMPLE ? width - 2 : width - button - 1;
+      int left = width, right = -1;
+      for (int y = 12; y < 10 + field - 2; ++y)
+        for (int x = 12; x < 10 + fieldRight; ++x) {
+          uint32_t p = f.At(x, y);
+          if ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) >= 3 * 128) continue;
+          left = std::min(left, x - 10);
+          right = std::max(right, x - 10);
+        }
+      ASSERT_GE(right, left) << "no text drawn";
+      int ink = right - left + 1;
+      EXPECT_NEAR(ink, extent.cx, 3) << "ink from " << left << " to " << right << "; the font measures " << extent.cx;
+      EXPECT_LT(right, fieldRight - 1) << "the text ends inside the field";
+      DestroyWindow(combo);
+    }
+  DeleteObject(small);
+  DeleteObject(large);
+  DeleteObject(base);
 }
 
 TEST_F(ControlPaint, ReportListShowsItsColoursIconsTextsAndSelection) {

@@ -63,7 +63,7 @@ void DrawButtonFace(HDC dc, const RECT& r, const char* text, unsigned state, HFO
 // A check box or radio button with its label to the right.
 void DrawCheckFace(HDC dc, const RECT& r, const char* text, bool radio, unsigned state, HFONT font = nullptr);
 // An edit box: sunken white field and its text, left aligned, one line.
-void DrawEditFace(HDC dc, const RECT& r, const char* text, unsigned state);
+void DrawEditFace(HDC dc, const RECT& r, const char* text, unsigned state, HFONT font = nullptr);
 // A row of a list: highlighted when selected, a focus rectangle when focused.
 void DrawListRow(HDC dc, const RECT& r, const char* text, unsigned state);
 // A static text, left aligned with word breaks.

@@ -4,12 +4,18 @@
 
 #include "ctl_items.h"
 #include "ctl_ownerdraw.h"
+#include "win32/metrics.h"
 
 namespace win32::ctl {
 namespace {
 
 constexpr int kFieldHeight = 21;  // the selection field; the list drops below it
 constexpr int kItemHeight = 13;
+
+// The drop button is as wide as a scroll bar; the field (and the edit part) takes the rest.
+int FieldWidth(HWND h, int width) {
+  return (Style(h) & 3) == CBS_SIMPLE ? width : std::max(0, width - GetSystemMetrics(SM_CXVSCROLL));
+}
 
 struct ComboState {
   ItemList items;
@@ -94,7 +100,11 @@ void Removed(ComboState* s, int i) {
 }  // namespace
 
 LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) MakeState<ComboState>(h);
+  if (msg == WM_NCCREATE) {
+    MakeState<ComboState>(h);
+    // WS_VSCROLL and WS_HSCROLL are the list's: the combo's own window keeps its whole width.
+    SetWindowLongPtr(h, GWL_STYLE, static_cast<LONG_PTR>(Style(h) & ~(WS_VSCROLL | WS_HSCROLL)));
+  }
   auto* s = StateOf<ComboState>(h);
   if (!s) return DefWindowProc(h, msg, wp, lp);
   int idx = static_cast<int>(wp);
@@ -118,7 +128,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (Kind(h) != CBS_DROPDOWNLIST) {
         DWORD es = WS_CHILD | WS_VISIBLE | ((Style(h) & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0) |
                    ((Style(h) & CBS_UPPERCASE) ? ES_UPPERCASE : 0) | ((Style(h) & CBS_LOWERCASE) ? ES_LOWERCASE : 0);
-        int w = Kind(h) == CBS_SIMPLE ? r.right : std::max(0, static_cast<int>(r.right) - 17);
+        int w = FieldWidth(h, r.right);
         s->edit = CreateWindowEx(0, WC_EDIT, cs->lpszName, es, 0, 0, w, kFieldHeight, h,
                                  reinterpret_cast<HMENU>(static_cast<intptr_t>(IDC_COMBO_EDIT)), cs->hInstance, nullptr);
         if (!s->edit) return -1;
@@ -370,7 +380,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         GetClientRect(h, &c);
         bool focused = GetFocus() == h;
         // The selection field, then the dropped list's rows below it.
-        RECT field{0, 0, std::max(0, static_cast<int>(c.right) - 17), kFieldHeight};
+        RECT field{0, 0, FieldWidth(h, c.right), kFieldHeight};
         DrawItem(h, ODT_COMBOBOX, s->cur, ODA_DRAWENTIRE, ODS_COMBOBOXEDIT | (focused ? ODS_FOCUS | ODS_SELECTED : 0),
                  field, s->cur >= 0 ? s->items.At(s->cur).data : 0);
         if (s->dropped)
