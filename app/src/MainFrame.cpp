@@ -29,6 +29,14 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_REGISTERED_MESSAGE(g_nActivateMessage, &CMainFrame::OnRegisteredActivate)
   ON_MESSAGE(WM_JOIN_WORKER, &CMainFrame::OnJoinWorker)
   ON_MESSAGE(WM_SCHEDULED_RECORD_READY, &CMainFrame::OnScheduledRecordReady)
+  // Channel keys and number entry.
+
+  // The Stop command.
+
+  // Audio commands and on-screen messages.
+
+  // Window modes, PIP and POP, and the video windows.
+
 END_MESSAGE_MAP()
 
 namespace {

@@ -43,10 +43,6 @@ void CMainFrame::UpdatePanelButtons() {
   if (m_pControlPanel) m_pControlPanel->UpdateButtonStates();
 }
 
-void CMainFrame::SetVolume(int, BOOL) {
-  // pending A3
-}
-
 int CMainFrame::VolumeChannelLevel(int volume) {
   const unsigned product = static_cast<unsigned>(volume) * 65535u;
   return static_cast<int>(product / 25u + (product % 25u ? 1u : 0u));
@@ -145,16 +141,20 @@ void CMainFrame::RebuildFavoriteList() {
   // pending S1
 }
 
-void CMainFrame::PlayChannel(ProgramRecord*) {
-  // pending A3
-}
-
-void CMainFrame::StopAndReturnToLive() {
-  // pending A3
-}
-
 void CMainFrame::FinishRecording(int) {
   // pending A5
+}
+
+void CMainFrame::OnTimeShifting() {
+  // pending A5
+}
+
+void CMainFrame::PlayAdjacentVolume(BOOL) {
+  // pending A5
+}
+
+void CMainFrame::OnCurrentDeviceChanged(int, int) {
+  // pending A4
 }
 
 void CMainFrame::BeginRecording() {

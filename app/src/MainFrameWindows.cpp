@@ -103,6 +103,7 @@ void CMainFrame::LayoutVideoWindows() {
 
 void CMainFrame::OnTimer(UINT_PTR id) {
   if (id == TIMER_DEVICE_RETRY && m_uTimerDeviceRetry) RetryDeviceManager();
+  if (OnChannelKeyTimer(id) || OnOsdTimer(id)) return;
   // pending A4: the other timers of the frame
   CFrameWnd::OnTimer(id);
 }

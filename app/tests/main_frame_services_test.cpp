@@ -2,6 +2,7 @@
 // and the split of a command text into label and tooltip.
 #include <gtest/gtest.h>
 
+#include "RecordingDeviceManager.h"
 #include "app/MainFrame.h"
 
 namespace {
@@ -80,3 +81,17 @@ TEST(MainFrameServicesTest, PlaybackLengthIsTheFilesOrTheFilledPartOfTheRing) {
 }
 
 }  // namespace
+
+TEST(MainFrameServicesTest, DeviceStateAndPlayModeGoThroughTheDeviceManager) {
+  CMainFrame frame;
+  apptest::RecordingDeviceManager devices;
+  devices.current = 1;
+  frame.m_pDeviceManager = &devices;
+  frame.SetDeviceState(4, FALSE, -1);
+  frame.SetPlayMode(1, TRUE, 0);  // alternate: the device last started
+  EXPECT_EQ(devices.states[1], 4);
+  EXPECT_EQ(devices.playModes[1], 1);
+  EXPECT_EQ(frame.GetDeviceState(FALSE, 3), 2);
+  EXPECT_EQ(devices.calls, (std::vector<std::string>{"SetDeviceState(4,-1)", "SetPlayMode(1,100)"}));
+  frame.m_pDeviceManager = nullptr;
+}

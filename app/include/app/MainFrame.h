@@ -29,6 +29,16 @@ class CDeviceNotSupportedDlg;
 constexpr UINT_PTR TIMER_DEVICE_RETRY = 411;
 constexpr UINT_PTR TIMER_MAIN_TICK = 501;
 constexpr UINT_PTR TIMER_STARTUP_PLAY = 701;
+// Timers of the channel commands, the on-screen texts and the video windows.
+constexpr UINT_PTR TIMER_OSD_CLEAR = 111;        // 3000 ms one-shot: clears the status line
+constexpr UINT_PTR TIMER_DIGIT_PLAY = 222;       // "RemoteControlDelay" s one-shot: plays the typed channel
+constexpr UINT_PTR TIMER_PROGRAM_INFO = 303;
+constexpr UINT_PTR TIMER_EPG_RECORD_CHECK = 304;
+constexpr UINT_PTR TIMER_CHANNEL_CHANGE = 319;   // 1000 ms one-shot: plays the pending program
+constexpr UINT_PTR TIMER_HIDE_CURSOR = 504;
+constexpr UINT_PTR TIMER_DIGIT_END = 509;        // 5000 ms: ends the number entry
+constexpr UINT_PTR TIMER_VIDEO_REPAINT = 950;    // a video window's own repaint
+constexpr UINT_PTR TIMER_PROGRESS_BASE = 1505;   // + device index: that device's progress
 
 class CMainFrame : public CFrameWnd, public CMainFrameLists {
  public:
@@ -76,8 +86,69 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   static CString GetTooltipPart(const CString& text);  // after the last line feed; all without one
   static CString GetLabelPart(const CString& text);    // before the first line feed; all without one
   void UpdatePanelButtons();  // the control panel's UpdateButtonStates when the panel exists
+  // --- Channel switching (MainFrameSwitch.cpp, MainFrameSecondPicture.cpp) ---
+  // Puts a record on the main picture; a null record only ends what the current device does.
   virtual void PlayChannel(ProgramRecord* record);
+  virtual void PlayChannelInWindow(ProgramRecord* record);  // the second picture's start
+  ProgramRecord m_pendingProgram{};  // filled by the channel keys before the change timer plays it
+  // --- end of channel switching ---
+
+  // --- Channel keys and number entry, source switching (MainFrameKeys.cpp, MainFrameSource.cpp) ---
+  // Makes a visible channel-list panel select the row of a channel number (text is not used).
+  void SyncPanelSelection(int number, const char* text);
+  ProgramRecord* FindProgramByNumber(int number, int list);  // 4 analog, 10 FM, else the favourites
+  ProgramRecord* FindProgramByIndex(int index, int category);
+  // The record of a typed number; AV input records it returns are new, owned by the caller.
+  ProgramRecord* FindTypedProgram(int number, int category);
+  void ProcessDigitKey(UINT key);
+  bool OnChannelKeyTimer(UINT_PTR id);  // true when the timer was one of the channel keys'
+  // --- end of channel keys ---
+
+  // --- Stop command and receiver stop (MainFrameStop.cpp) ---
   virtual void StopAndReturnToLive();
+  virtual void StopDevice(int device);
+  void StopDeviceGraph(int how, int device);  // how 0 the graph, 1 the analog playback, 2 nothing
+  void EndTrickPlay();
+  static int GetWindowsVersionCode();
+  void StopDevicesForSetup();
+  BOOL CanStartTimeShift(int device);
+  // --- end of stop ---
+
+  // --- Audio commands and on-screen messages (MainFrameAudio.cpp, MainFrameOsd.cpp) ---
+  void SendCommandOsd(UINT commandId);  // the command's label on the OSD, when "OSD" is on
+  void ShowOsdMessage(const CString& text, int kind);  // 0 message line, 1 programme information
+  void ShowStatusText(const CString& text);  // the status line, cleared by TIMER_OSD_CLEAR
+  void ShowSignalMessage(BOOL show, int kind);
+  void UpdateMuteIndicator(BOOL wasMuted);
+  void RestoreAnalogLine(int device);  // -1 current
+  void ApplySpeakerMode(int device);   // -1 current
+  void SyncAudioState();
+  bool OnOsdTimer(UINT_PTR id);  // true when the timer was one of the on-screen texts'
+  // --- end of audio ---
+
+  // --- Window modes and video windows (MainFrameModes.cpp, MainFrameLayout.cpp) ---
+  BOOL SetWindowAspect(int lock);  // 0 free, 1 4:3, 2 16:9
+  void ApplyVideoAspect();
+  void SetVideoWindowMode(int mode);
+  void GetVideoAspect(int* code, int device);  // 2 4:3, 3 16:9, else unknown
+  void LayoutTunerWindows(BOOL reapply);
+  void LayoutPip();
+  void LayoutPop();
+  void RepositionPipWindows();
+  void SavePipLayout();
+  BOOL IsPassiveVideoWindow(CWnd* window);
+  int DetectSubtitleKind();
+  void CloseSubtitleOverlays(int device);  // -1 current
+  // op 1 read, 2 write, 3 defaults; values: brightness, blue, red, contrast, saturation (may be null)
+  void ExchangeVideoAdjustment(int op, int* values);
+  int GetDeviceInstanceNumber(int device);
+  static COLORREF DeviceColor(int device);  // the frame colour of a device's video window
+  // --- end of window modes ---
+
+  // Operations of later work that the commands above call.
+  virtual void OnTimeShifting();
+  virtual void PlayAdjacentVolume(BOOL forward);
+  virtual void OnCurrentDeviceChanged(int device, int hideVideo);
   virtual void FinishRecording(int device);
   virtual void SeekToPercent(int percent);
   virtual void StartFmStepHold(int kind);  // 5 backward, 4 forward

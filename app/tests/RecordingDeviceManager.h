@@ -1,0 +1,194 @@
+// A device manager that records what the frame asks of it and answers from a
+// script: device states and play modes per device, the device a pick returns,
+// and the results of the play, sound and mixer operations. Nothing is tuned.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/ProgramRecord.h"
+#include "devices/DeviceManager.h"
+
+namespace apptest {
+
+class RecordingDeviceManager : public CDeviceManager {
+ public:
+  static constexpr int kDevices = 5;
+
+  // The script.
+  int states[kDevices] = {2, 2, 2, 2, 2};
+  int playModes[kDevices] = {7, 7, 7, 7, 7};
+  int current = 0;
+  int mainDevice = 0;
+  int pickDevice = 0;           // what PickDeviceForType answers
+  int channelChangeRunning = 0;
+  int audioOutput = 1;
+  BOOL playResult = TRUE;       // PlayProgram, PlayAnalogProgram, PlayFmProgram
+  int deviceType = 4;           // GetDeviceType
+  int deviceClass = 1;          // GetDeviceClass
+  int tvAudioModes = 1;
+  int tvAudioMode = 1;
+  int mixerOpens = 1;           // OpenMixerForDevice
+  int mixerLines = 0;           // GetMixerLineCount
+  int deviceProgramIndex = 0;   // GetDeviceProgramIndex
+  LONGLONG totalBytes = 0, playedBytes = 0;
+  // What each device plays (GetCurrentProgram); null plays nothing.
+  GraphProgram* playing[kDevices] = {};
+  // A stop that takes the device to this state (-1 leaves it as it is).
+  int stateAfterStop = 2;
+
+  // What the frame asked, in order: "Name(arg,arg)"; programs by their number.
+  mutable std::vector<std::string> calls;
+  // The calls whose names start with prefix, in order.
+  std::vector<std::string> CallsOf(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const auto& c : calls)
+      if (c.compare(0, prefix.size(), prefix) == 0) out.push_back(c);
+    return out;
+  }
+  bool Called(const std::string& call) const {
+    for (const auto& c : calls)
+      if (c == call) return true;
+    return false;
+  }
+
+  static int Number(const GraphProgram* program) {
+    return program ? reinterpret_cast<const ProgramRecord*>(program)->number : -1;
+  }
+  int& State(int index) { return states[Resolve(index)]; }
+  int& Mode(int index) { return playModes[Resolve(index)]; }
+
+  // State.
+  int GetDeviceState(int index) const override { return states[Resolve(index)]; }
+  void SetDeviceState(int state, int index) override {
+    Log("SetDeviceState", state, index);
+    State(index) = state;
+  }
+  int GetPlayMode(int index) const override { return playModes[Resolve(index)]; }
+  void SetPlayMode(int mode, int index) override {
+    Log("SetPlayMode", mode, index);
+    Mode(index) = mode;
+  }
+  int GetCurrentDevice() const override { return current; }
+  int GetMainDeviceIndex() const override { return mainDevice; }
+  BOOL AreAllDevicesInState(int state) const override {
+    for (int s : states)
+      if (s != state) return FALSE;
+    return TRUE;
+  }
+  int GetLastDeviceIndex() const override { return kDevices - 1; }
+  int GetDeviceType(int) const override { return deviceType; }
+  int GetDeviceClass(int) const override { return deviceClass; }
+  int IsChannelChangeRunning() const override { return channelChangeRunning; }
+  int IsChannelChangeBusy(int) const override { return 0; }
+  int HasAudioOutput() const override { return audioOutput; }
+  int GetTvAudioModes(int) const override { return tvAudioModes; }
+  int GetTvAudioMode(int) const override { return tvAudioMode; }
+  GraphProgram* GetCurrentProgram(int index) const override { return playing[Resolve(index)]; }
+  int GetDeviceProgramIndex(int) const override { return deviceProgramIndex; }
+  int GetMixerLineCount() const override { return mixerLines; }
+  void GetTotalBytes(LONGLONG* bytes, int) override { *bytes = totalBytes; }
+  void GetPlayedBytes(LONGLONG* bytes, int) override { *bytes = playedBytes; }
+
+  // Selection and play.
+  int PickDeviceForType(int input, int start, int type) override {
+    Log("PickDeviceForType", input, start, type);
+    return pickDevice;
+  }
+  BOOL PlayProgram(GraphProgram* program) override {
+    Log("PlayProgram", Number(program));
+    return playResult;
+  }
+  BOOL PlayAnalogProgram(GraphProgram program, BOOL keepAudio) override {
+    Log("PlayAnalogProgram", Number(&program), keepAudio);
+    return playResult;
+  }
+  HRESULT ChangeAnalogChannel(GraphProgram program, int apply) override {
+    Log("ChangeAnalogChannel", Number(&program), apply);
+    return S_OK;
+  }
+  BOOL PlayFmProgram(GraphProgram* program) override {
+    Log("PlayFmProgram", Number(program));
+    return playResult;
+  }
+  int StopDevice(int index) override {
+    Log("StopDevice", index);
+    if (stateAfterStop >= 0) State(index) = stateAfterStop;
+    return 1;
+  }
+  void StopAnalogPlayback(int index) override {
+    Log("StopAnalogPlayback", index);
+    if (stateAfterStop >= 0) State(index) = stateAfterStop;
+  }
+  void StopFmDevice(BOOL makeOtherCurrent, int index) override {
+    Log("StopFmDevice", makeOtherCurrent, index);
+    if (stateAfterStop >= 0) State(index) = stateAfterStop;
+  }
+
+  // Play modes, time shift and trick play.
+  int PauseOrRun() override { return Log("PauseOrRun"), 1; }
+  int ControlTimeShift(int operation, int index) override { return Log("ControlTimeShift", operation, index), 1; }
+  void EndFastForward(int flag, int index) override { Log("EndFastForward", flag, index); }
+  void EndFastBackward(int flag, int index) override { Log("EndFastBackward", flag, index); }
+  int SetClosedCaptions(int a, int b) override { return Log("SetClosedCaptions", a, b), 1; }
+
+  // Settings handed to every graph.
+  void SetAutoScanFlagAll(int flag) override { Log("SetAutoScanFlagAll", flag); }
+  void StopAutoScanAll() override { Log("StopAutoScanAll"); }
+  void SetCropEnabledAll(BOOL on) override { Log("SetCropEnabledAll", on); }
+  int SetAudioOutputModeAll(int flag, BOOL force) override { return Log("SetAudioOutputModeAll", flag, force), 5; }
+  void SetDecoderOptionAll(int value) override { Log("SetDecoderOptionAll", value); }
+  void SetReleaseOnFmStopAll(int flag) override { Log("SetReleaseOnFmStopAll", flag); }
+  void SetTuneRetry(BOOL flag) override { Log("SetTuneRetry", flag); }
+  int PositionerGotoPosition(int position, int index) override {
+    return Log("PositionerGotoPosition", position, index), 1;
+  }
+
+  // Sound and the analog inputs.
+  HRESULT ControlAudio(int operation, int value, int data, int index) override {
+    return Log("ControlAudio", operation, value, data, index), S_OK;
+  }
+  void SetAudioSettings(int volume, int left, int right) override { Log("SetAudioSettings", volume, left, right); }
+  void RouteTvAudio(int a, int b) override { Log("RouteTvAudio", a, b); }
+  HRESULT SelectAnalogInput(int a, int b, int c) override { return Log("SelectAnalogInput", a, b, c), S_OK; }
+  int TuneAnalogChannel(int a, int country, int input, int standard) override {
+    return Log("TuneAnalogChannel", a, country, input, standard), 0;
+  }
+  HRESULT SelectFmVideoInput(int type, int connect, int force) override {
+    return Log("SelectFmVideoInput", type, connect, force), S_OK;
+  }
+  int OpenMixerForDevice(HWND, int a, int b, int controlType, int mixerId, int index) override {
+    return Log("OpenMixerForDevice", a, b, controlType, mixerId, index), mixerOpens;
+  }
+  int SetMixerControl(int operation, int value, int line, int index) override {
+    return Log("SetMixerControl", operation, value, line, index), 1;
+  }
+
+  // --- more for the channel-key tests ---
+
+  // --- more for the stop tests ---
+
+  // --- more for the audio tests ---
+
+  // --- more for the window-mode tests ---
+
+ protected:
+  // -1 (any negative) and 100 are the current device; others outside the five read device 0.
+  int Resolve(int index) const {
+    if (index < 0 || index == 100) return current >= 0 && current < kDevices ? current : 0;
+    return index < kDevices ? index : 0;
+  }
+
+  template <class... Args>
+  void Log(const char* name, Args... args) const {
+    std::string text = name;
+    text += '(';
+    const char* sep = "";
+    ((text += sep, text += std::to_string(static_cast<long long>(args)), sep = ","), ...);
+    text += ')';
+    calls.push_back(text);
+  }
+};
+
+}  // namespace apptest
