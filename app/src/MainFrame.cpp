@@ -36,6 +36,26 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   // Audio commands and on-screen messages.
 
   // Window modes, PIP and POP, and the video windows.
+  ON_WM_SYSCOMMAND()
+  ON_WM_WINDOWPOSCHANGED()
+  ON_WM_SIZING()
+  ON_WM_MOVE()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_NCLBUTTONDBLCLK()
+  ON_COMMAND(kCmdMinimize, &CMainFrame::OnMinimizeCommand)
+  ON_COMMAND(kCmdFullScreenRestore, &CMainFrame::OnFullScreenCommand)
+  ON_COMMAND(kCmdFullScreen, &CMainFrame::OnFullScreenCommand)
+  ON_COMMAND(kCmdControlPanel, &CMainFrame::OnControlPanelCommand)
+  ON_COMMAND(kCmdPanelFullScreen, &CMainFrame::OnPanelFullScreenCommand)
+  ON_COMMAND_RANGE(kCmdZoomIn, kCmdSubPicture, &CMainFrame::OnNotSupportedCommand)
+  ON_COMMAND(kCmdPipPopSwitch, &CMainFrame::OnPipPopSwitch)
+  ON_UPDATE_COMMAND_UI(kCmdPipPopSwitch, &CMainFrame::OnUpdatePipPopSwitch)
+  ON_COMMAND(kCmdVideoWindowSwitch, &CMainFrame::OnVideoWindowSwitch)
+  ON_UPDATE_COMMAND_UI(kCmdVideoWindowSwitch, &CMainFrame::OnUpdateVideoWindowSwitch)
+  ON_COMMAND_RANGE(kCmdRed, kCmdBlue, &CMainFrame::OnColorKey)
+  ON_COMMAND(kCmdVideoAdjustment, &CMainFrame::OnVideoAdjustment)
 
 END_MESSAGE_MAP()
 

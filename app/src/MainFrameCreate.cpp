@@ -104,7 +104,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     m_nAscend = 2;
     m_nAscendTimes = 3;
   }
-  // pending A3: the window aspect of m_nAspectChoice
+  SetWindowAspect(m_nAspectChoice);
 
   s_monitorRun = 1;  // before the thread runs: a close that clears it first is never undone
   m_hMonitorThread = CreateThread(nullptr, 0, &CMainFrame::MonitorThreadStart, this, 0, nullptr);
@@ -134,8 +134,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
 
   PlaceWindowsAtStart();
 
-  // pending A3: the PIP / POP switch brings the mode from 2 to off
-  m_nPipMode = 0;
+  SwitchPipPop();  // from 2, set at construction, to off
   CreateOsdWindows();
 
   if (m_pControlPanel) m_pControlPanel->SetTimeShiftTime(0, 0, 0);

@@ -4,6 +4,7 @@
 #include "app/MainFrame.h"
 #include "app/RegistryKey.h"
 #include "app/VideoWnd.h"
+#include "devices/DeviceManager.h"
 #include "mfc/app.h"
 #include "win32/metrics.h"
 
@@ -89,16 +90,21 @@ void CMainFrame::CreateOsdWindows() {
 
 void CMainFrame::OnSize(UINT type, int cx, int cy) {
   CFrameWnd::OnSize(type, cx, cy);
+  SetWindowAspect(m_nAspectChoice);
   LayoutVideoWindows();
+  RepositionPipWindows();
+  HideTransientOsdWindows();
 }
 
 void CMainFrame::LayoutVideoWindows() {
-  // pending A3: the video layout; until then the current slot's window fills the client area
-  CVideoWnd* video = m_pVideoWnd[m_nCurrentDevice];
+  if (!GetSafeHwnd()) return;
+  const int current = CurrentDeviceIndex();
+  CVideoWnd* video = current >= 0 && current < kVideoSlots ? m_pVideoWnd[current] : nullptr;
   if (!video || !video->GetSafeHwnd()) return;
-  CRect client;
+  RECT client{};
   GetClientRect(&client);
-  video->MoveWindow(0, 0, client.Width(), client.Height(), TRUE);
+  video->MoveWindow(&client, TRUE);
+  if (m_pDeviceManager) m_pDeviceManager->SetVideoPosition(&client, current, FALSE);
 }
 
 void CMainFrame::OnTimer(UINT_PTR id) {

@@ -127,7 +127,7 @@ TEST_F(MainFrameCreateTest, ANewHomeStartsIntoTheSkinnedFrameWithEveryWindow) {
 
 TEST_F(MainFrameCreateTest, AHomeWithListsSchedulesAndALastChannelLoadsThemAndPlaysAtStart) {
   SeedDword("Play Start", 1);
-  SeedString("PlayWindowPos", "100,500,50,650,0");
+  SeedString("PlayWindowPos", "100,550,50,650,0");  // 600 x 450: the frame's 4:3 lock keeps it
   SeedString("EpgWindowPos", "10,410,20,620,1");
   ProgramNode* terrestrial = Channel(7, "Nordlicht HD", 3, 101, Channel(9, "Radio Meridian", 3, 0));
   home_.Write("List/Terrestrial.lst", SerializeProgramList(terrestrial, kListTerrestrial, false));
@@ -164,7 +164,7 @@ TEST_F(MainFrameCreateTest, AHomeWithListsSchedulesAndALastChannelLoadsThemAndPl
 
   CRect rc;
   frame->GetWindowRect(&rc);
-  EXPECT_EQ(rc, CRect(50, 100, 650, 500));  // the stored placement, on the desktop
+  EXPECT_EQ(rc, CRect(50, 100, 650, 550));  // the stored placement, on the desktop
   EXPECT_EQ(frame->m_rcEpgWindow.top, 10);
   EXPECT_TRUE(frame->m_bEpgWindowShown);
 

@@ -111,7 +111,7 @@ TEST_F(StartupTest, InitInstanceShowsTheFrameAndClosingItSavesTheSettings) {
   EXPECT_STREQ(skin::Frame().languageFile(), "C:\\Language\\English.txt");  // skinned windows' tooltips
   EXPECT_EQ(frame->m_nFirstRun, 0);  // the start mode acts once
 
-  frame->SetWindowPos(nullptr, 10, 20, 300, 200, SWP_NOZORDER);
+  frame->SetWindowPos(nullptr, 10, 20, 300, 225, SWP_NOZORDER);  // 4:3, as the frame's aspect lock keeps it
   frame->PostMessage(WM_CLOSE);
   EXPECT_EQ(app.Run(), 0);
   EXPECT_EQ(app.m_pMainWnd, nullptr);
@@ -119,7 +119,7 @@ TEST_F(StartupTest, InitInstanceShowsTheFrameAndClosingItSavesTheSettings) {
   EXPECT_FALSE(IsWindow(main));
   EXPECT_EQ(Saved("FirstRun"), "#0");
   EXPECT_EQ(Saved("Volume"), "#37");
-  EXPECT_EQ(Saved("PlayWindowPos"), "20,220,10,310,0");
+  EXPECT_EQ(Saved("PlayWindowPos"), "20,245,10,310,0");
 }
 
 // A running program: its frame is up, another window has the front. kReport

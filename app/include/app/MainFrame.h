@@ -143,6 +143,72 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   void ExchangeVideoAdjustment(int op, int* values);
   int GetDeviceInstanceNumber(int device);
   static COLORREF DeviceColor(int device);  // the frame colour of a device's video window
+  // The proposed rectangle from the window's left and top, its other side following the aspect.
+  static RECT FitRectToAspect(CWnd* window, const RECT& proposed, int aspectX, int aspectY, BOOL widthFromHeight);
+  // A PIP window's rectangle in the client area from its slot ("PIP Radio" row) and its
+  // device's aspect: 2 4:3 (also analog and FM), 3 16:9, else the slot's height.
+  static RECT PipSlotRect(const int slot[8], const RECT& client, int aspectCode);
+  int PipAspectCode(int device);  // 2 for analog and FM programs, else the device's aspect code
+  int CurrentDeviceIndex() const;  // the device manager's current device, else the frame's
+  BOOL IsDeviceRunning(int device) const;  // neither idle (2) nor in transition (0)
+  void StopDeviceUntilIdle(int device);    // StopDevice until idle or a stop changes nothing
+  void SwitchPipPop();                     // off -> PIP -> POP -> off
+  void LayoutSingleWindow();               // leaving POP: only the current device's window shows
+  void SwitchVideoWindow();                // the next running device becomes current
+  void SelectColorDevice(int device);      // the colour keys' device 0 .. 3
+  void HideTransientOsdWindows();          // every on-screen text but the mute and signal ones
+  void StoreNormalWindowRect();            // the saved rectangle and "PlayWindowPos"
+  void UpdateTitleForState();
+  virtual void RunVideoAdjustmentDialog(BOOL analog);  // the modal picture dialog of the program
+  // On-screen text windows by role.
+  static constexpr int kOsdMessageLine = 0, kOsdMinimisedLine = 1, kOsdMute = 2, kOsdProgramInfo = 3,
+                       kOsdBanner = 4, kOsdVolume = 5, kOsdSignal = 6, kOsdStatus = 7;
+  static constexpr UINT_PTR kCursorHideMs = 5000;
+  BOOL m_bLayoutBusy = FALSE;       // set while a layout moves the video windows
+  BOOL m_bStoppingDevices = FALSE;  // set while the close, power or setup stops devices
+  UINT_PTR m_uCursorTimer = 0;      // TIMER_HIDE_CURSOR while it runs
+  POINT m_ptLastMouse{-1, -1};
+  POINT m_ptLastMove{};             // the frame's previous client origin, for the held texts
+  BOOL m_bMovedOnce = FALSE;
+  RECT m_rcSavedWindow{};           // the last normal-state window rectangle
+  BOOL m_bListPanelBeforeFull = FALSE;  // the channel-list panel was visible before full screen
+  BOOL m_bListPanelInFull = FALSE;      // the channel-list panel is visible while in full screen
+  int m_nMuteMinimizeDevice = -1;   // muted by a minimise, unmuted by the restore
+  int m_nSubtitleKind = 0;          // 0 none, 1 teletext subtitles, 2 DVB subtitles
+  BOOL m_bClosedCaptions = FALSE;   // closed captions are on
+  BOOL m_bTeletextSubtitleOn = FALSE;
+  int m_nSubtitlePageCount = 0;
+  CWnd* m_pVideoAdjustDlg = nullptr;  // the picture dialog while it runs
+  int m_nPopHostedDevice[5] = {-1, -1, -1, -1, -1};  // the device sub window k shows in POP
+  // Commands of the window modes.
+  static constexpr UINT kCmdControlPanel = 32858, kCmdMinimize = 32879, kCmdFullScreenRestore = 32902,
+                        kCmdVideoAdjustment = 32903, kCmdPanelFullScreen = 33129, kCmdRed = 33131,
+                        kCmdBlue = 33134, kCmdZoomIn = 33139, kCmdSubPicture = 33141, kCmdFullScreen = 33144,
+                        kCmdPipPopSwitch = 33254, kCmdVideoWindowSwitch = 33255;
+
+ protected:
+  BOOL PreTranslateMessage(MSG* msg) override;
+  afx_msg void OnSysCommand(UINT id, LPARAM lParam);
+  afx_msg void OnWindowPosChanged(WINDOWPOS* pos);
+  afx_msg void OnSizing(UINT side, LPRECT rect);
+  afx_msg void OnMove(int x, int y);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  afx_msg void OnNcLButtonDblClk(UINT hitTest, CPoint point);
+  afx_msg void OnMinimizeCommand();
+  afx_msg void OnFullScreenCommand();
+  afx_msg void OnControlPanelCommand();
+  afx_msg void OnPanelFullScreenCommand();
+  afx_msg void OnNotSupportedCommand(UINT id);  // Zoom + / -, Sub-Picture
+  afx_msg void OnPipPopSwitch();
+  afx_msg void OnUpdatePipPopSwitch(CCmdUI* cmd);
+  afx_msg void OnVideoWindowSwitch();
+  afx_msg void OnUpdateVideoWindowSwitch(CCmdUI* cmd);
+  afx_msg void OnColorKey(UINT id);
+  afx_msg void OnVideoAdjustment();
+
+ public:
   // --- end of window modes ---
 
   // Operations of later work that the commands above call.
