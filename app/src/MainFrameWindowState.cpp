@@ -67,7 +67,10 @@ void CMainFrame::OnSysCommand(UINT id, LPARAM lParam) {
     if (!(wasMaximised && m_bListPanelInFull)) Show(m_pProgramListPanel, false);
     Show(m_pControlPanel, false);
     if (!wasMinimised && !wasMaximised) StoreNormalWindowRect();
-    ModifyStyle(WS_CAPTION, 0);
+    // Saved before the frame grows: the growth lays the PIP windows out from their slots.
+    if (!wasMinimised) SavePipLayout();
+    if (!wasMaximised) m_dwStyleBeforeFull = GetStyle() & (WS_CAPTION | WS_THICKFRAME);
+    ModifyStyle(WS_CAPTION | WS_THICKFRAME, 0);
     ModifyStyleEx(0, WS_EX_TOPMOST);
     RECT desk{};
     ::GetWindowRect(::GetDesktopWindow(), &desk);
@@ -75,13 +78,11 @@ void CMainFrame::OnSysCommand(UINT id, LPARAM lParam) {
                  desk.bottom - desk.top, SWP_SHOWWINDOW);
     m_uCursorTimer = SetTimer(TIMER_HIDE_CURSOR, kCursorHideMs, nullptr);
     SetFocus();
-    if (!wasMinimised) {
-      SavePipLayout();
-      if (m_pSubtitleDlg) LayoutTunerWindows(TRUE);
-    }
+    if (!wasMinimised && m_pSubtitleDlg) LayoutTunerWindows(TRUE);
   } else if (command == SC_RESTORE) {
     if (wasMaximised) {
-      ModifyStyle(0, WS_CAPTION | WS_THICKFRAME);
+      // Only what full screen took: the skinned frame has no caption of its own.
+      ModifyStyle(0, m_dwStyleBeforeFull);
       ModifyStyleEx(WS_EX_TOPMOST, 0);
     }
     Show(m_pControlPanel, m_nShowPanel != 0);
@@ -94,6 +95,13 @@ void CMainFrame::OnSysCommand(UINT id, LPARAM lParam) {
 
   CFrameWnd::OnSysCommand(id, lParam);
   if (command == SC_CLOSE || !GetSafeHwnd()) return;
+  if (command == SC_MAXIMIZE) {
+    // The maximised placement is the work area with room for borders: full screen is the desktop.
+    RECT desk{};
+    ::GetWindowRect(::GetDesktopWindow(), &desk);
+    SetWindowPos(nullptr, desk.left, desk.top, desk.right - desk.left, desk.bottom - desk.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 
   if (command == SC_RESTORE && !wasMinimised) {
     if (!IsRectEmpty(&m_rcNormalPlacement)) {

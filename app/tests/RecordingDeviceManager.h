@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,51 @@ class RecordingDeviceManager : public CDeviceManager {
   // --- more for the audio tests ---
 
   // --- more for the window-mode tests ---
+  int aspects[kDevices] = {};  // GetAspectRatio: 2 4:3, 3 16:9; 0 fails
+  int dvbSubtitleCount = 0;    // GetStreamList kind 2
+  int teletextFirstPage = 0;   // GetStreamList kind 1
+  int procAmp[5] = {};         // what the device's picture values read
+  int procAmpDefaults[5] = {25, 25, 25, 25, 25};
+  DeviceRecord records[kDevices];
+  HRESULT GetAspectRatio(int* aspect, int index) override {
+    *aspect = aspects[Resolve(index)];
+    return *aspect ? S_OK : E_FAIL;
+  }
+  int SetVideoPosition(const RECT* rc, int index, BOOL fullScreen) override {
+    return Log("SetVideoPosition", rc->left, rc->top, rc->right, rc->bottom, index, fullScreen), index;
+  }
+  HRESULT SetAspectRatioMode(int mode, int index) override { return Log("SetAspectRatioMode", mode, index), S_OK; }
+  void ReattachAnalogVideo(int index) override { Log("ReattachAnalogVideo", index); }
+  int SetAudioMode(int mode, int index) override { return Log("SetAudioMode", mode, index), index; }
+  int CountActiveDevices() const override {
+    int n = 0;
+    for (int s : states) n += s != 0 && s != 2;
+    return n;
+  }
+  int GetLastActiveDevice() const override {
+    int last = 0;
+    for (int i = 0; i < kDevices; ++i)
+      if (states[i] != 0 && states[i] != 2) last = i;
+    return last;
+  }
+  int GetStreamList(int kind, BYTE* buffer, int) override {
+    if (kind == 2) std::memcpy(buffer + 80, &dvbSubtitleCount, 4);
+    if (kind == 1) std::memcpy(buffer + 4, &teletextFirstPage, 4);
+    return 1;
+  }
+  void GetVideoProcAmp(int* a, int* b, int* c, int* d, int* e) override {
+    Log("GetVideoProcAmp");
+    *a = procAmp[0], *b = procAmp[1], *c = procAmp[2], *d = procAmp[3], *e = procAmp[4];
+  }
+  void SetVideoProcAmp(int a, int b, int c, int d, int e) override { Log("SetVideoProcAmp", a, b, c, d, e); }
+  void ResetVideoProcAmp(int* a, int* b, int* c, int* d, int* e) override {
+    Log("ResetVideoProcAmp");
+    const int* v = procAmpDefaults;
+    *a = v[0], *b = v[1], *c = v[2], *d = v[3], *e = v[4];
+  }
+  DeviceRecord* GetDeviceRecord(int index) override {
+    return index >= 0 && index < kDevices ? &records[index] : nullptr;
+  }
 
  protected:
   // -1 (any negative) and 100 are the current device; others outside the five read device 0.

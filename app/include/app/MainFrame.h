@@ -173,6 +173,7 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   RECT m_rcSavedWindow{};           // the last normal-state window rectangle
   BOOL m_bListPanelBeforeFull = FALSE;  // the channel-list panel was visible before full screen
   BOOL m_bListPanelInFull = FALSE;      // the channel-list panel is visible while in full screen
+  DWORD m_dwStyleBeforeFull = WS_CAPTION | WS_THICKFRAME;  // the frame styles full screen removed
   int m_nMuteMinimizeDevice = -1;   // muted by a minimise, unmuted by the restore
   int m_nSubtitleKind = 0;          // 0 none, 1 teletext subtitles, 2 DVB subtitles
   BOOL m_bClosedCaptions = FALSE;   // closed captions are on

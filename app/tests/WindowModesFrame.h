@@ -1,0 +1,122 @@
+// A bare frame for the window-mode tests: the program's window class and
+// resources, the five video windows and sub-play windows, a recording device
+// manager, and the frame operations of other work noted instead of run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "RecordingDeviceManager.h"
+#include "app/AppGlobals.h"
+#include "app/MainFrame.h"
+#include "app/VideoWnd.h"
+#include "app/ViewerApp.h"
+#include "app/resource.h"
+#include "sarn/temp_home.h"
+#include "win32/registry.h"
+#include "win32/window.h"
+
+namespace apptest {
+
+class ModesFrame : public CMainFrame {
+ public:
+  // The start-up would open the receivers: only the windows the modes move are made.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_CREATE) {
+      if (CFrameWnd::OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam)) == -1) return -1;
+      const RECT tiny = {0, 0, 1, 1};
+      for (int slot = 0; slot < kVideoSlots; ++slot) {
+        m_pVideoWnd[slot] = CreateVideoToolWindow(tiny, 0);
+        m_pSubPlayDlg[slot] = CreateSubPlayWindow(tiny, 0, FALSE);
+        if (m_pVideoWnd[slot]) m_pVideoWnd[slot]->SetSlot(slot);
+      }
+      m_pVideoWnd[0]->ShowWindow(SW_SHOW);
+      return 0;
+    }
+    if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
+    return CMainFrame::WindowProc(message, wParam, lParam);
+  }
+  void StopDevice(int device) override {
+    stopped.push_back(device);
+    if (devices) devices->states[device] = 2;
+  }
+  void OnCurrentDeviceChanged(int device, int) override {
+    changedTo.push_back(device);
+    if (devices) devices->current = device;
+    m_nCurrentDevice = device;
+  }
+
+  RecordingDeviceManager* devices = nullptr;
+  std::vector<int> stopped;
+  std::vector<int> changedTo;
+  std::vector<UINT> commands;
+};
+
+class WindowModesTest : public sarn::test::HomeTest {
+ protected:
+  void SetUp() override {
+    g_bExitRequested = FALSE;
+    Seed("PATH", "C:\\");
+    Seed("Language", "English");
+    std::string error;
+    ASSERT_TRUE(CViewerApp::LoadProgramResources(&error)) << error;
+  }
+  void TearDown() override {
+    if (frame_ && ::IsWindow(window_)) {
+      frame_->m_pDeviceManager = nullptr;
+      frame_->m_bExitInProgress = TRUE;  // the frame's windows go with it
+      frame_->DestroyWindow();
+    }
+  }
+  static void Seed(const char* name, const char* text) {
+    HKEY k;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Zolta\\Sarnovite", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                   static_cast<DWORD>(std::strlen(text) + 1));
+    RegCloseKey(k);
+  }
+  // A shown 640 x 480 frame on the recording device manager, devices in the given states.
+  ModesFrame* Open(std::initializer_list<int> states = {1, 2, 2, 2, 2}) {
+    int i = 0;
+    for (int s : states) devices_.states[i++] = s;
+    frame_ = new ModesFrame;
+    frame_->devices = &devices_;
+    CMainFrame::RegisterWindowClass();
+    if (!frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW)) return nullptr;
+    window_ = frame_->m_hWnd;
+    frame_->m_pDeviceManager = &devices_;
+    frame_->m_bDeviceManagerReady = TRUE;
+    frame_->SetWindowText("Quorvane digital TV");
+    frame_->MoveWindow(100, 100, 640, 480, TRUE);
+    frame_->ShowWindow(SW_SHOW);
+    devices_.calls.clear();
+    return frame_;
+  }
+  static CRect WindowRect(CWnd* window) {
+    CRect rc;
+    window->GetWindowRect(&rc);
+    return rc;
+  }
+  // A window's rectangle in its parent's client coordinates.
+  static CRect PlacedRect(CWnd* window) {
+    CRect rc = WindowRect(window);
+    window->GetParent()->ScreenToClient(&rc);
+    return rc;
+  }
+  static std::string Text(CWnd* window) {
+    CString text;
+    window->GetWindowText(text);
+    return static_cast<LPCSTR>(text);
+  }
+
+  RecordingDeviceManager devices_;
+  ModesFrame* frame_ = nullptr;
+  HWND window_ = nullptr;
+};
+
+}  // namespace apptest
