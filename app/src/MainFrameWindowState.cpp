@@ -35,7 +35,7 @@ void Show(CWnd* window, bool show) {
 
 void CMainFrame::HideTransientOsdWindows() {
   for (int i = 0; i < kOsdCount; ++i)
-    if (i != kOsdMute && i != kOsdSignal && Visible(&m_osd[i])) m_osd[i].ShowWindow(SW_HIDE);
+    if (i != kOsdMuteIndicator && i != kOsdSignal && Visible(&m_osd[i])) m_osd[i].ShowWindow(SW_HIDE);
 }
 
 void CMainFrame::StoreNormalWindowRect() {
@@ -88,8 +88,8 @@ void CMainFrame::OnSysCommand(UINT id, LPARAM lParam) {
     Show(m_pControlPanel, m_nShowPanel != 0);
   } else if (command == SC_MINIMIZE) {
     if (!wasMinimised && !wasMaximised) StoreNormalWindowRect();
-    Show(&m_osd[kOsdMessageLine], false);
-    Show(&m_osd[kOsdVolume], false);
+    Show(&m_osd[kOsdMessage], false);
+    Show(&m_osd[kOsdVolumeBar], false);
     SavePipLayout();
   }
 

@@ -203,7 +203,6 @@ class RecordingDeviceManager : public CDeviceManager {
   }
   HRESULT SetAspectRatioMode(int mode, int index) override { return Log("SetAspectRatioMode", mode, index), S_OK; }
   void ReattachAnalogVideo(int index) override { Log("ReattachAnalogVideo", index); }
-  int SetAudioMode(int mode, int index) override { return Log("SetAudioMode", mode, index), index; }
   int CountActiveDevices() const override {
     int n = 0;
     for (int s : states) n += s != 0 && s != 2;

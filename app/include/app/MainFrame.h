@@ -252,9 +252,6 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   void StoreNormalWindowRect();            // the saved rectangle and "PlayWindowPos"
   void UpdateTitleForState();
   virtual void RunVideoAdjustmentDialog(BOOL analog);  // the modal picture dialog of the program
-  // On-screen text windows by role.
-  static constexpr int kOsdMessageLine = 0, kOsdMinimisedLine = 1, kOsdMute = 2, kOsdProgramInfo = 3,
-                       kOsdBanner = 4, kOsdVolume = 5, kOsdSignal = 6, kOsdStatus = 7;
   static constexpr UINT_PTR kCursorHideMs = 5000;
   BOOL m_bLayoutBusy = FALSE;       // set while a layout moves the video windows
   BOOL m_bStoppingDevices = FALSE;  // set while the close, power or setup stops devices
