@@ -32,6 +32,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   // Channel keys and number entry.
 
   // The Stop command.
+  ON_COMMAND(ID_STOP, &CMainFrame::OnStop)
 
   // Audio commands and on-screen messages.
 
