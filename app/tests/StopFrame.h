@@ -31,13 +31,16 @@ class StopDeviceManager : public RecordingDeviceManager {
 
 class StopFrame : public CMainFrame {
  public:
-  explicit StopFrame(RecordingDeviceManager* devices) : devices_(devices) {
+  // withPanel: a control panel without a window, as the general stop needs one.
+  explicit StopFrame(RecordingDeviceManager* devices, bool withPanel = true) : devices_(devices) {
     m_pDeviceManager = devices;
     m_strInstallPath = "C:";
     m_strCapturePath = "C:\\Capture";
+    if (withPanel) m_pControlPanel = new CControlPanel(this, nullptr);
   }
   ~StopFrame() override {
     m_pDeviceManager = nullptr;  // the test owns it
+    delete m_pControlPanel;
     m_pControlPanel = nullptr;
   }
   void FinishRecording(int device) override { devices_->Note("FinishRecording(" + std::to_string(device) + ")"); }

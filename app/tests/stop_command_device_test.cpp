@@ -113,8 +113,6 @@ TEST_F(StopDeviceTest, SetupStopsTheCurrentReceiverAfterOneQuestion) {
     devices.states[0] = c.currentState;
     devices.states[3] = c.otherState;
     StopFrame frame(&devices);
-    CControlPanel panel(&frame, nullptr);
-    frame.m_pControlPanel = &panel;
     std::vector<std::string> shown;
     if (c.answer) Answer(&shown, c.answer);
     frame.StopDevicesForSetup();
@@ -245,8 +243,6 @@ TEST_F(StopDeviceTest, AStuckChannelChangeHoldsTheStopAboutTenSeconds) {
   StuckChannelChange devices;
   devices.states[0] = 1;
   StopFrame frame(&devices);
-  CControlPanel panel(&frame, nullptr);
-  frame.m_pControlPanel = &panel;
   win32::UseVirtualClock(true);
   const ULONGLONG start = GetTickCount64();
   std::atomic<bool> done{false};

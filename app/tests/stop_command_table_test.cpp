@@ -50,8 +50,6 @@ class StopCommandTest : public apptest::StopTest {
     devices.playModes[0] = c.playMode;
     devices.mixerLines = c.mixerLines;
     StopFrame frame(&devices);
-    CControlPanel panel(&frame, nullptr);
-    frame.m_pControlPanel = &panel;
     frame.m_lastProgram.kind = c.kind;
     frame.m_currentProgram.kind = c.kind;
     std::strcpy(frame.m_currentProgram.name, "Channel Two");
@@ -156,8 +154,6 @@ TEST_F(StopCommandTest, DigitalRecordingAsksUnlessToldNotTo) {
   StopDeviceManager devices;
   devices.states[0] = 4;
   StopFrame frame(&devices);
-  CControlPanel panel(&frame, nullptr);
-  frame.m_pControlPanel = &panel;
   frame.m_lastProgram.kind = kDigital;
   frame.m_nSubtitleAvailable = 2;
   std::vector<std::string> shown;
@@ -179,8 +175,6 @@ TEST_F(StopCommandTest, ACaptureFolderThatCannotBeMadeStopsNothing) {
     StopDeviceManager devices;
     devices.states[0] = state;
     StopFrame frame(&devices);
-    CControlPanel panel(&frame, nullptr);
-    frame.m_pControlPanel = &panel;
     frame.m_lastProgram.kind = kDigital;
     frame.m_strCapturePath = "C:\\Busy\\Capture";
     std::vector<std::string> shown;
@@ -194,8 +188,6 @@ TEST_F(StopCommandTest, ACaptureFolderThatCannotBeMadeStopsNothing) {
   StopDeviceManager devices;
   devices.states[0] = 1;
   StopFrame frame(&devices);
-  CControlPanel panel(&frame, nullptr);
-  frame.m_pControlPanel = &panel;
   frame.m_strCapturePath = "C:\\Pictures\\Captured";
   frame.OnStop();
   EXPECT_EQ(devices.states[0], 2);
@@ -205,7 +197,7 @@ TEST_F(StopCommandTest, ACaptureFolderThatCannotBeMadeStopsNothing) {
 TEST_F(StopCommandTest, WithoutAControlPanelOnlyTheProgramIsSaved) {
   StopDeviceManager devices;
   devices.states[0] = 1;
-  StopFrame frame(&devices);
+  StopFrame frame(&devices, false);
   frame.m_lastProgram.kind = kDigital;
   frame.m_currentProgram.number = 42;
   frame.OnStop();
@@ -233,8 +225,6 @@ TEST_F(StopCommandTest, ThePowerPolicyComesBackOnceWhenEveryReceiverIsIdle) {
     devices.playModes[0] = 5;  // no signal: the stop runs again inside itself
     devices.states[2] = otherPlays ? 1 : 2;
     StopFrame frame(&devices);
-    CControlPanel panel(&frame, nullptr);
-    frame.m_pControlPanel = &panel;
     frame.m_lastProgram.kind = kDigital;
     frame.m_nPowerMgr = 1;
     frame.OnStop();
