@@ -215,7 +215,7 @@ CMainFrame::StopNext CMainFrame::StopByState(int state) {
 
 void CMainFrame::StopLive() {
   KillProgramTimers();
-  CSkOSD& programText = m_osd[3];
+  CSkOSD& programText = m_osd[kOsdProgramInfo];
   if (programText.GetSafeHwnd() && programText.IsWindowVisible()) {
     programText.ShowTextLines("", 0);
     programText.ShowWindow(SW_HIDE);

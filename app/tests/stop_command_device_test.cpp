@@ -62,8 +62,9 @@ TEST_F(StopDeviceTest, TheGivenReceiverStopsByItsState) {
     EXPECT_EQ(StopCalls(devices), c.calls) << c.what;
     EXPECT_EQ(devices.states[2], c.stateAfter) << c.what;
     EXPECT_EQ(devices.states[0], 1) << c.what << ": the current device plays on";
-    if (c.state != 1 && c.state != 2 && c.state != 4 && c.state != 12)
+    if (c.state != 1 && c.state != 2 && c.state != 4 && c.state != 12) {
       EXPECT_EQ(frame.m_deviceActivity[2].progressTimer, 0u) << c.what;
+    }
   }
 }
 

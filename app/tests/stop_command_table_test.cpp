@@ -71,10 +71,12 @@ class StopCommandTest : public apptest::StopTest {
     EXPECT_FALSE(frame.m_bPlayListMode) << c.what;
     EXPECT_EQ(frame.m_nPlayListIndex, 0) << c.what;
     const bool playedStream = c.state == 3 || (c.state >= 5 && c.state <= 11);
-    if (playedStream && c.kind == kDigital)
+    if (playedStream && c.kind == kDigital) {
       EXPECT_EQ(frame.m_deviceActivity[0].progressTimer, 0u) << c.what << ": the progress timer ends";
-    if (c.stateAfter == 2 && c.state != 5 && c.state != 3)
+    }
+    if (c.stateAfter == 2 && c.state != 5 && c.state != 3) {
       EXPECT_STREQ(frame.m_strLastChannel, "Channel Two") << c.what;
+    }
   }
 };
 
@@ -231,7 +233,9 @@ TEST_F(StopCommandTest, ThePowerPolicyComesBackOnceWhenEveryReceiverIsIdle) {
     EXPECT_EQ(devices.states[0], 2);
     EXPECT_EQ(devices.CallsOf("RestorePower").size(), otherPlays ? 0u : 1u) << otherPlays;
     EXPECT_EQ(frame.m_nPowerMgr, otherPlays ? 1 : 0);
-    if (!otherPlays) EXPECT_EQ(StoredPowerMgr(), 0u) << "the settings are written";
+    if (!otherPlays) {
+      EXPECT_EQ(StoredPowerMgr(), 0u) << "the settings are written";
+    }
   }
 }
 
