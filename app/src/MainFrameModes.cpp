@@ -21,10 +21,6 @@ bool IsFileState(int state) { return state == 5 || state == 10 || state == 11; }
 
 }  // namespace
 
-int CMainFrame::CurrentDeviceIndex() const {
-  return m_pDeviceManager ? m_pDeviceManager->GetCurrentDevice() : m_nCurrentDevice;
-}
-
 RECT CMainFrame::FitRectToAspect(CWnd*, const RECT& proposed, int aspectX, int aspectY, BOOL widthFromHeight) {
   // The proposed rectangle's own corner anchors the fit: with the window's old corner a
   // dragged top or left edge would not move the side that follows it.

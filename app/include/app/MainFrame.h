@@ -284,7 +284,6 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   // device's aspect: 2 4:3 (also analog and FM), 3 16:9, else the slot's height.
   static RECT PipSlotRect(const int slot[8], const RECT& client, int aspectCode);
   int PipAspectCode(int device);  // 2 for analog and FM programs, else the device's aspect code
-  int CurrentDeviceIndex() const;  // the device manager's current device, else the frame's
   BOOL IsDeviceRunning(int device) const;  // neither idle (2) nor in transition (0)
   void StopDeviceUntilIdle(int device);    // StopDevice until idle or a stop changes nothing
   void SwitchPipPop();                     // off -> PIP -> POP -> off
@@ -308,7 +307,6 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   DWORD m_dwStyleBeforeFull = WS_CAPTION | WS_THICKFRAME;  // the frame styles full screen removed
   int m_nMuteMinimizeDevice = -1;   // muted by a minimise, unmuted by the restore
   int m_nSubtitleKind = 0;          // 0 none, 1 teletext subtitles, 2 DVB subtitles
-  BOOL m_bClosedCaptions = FALSE;   // closed captions are on
   BOOL m_bTeletextSubtitleOn = FALSE;
   int m_nSubtitlePageCount = 0;
   CWnd* m_pVideoAdjustDlg = nullptr;  // the picture dialog while it runs
