@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "RecordingDeviceManager.h"
+#include "SettingsSeed.h"
 #include "app/AppGlobals.h"
 #include "app/MainFrame.h"
 #include "app/VideoWnd.h"
 #include "app/ViewerApp.h"
 #include "app/resource.h"
 #include "sarn/temp_home.h"
-#include "win32/registry.h"
 #include "win32/window.h"
 
 namespace apptest {
@@ -59,8 +59,8 @@ class WindowModesTest : public sarn::test::HomeTest {
  protected:
   void SetUp() override {
     g_bExitRequested = FALSE;
-    Seed("PATH", "C:\\");
-    Seed("Language", "English");
+    SeedString("PATH", "C:\\");
+    SeedString("Language", "English");
     std::string error;
     ASSERT_TRUE(CViewerApp::LoadProgramResources(&error)) << error;
   }
@@ -70,15 +70,6 @@ class WindowModesTest : public sarn::test::HomeTest {
       frame_->m_bExitInProgress = TRUE;  // the frame's windows go with it
       frame_->DestroyWindow();
     }
-  }
-  static void Seed(const char* name, const char* text) {
-    HKEY k;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Zolta\\Sarnovite", 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &k, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                   static_cast<DWORD>(std::strlen(text) + 1));
-    RegCloseKey(k);
   }
   // A shown 640 x 480 frame on the recording device manager, devices in the given states.
   ModesFrame* Open(std::initializer_list<int> states = {1, 2, 2, 2, 2}) {
