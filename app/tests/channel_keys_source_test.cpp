@@ -38,20 +38,20 @@ TEST_F(SignalSourceTest, EachSourceLeadsToTheNext) {
     int source;  // 0 none, 1 digital, 2 analog, 3 S-VIDEO, 4 Composite, 5 FM
     bool favourites, analog, fm;
     int lastDigital, lastAnalog, lastFm;  // numbers remembered; 0 none
-    const char* played;                   // null: nothing plays
+    Calls calls;  // from digital to analog the receivers are stopped as for setup first
   } cases[] = {
-      {"digital to the last analog channel", 1, true, true, true, 4, 6, 0, "play 6 Ana6"},
-      {"digital to the first analog channel", 1, true, true, true, 4, 0, 0, "play 5 Ana5"},
-      {"digital without analog channels", 1, true, false, true, 4, 0, 0, "play 998 S-VIDEO"},
-      {"analog to S-VIDEO", 2, true, true, true, 4, 6, 0, "play 998 S-VIDEO"},
-      {"S-VIDEO to Composite", 3, true, true, true, 4, 6, 0, "play 999 Composite"},
-      {"Composite to the last FM station", 4, true, true, true, 4, 6, 9, "play 9 Fm9"},
-      {"Composite to the first FM station", 4, true, true, true, 4, 6, 0, "play 3 Fm3"},
-      {"Composite without FM to digital", 4, true, true, false, 7, 6, 0, "play 7 charlie"},
-      {"FM to the first digital program", 5, true, true, true, 0, 6, 0, "play 4 delta"},
-      {"nothing yet, no digital programs", 0, false, true, false, 0, 6, 0, "play 6 Ana6"},
-      {"nothing yet, no lists", 0, false, false, false, 0, 0, 0, "play 998 S-VIDEO"},
-      {"a remembered number gone", 1, true, true, true, 4, 77, 0, nullptr},
+      {"digital to the last analog channel", 1, true, true, true, 4, 6, 0, {"stop", "play 6 Ana6"}},
+      {"digital to the first analog channel", 1, true, true, true, 4, 0, 0, {"stop", "play 5 Ana5"}},
+      {"digital without analog channels", 1, true, false, true, 4, 0, 0, {"stop", "play 998 S-VIDEO"}},
+      {"analog to S-VIDEO", 2, true, true, true, 4, 6, 0, {"play 998 S-VIDEO"}},
+      {"S-VIDEO to Composite", 3, true, true, true, 4, 6, 0, {"play 999 Composite"}},
+      {"Composite to the last FM station", 4, true, true, true, 4, 6, 9, {"play 9 Fm9"}},
+      {"Composite to the first FM station", 4, true, true, true, 4, 6, 0, {"play 3 Fm3"}},
+      {"Composite without FM to digital", 4, true, true, false, 7, 6, 0, {"play 7 charlie"}},
+      {"FM to the first digital program", 5, true, true, true, 0, 6, 0, {"play 4 delta"}},
+      {"nothing yet, no digital programs", 0, false, true, false, 0, 6, 0, {"play 6 Ana6"}},
+      {"nothing yet, no lists", 0, false, false, false, 0, 0, 0, {"play 998 S-VIDEO"}},
+      {"a remembered number gone", 1, true, true, true, 4, 77, 0, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -64,8 +64,16 @@ TEST_F(SignalSourceTest, EachSourceLeadsToTheNext) {
     if (c.lastFm) frame_.m_lastFmProgram = *frame_.m_pFmList->pNext;
     frame_.calls.clear();
     frame_.OnSignalSource();
-    EXPECT_EQ(frame_.calls, c.played ? Calls{c.played} : Calls{});
+    EXPECT_EQ(frame_.calls, c.calls);
   }
+  // With a second picture on, the receivers keep running.
+  frame_.m_nCurrentSource = 1;
+  frame_.m_nLastAnalogNumber = 0;
+  frame_.m_bPipOn = TRUE;
+  frame_.calls.clear();
+  frame_.OnSignalSource();
+  EXPECT_EQ(frame_.calls, (Calls{"play 5 Ana5"}));
+  frame_.m_bPipOn = FALSE;
 }
 
 TEST_F(SignalSourceTest, WhatTheReceiverDoesIsEndedFirst) {
@@ -78,9 +86,9 @@ TEST_F(SignalSourceTest, WhatTheReceiverDoesIsEndedFirst) {
     int stateAfter;
   } cases[] = {
       {"recording, No", 4, IDNO, {}, {}, 4},
-      {"recording, Yes", 4, IDYES, {"finish -1", "play 6 Ana6"}, {"SetDeviceState(1,-1)"}, 1},
-      {"time shift", 7, 0, {"play 6 Ana6"}, {"ControlTimeShift(2,-1)", "SetDeviceState(1,-1)"}, 1},
-      {"live", 1, 0, {"play 6 Ana6"}, {}, 1},
+      {"recording, Yes", 4, IDYES, {"finish -1", "stop", "play 6 Ana6"}, {"SetDeviceState(1,-1)"}, 1},
+      {"time shift", 7, 0, {"stop", "play 6 Ana6"}, {"ControlTimeShift(2,-1)", "SetDeviceState(1,-1)"}, 1},
+      {"live", 1, 0, {"stop", "play 6 Ana6"}, {}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -116,7 +124,7 @@ TEST_F(SignalSourceTest, FastPlayIsEndedAsPlayEndsItBeforeTheSwitch) {
   devices_.states[0] = 8;
   frame_.OnSignalSource();
   EXPECT_EQ(Message(), "Play");
-  EXPECT_EQ(frame_.calls, (Calls{"play 5 Ana5"}));
+  EXPECT_EQ(frame_.calls, (Calls{"stop", "play 5 Ana5"}));
 }
 
 TEST_F(SignalSourceTest, TheChannelListFollowsTheSource) {
@@ -126,7 +134,7 @@ TEST_F(SignalSourceTest, TheChannelListFollowsTheSource) {
     int source;
     Calls calls;
   } cases[] = {
-      {1, {"recreate 8", "play 5 Ana5"}},
+      {1, {"stop", "recreate 8", "play 5 Ana5"}},
       {2, {"recreate 8", "play 998 S-VIDEO"}},  // the recording frame leaves the list on its category
       {4, {"play 3 Fm3"}},
       {5, {"play 4 delta"}},  // a free program: the free list stays
