@@ -43,6 +43,12 @@ class KeysFrame : public CMainFrame {
   }
 };
 
+// What an update handler made of its command.
+struct EnableUi : CCmdUI {
+  void Enable(BOOL on) override { enabled = on; }
+  BOOL enabled = TRUE;
+};
+
 struct Row {
   int number;
   const char* name;

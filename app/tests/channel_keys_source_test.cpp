@@ -7,6 +7,7 @@
 namespace {
 
 using apptest::ChannelKeysTest;
+using apptest::EnableUi;
 using Calls = std::vector<std::string>;
 
 class SignalSourceTest : public ChannelKeysTest {
@@ -149,10 +150,6 @@ TEST_F(SignalSourceTest, TheChannelListFollowsTheSource) {
 
 TEST_F(SignalSourceTest, WithoutAnalogInputsTheSwitchIsOff) {
   Lists(true, true, true);
-  struct EnableUi : CCmdUI {
-    void Enable(BOOL on) override { enabled = on; }
-    BOOL enabled = TRUE;
-  };
   const struct {
     BOOL analog;
     int state, mode;

@@ -6,8 +6,17 @@
 namespace {
 
 using apptest::ChannelKeysTest;
+using apptest::EnableUi;
 using apptest::Row;
 using Calls = std::vector<std::string>;
+
+struct Step {
+  const char* what;
+  int kind;  // of the program playing
+  int playing;
+  bool up;
+  int next;  // 0: nothing plays
+};
 
 class ChannelUpDownTest : public ChannelKeysTest {
  protected:
@@ -30,17 +39,17 @@ class ChannelUpDownTest : public ChannelKeysTest {
     mfc::test::AdvanceAndPump(1000, 100);
     return frame_.calls.empty() ? 0 : frame_.m_pendingProgram.number;
   }
+  template <size_t N>
+  void ExpectSteps(const Step (&cases)[N]) {
+    for (const Step& c : cases) {
+      SCOPED_TRACE(c.what);
+      Playing(ListOf(c.kind), c.playing);
+      EXPECT_EQ(Press(c.up), c.next);
+    }
+  }
   ProgramNode* ListOf(int kind) {
     return kind == kSourceAnalog ? frame_.m_pAnalogList : kind == kSourceFM ? frame_.m_pFmList : frame_.m_pFavoriteList;
   }
-};
-
-struct Step {
-  const char* what;
-  int kind;  // of the program playing
-  int playing;
-  bool up;
-  int next;  // 0: nothing plays
 };
 
 TEST_F(ChannelUpDownTest, WithoutTheChannelListTheKeysFollowTheListOrder) {
@@ -53,11 +62,7 @@ TEST_F(ChannelUpDownTest, WithoutTheChannelListTheKeysFollowTheListOrder) {
       {"FM, up from the last", kSourceFM, 9, true, 3},
       {"FM, down", kSourceFM, 9, false, 3},
   };
-  for (const Step& c : cases) {
-    SCOPED_TRACE(c.what);
-    Playing(ListOf(c.kind), c.playing);
-    EXPECT_EQ(Press(c.up), c.next);
-  }
+  ExpectSteps(cases);
 }
 
 TEST_F(ChannelUpDownTest, TerrestrialProgramsStepByNameWhenTheListIsSortedSo) {
@@ -69,11 +74,7 @@ TEST_F(ChannelUpDownTest, TerrestrialProgramsStepByNameWhenTheListIsSortedSo) {
       {"down", kSourceTerrestrial, 7, false, 2},
       {"down from the first name", kSourceTerrestrial, 1, false, 4},
   };
-  for (const Step& c : cases) {
-    SCOPED_TRACE(c.what);
-    Playing(ListOf(c.kind), c.playing);
-    EXPECT_EQ(Press(c.up), c.next);
-  }
+  ExpectSteps(cases);
   // Cable programs keep the list order.
   Playing(frame_.m_pFavoriteList, 2);
   EXPECT_EQ(Press(true), 4);
@@ -185,11 +186,6 @@ TEST_F(ChannelUpDownTest, ArrowKeysMoveTheChannelListsSelection) {
   frame_.SendMessage(WM_COMMAND, 32840, 0);
   EXPECT_EQ(SelectedRow(), 0);
 }
-
-struct EnableUi : CCmdUI {
-  void Enable(BOOL on) override { enabled = on; }
-  BOOL enabled = TRUE;
-};
 
 TEST_F(ChannelUpDownTest, ChannelKeysAreOffWhileAFileOrTimeShiftPlays) {
   for (int state = 0; state <= 12; ++state) {
