@@ -206,7 +206,9 @@ TEST_F(PlaybackPictureTest, ScreenshotsASecondApartShowTheMovingTestPictureAndTh
   for (REFERENCE_TIME shown = a.start; shown < a.start + kSecond;) {
     t += kFrame / 10000;
     gate_->RunTo(t);
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    // The bound only ends a stuck renderer: a loaded machine may take long to show a frame,
+    // and a clock run on past it would skip stream time between the two shots.
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (PresentedStart(renderer) <= shown && std::chrono::steady_clock::now() < bound)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     shown = PresentedStart(renderer);
