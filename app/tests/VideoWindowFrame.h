@@ -101,6 +101,10 @@ inline HBITMAP SolidBitmap(COLORREF color) {
 class VideoWindowTest : public sarn::test::HomeTest {
  protected:
   void SetUp() override {
+    // A frame closed by an earlier test of this program leaves its WM_QUIT behind, which ends every pump.
+    MSG quit;
+    while (PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
     std::string error;
     ASSERT_TRUE(CViewerApp::LoadProgramResources(&error)) << error;
     CMainFrame::RegisterWindowClass();
