@@ -192,11 +192,14 @@ void CVideoWnd::OnMouseMove(UINT flags, CPoint point) {
 void CVideoWnd::OnLButtonDown(UINT flags, CPoint point) {
   if (IsActive()) {
     // The user drags the small window by its video.
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    const LPARAM at = MAKELPARAM(screen.x, screen.y);
     CWnd* parent = GetParent();
     if (m_owner && m_owner->m_bPopOn) {
-      if (parent && parent != m_owner) parent->PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, 0);
+      if (parent && parent != m_owner) parent->PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, at);
     } else if (InPip()) {
-      PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, 0);
+      PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, at);
     }
   }
   CWnd::OnLButtonDown(flags, point);

@@ -4,6 +4,7 @@
 #include "VideoWindowFrame.h"
 
 #include "win32/metrics.h"
+#include "win32/ui_test.h"
 
 namespace apptest {
 namespace {
@@ -155,6 +156,35 @@ TEST_F(VideoWindowTest, OnlyAWindowTheUserMovesHasSizingEdges) {
   EXPECT_EQ(video->SendMessage(WM_NCHITTEST, 0, corner), HTBOTTOMRIGHT);
   frame_.passive = TRUE;
   EXPECT_EQ(video->SendMessage(WM_NCHITTEST, 0, corner), HTCLIENT);
+}
+
+TEST_F(VideoWindowTest, TheUserDragsAndSizesASmallPipWindowByItsVideo) {
+  frame_.m_bPipOn = TRUE;
+  frame_.passive = FALSE;
+  CVideoWnd* video = Video(1, CRect(100, 100, 260, 190));
+  ASSERT_NE(video, nullptr);
+  mfc::test::Pump();
+  CRect before, after;
+  video->GetWindowRect(&before);
+  win32::test::Drag(before.CenterPoint(), before.CenterPoint() + CPoint(50, 30));
+  mfc::test::Pump();
+  video->GetWindowRect(&after);
+  CRect moved = before;
+  moved.OffsetRect(50, 30);
+  EXPECT_EQ(after, moved);
+
+  win32::test::Drag(CPoint(after.right - 2, after.bottom - 2), CPoint(after.right + 38, after.bottom + 28));
+  mfc::test::Pump();
+  CRect sized;
+  video->GetWindowRect(&sized);
+  EXPECT_EQ(sized.TopLeft(), after.TopLeft());
+  EXPECT_EQ(sized.Size(), after.Size() + CSize(40, 30));  // no known aspect: the rectangle as dragged
+
+  frame_.passive = TRUE;  // the frame's own window stays where the layout put it
+  win32::test::Drag(sized.CenterPoint(), sized.CenterPoint() + CPoint(20, 20));
+  mfc::test::Pump();
+  video->GetWindowRect(&after);
+  EXPECT_EQ(after, sized);
 }
 
 TEST_F(VideoWindowTest, DoubleClickMakesARunningOtherDeviceCurrentElseGoesToTheFrame) {
