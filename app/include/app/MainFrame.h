@@ -269,7 +269,7 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   void LayoutPop();
   void RepositionPipWindows();
   void SavePipLayout();
-  BOOL IsPassiveVideoWindow(CWnd* window);
+  virtual BOOL IsPassiveVideoWindow(CWnd* window);
   int DetectSubtitleKind();
   void CloseSubtitleOverlays(int device);  // -1 current
   // op 1 read, 2 write, 3 defaults; values: brightness, blue, red, contrast, saturation (may be null)
@@ -339,6 +339,10 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
 
  public:
   // --- end of window modes ---
+
+  // --- Video windows (VideoWnd.cpp, SubPlayDlg.cpp, MouseForwardWnd.cpp) ---
+  BOOL m_bEpgHoldsVideo = FALSE;  // the guide window plays the live video inside it; it sets this
+  // --- end of video windows ---
 
   // Operations of later work that the commands above call.
   virtual void OnTimeShifting();
