@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kAnalogKind = 4;
-constexpr int kFmKind = 10;
 constexpr int kAspect43 = 2;
 constexpr int kAspect169 = 3;
 constexpr int kPipSlots = 4;  // rows of "PIP Radio": one per device besides the current one
@@ -36,15 +34,8 @@ BOOL CMainFrame::IsDeviceRunning(int device) const {
 }
 
 int CMainFrame::PipAspectCode(int device) {
-  if (m_pDeviceManager) {
-    if (const GraphProgram* program = m_pDeviceManager->GetCurrentProgram(device)) {
-      const int kind = reinterpret_cast<const ProgramRecord*>(program)->kind;
-      if (kind == kAnalogKind || kind == kFmKind) return kAspect43;
-    }
-  }
-  int code = 0;
-  GetVideoAspect(&code, device);
-  return code;
+  const int lock = DeviceVideoAspect(this, device);  // analog and FM count as 4:3
+  return lock == 1 ? kAspect43 : lock == 2 ? kAspect169 : 0;
 }
 
 RECT CMainFrame::PipSlotRect(const int slot[8], const RECT& client, int aspectCode) {
@@ -143,7 +134,7 @@ void CMainFrame::LayoutPop() {
     CVideoWnd* video = m_pVideoWnd[d];
     if (!sub || !sub->GetSafeHwnd() || !video || !video->GetSafeHwnd()) continue;
     video->SetParent(sub);
-    m_nPopHostedDevice[k] = d;
+    sub->Host(video, d);
     RECT client{};
     sub->GetClientRect(&client);
     video->MoveWindow(&client, TRUE);
@@ -181,7 +172,6 @@ void CMainFrame::LayoutSingleWindow() {
   const int current = CurrentDeviceIndex();
   for (int i = 0; i < kVideoSlots; ++i) {
     if (CSubPlayDlg* sub = m_pSubPlayDlg[i]; sub && sub->GetSafeHwnd()) sub->ShowWindow(SW_HIDE);
-    m_nPopHostedDevice[i] = -1;
     CVideoWnd* video = m_pVideoWnd[i];
     if (!video || !video->GetSafeHwnd() || i == current) continue;
     video->SetParent(this);

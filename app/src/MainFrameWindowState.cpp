@@ -179,10 +179,7 @@ void CMainFrame::OnWindowPosChanged(WINDOWPOS* pos) {
 
 void CMainFrame::OnSizing(UINT side, LPRECT rect) {
   CFrameWnd::OnSizing(side, rect);
-  if (!rect || (m_nAspectChoice != 1 && m_nAspectChoice != 2)) return;
-  const int x = m_nAspectChoice == 1 ? 4 : 16;
-  const int y = m_nAspectChoice == 1 ? 3 : 9;
-  *rect = FitRectToAspect(this, *rect, x, y, side == WMSZ_TOP || side == WMSZ_BOTTOM);
+  FitSizingRect(side, rect, m_nAspectChoice);
 }
 
 void CMainFrame::OnMove(int x, int y) {

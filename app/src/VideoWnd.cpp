@@ -31,10 +31,7 @@ void FitSizingRect(UINT side, RECT* rect, int aspect) {
   if (!rect || (aspect != 1 && aspect != 2)) return;
   const int ax = aspect == 1 ? 4 : 16;
   const int ay = aspect == 1 ? 3 : 9;
-  if (side == WMSZ_TOP || side == WMSZ_BOTTOM)
-    rect->right = rect->left + ax * (rect->bottom - rect->top) / ay;
-  else
-    rect->bottom = rect->top + ay * (rect->right - rect->left) / ax;
+  *rect = CMainFrame::FitRectToAspect(nullptr, *rect, ax, ay, side == WMSZ_TOP || side == WMSZ_BOTTOM);
 }
 
 void ForwardMouseMessage(CWnd* from, CWnd* to, UINT message, CPoint point) {

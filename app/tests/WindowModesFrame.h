@@ -31,7 +31,7 @@ class ModesFrame : public CMainFrame {
       for (int slot = 0; slot < kVideoSlots; ++slot) {
         m_pVideoWnd[slot] = CreateVideoToolWindow(tiny, 0);
         m_pSubPlayDlg[slot] = CreateSubPlayWindow(tiny, 0, FALSE);
-        if (m_pVideoWnd[slot]) m_pVideoWnd[slot]->SetSlot(slot);
+        if (m_pVideoWnd[slot]) m_pVideoWnd[slot]->SetIndex(slot);
       }
       m_pVideoWnd[0]->ShowWindow(SW_SHOW);
       return 0;

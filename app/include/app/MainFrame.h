@@ -308,7 +308,6 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   BOOL m_bTeletextSubtitleOn = FALSE;
   int m_nSubtitlePageCount = 0;
   CWnd* m_pVideoAdjustDlg = nullptr;  // the picture dialog while it runs
-  int m_nPopHostedDevice[5] = {-1, -1, -1, -1, -1};  // the device sub window k shows in POP
   // Commands of the window modes.
   static constexpr UINT kCmdControlPanel = 32858, kCmdMinimize = 32879, kCmdFullScreenRestore = 32902,
                         kCmdVideoAdjustment = 32903, kCmdPanelFullScreen = 33129, kCmdRed = 33131,
