@@ -34,6 +34,17 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   // The Stop command.
 
   // Audio commands and on-screen messages.
+  ON_COMMAND(32892, &CMainFrame::OnMute)
+  ON_COMMAND(32824, &CMainFrame::OnVolumeIncrease)
+  ON_COMMAND(32825, &CMainFrame::OnVolumeDecrease)
+  ON_COMMAND(32881, &CMainFrame::OnLeftSpeaker)   // Left Speaker ON
+  ON_COMMAND(33119, &CMainFrame::OnLeftSpeaker)   // its "RR" button
+  ON_COMMAND(32880, &CMainFrame::OnRightSpeaker)  // Right Speaker ON
+  ON_COMMAND(33120, &CMainFrame::OnRightSpeaker)  // its "LL" button
+  ON_COMMAND(33135, &CMainFrame::OnLeftRightSpeakerCtrl)
+  ON_COMMAND(33121, &CMainFrame::OnLanguage)
+  ON_UPDATE_COMMAND_UI(33121, &CMainFrame::OnUpdateLanguage)
+  ON_MESSAGE(WM_SHOW_COMMAND_OSD, &CMainFrame::OnShowCommandOsd)
 
   // Window modes, PIP and POP, and the video windows.
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,21 @@ class RecordingDeviceManager : public CDeviceManager {
   // --- more for the stop tests ---
 
   // --- more for the audio tests ---
+  int audioMode = 0;            // GetAudioMode
+  int bestTvAudioMode = 2;      // GetBestTvAudioMode
+  int audioType = 0;            // GetAudioInfo: 1 AC-3
+  int GetAudioMode(int) const override { return audioMode; }
+  int SetAudioMode(int mode, int index) override { return Log("SetAudioMode", mode, index), 1; }
+  int GetBestTvAudioMode(int value, int index) override {
+    return Log("GetBestTvAudioMode", value, index), bestTvAudioMode;
+  }
+  void SetAudioChannelMode(int channel, int outputMode) override { Log("SetAudioChannelMode", channel, outputMode); }
+  HRESULT GetAudioInfo(BYTE* info, int) override {
+    drivers::sdk::AudioInfo out{};
+    out.audioType = audioType;
+    std::memcpy(info, &out, sizeof out);
+    return S_OK;
+  }
 
   // --- more for the window-mode tests ---
 

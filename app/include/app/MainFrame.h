@@ -172,15 +172,45 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   // --- end of stop ---
 
   // --- Audio commands and on-screen messages (MainFrameAudio.cpp, MainFrameOsd.cpp) ---
+  // The on-screen text windows m_osd[] by what they show.
+  enum OsdWindow : int {
+    kOsdMessage = 0,        // command labels and messages, re-created for each
+    kOsdMinimizedMessage,   // the same while the frame is minimised
+    kOsdMuteIndicator,      // held while muted; created when first needed
+    kOsdProgramInfo,        // the programme-information block
+    kOsdInfoBanner,
+    kOsdVolumeBar,
+    kOsdSignal,             // the held no-signal / weak-signal text
+    kOsdStatus,             // texts of the channel change, cleared by TIMER_OSD_CLEAR
+  };
+  static constexpr UINT kOsdClearMs = 3000;
   void SendCommandOsd(UINT commandId);  // the command's label on the OSD, when "OSD" is on
+  afx_msg LRESULT OnShowCommandOsd(WPARAM commandId, LPARAM);
   void ShowOsdMessage(const CString& text, int kind);  // 0 message line, 1 programme information
   void ShowStatusText(const CString& text);  // the status line, cleared by TIMER_OSD_CLEAR
-  void ShowSignalMessage(BOOL show, int kind);
+  void ShowVolumeOsd(const CString& text, int displayTime);  // displayTime 0 keeps the window's
+  void ShowSignalMessage(BOOL show, int kind);  // kind 1 no signal, else weak signal; shown with "OSD" off too
   void UpdateMuteIndicator(BOOL wasMuted);
   void RestoreAnalogLine(int device);  // -1 current
   void ApplySpeakerMode(int device);   // -1 current
   void SyncAudioState();
   bool OnOsdTimer(UINT_PTR id);  // true when the timer was one of the on-screen texts'
+  // "Volume  <level>" with a mark per step: "|" up to the level, "." above it, then "|".
+  static CString VolumeBarText(int level);
+  // The audio commands.
+  afx_msg void OnMute();
+  afx_msg void OnVolumeIncrease();
+  afx_msg void OnVolumeDecrease();
+  afx_msg void OnLeftSpeaker();
+  afx_msg void OnRightSpeaker();
+  afx_msg void OnLeftRightSpeakerCtrl();
+  afx_msg void OnLanguage();
+  afx_msg void OnUpdateLanguage(CCmdUI* cmdUI);
+  void AfterSpeakerStep(BOOL wasMuted);  // the mute, indicator and sound-card lines after a speaker step
+  int m_nSpeakerCtrlStep = 0;       // Left/right Speaker ctrl: 0 next "LL", 1 next "RR", 2 next normal
+  BOOL m_bAnalogLineMuted = FALSE;  // the analog time shift muted the analog input's sound-card line
+  BOOL m_bOsdBusy = FALSE;          // a warning holds the OSD until TIMER_OSD_CLEAR
+  UINT_PTR m_uTimerOsdClear = 0;
   // --- end of audio ---
 
   // --- Window modes and video windows (MainFrameModes.cpp, MainFrameLayout.cpp) ---
@@ -311,7 +341,8 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   int m_nCurrentDevice = 0;    // index of the frame's current device
   DWORD m_dwCapabilityBits = 0;  // 0x1E00 FM inputs; 0x1FE00 analog, AV or FM inputs
   int m_nPanelMode = 0;        // 0 normal control-panel shape, 1 extended
-  int m_nRightSpeakerMode = 0;  // 0 normal, 1 that side only, 2 swapped
+  // Speakers: 0 normal, 1 off, 2 plays the other side's channel (left: "RR", right: "LL").
+  int m_nRightSpeakerMode = 0;
   int m_nLeftSpeakerMode = 0;
   BOOL m_bMute = FALSE;
   BOOL m_bMultiCaptureRunning = FALSE;
