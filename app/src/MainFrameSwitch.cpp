@@ -112,10 +112,12 @@ CString CMainFrame::AnalogOsdText(const ProgramRecord* record, int device) const
   const int modes = m_pDeviceManager->GetTvAudioModes(device);
   const int inUse = m_pDeviceManager->GetTvAudioMode(device);
   text += "\r\nAudio: ";
+  const char* separator = "";  // between labels only, also when mono is missing
   for (const auto& m : kModes) {
     if (!(modes & m.bit)) continue;
-    if (m.bit != 1) text += ", ";
+    text += separator;
     text += m.bit == inUse ? CString("[") + m.label + "]" : CString(m.label);
+    separator = ", ";
   }
   return text;
 }
