@@ -159,6 +159,68 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   ProgramRecord* FindTypedProgram(int number, int category);
   void ProcessDigitKey(UINT key);
   bool OnChannelKeyTimer(UINT_PTR id);  // true when the timer was one of the channel keys'
+  // The neighbour of current in name order (direction 1 up, 0 down), wrapping; null without one.
+  static ProgramRecord* StepByName(int direction, const ProgramRecord* current, ProgramNode* head);
+  int GetHighestFavouriteNumber() const;  // 0 for an empty favourite list
+  BOOL IsProgramListVisible() const;      // the channel-list panel exists and shows
+  // Handlers of the channel keys (message map under "Channel keys").
+  afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  afx_msg void OnChannelNumberEntry(UINT command);  // digits 32826-32835, cancel 32836 and 33143
+  afx_msg void OnNavigationKey(UINT command);       // arrows 32837-32840
+  afx_msg void OnChannelUpKey();
+  afx_msg void OnChannelDownKey();
+  afx_msg void OnChannelUp();
+  afx_msg void OnChannelDown();
+  afx_msg void OnUserDefinition(UINT command);  // 32774 free, 32775 4:3, 32776 16:9
+  afx_msg void OnLast();
+  afx_msg void OnSignalSource();
+  afx_msg void OnUpdateSignalSource(CCmdUI* cmd);
+  afx_msg void OnUpdateChannelUpDown(CCmdUI* cmd);
+  afx_msg void OnUpdateLastChannel(CCmdUI* cmd);
+  // What the keys show: the control panel's channel number and name, the OSD message line.
+  virtual void ShowChannelOnPanel(int number, const char* name);
+  virtual void ShowEntryText(const CString& text);
+  // The channel preview takes an arrow code (Up 1, Down 0 for the channel keys) while it is
+  // open; there is no preview window yet, so it never is.
+  virtual BOOL PreviewTakesKey(int code);
+
+  UINT_PTR m_uTimerChannelChange = 0;  // TIMER_CHANNEL_CHANGE's slot
+  UINT_PTR m_uTimerDigitPlay = 0;      // TIMER_DIGIT_PLAY's slot
+  // The number entry: the digits typed, the number chosen from them, whether an entry runs,
+  // and the record found for the chosen number (a copy; the lists may change before it plays).
+  UINT m_uTypedNumber = 0;
+  int m_nChosenNumber = 0;
+  BOOL m_bDigitEntry = FALSE;
+  BOOL m_bTypedFound = FALSE;
+  ProgramRecord m_typedProgram{};
+  int m_nTypedProgramNumber = 0;  // the found record's number for the control panel
+  // Source switching: 0 none yet, 1 digital, 2 analog TV, 3 S-VIDEO, 4 Composite, 5 FM (set by
+  // PlayChannel), the last digital and analog numbers and FM station played (0 / no frequency: none).
+  int m_nCurrentSource = 0;
+  int m_nLastDigitalNumber = 0;
+  int m_nLastAnalogNumber = 0;
+  ProgramRecord m_lastFmProgram{};
+  BOOL m_bSourceChanged = FALSE;  // the main tick refreshes the panel
+
+  // Steps of the keys and the source switch.
+  // Whether a favourite passes a category's filter: 1 pay, 2 free, 3 TV, 4 radio, 5 satellite,
+  // 6 cable, 7 terrestrial, 8 any digital kind, 10 all; none passes any other category.
+  static bool FavoriteCategoryTakes(int category, const ProgramRecord& record);
+  // FindTypedProgram that hands an AV input record it makes to *made.
+  ProgramRecord* FindTypedProgram(int number, int category, std::unique_ptr<ProgramRecord>* made);
+  // Starting a timer stops the one in its slot first; a null slot is a timer kept by its number.
+  UINT_PTR RestartFrameTimer(UINT_PTR* slot, UINT_PTR id, UINT ms);
+  void StopFrameTimer(UINT_PTR* slot, UINT_PTR id);
+  void ResetNumberEntry();  // the message line blanked, both entry timers stopped
+  int EntryCategory() const;  // the panel's category while it shows, else the frame's
+  int CategoryProgramCount(int category) const;
+  void StepChannel(bool up);
+  ProgramRecord* NextFmChannel(int number, bool up);
+  ProgramRecord* NextPanelChannel(int number, bool up);
+  ProgramRecord* NextSourceProgram();  // the source switch's choice; null: nothing plays
+  ProgramRecord* FirstSourceProgram();  // digital, else analog, else S-VIDEO
+  void LeaveTrickModeForSource();       // a fast forward or backward ends as Play ends it
+  std::unique_ptr<ProgramRecord> m_sourceRecord;  // the AV input record the source switch plays
   // --- end of channel keys ---
 
   // --- Stop command and receiver stop (MainFrameStop.cpp) ---
