@@ -59,10 +59,7 @@ void CMainFrame::PlayChannelInWindow(ProgramRecord* record) {
       return;
     }
     if (m_currentProgram.kind != kSourceFM && GetDeviceState(FALSE, device) == 4) {
-      if (AskQuestion("String93") != IDYES) return;
-      m_bRecordEndedByChange = TRUE;
-      FinishRecording(device);
-      SetDeviceState(1, FALSE, device);
+      if (!EndRecordingForChange(device, false)) return;
     } else if (m_currentProgram.kind == kSourceFM && GetDeviceState(FALSE, device) != 2 &&
                m_currentProgram.serviceKey1 == record->serviceKey1) {
       return;  // the station already plays
@@ -106,7 +103,7 @@ void CMainFrame::PlayChannelInWindow(ProgramRecord* record) {
   const bool av = IsAvInput(record);
   m_nPlayAnaproPos = GetAnalogRowIndex(m_pAnalogList, record->number);
   SendCommandOsd(kPlayCommand);
-  if (!av) m_nLastAnalogChannel = record->number;
+  if (!av) m_nLastAnalogNumber = record->number;
   int& standard = s_lastAnalogStandard[1];
   const int avInput = record->number == kSVideoNumber ? 3 : 2;
   const int device = m_pDeviceManager->PickDeviceForType(record->tunerInput, record->deviceIndex, av ? 998 : 4);
@@ -116,19 +113,7 @@ void CMainFrame::PlayChannelInWindow(ProgramRecord* record) {
       StopDevice(device);
     const int state = GetDeviceState(FALSE, device);
     if ((state == 6 || state == 7) && AskQuestion("String70") != IDYES) return;
-    auto stopAndWait = [&] {
-      StopDeviceGraph(1, device);
-      WaitMs(100);
-    };
-    if (auto* playing = reinterpret_cast<const ProgramRecord*>(m_pDeviceManager->GetCurrentProgram(device));
-        playing && GetDeviceState(FALSE, device) != 2) {
-      const bool playingAv = IsAvInput(playing);
-      const bool playingChannel = playing->kind == kSourceAnalog && !playingAv;
-      if ((playingChannel && !av && standard != record->tuning.frequency) || (playingAv && !av)) stopAndWait();
-    }
-    if (GetDeviceState(FALSE, device) != 2 &&
-        ((!av && record->tuning.frequency != standard) || (av && standard != m_nSVideoStandardValue)))
-      stopAndWait();
+    StopForStandardChange(record, device, 1);
     quick = GetDeviceState(FALSE, device) == 1 && m_pDeviceManager->GetDeviceClass(device) == 2;
   }
   const bool isCurrent = device == current;

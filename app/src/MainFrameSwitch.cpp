@@ -102,6 +102,41 @@ bool CMainFrame::StopCurrentUntilIdle() {
   return true;
 }
 
+bool CMainFrame::EndRecordingForChange(int device, bool showCurrentOnNo) {
+  if (AskQuestion("String93") != IDYES) {
+    if (showCurrentOnNo) ShowPanelProgram(m_currentProgram.number, m_currentProgram.name);
+    return false;
+  }
+  m_bRecordEndedByChange = TRUE;
+  FinishRecording(device);
+  SetDeviceState(1, FALSE, device);
+  return true;
+}
+
+void CMainFrame::StopForStandardChange(const ProgramRecord* record, int device, int picture) {
+  // The main picture stops through the Stop command (not while a second picture is on),
+  // the second picture only the picked device's analog playback.
+  auto stopAndWait = [&] {
+    if (picture == 0 && IsSecondPictureOn()) return;
+    if (picture == 0)
+      StopAndReturnToLive();
+    else
+      StopDeviceGraph(1, device);
+    WaitMs(100);
+  };
+  const int standard = s_lastAnalogStandard[picture];
+  const bool av = IsAvInput(record);
+  if (auto* playing = reinterpret_cast<const ProgramRecord*>(m_pDeviceManager->GetCurrentProgram(device));
+      playing && GetDeviceState(FALSE, device) != 2) {
+    const bool playingAv = IsAvInput(playing);
+    const bool playingChannel = playing->kind == kSourceAnalog && !playingAv;
+    if ((playingChannel && !av && standard != record->tuning.frequency) || (playingAv && !av)) stopAndWait();
+  }
+  if (GetDeviceState(FALSE, device) != 2 &&
+      ((!av && record->tuning.frequency != standard) || (av && standard != m_nSVideoStandardValue)))
+    stopAndWait();
+}
+
 CString CMainFrame::AnalogOsdText(const ProgramRecord* record, int device) const {
   CString text = record->name;
   if (m_pDeviceManager->GetTvAudioModes(device) <= 1) return text;
@@ -166,7 +201,10 @@ bool CMainFrame::EndPlayModeBeforeSwitch(int state) {
       RestoreAnalogLine(-1);
       SetDeviceState(1, FALSE, -1);
       if (m_pControlPanel) m_pControlPanel->SetSliderRange(kPositionSlider, 0, 0, 1);
-      if (GetSafeHwnd()) KillTimer(TIMER_PROGRESS_BASE + m_pDeviceManager->GetCurrentDevice());
+      if (const int device = m_pDeviceManager->GetCurrentDevice(); device >= 0 && device < kDeviceActivityCount) {
+        StopFrameTimer(nullptr, TIMER_PROGRESS_BASE + static_cast<UINT_PTR>(device));
+        m_deviceActivity[device].progressTimer = 0;
+      }
       if (mainIsCurrent) m_pDeviceManager->SetClosedCaptions(m_nClosedCaption, 0);
       LayoutTunerWindows(TRUE);
       m_bLayoutRefresh = TRUE;
@@ -308,7 +346,7 @@ void CMainFrame::DigitalSwitch(ProgramRecord* record) {
     StopAndReturnToLive();
     return;
   }
-  m_nStartingNumber = record->number;
+  m_nLastDigitalNumber = record->number;
   const BOOL ok = m_pDeviceManager->PlayProgram(AsGraph(record));
   m_bAnalogReselect = TRUE;
   m_nCurrentSource = 1;
@@ -343,38 +381,19 @@ void CMainFrame::AnalogSwitch(ProgramRecord* record) {
   if (device != m_pDeviceManager->GetCurrentDevice() && !IsSecondPictureOn() && !StopCurrentUntilIdle()) return;
   if (GetDeviceState(FALSE, device) == 4) {
     if (m_currentProgram.number == record->number) return;
-    if (AskQuestion("String93") != IDYES) {
-      ShowPanelProgram(m_currentProgram.number, m_currentProgram.name);
-      return;
-    }
-    m_bRecordEndedByChange = TRUE;
-    FinishRecording(device);
-    SetDeviceState(1, FALSE, device);
+    if (!EndRecordingForChange(device, true)) return;
   }
   SendCommandOsd(kPlayCommand);
   ShowPanelProgram(record->number, record->displayName);
-  if (!av) m_nLastAnalogChannel = record->number;
+  if (!av) m_nLastAnalogNumber = record->number;
 
   int& standard = s_lastAnalogStandard[0];
   const bool lastWasAnalog = m_lastProgram.kind == kSourceAnalog;
-  auto stopAndWait = [&] {
-    if (IsSecondPictureOn()) return;
-    StopAndReturnToLive();
-    WaitMs(100);
-  };
   if (!lastWasAnalog && GetDeviceState(FALSE, device) != 2 && !IsSecondPictureOn()) {
     StopAndReturnToLive();
     WaitMs(100);
   }
-  if (auto* playing = reinterpret_cast<const ProgramRecord*>(m_pDeviceManager->GetCurrentProgram(device));
-      playing && GetDeviceState(FALSE, device) != 2) {
-    const bool playingAv = IsAvInput(playing);
-    const bool playingChannel = playing->kind == kSourceAnalog && !playingAv;
-    if ((playingChannel && !av && standard != record->tuning.frequency) || (playingAv && !av)) stopAndWait();
-  }
-  if (GetDeviceState(FALSE, device) != 2 &&
-      ((!av && record->tuning.frequency != standard) || (av && standard != m_nSVideoStandardValue)))
-    stopAndWait();
+  StopForStandardChange(record, device, 0);
 
   const int avInput = record->number == kSVideoNumber ? 3 : 2;
   const int input = av ? avInput : 1;
@@ -470,15 +489,7 @@ void CMainFrame::FmSwitch(ProgramRecord* record) {
   }
   if (device != m_pDeviceManager->GetCurrentDevice() && !IsSecondPictureOn() && !StopCurrentUntilIdle()) return;
   if (m_currentProgram.kind != kSourceFM) {
-    if (GetDeviceState(FALSE, device) == 4) {
-      if (AskQuestion("String93") != IDYES) {
-        ShowPanelProgram(m_currentProgram.number, m_currentProgram.name);
-        return;
-      }
-      m_bRecordEndedByChange = TRUE;
-      FinishRecording(device);
-      SetDeviceState(1, FALSE, device);
-    }
+    if (GetDeviceState(FALSE, device) == 4 && !EndRecordingForChange(device, true)) return;
     const int before = GetDeviceState(FALSE, -1);
     if (before != 2 && !IsSecondPictureOn()) {
       StopAndReturnToLive();

@@ -65,7 +65,7 @@ TEST_F(AnalogSwitchTest, FullStartRoutesTheLinesThenTunes) {
     EXPECT_EQ(frame_.m_nLastPlayKind, 1) << c.name;
   }
   EXPECT_EQ(frame_.m_nSVideoStandardValue, 512);
-  EXPECT_EQ(frame_.m_nLastAnalogChannel, 5) << "the AV inputs are not analog channels";
+  EXPECT_EQ(frame_.m_nLastAnalogNumber, 5) << "the AV inputs are not analog channels";
 }
 
 TEST_F(AnalogSwitchTest, QuickChangeBetweenChannelsKeepsTheGraph) {

@@ -93,13 +93,11 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   ProgramRecord m_pendingProgram{};  // filled by the channel keys before the change timer plays it
   // The password dialog accepted the parental password: the switch that asked plays.
   void UnlockParentalControl();
+  // The switch also keeps the source keys' state: m_nCurrentSource, m_lastFmProgram, the number
+  // being started in m_nLastDigitalNumber and the last analog channel in m_nLastAnalogNumber.
   ProgramRecord m_lastProgram{};    // written with the current one; its kind and number are the previous source
-  ProgramRecord m_lastFmProgram{};  // the FM station started last
-  int m_nCurrentSource = 0;         // 1 digital, 2 analog channel, 3 S-video, 4 composite, 5 FM
   int m_nLastPlayKind = 0;          // 1 TV or AV started, 14 FM, 5 file playback
   int m_nPreviousNumber = 0;        // the last program's number at the latest switch
-  int m_nLastAnalogChannel = 0;     // number of the last analog channel played (not an AV input)
-  int m_nStartingNumber = 0;        // the digital number being started
   int m_nChannelChangePhase = 0;    // 4 while a recording device changes channel; 2 after
   int m_nBusyCount = 0;             // switches refused in a row while a channel change runs (0 .. 3)
   int m_nClosedCaption = 0;         // the closed-caption value handed back after time shift or trick play
@@ -131,6 +129,9 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   void NoteSourceAndTeletext(const ProgramRecord* record);
   bool StopCurrentUntilIdle();               // false when a stop changed nothing
   bool StopPickedDevice(int device);         // the frame's stop of a busy device; false when it stayed
+  bool EndRecordingForChange(int device, bool showCurrentOnNo);  // asks; false when the user keeps it
+  // The stops before an analog start whose video standard differs from the picture's (0 main, 1 second).
+  void StopForStandardChange(const ProgramRecord* record, int device, int picture);
   int AskQuestion(const char* key);          // yes / no, No by default
   CString LangText(const char* key) const;
   CString NoSoundText() const;
