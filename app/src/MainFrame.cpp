@@ -48,6 +48,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_UPDATE_COMMAND_UI(32901, &CMainFrame::OnUpdateSignalSource)
 
   // The Stop command.
+  ON_COMMAND(ID_STOP, &CMainFrame::OnStop)
 
   // Audio commands and on-screen messages.
   ON_COMMAND(32892, &CMainFrame::OnMute)

@@ -77,6 +77,14 @@ BOOL IsActive(UINT query) {
 
 }  // namespace
 
+void CPowerManager::ResetState() {
+  g_lastMode = -1;
+  g_policySaved = g_processorSaved = false;
+  g_savedPolicy = POWER_POLICY{};
+  g_processorScheme = 0;
+  g_savedProcessorPolicy = MACHINE_PROCESSOR_POWER_POLICY{};
+}
+
 BOOL CPowerManager::SetPowerMode(int mode, BOOL screenSaver) {
   if (mode == g_lastMode) return TRUE;
   g_lastMode = mode;

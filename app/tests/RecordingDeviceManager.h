@@ -169,6 +169,15 @@ class RecordingDeviceManager : public CDeviceManager {
   // --- more for the channel-key tests ---
 
   // --- more for the stop tests ---
+  // A step of the frame itself, in order with the device-manager calls.
+  void Note(const std::string& call) const { calls.push_back(call); }
+  int FindDeviceInState(int state) const override {
+    for (int i = 0; i < kDevices; ++i)
+      if (states[i] == state) return i + 1;
+    return 0;
+  }
+  void CloseMixer() override { Log("CloseMixer"); }
+  void ReleaseDevices() override { Log("ReleaseDevices"); }
 
   // --- more for the audio tests ---
   int audioMode = 0;            // GetAudioMode

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "FrameHome.h"
 #include "RecordingDeviceManager.h"
 #include "app/AppGlobals.h"
 #include "app/MainFrame.h"

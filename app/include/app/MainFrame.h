@@ -225,6 +225,7 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   // --- end of channel keys ---
 
   // --- Stop command and receiver stop (MainFrameStop.cpp) ---
+  afx_msg void OnStop();  // the Stop command: the current device back to live play or idle
   virtual void StopAndReturnToLive();
   virtual void StopDevice(int device);
   void StopDeviceGraph(int how, int device);  // how 0 the graph, 1 the analog playback, 2 nothing
@@ -232,6 +233,48 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   static int GetWindowsVersionCode();
   void StopDevicesForSetup();
   BOOL CanStartTimeShift(int device);
+  // The SubTitle command: shows the next subtitle stream, or switches subtitles off.
+  virtual void OnSubTitle();
+  // Hides the current device's video behind the weak-signal text, or shows it again.
+  void SetVideoHidden(BOOL hide);
+  ProgramRecord m_lastProgram{};       // the record played last; its kind chooses the stop
+  BOOL m_bClosedCaptions = FALSE;      // the closed-caption setting
+  BOOL m_bSubtitleOffForTrickPlay = FALSE;  // subtitles were switched off for trick play or a seek
+  BOOL m_bSubtitleRestore = FALSE;     // subtitles were on before a channel or device change
+  BOOL m_bMainTickRefresh = FALSE;     // the main tick refreshes the panel and the OSD at its next run
+  BOOL m_bFmRecordingStopped = FALSE;  // an FM recording was filed by Stop; FM plays live again
+  BOOL m_bPlayListMode = FALSE;        // the play list is being played
+  BOOL m_bPlayListRepeat = FALSE;
+  int m_nPlayListIndex = 0;            // the next entry of the play list
+  static constexpr int kStopWaitPolls = 1000;  // 10 ms polls for a channel change to end
+
+ protected:
+  // The saved power policy back (the viewing policy ends); a test frame counts it.
+  virtual void RestoreSavedPowerPolicy();
+
+ private:
+  // Steps the stops share (MainFrameStop.cpp).
+  enum class StopNext { kDone, kLiveStop, kAbort };
+  bool StopByLastProgram(int state);  // true when the kind of the last program had a row for the state
+  StopNext StopByState(int state);    // the general stop's choice by device state
+  void StopLive();
+  void StopTimeShiftOf(int device);   // the time shift ended, the receiver live again
+  void ResetPanelPlayback(BOOL repaint);
+  void ResetPositionSlider(BOOL repaint);
+  void RestorePowerWhenIdle();
+  void RestoreCaptions(bool subtitleMemoryToo);
+  void RestoreProcessorScheme();
+  bool CaptureFolderReady();          // false after "String75": the stop ends there
+  bool ConfirmStopRecording();        // "String93", unless a stop without asking was asked for
+  void KillProgramTimers();
+  void KillProgressTimer(int device);
+  void KeepMuted();                   // a muted frame stays muted after a trick-play end
+  void WaitForChannelChange(bool thread, int device, int polls);
+  void RepaintFrame();
+  int CurrentDeviceIndex() const;
+  bool IsMainDevice(int device) const;
+
+ public:
   // --- end of stop ---
 
   // --- Audio commands and on-screen messages (MainFrameAudio.cpp, MainFrameOsd.cpp) ---
@@ -379,9 +422,9 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   CFrameWorkers m_workers;
   std::atomic<int> m_nScheduledRecordDevice{0};
   BOOL m_bExitInProgress = FALSE;   // set by close before the windows go; OnDestroy frees only then
-  BOOL m_bStopping = FALSE;         // set while close stops the current device
+  BOOL m_bStopping = FALSE;         // set while close or a setup page stops the current device
   BOOL m_bHibernateAfterRecord = FALSE;
-  BOOL m_bSilentStop = FALSE;       // a recording finished without asking
+  BOOL m_bSilentStop = FALSE;       // a recording is ended by Stop without asking
   BOOL m_bForcedClose = FALSE;      // the close time-out passed: no receiver holds it any more
   BOOL m_bCloseBegun = FALSE;       // the steps before the stop of the current device ran
   ULONGLONG m_ullCloseHeldSince = 0;  // clock of the first held close; 0 none
