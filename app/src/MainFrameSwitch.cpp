@@ -16,7 +16,6 @@
 namespace {
 
 constexpr UINT kPlayCommand = 32771;
-constexpr UINT kPositionSlider = 32793;
 constexpr int kMixerVolumeControl = 0x50030001;
 constexpr int kNoCard = 999;
 constexpr int kNoLine = 100;
@@ -200,20 +199,20 @@ bool CMainFrame::EndPlayModeBeforeSwitch(int state) {
       m_pDeviceManager->ControlTimeShift(2, -1);
       RestoreAnalogLine(-1);
       SetDeviceState(1, FALSE, -1);
-      if (m_pControlPanel) m_pControlPanel->SetSliderRange(kPositionSlider, 0, 0, 1);
+      ResetPositionSlider(FALSE);
       if (const int device = m_pDeviceManager->GetCurrentDevice(); device >= 0 && device < kDeviceActivityCount) {
         StopFrameTimer(nullptr, TIMER_PROGRESS_BASE + static_cast<UINT_PTR>(device));
         m_deviceActivity[device].progressTimer = 0;
       }
-      if (mainIsCurrent) m_pDeviceManager->SetClosedCaptions(m_nClosedCaption, 0);
+      if (mainIsCurrent) m_pDeviceManager->SetClosedCaptions(m_bClosedCaptions, 0);
       LayoutTunerWindows(TRUE);
-      m_bLayoutRefresh = TRUE;
+      m_bMainTickRefresh = TRUE;
       return true;
     }
     case 8: case 9: case 10: case 11:  // a fast push only ends
       ShowOsdMessage(LangText("String153"), 0);
       EndTrickPlay();
-      if (mainIsCurrent) m_pDeviceManager->SetClosedCaptions(m_nClosedCaption, 0);
+      if (mainIsCurrent) m_pDeviceManager->SetClosedCaptions(m_bClosedCaptions, 0);
       return true;
     case 3:  // a paused file plays on
       SendCommandOsd(kPlayCommand);

@@ -83,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"TimeShiftPausedNoKeepsAll", 6, kSat, false, false, false, 0, IDNO, {"String70"}, {}},
         SwitchCase{"TimeShiftAnalogAsksToo", 7, kAna, false, false, false, 0, IDNO, {"String70"}, {}},
         // Fast pushes only end; a paused file resumes; a playing file, a scan and a change ignore the key.
-        SwitchCase{"TimeShiftFastForwardEndsThePush", 8, kSat, false, false, false, 0, 0, {}, {}},
-        SwitchCase{"FileFastBackwardEndsThePush", 11, kSat, false, false, false, 0, 0, {}, {}},
+        SwitchCase{"TimeShiftFastForwardEndsThePush", 8, kSat, false, false, false, 0, 0, {}, {"SetDeviceState(7,-1)"}},
+        SwitchCase{"FileFastBackwardEndsThePush", 11, kSat, false, false, false, 0, 0, {}, {"SetDeviceState(5,-1)"}},
         SwitchCase{"PausedFileResumes", 3, kSat, false, false, false, 0, 0, {}, {"PauseOrRun()", "SetDeviceState(5,-1)"}},
         SwitchCase{"PlayingFileIgnores", 5, kSat, false, false, false, 0, 0, {}, {}},
         SwitchCase{"ScanningIgnores", 12, kFm, false, false, false, 0, 0, {}, {}},

@@ -93,14 +93,13 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   ProgramRecord m_pendingProgram{};  // filled by the channel keys before the change timer plays it
   // The password dialog accepted the parental password: the switch that asked plays.
   void UnlockParentalControl();
-  // The switch also keeps the source keys' state: m_nCurrentSource, m_lastFmProgram, the number
-  // being started in m_nLastDigitalNumber and the last analog channel in m_nLastAnalogNumber.
-  ProgramRecord m_lastProgram{};    // written with the current one; its kind and number are the previous source
+  // The switch also keeps the source keys' state (m_nCurrentSource, m_lastFmProgram, the number
+  // being started in m_nLastDigitalNumber, the last analog channel in m_nLastAnalogNumber) and
+  // the stop's m_lastProgram, written with the current one: its kind and number are the previous source.
   int m_nLastPlayKind = 0;          // 1 TV or AV started, 14 FM, 5 file playback
   int m_nPreviousNumber = 0;        // the last program's number at the latest switch
   int m_nChannelChangePhase = 0;    // 4 while a recording device changes channel; 2 after
   int m_nBusyCount = 0;             // switches refused in a row while a channel change runs (0 .. 3)
-  int m_nClosedCaption = 0;         // the closed-caption value handed back after time shift or trick play
   BOOL m_bFmText = FALSE;           // the panel shows an FM frequency text
   BOOL m_bAnalogReselect = TRUE;    // the analog input must be selected again after the next analog start
   BOOL m_bPrevSourceAnalogOrFm = FALSE;
@@ -108,7 +107,6 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   BOOL m_bPasswordAccepted = FALSE; // set by UnlockParentalControl, taken by the switch
   BOOL m_bLastSwitchFailed = FALSE; // the last digital start failed: the next one skips the busy check
   BOOL m_bRecordEndedByChange = FALSE;  // a recording was finished for a channel change
-  BOOL m_bLayoutRefresh = FALSE;    // the main tick lays the video windows out again
   CString m_strPanelText;           // the channel name the control panel shows
   CString m_strProgramName;         // the programme name kept for the information texts
   int m_nPositionerSlot = 0;        // satellite position last driven to (0 none)
