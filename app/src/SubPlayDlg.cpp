@@ -43,6 +43,19 @@ UINT CSubPlayDlg::ModifiedKeyCommand(UINT previousKey, UINT key) {
 
 CMainFrame* CSubPlayDlg::Frame() const { return dynamic_cast<CMainFrame*>(m_pParentWnd); }
 
+CWnd* CSubPlayDlg::GetHostedVideo() const {
+  if (m_videoWnd || !GetSafeHwnd()) return m_videoWnd;
+  if (CMainFrame* frame = Frame())
+    for (CVideoWnd* video : frame->m_pVideoWnd)
+      if (video && video->GetSafeHwnd() && ::GetParent(video->m_hWnd) == m_hWnd) return video;
+  return nullptr;
+}
+
+int CSubPlayDlg::GetHostedDevice() const {
+  if (auto* video = dynamic_cast<CVideoWnd*>(GetHostedVideo())) return video->GetIndex();
+  return m_index;
+}
+
 BOOL CSubPlayDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   ModifyStyle(0, WS_CLIPCHILDREN);
@@ -51,10 +64,10 @@ BOOL CSubPlayDlg::OnInitDialog() {
 }
 
 void CSubPlayDlg::PlaceVideo(const CRect& client) {
-  if (m_videoWnd && m_videoWnd->GetSafeHwnd()) m_videoWnd->MoveWindow(&client, TRUE);
+  if (CWnd* video = GetHostedVideo(); video && video->GetSafeHwnd()) video->MoveWindow(&client, TRUE);
   CMainFrame* frame = Frame();
   if (CDeviceManager* devices = frame ? frame->GetDeviceManager() : nullptr)
-    devices->SetVideoPosition(&client, m_index, FALSE);
+    devices->SetVideoPosition(&client, GetHostedDevice(), FALSE);
 }
 
 void CSubPlayDlg::OnSize(UINT type, int cx, int cy) {
@@ -64,7 +77,7 @@ void CSubPlayDlg::OnSize(UINT type, int cx, int cy) {
 
 void CSubPlayDlg::OnSizing(UINT side, LPRECT rect) {
   CDialog::OnSizing(side, rect);
-  FitSizingRect(side, rect, DeviceVideoAspect(Frame(), m_index));
+  FitSizingRect(side, rect, DeviceVideoAspect(Frame(), GetHostedDevice()));
 }
 
 void CSubPlayDlg::OnGetMinMaxInfo(MINMAXINFO* info) {
@@ -75,11 +88,12 @@ void CSubPlayDlg::OnGetMinMaxInfo(MINMAXINFO* info) {
 void CSubPlayDlg::OnClose() {
   // The window stays for the next POP; only its device goes.
   if (CMainFrame* frame = Frame()) {
+    const int device = GetHostedDevice();
     for (int stops = 0; stops < kMaxCloseStops; ++stops) {
-      const int state = frame->GetDeviceState(FALSE, m_index);
+      const int state = frame->GetDeviceState(FALSE, device);
       if (state == 2) break;
-      frame->StopDevice(m_index);
-      if (frame->GetDeviceState(FALSE, m_index) == state) break;
+      frame->StopDevice(device);
+      if (frame->GetDeviceState(FALSE, device) == state) break;
     }
   }
   ShowWindow(SW_HIDE);
@@ -90,17 +104,19 @@ void CSubPlayDlg::OnSysCommand(UINT id, LPARAM lParam) {
   CMainFrame* frame = Frame();
   CDeviceManager* devices = frame ? frame->GetDeviceManager() : nullptr;
   if (!devices || IsIconic()) return;
-  const int aspect = DeviceVideoAspect(frame, m_index);
+  const int device = GetHostedDevice();
+  CWnd* video = GetHostedVideo();
+  const int aspect = DeviceVideoAspect(frame, device);
   CRect client;
   GetClientRect(&client);
   if (IsZoomed()) {
-    devices->SetAspectRatioMode(frame->m_nAspectRatio == aspect ? 2 : frame->m_nFullScreenRatio, m_index);
-    if (m_videoWnd && m_videoWnd->GetSafeHwnd()) {
+    devices->SetAspectRatioMode(frame->m_nAspectRatio == aspect ? 2 : frame->m_nFullScreenRatio, device);
+    if (video && video->GetSafeHwnd()) {
       // Placed inset first so that the full-size move is a change the renderer sees.
       CRect inset = client;
       inset.DeflateRect(1, 1);
-      m_videoWnd->MoveWindow(&inset, TRUE);
-      m_videoWnd->MoveWindow(&client, TRUE);
+      video->MoveWindow(&inset, TRUE);
+      video->MoveWindow(&client, TRUE);
     }
     return;
   }
@@ -112,8 +128,8 @@ void CSubPlayDlg::OnSysCommand(UINT id, LPARAM lParam) {
   const int width = aspect == 2 ? window.Height() * 16 / 9 : window.Height() * 4 / 3;
   SetWindowPos(nullptr, 0, 0, width, window.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   GetClientRect(&client);
-  devices->SetVideoPosition(&client, m_index, FALSE);
-  devices->SetAspectRatioMode(2, m_index);
+  devices->SetVideoPosition(&client, device, FALSE);
+  devices->SetAspectRatioMode(2, device);
 }
 
 void CSubPlayDlg::PaintBorder() {
@@ -123,7 +139,7 @@ void CSubPlayDlg::PaintBorder() {
   const int w = window.Width(), h = window.Height();
   const int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);
   CWindowDC dc(this);
-  CBrush brush(CMainFrame::DeviceColor(m_index));
+  CBrush brush(CMainFrame::DeviceColor(GetHostedDevice()));
   CBrush* old = dc.SelectObject(&brush);
   dc.PatBlt(0, 0, w, fy, PATCOPY);
   dc.PatBlt(0, h - fy, w, fy, PATCOPY);

@@ -98,6 +98,22 @@ TEST_F(SubPlayTest, ClosingStopsItsDeviceUntilIdleOrUnchangedThenOnlyHides) {
     EXPECT_TRUE(::IsWindow(sub->m_hWnd));
     EXPECT_FALSE(sub->IsWindowVisible());
   }
+
+  // A window that only holds a device's video window as its child stops that device.
+  CSubPlayDlg* sub = SubPlay(0, nullptr);
+  CVideoWnd* video = Video(2, CRect(0, 0, 10, 10));
+  ASSERT_TRUE(sub && video);
+  sub->Host(nullptr, 0);
+  frame_.m_pVideoWnd[2] = video;
+  video->SetParent(sub);
+  frame_.stops.clear();
+  frame_.devices.states[2] = 1;
+  frame_.stopStates = {2};
+  sub->SendMessage(WM_CLOSE);
+  EXPECT_EQ(frame_.stops, std::vector<int>{2});
+  EXPECT_EQ(sub->GetHostedVideo(), video);
+  video->SetParent(&frame_);
+  frame_.m_pVideoWnd[2] = nullptr;
 }
 
 TEST_F(SubPlayTest, TheHostedVideoCoversTheClientAreaAndTheWidthFollowsTheAspect) {

@@ -308,6 +308,7 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   afx_msg void OnLeftRightSpeakerCtrl();
   afx_msg void OnLanguage();
   afx_msg void OnUpdateLanguage(CCmdUI* cmdUI);
+  void StepSpeaker(bool left);
   void AfterSpeakerStep(BOOL wasMuted);  // the mute, indicator and sound-card lines after a speaker step
   int m_nSpeakerCtrlStep = 0;       // Left/right Speaker ctrl: 0 next "LL", 1 next "RR", 2 next normal
   BOOL m_bAnalogLineMuted = FALSE;  // the analog time shift muted the analog input's sound-card line

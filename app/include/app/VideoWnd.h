@@ -92,8 +92,9 @@ class CSubPlayDlg : public CDialog {
     m_videoWnd = video;
     m_index = device;
   }
-  CWnd* GetHostedVideo() const { return m_videoWnd; }
-  int GetHostedDevice() const { return m_index; }
+  // The hosted window: the one given, else the frame's video window that is its child.
+  CWnd* GetHostedVideo() const;
+  int GetHostedDevice() const;  // a hosted video window's own device index comes first
 
   // The command a key sends to the main window after VK_CONTROL or VK_SHIFT; 0 none.
   static UINT ModifiedKeyCommand(UINT previousKey, UINT key);
