@@ -1,6 +1,7 @@
 // Channel Up on the started frame over the default simulated air: from the
 // last channel of the list it wraps to the first, which the receiver plays
-// once the key's one-second wait has passed on the virtual clock.
+// once the key's one-second wait has passed on the virtual clock. (The name in the
+// programme-information block comes when the receiver reports its picture.)
 #include <gtest/gtest.h>
 
 #include "FrameHome.h"
@@ -14,6 +15,10 @@
 #include "devices/DeviceManager.h"
 #include "drivers/receiver_state.h"
 #include "mfc/ui_test.h"
+#include "panels/ControlPanel.h"
+#include "panels/ProgramListPanel.h"
+#include "skin/SkinButton.h"
+#include "skin/SkinSet.h"
 #include "win32/clock.h"
 
 namespace {
@@ -89,8 +94,18 @@ TEST_F(ChannelAirTest, ChannelUpFromTheLastChannelPlaysTheFirstAfterTheWait) {
   ASSERT_NE(playing, nullptr);
   EXPECT_STREQ(reinterpret_cast<const ProgramRecord*>(playing)->name, "Valley One");
   EXPECT_STREQ(frame->GetCurrentProgram()->name, "Valley One");
-  EXPECT_NE(std::string(frame->m_osd[CMainFrame::kOsdProgramInfo].GetText()).find("Valley One"), std::string::npos)
-      << frame->m_osd[CMainFrame::kOsdProgramInfo].GetText();
+  // What the user sees of the change: the new channel on the control panel and selected in
+  // the channel list, Play announced on the on-screen display.
+  CSkinObject* name = frame->m_pControlPanel->GetSkinGroup()->FindObjectById(32800);
+  ASSERT_NE(name, nullptr);
+  ASSERT_NE(name->GetButtonWindow(), nullptr);
+  EXPECT_STREQ(name->GetButtonWindow()->GetCaption(), "Valley One");
+  CProgramListCtrl* rows = frame->m_pProgramListPanel->GetVisibleList();
+  ASSERT_NE(rows, nullptr);
+  POSITION selected = rows->GetFirstSelectedItemPosition();
+  ASSERT_NE(selected, nullptr);
+  EXPECT_STREQ(rows->GetItemText(rows->GetNextSelectedItem(selected), 1), "1");
+  EXPECT_STREQ(frame->m_osd[CMainFrame::kOsdMessage].GetText(), "Play");
 }
 
 }  // namespace
