@@ -5,6 +5,7 @@
 #include "devices/DeviceManager.h"
 #include "panels/ControlPanel.h"
 #include "panels/ProgramListPanel.h"
+#include "skin/SkinDialog.h"
 #include "skin/SkinSet.h"
 #include "app/FrameMessages.h"
 #include "app/LanguageText.h"
@@ -30,10 +31,37 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_MESSAGE(WM_JOIN_WORKER, &CMainFrame::OnJoinWorker)
   ON_MESSAGE(WM_SCHEDULED_RECORD_READY, &CMainFrame::OnScheduledRecordReady)
   // Channel keys and number entry.
+  ON_WM_KEYDOWN()
+  ON_COMMAND_RANGE(32826, 32836, &CMainFrame::OnChannelNumberEntry)
+  ON_COMMAND_RANGE(33143, 33143, &CMainFrame::OnChannelNumberEntry)
+  ON_COMMAND(32841, &CMainFrame::OnChannelUpKey)
+  ON_COMMAND(32842, &CMainFrame::OnChannelDownKey)
+  ON_COMMAND_RANGE(32837, 32840, &CMainFrame::OnNavigationKey)
+  ON_COMMAND(32870, &CMainFrame::OnChannelUp)
+  ON_COMMAND(32871, &CMainFrame::OnChannelDown)
+  ON_UPDATE_COMMAND_UI(32870, &CMainFrame::OnUpdateChannelUpDown)
+  ON_UPDATE_COMMAND_UI(32871, &CMainFrame::OnUpdateChannelUpDown)
+  ON_UPDATE_COMMAND_UI(32816, &CMainFrame::OnUpdateLastChannel)
+  ON_COMMAND_RANGE(32774, 32776, &CMainFrame::OnUserDefinition)
+  ON_COMMAND(32814, &CMainFrame::OnLast)
+  ON_COMMAND(32901, &CMainFrame::OnSignalSource)
+  ON_UPDATE_COMMAND_UI(32901, &CMainFrame::OnUpdateSignalSource)
 
   // The Stop command.
+  ON_COMMAND(ID_STOP, &CMainFrame::OnStop)
 
   // Audio commands and on-screen messages.
+  ON_COMMAND(32892, &CMainFrame::OnMute)
+  ON_COMMAND(32824, &CMainFrame::OnVolumeIncrease)
+  ON_COMMAND(32825, &CMainFrame::OnVolumeDecrease)
+  ON_COMMAND(32881, &CMainFrame::OnLeftSpeaker)   // Left Speaker ON
+  ON_COMMAND(33119, &CMainFrame::OnLeftSpeaker)   // its "RR" button
+  ON_COMMAND(32880, &CMainFrame::OnRightSpeaker)  // Right Speaker ON
+  ON_COMMAND(33120, &CMainFrame::OnRightSpeaker)  // its "LL" button
+  ON_COMMAND(33135, &CMainFrame::OnLeftRightSpeakerCtrl)
+  ON_COMMAND(33121, &CMainFrame::OnLanguage)
+  ON_UPDATE_COMMAND_UI(33121, &CMainFrame::OnUpdateLanguage)
+  ON_MESSAGE(WM_SHOW_COMMAND_OSD, &CMainFrame::OnShowCommandOsd)
 
   // Window modes, PIP and POP, and the video windows.
 
@@ -50,12 +78,15 @@ CMainFrame::CMainFrame() {
   // The picture-in-picture switch brings this to off at creation.
   m_nPipMode = 2;
   m_hAccel = ::LoadAcceleratorsA(AfxGetInstanceHandle(), MAKEINTRESOURCE(kAcceleratorTable));
+  // Digit keys pressed in a skinned window reach the number entry.
+  skin::Frame().processDigitKey = [this](UINT key) { ProcessDigitKey(key); };
 }
 
 CMainFrame::~CMainFrame() {
   // The close tore down what the start-up made; a frame destroyed without a
   // close (or a monitor that outlived the close's wait) is taken down here.
   JoinMonitorThread(INFINITE);
+  skin::Frame().processDigitKey = nullptr;
   if (m_hAccel) ::DestroyAcceleratorTable(m_hAccel);
   UnregisterDeviceNotifications();
   DeleteSkinBitmaps();

@@ -161,20 +161,6 @@ void CMainFrame::RestoreMixer() {
     m_pDeviceManager->SetMixerControl(kMixerMute, 0, m_nAvAudioSelect, -1);
 }
 
-void CMainFrame::ReleaseDeviceManager() {
-  if (!m_pDeviceManager) return;
-  // The sound goes back to the system as it found it.
-  const int level = VolumeChannelLevel(m_nVolume);
-  if (m_nLeftSpeakerMode != 0) m_pDeviceManager->ControlAudio(2, level, 0, -1);
-  if (m_nRightSpeakerMode != 0) m_pDeviceManager->ControlAudio(5, level, 0, -1);
-  if (m_bMute) m_pDeviceManager->ControlAudio(1, 0, 0, -1);
-  m_pDeviceManager->CloseMixer();
-  CloseSubtitleEvents();
-  m_pDeviceManager->ReleaseDevices();
-  delete m_pDeviceManager;
-  m_pDeviceManager = nullptr;
-}
-
 void CMainFrame::ReleaseListScrollBars() {
   if (!m_pProgramListPanel) return;
   for (int category = 1; category <= programlist::kFmCategory; ++category)

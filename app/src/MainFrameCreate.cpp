@@ -6,6 +6,7 @@
 #include "app/CountryCode.h"
 #include "app/LanguageText.h"
 #include "app/MainFrame.h"
+#include "app/PowerManager.h"
 #include "app/SplashWnd.h"
 #include "app/VideoWnd.h"
 #include "devices/DeviceManager.h"
@@ -169,7 +170,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   }
 
   RegisterRemoteControl();
-  // pending A3: restore the power policy a viewing power mode left ("PowerMgr" above 0), then "PowerMgr" 0
+  // The last run ended while its viewing power policy was in force: the user's policy back.
+  if (m_nPowerMgr > 0) {
+    CPowerManager().SetPowerMode(1, TRUE);
+    m_nPowerMgr = 0;
+  }
   m_nMultiCaptureTimeWork = m_nMultiCaptureTime;
   m_nMultiCaptureNumberWork = m_nMultiCaptureNumber;
   if (m_pDeviceManager) m_pDeviceManager->SetSnapshotSizeMode(m_nNativeFormat);

@@ -19,7 +19,6 @@ constexpr int kSatelliteDeviceTypes[] = {2, 1, 256};
 constexpr int kMixerSpeakers = 4;            // destination component type
 constexpr int kMixerNoSource = -1;
 constexpr int kMixerVolume = 0x50030001;     // control type
-constexpr int kFullChannelLevel = 65535;
 }  // namespace
 
 BOOL CMainFrame::CreateDeviceManager() {
@@ -36,8 +35,8 @@ BOOL CMainFrame::CreateDeviceManager() {
 
   devices->SetWeakSignalLimitsAll(m_nSelectWeakSignal, 0, 0);
   devices->SetMixerDeviceAll(m_nAvAudioInput);
-  // pending A3: the speaker levels of the volume display; until then both channels at full level
-  devices->SetAudioSettings(m_nVolume, kFullChannelLevel, kFullChannelLevel);
+  const int speakerLevel = VolumeChannelLevel(m_nVolume);
+  devices->SetAudioSettings(m_nVolume, speakerLevel, speakerLevel);
   devices->SetAudioSourceKindAll(CRegistryKey::GetWindowsVersion());
 
   if (m_nDeviceSignal[0][0] == 100) {

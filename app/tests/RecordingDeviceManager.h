@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -168,8 +169,32 @@ class RecordingDeviceManager : public CDeviceManager {
   // --- more for the channel-key tests ---
 
   // --- more for the stop tests ---
+  // A step of the frame itself, in order with the device-manager calls.
+  void Note(const std::string& call) const { calls.push_back(call); }
+  int FindDeviceInState(int state) const override {
+    for (int i = 0; i < kDevices; ++i)
+      if (states[i] == state) return i + 1;
+    return 0;
+  }
+  void CloseMixer() override { Log("CloseMixer"); }
+  void ReleaseDevices() override { Log("ReleaseDevices"); }
 
   // --- more for the audio tests ---
+  int audioMode = 0;            // GetAudioMode
+  int bestTvAudioMode = 2;      // GetBestTvAudioMode
+  int audioType = 0;            // GetAudioInfo: 1 AC-3
+  int GetAudioMode(int) const override { return audioMode; }
+  int SetAudioMode(int mode, int index) override { return Log("SetAudioMode", mode, index), 1; }
+  int GetBestTvAudioMode(int value, int index) override {
+    return Log("GetBestTvAudioMode", value, index), bestTvAudioMode;
+  }
+  void SetAudioChannelMode(int channel, int outputMode) override { Log("SetAudioChannelMode", channel, outputMode); }
+  HRESULT GetAudioInfo(BYTE* info, int) override {
+    drivers::sdk::AudioInfo out{};
+    out.audioType = audioType;
+    std::memcpy(info, &out, sizeof out);
+    return S_OK;
+  }
 
   // --- more for the window-mode tests ---
 

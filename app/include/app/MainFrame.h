@@ -102,9 +102,72 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   ProgramRecord* FindTypedProgram(int number, int category);
   void ProcessDigitKey(UINT key);
   bool OnChannelKeyTimer(UINT_PTR id);  // true when the timer was one of the channel keys'
+  // The neighbour of current in name order (direction 1 up, 0 down), wrapping; null without one.
+  static ProgramRecord* StepByName(int direction, const ProgramRecord* current, ProgramNode* head);
+  int GetHighestFavouriteNumber() const;  // 0 for an empty favourite list
+  BOOL IsProgramListVisible() const;      // the channel-list panel exists and shows
+  // Handlers of the channel keys (message map under "Channel keys").
+  afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  afx_msg void OnChannelNumberEntry(UINT command);  // digits 32826-32835, cancel 32836 and 33143
+  afx_msg void OnNavigationKey(UINT command);       // arrows 32837-32840
+  afx_msg void OnChannelUpKey();
+  afx_msg void OnChannelDownKey();
+  afx_msg void OnChannelUp();
+  afx_msg void OnChannelDown();
+  afx_msg void OnUserDefinition(UINT command);  // 32774 free, 32775 4:3, 32776 16:9
+  afx_msg void OnLast();
+  afx_msg void OnSignalSource();
+  afx_msg void OnUpdateSignalSource(CCmdUI* cmd);
+  afx_msg void OnUpdateChannelUpDown(CCmdUI* cmd);
+  afx_msg void OnUpdateLastChannel(CCmdUI* cmd);
+  // What the keys show: the control panel's channel number and name, the OSD message line.
+  virtual void ShowChannelOnPanel(int number, const char* name);
+  virtual void ShowEntryText(const CString& text);
+  // The channel preview takes an arrow code (Up 1, Down 0 for the channel keys) while it is
+  // open; there is no preview window yet, so it never is.
+  virtual BOOL PreviewTakesKey(int code);
+
+  UINT_PTR m_uTimerChannelChange = 0;  // TIMER_CHANNEL_CHANGE's slot
+  UINT_PTR m_uTimerDigitPlay = 0;      // TIMER_DIGIT_PLAY's slot
+  // The number entry: the digits typed, the number chosen from them, whether an entry runs,
+  // and the record found for the chosen number (a copy; the lists may change before it plays).
+  UINT m_uTypedNumber = 0;
+  int m_nChosenNumber = 0;
+  BOOL m_bDigitEntry = FALSE;
+  BOOL m_bTypedFound = FALSE;
+  ProgramRecord m_typedProgram{};
+  int m_nTypedProgramNumber = 0;  // the found record's number for the control panel
+  // Source switching: 0 none yet, 1 digital, 2 analog TV, 3 S-VIDEO, 4 Composite, 5 FM (set by
+  // PlayChannel), the last digital and analog numbers and FM station played (0 / no frequency: none).
+  int m_nCurrentSource = 0;
+  int m_nLastDigitalNumber = 0;
+  int m_nLastAnalogNumber = 0;
+  ProgramRecord m_lastFmProgram{};
+  BOOL m_bSourceChanged = FALSE;  // the main tick refreshes the panel
+
+  // Steps of the keys and the source switch.
+  // Whether a favourite passes a category's filter: 1 pay, 2 free, 3 TV, 4 radio, 5 satellite,
+  // 6 cable, 7 terrestrial, 8 any digital kind, 10 all; none passes any other category.
+  static bool FavoriteCategoryTakes(int category, const ProgramRecord& record);
+  // FindTypedProgram that hands an AV input record it makes to *made.
+  ProgramRecord* FindTypedProgram(int number, int category, std::unique_ptr<ProgramRecord>* made);
+  // Starting a timer stops the one in its slot first; a null slot is a timer kept by its number.
+  UINT_PTR RestartFrameTimer(UINT_PTR* slot, UINT_PTR id, UINT ms);
+  void StopFrameTimer(UINT_PTR* slot, UINT_PTR id);
+  void ResetNumberEntry();  // the message line blanked, both entry timers stopped
+  int EntryCategory() const;  // the panel's category while it shows, else the frame's
+  int CategoryProgramCount(int category) const;
+  void StepChannel(bool up);
+  ProgramRecord* NextFmChannel(int number, bool up);
+  ProgramRecord* NextPanelChannel(int number, bool up);
+  ProgramRecord* NextSourceProgram();  // the source switch's choice; null: nothing plays
+  ProgramRecord* FirstSourceProgram();  // digital, else analog, else S-VIDEO
+  void LeaveTrickModeForSource();       // a fast forward or backward ends as Play ends it
+  std::unique_ptr<ProgramRecord> m_sourceRecord;  // the AV input record the source switch plays
   // --- end of channel keys ---
 
   // --- Stop command and receiver stop (MainFrameStop.cpp) ---
+  afx_msg void OnStop();  // the Stop command: the current device back to live play or idle
   virtual void StopAndReturnToLive();
   virtual void StopDevice(int device);
   void StopDeviceGraph(int how, int device);  // how 0 the graph, 1 the analog playback, 2 nothing
@@ -112,18 +175,90 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   static int GetWindowsVersionCode();
   void StopDevicesForSetup();
   BOOL CanStartTimeShift(int device);
+  // The SubTitle command: shows the next subtitle stream, or switches subtitles off.
+  virtual void OnSubTitle();
+  // Hides the current device's video behind the weak-signal text, or shows it again.
+  void SetVideoHidden(BOOL hide);
+  ProgramRecord m_lastProgram{};       // the record played last; its kind chooses the stop
+  BOOL m_bClosedCaptions = FALSE;      // the closed-caption setting
+  BOOL m_bSubtitleOffForTrickPlay = FALSE;  // subtitles were switched off for trick play or a seek
+  BOOL m_bSubtitleRestore = FALSE;     // subtitles were on before a channel or device change
+  BOOL m_bMainTickRefresh = FALSE;     // the main tick refreshes the panel and the OSD at its next run
+  BOOL m_bFmRecordingStopped = FALSE;  // an FM recording was filed by Stop; FM plays live again
+  BOOL m_bPlayListMode = FALSE;        // the play list is being played
+  BOOL m_bPlayListRepeat = FALSE;
+  int m_nPlayListIndex = 0;            // the next entry of the play list
+  static constexpr int kStopWaitPolls = 1000;  // 10 ms polls for a channel change to end
+
+ protected:
+  // The saved power policy back (the viewing policy ends); a test frame counts it.
+  virtual void RestoreSavedPowerPolicy();
+
+ private:
+  // Steps the stops share (MainFrameStop.cpp).
+  enum class StopNext { kDone, kLiveStop, kAbort };
+  bool StopByLastProgram(int state);  // true when the kind of the last program had a row for the state
+  StopNext StopByState(int state);    // the general stop's choice by device state
+  void StopLive();
+  void StopTimeShiftOf(int device);   // the time shift ended, the receiver live again
+  void ResetPanelPlayback(BOOL repaint);
+  void ResetPositionSlider(BOOL repaint);
+  void RestorePowerWhenIdle();
+  void RestoreCaptions(bool subtitleMemoryToo);
+  void RestoreProcessorScheme();
+  bool CaptureFolderReady();          // false after "String75": the stop ends there
+  bool ConfirmStopRecording();        // "String93", unless a stop without asking was asked for
+  void KillProgramTimers();
+  void KillProgressTimer(int device);
+  void KeepMuted();                   // a muted frame stays muted after a trick-play end
+  void WaitForChannelChange(bool thread, int device, int polls);
+  void RepaintFrame();
+  int CurrentDeviceIndex() const;
+  bool IsMainDevice(int device) const;
+
+ public:
   // --- end of stop ---
 
   // --- Audio commands and on-screen messages (MainFrameAudio.cpp, MainFrameOsd.cpp) ---
+  // The on-screen text windows m_osd[] by what they show.
+  enum OsdWindow : int {
+    kOsdMessage = 0,        // command labels and messages, re-created for each
+    kOsdMinimizedMessage,   // the same while the frame is minimised
+    kOsdMuteIndicator,      // held while muted; created when first needed
+    kOsdProgramInfo,        // the programme-information block
+    kOsdInfoBanner,
+    kOsdVolumeBar,
+    kOsdSignal,             // the held no-signal / weak-signal text
+    kOsdStatus,             // texts of the channel change, cleared by TIMER_OSD_CLEAR
+  };
+  static constexpr UINT kOsdClearMs = 3000;
   void SendCommandOsd(UINT commandId);  // the command's label on the OSD, when "OSD" is on
+  afx_msg LRESULT OnShowCommandOsd(WPARAM commandId, LPARAM);
   void ShowOsdMessage(const CString& text, int kind);  // 0 message line, 1 programme information
   void ShowStatusText(const CString& text);  // the status line, cleared by TIMER_OSD_CLEAR
-  void ShowSignalMessage(BOOL show, int kind);
+  void ShowVolumeOsd(const CString& text, int displayTime);  // displayTime 0 keeps the window's
+  void ShowSignalMessage(BOOL show, int kind);  // kind 1 no signal, else weak signal; shown with "OSD" off too
   void UpdateMuteIndicator(BOOL wasMuted);
   void RestoreAnalogLine(int device);  // -1 current
   void ApplySpeakerMode(int device);   // -1 current
   void SyncAudioState();
   bool OnOsdTimer(UINT_PTR id);  // true when the timer was one of the on-screen texts'
+  // "Volume  <level>" with a mark per step: "|" up to the level, "." above it, then "|".
+  static CString VolumeBarText(int level);
+  // The audio commands.
+  afx_msg void OnMute();
+  afx_msg void OnVolumeIncrease();
+  afx_msg void OnVolumeDecrease();
+  afx_msg void OnLeftSpeaker();
+  afx_msg void OnRightSpeaker();
+  afx_msg void OnLeftRightSpeakerCtrl();
+  afx_msg void OnLanguage();
+  afx_msg void OnUpdateLanguage(CCmdUI* cmdUI);
+  void AfterSpeakerStep(BOOL wasMuted);  // the mute, indicator and sound-card lines after a speaker step
+  int m_nSpeakerCtrlStep = 0;       // Left/right Speaker ctrl: 0 next "LL", 1 next "RR", 2 next normal
+  BOOL m_bAnalogLineMuted = FALSE;  // the analog time shift muted the analog input's sound-card line
+  BOOL m_bOsdBusy = FALSE;          // a warning holds the OSD until TIMER_OSD_CLEAR
+  UINT_PTR m_uTimerOsdClear = 0;
   // --- end of audio ---
 
   // --- Window modes and video windows (MainFrameModes.cpp, MainFrameLayout.cpp) ---
@@ -229,9 +364,9 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   CFrameWorkers m_workers;
   std::atomic<int> m_nScheduledRecordDevice{0};
   BOOL m_bExitInProgress = FALSE;   // set by close before the windows go; OnDestroy frees only then
-  BOOL m_bStopping = FALSE;         // set while close stops the current device
+  BOOL m_bStopping = FALSE;         // set while close or a setup page stops the current device
   BOOL m_bHibernateAfterRecord = FALSE;
-  BOOL m_bSilentStop = FALSE;       // a recording finished without asking
+  BOOL m_bSilentStop = FALSE;       // a recording is ended by Stop without asking
   BOOL m_bForcedClose = FALSE;      // the close time-out passed: no receiver holds it any more
   BOOL m_bCloseBegun = FALSE;       // the steps before the stop of the current device ran
   ULONGLONG m_ullCloseHeldSince = 0;  // clock of the first held close; 0 none
@@ -254,7 +389,8 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   int m_nCurrentDevice = 0;    // index of the frame's current device
   DWORD m_dwCapabilityBits = 0;  // 0x1E00 FM inputs; 0x1FE00 analog, AV or FM inputs
   int m_nPanelMode = 0;        // 0 normal control-panel shape, 1 extended
-  int m_nRightSpeakerMode = 0;  // 0 normal, 1 that side only, 2 swapped
+  // Speakers: 0 normal, 1 off, 2 plays the other side's channel (left: "RR", right: "LL").
+  int m_nRightSpeakerMode = 0;
   int m_nLeftSpeakerMode = 0;
   BOOL m_bMute = FALSE;
   BOOL m_bMultiCaptureRunning = FALSE;

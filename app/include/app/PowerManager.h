@@ -12,4 +12,6 @@ class CPowerManager {
   BOOL SetScreenSaverActive(BOOL off);
   BOOL Hibernate(BOOL doIt);
   BOOL SetProcessorPowerScheme(BOOL on);
+  // Forgets the process-wide state, as a new process starts (tests).
+  static void ResetState();
 };
