@@ -120,8 +120,6 @@ void CMainFrame::ShowChannelOnPanel(int number, const char* name) {
   m_pControlPanel->SetChannelName(name);
 }
 
-void CMainFrame::ShowEntryText(const CString& text) { ShowOsdMessage(text, 0); }
-
 BOOL CMainFrame::PreviewTakesKey(int) { return FALSE; }
 
 UINT_PTR CMainFrame::RestartFrameTimer(UINT_PTR* slot, UINT_PTR id, UINT ms) {
@@ -155,7 +153,7 @@ void CMainFrame::ProcessDigitKey(UINT key) {
 }
 
 void CMainFrame::ResetNumberEntry() {
-  ShowEntryText(" ");
+  ShowOsdMessage(" ", 0);
   StopFrameTimer(&m_uTimerDigitPlay, TIMER_DIGIT_PLAY);
   StopFrameTimer(nullptr, TIMER_DIGIT_END);
   m_uTypedNumber = 0;
@@ -185,9 +183,6 @@ void CMainFrame::OnChannelNumberEntry(UINT command) {
   if (command < kDigitFirst || command > kDigitFirst + 9) return;
   const UINT digit = command - kDigitFirst;
   m_uTypedNumber = m_uTypedNumber > kTypedMax ? digit : m_uTypedNumber * 10 + digit;
-  CString shown;
-  shown.Format("%u", m_uTypedNumber);
-  ShowEntryText(shown);
 
   const bool visible = IsProgramListVisible() != FALSE;
   const int category = EntryCategory();
@@ -208,12 +203,17 @@ void CMainFrame::OnChannelNumberEntry(UINT command) {
       m_nChosenNumber = static_cast<int>(digit);
     }
   }
+  // The line shows the number as the entry holds it, after a restart the digit alone.
+  CString shown;
+  shown.Format("%u", m_uTypedNumber);
+  ShowOsdMessage(shown, 0);
   m_bDigitEntry = TRUE;
   std::unique_ptr<ProgramRecord> made;
   ProgramRecord* found = FindTypedProgram(m_nChosenNumber, category, &made);
+  // What an earlier digit found is not what the user typed now.
+  m_bTypedFound = found != nullptr;
   if (!found) return;
   m_typedProgram = *found;
-  m_bTypedFound = TRUE;
   m_nTypedProgramNumber = found->number;
   m_bListSelection = FALSE;
   RestartFrameTimer(&m_uTimerDigitPlay, TIMER_DIGIT_PLAY, static_cast<UINT>(m_nRemoteControlDelay) * 1000u);
@@ -235,7 +235,7 @@ bool CMainFrame::OnChannelKeyTimer(UINT_PTR id) {
       m_nChosenNumber = 0;
       m_uTypedNumber = 0;
       if (!m_bTypedFound) {
-        ShowEntryText(" ");
+        ShowOsdMessage(" ", 0);
         return true;
       }
       if (IsProgramListVisible()) m_pProgramListPanel->SelectPlayingChannel(m_typedProgram.number);

@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "StopFrame.h"
+#include "app/PowerManager.h"
 #include "app/ProgramRecord.h"
 #include "win32/folders.h"
 #include "win32/msgbox.h"
+#include "win32/powrprof.h"
 #include "SettingsSeed.h"
 #include "win32/registry.h"
+#include "win32/system.h"
 
 namespace {
 
@@ -237,6 +240,51 @@ TEST_F(StopCommandTest, ThePowerPolicyComesBackOnceWhenEveryReceiverIsIdle) {
       EXPECT_EQ(StoredPowerMgr(), 0u) << "the settings are written";
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The active scheme's processor policy, as bytes to compare.
+std::string ProcessorPolicy() {
+  UINT id = 0;
+  MACHINE_PROCESSOR_POWER_POLICY policy{};
+  if (!GetActivePwrScheme(&id) || !ReadProcessorPwrScheme(id, &policy)) return "none";
+  return std::string(reinterpret_cast<const char*>(&policy), sizeof policy);
+}
+
+TEST_F(StopCommandTest, FilePlaybackGivesTheProcessorSchemeBackOnTheVersionsThatHaveOne) {
+  const struct {
+    const char* what;
+    DWORD major, minor;
+    int maxCpu;
+    bool restored;
+  } cases[] = {
+      {"XP", 5, 1, 1, true},
+      {"Vista", 6, 0, 1, true},
+      {"a version without the code", 6, 1, 1, false},
+      {"not taken for playback", 5, 1, 0, false},
+  };
+  win32::RegisterPowerLibrary();  // as the program does at start
+  for (const auto& c : cases) {
+    win32::WindowsVersion version;
+    version.major = c.major;
+    version.minor = c.minor;
+    win32::SetWindowsVersion(version);
+    const std::string before = ProcessorPolicy();
+    ASSERT_TRUE(CPowerManager().SetProcessorPowerScheme(TRUE)) << c.what;
+    const std::string taken = ProcessorPolicy();
+    ASSERT_NE(taken, before) << c.what;
+    StopDeviceManager devices;
+    devices.states[0] = 5;
+    StopFrame frame(&devices);
+    frame.m_nMaxCpuPlayBack = c.maxCpu;
+    frame.OnStop();
+    EXPECT_EQ(ProcessorPolicy(), c.restored ? before : taken) << c.what;
+    CPowerManager().SetProcessorPowerScheme(FALSE);
+  }
+  win32::ResetWindowsVersion();
 }
 
 }  // namespace

@@ -120,9 +120,7 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   afx_msg void OnUpdateSignalSource(CCmdUI* cmd);
   afx_msg void OnUpdateChannelUpDown(CCmdUI* cmd);
   afx_msg void OnUpdateLastChannel(CCmdUI* cmd);
-  // What the keys show: the control panel's channel number and name, the OSD message line.
-  virtual void ShowChannelOnPanel(int number, const char* name);
-  virtual void ShowEntryText(const CString& text);
+  virtual void ShowChannelOnPanel(int number, const char* name);  // the control panel's number and name
   // The channel preview takes an arrow code (Up 1, Down 0 for the channel keys) while it is
   // open; there is no preview window yet, so it never is.
   virtual BOOL PreviewTakesKey(int code);

@@ -67,6 +67,8 @@ ProgramRecord AvInputRecord(int number, int avDevice, int analogTvInput, int cou
   ProgramRecord r{};
   r.kind = kSourceAnalog;
   r.number = number;
+  r.analogChannel = number;
+  r.checked = 1;
   r.deviceIndex = avDevice;
   if (analogTvInput) r.tuning.lnbType = 1;
   r.tuning.symbolRate = countryCode;
