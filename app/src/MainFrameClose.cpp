@@ -207,7 +207,6 @@ void CMainFrame::CloseSubtitleEvents() {
 }
 
 void CMainFrame::DeleteSkinBitmaps() {
-  // pending A3: the video window's background picture goes first
   for (HBITMAP* bitmap : {&m_hDigitalRadioBitmap, &m_hFmRadioBitmap, &m_hLogoBitmap})
     if (*bitmap) DeleteObject(std::exchange(*bitmap, nullptr));
 }

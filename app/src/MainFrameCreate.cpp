@@ -65,7 +65,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   for (int slot = 0; slot < kVideoSlots; ++slot) {
     m_pVideoWnd[slot] = CreateVideoToolWindow(tiny, 0);
     m_pSubPlayDlg[slot] = CreateSubPlayWindow(tiny, 0, FALSE);
-    if (m_pVideoWnd[slot]) m_pVideoWnd[slot]->SetSlot(slot);
+    if (m_pVideoWnd[slot]) m_pVideoWnd[slot]->SetIndex(slot);  // window index = device index
   }
   if (CVideoWnd* current = m_pVideoWnd[m_nCurrentDevice]) current->ShowWindow(SW_SHOW);
   LayoutVideoWindows();

@@ -10,6 +10,7 @@
 CVideoWnd* CMainFrame::CreateVideoToolWindow(const RECT& rect, int) {
   RegisterWindowClass();
   auto* video = new CVideoWnd;
+  video->SetOwner(this);
   if (!video->CreateEx(WS_EX_CONTROLPARENT | WS_EX_TOOLWINDOW, kMainWindowClassName, AfxGetAppName(),
                        WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, this, 0)) {
     delete video;

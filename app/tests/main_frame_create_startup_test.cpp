@@ -79,7 +79,7 @@ TEST_F(MainFrameCreateTest, ANewHomeStartsIntoTheSkinnedFrameWithEveryWindow) {
     SCOPED_TRACE(slot);
     ASSERT_NE(frame->m_pVideoWnd[slot], nullptr);
     ASSERT_NE(frame->m_pSubPlayDlg[slot], nullptr);
-    EXPECT_EQ(frame->m_pVideoWnd[slot]->GetSlot(), slot);
+    EXPECT_EQ(frame->m_pVideoWnd[slot]->GetIndex(), slot);
     EXPECT_EQ(::GetParent(frame->m_pVideoWnd[slot]->m_hWnd), frame->m_hWnd);
     EXPECT_EQ(IsWindowVisible(frame->m_pVideoWnd[slot]->m_hWnd) != FALSE, slot == 0);
     EXPECT_FALSE(IsWindowVisible(frame->m_pSubPlayDlg[slot]->m_hWnd));

@@ -269,7 +269,7 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   void LayoutPop();
   void RepositionPipWindows();
   void SavePipLayout();
-  BOOL IsPassiveVideoWindow(CWnd* window);
+  virtual BOOL IsPassiveVideoWindow(CWnd* window);
   int DetectSubtitleKind();
   void CloseSubtitleOverlays(int device);  // -1 current
   // op 1 read, 2 write, 3 defaults; values: brightness, blue, red, contrast, saturation (may be null)
@@ -277,6 +277,10 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   int GetDeviceInstanceNumber(int device);
   static COLORREF DeviceColor(int device);  // the frame colour of a device's video window
   // --- end of window modes ---
+
+  // --- Video windows (VideoWnd.cpp, SubPlayDlg.cpp, MouseForwardWnd.cpp) ---
+  BOOL m_bEpgHoldsVideo = FALSE;  // the guide window plays the live video inside it; it sets this
+  // --- end of video windows ---
 
   // Operations of later work that the commands above call.
   virtual void OnTimeShifting();
