@@ -138,61 +138,40 @@ void CMainFrame::AfterSpeakerStep(BOOL wasMuted) {
   devices->ControlAudio(kAudioMute, m_bMute, 0, -1);
 }
 
-void CMainFrame::OnLeftSpeaker() {
-  CDeviceManager* devices = m_pDeviceManager;
-  if (!devices) return;
-  const BOOL wasMuted = m_bMute;
-  const int level = VolumeChannelLevel(m_nVolume);
-  switch (m_nLeftSpeakerMode) {
-    case 0:
-      devices->ControlAudio(kAudioLeftOff, 0, 0, -1);
-      m_nLeftSpeakerMode = 1;
-      break;
-    case 1:
-      devices->ControlAudio(kAudioLeftOn, level, 0, -1);
-      devices->ControlAudio(kAudioBothRight, level, 0, -1);
-      m_nLeftSpeakerMode = 2;
-      m_nRightSpeakerMode = 0;
-      break;
-    default:
-      devices->ControlAudio(kAudioLeftOn, level, 0, -1);
-      m_nLeftSpeakerMode = 0;
-      break;
-  }
-  AfterSpeakerStep(wasMuted);
-  if (m_nLeftSpeakerMode == 1) ShowOsdMessage(Text("String16"), 0);
-  else if (m_nLeftSpeakerMode == 2) ShowOsdMessage("RR", 0);
-  else if (m_nSpeakerCtrlStep == 2) ShowOsdMessage("Normal", 0);
-  else SendCommandOsd(kLeftSpeakerCommand);
-  ApplySpeakerMode(-1);
-  UpdatePanelButtons();
-}
+void CMainFrame::OnLeftSpeaker() { StepSpeaker(true); }
 
-void CMainFrame::OnRightSpeaker() {
+void CMainFrame::OnRightSpeaker() { StepSpeaker(false); }
+
+// One speaker steps normal -> off -> plays the other side's channel -> normal.
+void CMainFrame::StepSpeaker(bool left) {
   CDeviceManager* devices = m_pDeviceManager;
   if (!devices) return;
+  int& state = left ? m_nLeftSpeakerMode : m_nRightSpeakerMode;
+  int& other = left ? m_nRightSpeakerMode : m_nLeftSpeakerMode;
+  const int on = left ? kAudioLeftOn : kAudioRightOn;
   const BOOL wasMuted = m_bMute;
   const int level = VolumeChannelLevel(m_nVolume);
-  switch (m_nRightSpeakerMode) {
+  switch (state) {
     case 0:
-      devices->ControlAudio(kAudioRightOff, 0, 0, -1);
-      m_nRightSpeakerMode = 1;
+      devices->ControlAudio(left ? kAudioLeftOff : kAudioRightOff, 0, 0, -1);
+      state = 1;
       break;
     case 1:
-      devices->ControlAudio(kAudioRightOn, level, 0, -1);
-      devices->ControlAudio(kAudioBothLeft, level, 0, -1);
-      m_nRightSpeakerMode = 2;
-      m_nLeftSpeakerMode = 0;
+      devices->ControlAudio(on, level, 0, -1);
+      devices->ControlAudio(left ? kAudioBothRight : kAudioBothLeft, level, 0, -1);
+      state = 2;
+      other = 0;
       break;
     default:
-      devices->ControlAudio(kAudioRightOn, level, 0, -1);
-      m_nRightSpeakerMode = 0;
+      devices->ControlAudio(on, level, 0, -1);
+      state = 0;
       break;
   }
   AfterSpeakerStep(wasMuted);
-  if (m_nRightSpeakerMode == 1) ShowOsdMessage(Text("String17"), 0);
-  else if (m_nRightSpeakerMode == 2) ShowOsdMessage("LL", 0);
-  else SendCommandOsd(kRightSpeakerCommand);
+  if (state == 1) ShowOsdMessage(Text(left ? "String16" : "String17"), 0);
+  else if (state == 2) ShowOsdMessage(left ? "RR" : "LL", 0);
+  else if (left && m_nSpeakerCtrlStep == 2) ShowOsdMessage("Normal", 0);
+  else SendCommandOsd(left ? kLeftSpeakerCommand : kRightSpeakerCommand);
   ApplySpeakerMode(-1);
   UpdatePanelButtons();
 }

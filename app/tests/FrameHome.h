@@ -11,9 +11,12 @@
 
 #include "SettingsSeed.h"
 #include "app/AppGlobals.h"
+#include "app/MainFrame.h"
 #include "app/ProgramRecord.h"
+#include "app/ViewerApp.h"
 #include "codecs/decoders.h"
 #include "drivers/receiver_state.h"
+#include "mfc/ui_test.h"
 #include "sarn/temp_home.h"
 #include "win32/home.h"
 
@@ -54,6 +57,23 @@ class FrameHomeTest : public sarn::test::HomeTest {
     drivers::ConfigError error;
     ASSERT_TRUE(drivers::ReloadInstalledHardware(&error)) << error.Text();
   }
+};
+
+// A frame started as the program starts it, taken down after the test.
+class StartedFrameTest : public FrameHomeTest {
+ protected:
+  void TearDown() override {
+    if (app_.m_pMainWnd && app_.m_pMainWnd->GetSafeHwnd()) app_.m_pMainWnd->DestroyWindow();
+    mfc::test::Pump();
+    CWnd::DeleteTempMap();
+    app_.ExitInstance();
+  }
+  CMainFrame* Start() {
+    EXPECT_TRUE(app_.InitInstance());
+    mfc::test::Pump();
+    return dynamic_cast<CMainFrame*>(app_.m_pMainWnd);
+  }
+  CViewerApp app_;
 };
 
 }  // namespace apptest

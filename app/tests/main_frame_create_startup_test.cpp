@@ -48,21 +48,7 @@ int ChildCount(HWND parent, const char* className) {
   return count;
 }
 
-class MainFrameCreateTest : public apptest::FrameHomeTest {
- protected:
-  void TearDown() override {
-    if (app_.m_pMainWnd && app_.m_pMainWnd->GetSafeHwnd()) app_.m_pMainWnd->DestroyWindow();
-    mfc::test::Pump();
-    CWnd::DeleteTempMap();
-    app_.ExitInstance();
-  }
-  CMainFrame* Start() {
-    EXPECT_TRUE(app_.InitInstance());
-    mfc::test::Pump();
-    return dynamic_cast<CMainFrame*>(app_.m_pMainWnd);
-  }
-  CViewerApp app_;
-};
+using MainFrameCreateTest = apptest::StartedFrameTest;
 
 TEST_F(MainFrameCreateTest, ANewHomeStartsIntoTheSkinnedFrameWithEveryWindow) {
   CMainFrame* frame = Start();

@@ -192,16 +192,12 @@ TEST_F(PowerManagerTest, HibernateAsksTheSystemOnlyWhenToldTo) {
 }
 
 // The frame's start after a run that ended with the viewing policy in force.
-class PowerManagerStartTest : public apptest::FrameHomeTest {
+class PowerManagerStartTest : public apptest::StartedFrameTest {
  protected:
   void TearDown() override {
-    if (app_.m_pMainWnd && app_.m_pMainWnd->GetSafeHwnd()) app_.m_pMainWnd->DestroyWindow();
-    mfc::test::Pump();
-    CWnd::DeleteTempMap();
-    app_.ExitInstance();
+    StartedFrameTest::TearDown();
     CPowerManager::ResetState();
   }
-  CViewerApp app_;
 };
 
 TEST_F(PowerManagerStartTest, AStartAfterACrashRestoresTheUsersPolicy) {
@@ -211,9 +207,7 @@ TEST_F(PowerManagerStartTest, AStartAfterACrashRestoresTheUsersPolicy) {
   CPowerManager().SetPowerMode(0, TRUE);
   CPowerManager::ResetState();  // the last run ended here
   apptest::SeedDword("PowerMgr", 1);
-  ASSERT_TRUE(app_.InitInstance());
-  mfc::test::Pump();
-  auto* frame = dynamic_cast<CMainFrame*>(app_.m_pMainWnd);
+  CMainFrame* frame = Start();
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->m_nPowerMgr, 0);
   EXPECT_TRUE(Same(Current(), user));

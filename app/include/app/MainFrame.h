@@ -91,6 +91,62 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   virtual void PlayChannel(ProgramRecord* record);
   virtual void PlayChannelInWindow(ProgramRecord* record);  // the second picture's start
   ProgramRecord m_pendingProgram{};  // filled by the channel keys before the change timer plays it
+  // The password dialog accepted the parental password: the switch that asked plays.
+  void UnlockParentalControl();
+  // The switch also keeps the source keys' state (m_nCurrentSource, m_lastFmProgram, the number
+  // being started in m_nLastDigitalNumber, the last analog channel in m_nLastAnalogNumber) and
+  // the stop's m_lastProgram, written with the current one: its kind and number are the previous source.
+  int m_nLastPlayKind = 0;          // 1 TV or AV started, 14 FM, 5 file playback
+  int m_nPreviousNumber = 0;        // the last program's number at the latest switch
+  int m_nChannelChangePhase = 0;    // 4 while a recording device changes channel; 2 after
+  int m_nBusyCount = 0;             // switches refused in a row while a channel change runs (0 .. 3)
+  BOOL m_bFmText = FALSE;           // the panel shows an FM frequency text
+  BOOL m_bAnalogReselect = TRUE;    // the analog input must be selected again after the next analog start
+  BOOL m_bPrevSourceAnalogOrFm = FALSE;
+  BOOL m_bParentalQuestion = TRUE;  // a locked channel asks for the password (disarmed by callers that must not ask)
+  BOOL m_bPasswordAccepted = FALSE; // set by UnlockParentalControl, taken by the switch
+  BOOL m_bLastSwitchFailed = FALSE; // the last digital start failed: the next one skips the busy check
+  BOOL m_bRecordEndedByChange = FALSE;  // a recording was finished for a channel change
+  CString m_strPanelText;           // the channel name the control panel shows
+  CString m_strProgramName;         // the programme name kept for the information texts
+  int m_nPositionerSlot = 0;        // satellite position last driven to (0 none)
+  int m_nPositionerDistance = 0;    // the distance of the last move
+  // The video standard last tuned on the main (0) and the second (1) picture, for the whole process.
+  static int s_lastAnalogStandard[2];
+
+ protected:
+  virtual void WaitMs(DWORD ms);             // the switch's waits (the platform's Sleep)
+  virtual void RunParentalPasswordDialog();  // modal; its OK calls UnlockParentalControl
+
+ private:
+  void DigitalSwitch(ProgramRecord* record);
+  void AnalogSwitch(ProgramRecord* record);
+  void FmSwitch(ProgramRecord* record);
+  bool EndPlayModeBeforeSwitch(int state);   // step by the device state; true when the switch ends
+  bool PassesParentalLock(const ProgramRecord* record, int state);  // false: the switch is dropped
+  void NoteSourceAndTeletext(const ProgramRecord* record);
+  bool StopCurrentUntilIdle();               // false when a stop changed nothing
+  bool StopPickedDevice(int device);         // the frame's stop of a busy device; false when it stayed
+  bool EndRecordingForChange(int device, bool showCurrentOnNo);  // asks; false when the user keeps it
+  // The stops before an analog start whose video standard differs from the picture's (0 main, 1 second).
+  void StopForStandardChange(const ProgramRecord* record, int device, int picture);
+  int AskQuestion(const char* key);          // yes / no, No by default
+  CString LangText(const char* key) const;
+  CString NoSoundText() const;
+  CString AnalogOsdText(const ProgramRecord* record, int device) const;
+  void ShowPanelProgram(int number, const char* text);  // the control panel's number and name
+  void ShowCurrentOnPanel();                 // the current program's number and panel text
+  void FinishSwitchSettings(BOOL video);     // viewing power mode, "PowerMgr" 1, the settings saved
+  void AutoTimeShift();                      // 1000 ms, time shift, 500 ms, time shift
+  bool IsSecondPictureOn() const { return m_bPipOn || m_bPopOn; }
+  // Mixer lines of the sound-card settings (card 999 none, line 100 none).
+  bool OpenMixer(int card);                  // 999 opens card 0
+  void MuteAvLine(BOOL mute);                // "AVAudioSelect" on card "AVAudioInput"
+  void SelectAvLine();
+  void SelectAnalogLine(BOOL mute);          // record line, then its mute
+  void SetFmLineMute(BOOL mute);             // set even when the card does not open
+
+ public:
   // --- end of channel switching ---
 
   // --- Channel keys and number entry, source switching (MainFrameKeys.cpp, MainFrameSource.cpp) ---
@@ -252,6 +308,7 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   afx_msg void OnLeftRightSpeakerCtrl();
   afx_msg void OnLanguage();
   afx_msg void OnUpdateLanguage(CCmdUI* cmdUI);
+  void StepSpeaker(bool left);
   void AfterSpeakerStep(BOOL wasMuted);  // the mute, indicator and sound-card lines after a speaker step
   int m_nSpeakerCtrlStep = 0;       // Left/right Speaker ctrl: 0 next "LL", 1 next "RR", 2 next normal
   BOOL m_bAnalogLineMuted = FALSE;  // the analog time shift muted the analog input's sound-card line

@@ -1,0 +1,116 @@
+// A frame for the channel-switch tests: a recording device manager, the
+// frame's own stop, recording and time-shift operations noted in the same
+// call list ("frame.Name(args)"), waits noted instead of slept, and the
+// password dialog answered by the test. The language texts are the keys'
+// own names, so a question shows which key it asked.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "RecordingDeviceManager.h"
+#include "app/AppGlobals.h"
+#include "app/MainFrame.h"
+#include "sarn/temp_home.h"
+#include "win32/msgbox.h"
+#include "win32/scripted.h"
+
+namespace apptest {
+
+class SwitchFrame : public CMainFrame {
+ public:
+  explicit SwitchFrame(RecordingDeviceManager* devices) : devices_(devices) {
+    m_pDeviceManager = devices;
+    CreateProgramListFile();  // IsSameProgram compares through it
+  }
+  ~SwitchFrame() override { m_pDeviceManager = nullptr; }
+
+  void StopAndReturnToLive() override {
+    Note("StopAndReturnToLive");
+    if (stopGoesIdle) devices_->State(-1) = 2;
+  }
+  void StopDevice(int device) override {
+    Note("StopDevice(" + std::to_string(device) + ")");
+    if (stopGoesIdle) devices_->State(device) = 2;
+  }
+  void FinishRecording(int device) override { Note("FinishRecording(" + std::to_string(device) + ")"); }
+  void OnTimeShifting() override { Note("OnTimeShifting()"); }
+  void OnCurrentDeviceChanged(int device, int) override { Note("OnCurrentDeviceChanged(" + std::to_string(device) + ")"); }
+  void SetVolume(int, BOOL) override {}
+
+  bool stopGoesIdle = true;
+  bool passwordRight = false;
+
+ protected:
+  void WaitMs(DWORD ms) override { Note("Wait(" + std::to_string(ms) + ")"); }
+  void RunParentalPasswordDialog() override {
+    Note("PasswordDialog");
+    if (passwordRight) UnlockParentalControl();
+  }
+
+ private:
+  void Note(const std::string& what) { devices_->calls.push_back("frame." + what); }
+  RecordingDeviceManager* devices_;
+};
+
+// A record of a kind with a number; digital ones on a transponder.
+inline ProgramRecord Record(int kind, int number, int frequency = 11000) {
+  ProgramRecord r{};
+  r.kind = kind;
+  r.number = number;
+  r.tv = 1;
+  r.serviceKey1 = kind == kSourceFM ? frequency : number;
+  r.serviceKey2 = number;
+  r.audioPids[0] = 100 + number;  // services of one transponder differ by their streams
+  r.tuning.frequency = frequency;
+  r.tuning.symbolRate = 27500;
+  r.tuning.lnbType = 1;
+  std::snprintf(r.name, sizeof r.name, "Service %d", number);
+  std::snprintf(r.displayName, sizeof r.displayName, "%d Service", number);
+  return r;
+}
+
+class SwitchTest : public sarn::test::HomeTest {
+ protected:
+  void SetUp() override {
+    home_.Write("Language/English.txt",
+                "String70=String70\nString93=String93\nString71=String71\nString72=String72\n"
+                "String74=String74\nString196=String196\n");
+    savedLanguage_ = g_strLanguageFile;
+    g_strLanguageFile = "C:\\Language\\English.txt";
+    win32::ClearModalScripts();
+    win32::SetModalRecording(true);
+    CMainFrame::s_lastAnalogStandard[0] = CMainFrame::s_lastAnalogStandard[1] = 0;
+  }
+  void TearDown() override {
+    EXPECT_EQ(win32::PendingModalScripts(win32::kModalMessageBox), 0u) << "a question was not asked";
+    win32::ClearModalScripts();
+    g_strLanguageFile = savedLanguage_;
+  }
+  // The message boxes shown, by their text.
+  static std::vector<std::string> Questions() {
+    std::vector<std::string> out;
+    for (const auto& m : win32::ModalHistory())
+      if (m.kind == win32::kModalMessageBox) out.push_back(m.text);
+    return out;
+  }
+  // The calls whose names begin with one of the prefixes, in order.
+  static std::vector<std::string> Only(const RecordingDeviceManager& d, const std::set<std::string>& prefixes) {
+    std::vector<std::string> out;
+    for (const auto& c : d.calls)
+      for (const auto& p : prefixes)
+        if (c.compare(0, p.size(), p) == 0) {
+          out.push_back(c);
+          break;
+        }
+    return out;
+  }
+
+  RecordingDeviceManager devices_;
+  CString savedLanguage_;
+};
+
+}  // namespace apptest
