@@ -1,0 +1,111 @@
+// Channel Up on the started frame over the default simulated air: from the
+// last channel of the list it wraps to the first, which the receiver plays
+// once the key's one-second wait has passed on the virtual clock. (The name in the
+// programme-information block comes when the receiver reports its picture.)
+#include <gtest/gtest.h>
+
+#include "FrameHome.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/MainFrame.h"
+#include "app/ProgramList.h"
+#include "app/ViewerApp.h"
+#include "devices/DeviceManager.h"
+#include "drivers/receiver_state.h"
+#include "mfc/ui_test.h"
+#include "panels/ControlPanel.h"
+#include "panels/ProgramListPanel.h"
+#include "skin/SkinButton.h"
+#include "skin/SkinSet.h"
+#include "win32/clock.h"
+
+namespace {
+
+using apptest::SeedDword;
+
+// The record a scan keeps of a service of the terrestrial multiplex on 474 MHz.
+ProgramNode* AirService(const drivers::MuxDescription& mux, const char* name, int number, ProgramNode* next) {
+  auto* node = new ProgramNode{};
+  node->kind = kSourceTerrestrial;
+  node->number = number;
+  node->checked = 1;
+  node->tuning.frequency = 474000;
+  node->tuning.symbolRate = 8;
+  std::strncpy(node->name, name, sizeof node->name - 1);
+  std::strncpy(node->displayName, name, sizeof node->displayName - 1);
+  for (const auto& s : mux.services) {
+    if (s.name != name) continue;
+    node->videoPid = s.videoPid;
+    for (size_t i = 0; i < s.audioPids.size() && i < 5; ++i) node->audioPids[i] = s.audioPids[i];
+    node->streamValue1 = s.serviceId;
+    node->streamValue2 = s.pmtPid;
+  }
+  node->tv = node->videoPid ? 1 : 0;
+  node->pNext = next;
+  return node;
+}
+
+class ChannelAirTest : public apptest::FrameHomeTest {
+ protected:
+  void TearDown() override {
+    if (app_.m_pMainWnd && app_.m_pMainWnd->GetSafeHwnd()) app_.m_pMainWnd->DestroyWindow();
+    mfc::test::Pump();
+    CWnd::DeleteTempMap();
+    app_.ExitInstance();
+    win32::UseVirtualClock(false);
+  }
+  CViewerApp app_;
+};
+
+TEST_F(ChannelAirTest, ChannelUpFromTheLastChannelPlaysTheFirstAfterTheWait) {
+  auto air = drivers::InstalledHardware();
+  ASSERT_NE(air, nullptr);
+  const drivers::MuxDescription& mux = air->multiplexes.at("Valley 1");
+  ProgramNode* list = AirService(mux, "Valley One", 1, AirService(mux, "Valley Two", 2, nullptr));
+  ASSERT_NE(list->streamValue1, 0);
+  home_.Write("List/Terrestrial.lst", SerializeProgramList(list, kListTerrestrial, false));
+  home_.Write("Favorite List/MyFavorite.lst", SerializeProgramList(list, kListFavorite, false));
+  ProgramRecord last = *list->pNext;  // the last channel watched
+  last.next = 0;
+  home_.Write("CurPlayProFile.txt", std::string(reinterpret_cast<const char*>(&last), sizeof last));
+  CMainFrameLists::FreeProgramList(list);
+  SeedDword("Play Start", 0);
+
+  win32::UseVirtualClock(true);
+  ASSERT_TRUE(app_.InitInstance());
+  mfc::test::Pump();
+  auto* frame = dynamic_cast<CMainFrame*>(app_.m_pMainWnd);
+  ASSERT_NE(frame, nullptr);
+  CDeviceManager* devices = frame->GetDeviceManager();
+  ASSERT_NE(devices, nullptr);
+  ASSERT_STREQ(frame->GetCurrentProgram()->name, "Valley Two");
+
+  mfc::test::Command(frame, 32870);  // Channel Up
+  EXPECT_STREQ(frame->m_pendingProgram.name, "Valley One");
+  mfc::test::AdvanceAndPump(999, 111);
+  EXPECT_EQ(devices->GetCurrentProgram(-1), nullptr) << "nothing plays within the wait";
+  mfc::test::AdvanceAndPump(1);
+  // The receiver's channel change runs on its own threads, paced by the clock.
+  for (int step = 0; step < 600 && frame->GetDeviceState(FALSE, -1) != 1; ++step) mfc::test::AdvanceAndPump(10);
+  EXPECT_EQ(frame->GetDeviceState(FALSE, -1), 1);
+  GraphProgram* playing = devices->GetCurrentProgram(-1);
+  ASSERT_NE(playing, nullptr);
+  EXPECT_STREQ(reinterpret_cast<const ProgramRecord*>(playing)->name, "Valley One");
+  EXPECT_STREQ(frame->GetCurrentProgram()->name, "Valley One");
+  // What the user sees of the change: the new channel on the control panel and selected in
+  // the channel list, Play announced on the on-screen display.
+  CSkinObject* name = frame->m_pControlPanel->GetSkinGroup()->FindObjectById(32800);
+  ASSERT_NE(name, nullptr);
+  ASSERT_NE(name->GetButtonWindow(), nullptr);
+  EXPECT_STREQ(name->GetButtonWindow()->GetCaption(), "Valley One");
+  CProgramListCtrl* rows = frame->m_pProgramListPanel->GetVisibleList();
+  ASSERT_NE(rows, nullptr);
+  POSITION selected = rows->GetFirstSelectedItemPosition();
+  ASSERT_NE(selected, nullptr);
+  EXPECT_STREQ(rows->GetItemText(rows->GetNextSelectedItem(selected), 1), "1");
+  EXPECT_STREQ(frame->m_osd[CMainFrame::kOsdMessage].GetText(), "Play");
+}
+
+}  // namespace
