@@ -84,6 +84,39 @@ TEST_F(DeviceManagerDiscoveryTest, HybridCardWithOneHalfWarnsTheFrame) {
   }
 }
 
+// The frame's window records each message by its own parameters: a device index or
+// a program record in wParam is kept as a number, only the driver warning as a text.
+TEST_F(DeviceManagerDiscoveryTest, TheFrameWindowRecordsMessagesByTheirParameters) {
+  static const char kWarning[] = "Q41a";
+  GraphProgram program{};
+  const auto record = reinterpret_cast<WPARAM>(&program);
+  const struct {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    const char* text;
+  } cases[] = {
+      {WM_CHANNEL_STATUS, 2, 1, ""},
+      {WM_CHANNEL_STATUS, 0, 3, ""},
+      {WM_CHANNEL_CHANGED, 10, 2, ""},
+      {WM_PLAYBACK_END, 1, 11, ""},
+      {WM_DEVICE_RELEASE, 3, 4, ""},
+      {WM_PROGRAM_STARTED, record, 0, ""},
+      {WM_DEVICE_NOTIFY, 0, 0, ""},
+      {WM_DEVICE_NOTIFY, reinterpret_cast<WPARAM>(kWarning), 10, "Q41a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "message WM_USER+" << c.message - WM_USER << " (" << c.wParam << ", " << c.lParam << ")");
+    Notifications().clear();
+    SendMessage(notify_, c.message, c.wParam, c.lParam);
+    ASSERT_EQ(Notifications().size(), 1u);
+    EXPECT_EQ(Notifications()[0].message, c.message);
+    EXPECT_EQ(Notifications()[0].wParam, c.wParam);
+    EXPECT_EQ(Notifications()[0].lParam, c.lParam);
+    EXPECT_EQ(Notifications()[0].text, c.text);
+  }
+}
+
 TEST_F(DeviceManagerDiscoveryTest, FourReceiversOfMixedKinds) {
   Install(Receivers({25, 20, 14, 7}) + AnalogReceivers({"PCI-1", "Q2"}));
   CDeviceManager m;

@@ -9,6 +9,7 @@
 
 #include "codecs/decoders.h"
 #include "devices/DeviceManager.h"
+#include "devices/DeviceMessages.h"
 #include "devices/TunerGraph.h"
 #include "drivers/receiver_state.h"
 #include "receiver_home.h"
@@ -19,7 +20,8 @@ namespace devicetest {
 
 struct Received {
   UINT message;
-  std::string text;  // wParam as a text
+  WPARAM wParam;
+  std::string text;  // the text of the one message that carries one, else empty
   LPARAM lParam;
 };
 
@@ -28,8 +30,12 @@ inline std::vector<Received>& Notifications() {
   return received;
 }
 
+// Only the driver warning (WM_DEVICE_NOTIFY, 10) carries a text; the other
+// messages carry device indexes, codes and records, which are no strings.
+inline bool CarriesText(UINT m, WPARAM w, LPARAM l) { return m == WM_DEVICE_NOTIFY && l == 10 && w; }
+
 inline LRESULT CALLBACK NotifyProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m >= WM_USER) Notifications().push_back({m, w ? reinterpret_cast<const char*>(w) : "", l});
+  if (m >= WM_USER) Notifications().push_back({m, w, CarriesText(m, w, l) ? reinterpret_cast<const char*>(w) : "", l});
   return m >= WM_USER ? 0 : DefWindowProc(h, m, w, l);
 }
 

@@ -57,6 +57,11 @@ std::string ProbedStreams(const std::string& path) {
 
 class PlayModesAirTest : public devicetest::ChannelAirTest {
  protected:
+  // A playing graph's state monitor polls the clock all the time and the live feed's
+  // reader waits on it once it has taken what is due. Stepping on the monitor alone
+  // ran the clock far ahead of a busy reader, and the paced sound device then had to
+  // play every second skipped: the feed was bound by the machine's speed, not the clock.
+  size_t ClockThreads() const override { return 2; }
   void TearDown() override {
     win32::UnmapDrive('D');
     ChannelAirTest::TearDown();

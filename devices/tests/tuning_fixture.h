@@ -62,8 +62,11 @@ class TuningHomeTest : public ReceiverHomeTest {
   // Installs the receivers and the air and puts the process on the virtual clock.
   void InstallAir(const std::string& hardware) {
     Install(hardware.c_str());
-    pump_.emplace(1);
+    pump_.emplace(ClockThreads());
   }
+  // How many threads wait on the clock when the graphs have done what is due: the
+  // clock steps at once when they all wait, else after 1 ms of real time.
+  virtual size_t ClockThreads() const { return 1; }
   void TearDown() override {
     pump_.reset();
     ReceiverHomeTest::TearDown();

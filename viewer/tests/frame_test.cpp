@@ -13,6 +13,7 @@
 #include "viewer/ViewerMessages.h"
 #include "viewer_fixture.h"
 #include "win32/accel.h"
+#include "win32/ctl_test.h"
 #include "win32/menu.h"
 #include "win32/input.h"
 #include "win32/metrics.h"
@@ -221,6 +222,23 @@ TEST_F(Frame, TheComboBoxesFollowTheViewAndChooseItsPages) {
   f->EnterFromCombos();
   EXPECT_EQ(v.m_nPage, 200);
   EXPECT_EQ(v.m_nSubpage, 1);
+}
+
+// The page list drops under its field and a click on a page there shows that page.
+TEST_F(Frame, APageChosenInTheDroppedListIsShown) {
+  Page("150_00.dat", PageBytes());
+  Page("200_01.dat", PageBytes());
+  norvue::CMainFrame* f = MakeFrame();
+  ASSERT_TRUE(f);
+  f->ShowWindow(SW_SHOW);
+  CNorvueView& v = *f->View();
+  v.Tick();
+  ASSERT_EQ(f->m_pageCombo.GetCount(), 3);
+  win32::test::ChooseEntry(f->m_pageCombo.m_hWnd, f->m_pageCombo.FindStringExact(-1, "200"));
+  mfc::test::Pump();
+  EXPECT_FALSE(f->m_pageCombo.GetDroppedState());
+  EXPECT_EQ(v.m_nPage, 200);
+  EXPECT_EQ(mfc::test::Text(&f->m_wndToolBar, IDC_PAGE_COMBO), "200");
 }
 
 TEST_F(Frame, ShowPageAndStopMessages) {

@@ -350,7 +350,9 @@ void AudioOutput::Fill(int16_t* out, size_t frames, int64_t now) {
   } else if (!queue_.empty()) {
     cursor_ = queue_.front().start + static_cast<int64_t>(queue_.front().played);  // untimed: as it comes
   }
-  for (size_t i = 0; i < frames; ++i) {
+  // A run of frames at a time: silence up to a block's start, then what the block holds.
+  const size_t chs = static_cast<size_t>(ch);
+  for (size_t i = 0; i < frames;) {
     const int64_t f = cursor_ + static_cast<int64_t>(i);
     while (!queue_.empty() && queue_.front().start + static_cast<int64_t>(queue_.front().Frames(ch)) <= f) {
       record_.framesDropped += queue_.front().Frames(ch) - queue_.front().played;
@@ -358,16 +360,23 @@ void AudioOutput::Fill(int16_t* out, size_t frames, int64_t now) {
     }
     if (queue_.empty()) break;
     Block& b = queue_.front();
-    if (b.start > f) continue;
+    if (b.start > f) {
+      i += static_cast<size_t>(std::min<int64_t>(b.start - f, static_cast<int64_t>(frames - i)));
+      continue;
+    }
     const size_t at = static_cast<size_t>(f - b.start);
     if (at > b.played) record_.framesDropped += at - b.played;
-    for (int c = 0; c < ch; ++c) {
-      const float v = static_cast<float>(b.pcm[at * static_cast<size_t>(ch) + static_cast<size_t>(c)]) * gain_[ch == 2 ? c : 0];
-      out[i * static_cast<size_t>(ch) + static_cast<size_t>(c)] = static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+    const size_t n = std::min(frames - i, b.Frames(ch) - at);
+    const int16_t* from = b.pcm.data() + at * chs;
+    int16_t* to = out + i * chs;
+    for (size_t k = 0; k < n * chs; ++k) {
+      const float v = static_cast<float>(from[k]) * gain_[ch == 2 ? k % 2 : 0];
+      to[k] = static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
     }
-    b.played = at + 1;
-    ++record_.framesPlayed;
-    record_.playedTo = (f + 1) * kUnits / rate_;
+    b.played = at + n;
+    record_.framesPlayed += n;
+    record_.playedTo = (f + static_cast<int64_t>(n)) * kUnits / rate_;
+    i += n;
   }
   cursor_ += static_cast<int64_t>(frames);
 }

@@ -136,8 +136,18 @@ bool PaintList(HWND h, HDC dc, const RECT& c) {
     t.resize(strlen(t.c_str()));
     unsigned s = SendMessage(h, LB_GETSEL, i, 0) > 0 ? unsigned{kFaceSelected} : 0u;
     if (focused && i == caret) s |= kFaceFocused;
-    DrawListRow(dc, RECT{0, y, c.right, y + height}, t.c_str(), s | (IsWindowEnabled(h) ? 0u : unsigned{kFaceDisabled}));
+    DrawListRow(dc, RECT{0, y, c.right, y + height}, t.c_str(), s | (IsWindowEnabled(h) ? 0u : unsigned{kFaceDisabled}),
+                FontOf(h));
   }
+  return true;
+}
+
+bool PaintScrollBar(HWND h, HDC dc, const RECT& c) {
+  SCROLLBARINFO info{};
+  info.cbSize = sizeof info;
+  if (!SendMessage(h, SBM_GETSCROLLBARINFO, 0, reinterpret_cast<LPARAM>(&info))) return false;
+  bool vertical = GetWindowLong(h, GWL_STYLE) & SBS_VERT;
+  DrawScrollBarFace(dc, c, vertical, info.dxyLineButton, info.xyThumbTop, info.xyThumbBottom, StateOf(h));
   return true;
 }
 
@@ -270,7 +280,8 @@ bool PaintControl(HWND h, const std::string& cls) {
                    FontOf(w));
       return true;
     };
-  else if (Is(cls, WC_LISTBOX)) p = PaintList;
+  else if (Is(cls, WC_LISTBOX) || Is(cls, WC_COMBOLBOX)) p = PaintList;  // a combo's dropped list answers as a list
+  else if (Is(cls, WC_SCROLLBAR)) p = PaintScrollBar;
   else if (Is(cls, WC_LISTVIEW)) p = PaintListView;
   else if (Is(cls, WC_COMBOBOX)) p = PaintCombo;
   else if (Is(cls, PROGRESS_CLASS)) p = PaintProgress;

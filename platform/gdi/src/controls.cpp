@@ -167,14 +167,30 @@ void DrawEditFace(HDC dc, const RECT& rc, const char* text, unsigned state, HFON
   Label(dc, r, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, state, COLOR_WINDOWTEXT, font);
 }
 
-void DrawListRow(HDC dc, const RECT& rc, const char* text, unsigned state) {
+void DrawListRow(HDC dc, const RECT& rc, const char* text, unsigned state, HFONT font) {
   bool sel = state & kFaceSelected;
   RECT r = rc;
   FillRect(dc, &r, Sys(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
   r.left += 2;
   Label(dc, r, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS, state,
-        sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+        sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT, font);
   if (state & kFaceFocused) DrawFocusRect(dc, &rc);
+}
+
+void DrawScrollBarFace(HDC dc, const RECT& rc, bool vertical, int arrow, int thumbStart, int thumbEnd, unsigned state) {
+  const LONG start = vertical ? rc.top : rc.left, end = vertical ? rc.bottom : rc.right;
+  auto part = [&](LONG from, LONG to) {
+    return vertical ? RECT{rc.left, from, rc.right, to} : RECT{from, rc.top, to, rc.bottom};
+  };
+  RECT track = part(start + arrow, end - arrow);
+  FillRect(dc, &track, Sys(COLOR_3DLIGHT));
+  UINT inactive = (state & kFaceDisabled) ? DFCS_INACTIVE : 0;
+  RECT back = part(start, start + arrow), forward = part(end - arrow, end);
+  DrawFrameControl(dc, &back, DFC_SCROLL, (vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | inactive);
+  DrawFrameControl(dc, &forward, DFC_SCROLL, (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | inactive);
+  if (thumbEnd <= thumbStart) return;
+  RECT thumb = part(start + thumbStart, start + thumbEnd);
+  DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE);
 }
 
 void DrawStaticFace(HDC dc, const RECT& rc, const char* text, unsigned state) {

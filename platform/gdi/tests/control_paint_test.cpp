@@ -147,6 +147,103 @@ TEST_F(ControlPaint, ComboFieldShowsItsWholeTextInItsFont) {
   DeleteObject(base);
 }
 
+// The dropped list of each kind, in each font, on the desktop's picture: a row per
+// item shown, in the combo's font, the selection highlighted, and a scroll bar beside
+// the rows when more items than fit.
+TEST_F(ControlPaint, DroppedListShowsItsItemsWithTheSelectionHighlighted) {
+  HFONT large = CreateFont(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Shell Dlg");
+  HFONT base = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Shell Dlg");
+  const struct {
+    DWORD style;
+    const char* kind;
+  } kinds[] = {{CBS_DROPDOWN, "drop-down"}, {CBS_DROPDOWNLIST, "drop-list"}};
+  const struct {
+    HFONT set, drawn;
+    const char* name;
+  } fonts[] = {{nullptr, base, "no font set"}, {large, large, "12-pixel bold"}};
+  const struct {
+    int items;
+    bool bar;
+  } lengths[] = {{3, false}, {8, true}};
+  const COLORREF light = GetSysColor(COLOR_3DLIGHT);
+  const uint32_t highlight = 0x0A246A,
+                 track = uint32_t{GetRValue(light)} << 16 | uint32_t{GetGValue(light)} << 8 | GetBValue(light);
+  const int row = 13, rows = 4, bar = GetSystemMetrics(SM_CXVSCROLL);
+  for (const auto& k : kinds)
+    for (const auto& font : fonts)
+      for (const auto& length : lengths) {
+        SCOPED_TRACE(std::string(k.kind) + ", " + font.name + ", " + std::to_string(length.items) + " items");
+        HWND combo = Child(WC_COMBOBOX, "", k.style, RECT{10, 10, 130, 10 + 21 + rows * row + 2});
+        if (font.set) SendMessage(combo, WM_SETFONT, reinterpret_cast<WPARAM>(font.set), TRUE);
+        for (int i = 0; i < length.items; ++i)
+          SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(i == 0 ? "Channel" : "Valley One"));
+        SendMessage(combo, CB_SETCURSEL, 2, 0);
+        SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        SendMessage(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        ASSERT_NE(info.hwndList, nullptr);
+        RECT list;
+        GetWindowRect(info.hwndList, &list);
+
+        gdi::Frame f;
+        gdi::ComposeDesktop(&f);
+        const int shown = std::min(rows, length.items);
+        ASSERT_EQ(list.bottom - list.top, shown * row + 2);
+        EXPECT_EQ(Count(f, RECT{list.left, list.top, list.right, list.top + 1}, 0x000000), list.right - list.left)
+            << "the list's border";
+        const LONG rowsRight = list.right - 1 - (length.bar ? bar : 0);
+        for (int i = 0; i < shown; ++i) {
+          SCOPED_TRACE(i);
+          RECT r{list.left + 1, list.top + 1 + i * row, rowsRight, list.top + 1 + (i + 1) * row};
+          const int area = (r.right - r.left) * row;
+          if (i == 2) {
+            EXPECT_GT(Count(f, r, highlight), area / 2) << "the selection's row is highlighted";
+            int light = 0;  // the text's ink on the highlight, whatever its anti-aliasing
+            for (int y = r.top; y < r.bottom; ++y)
+              for (int x = r.left; x < r.right; ++x) {
+                uint32_t p = f.At(x, y);
+                light += ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) > 3 * 160;
+              }
+            EXPECT_GT(light, 10) << "and its text drawn on it";
+          } else {
+            EXPECT_EQ(Count(f, r, highlight), 0);
+            EXPECT_GT(Dark(f, r), 10) << "the item's text";
+          }
+        }
+        // The first row's ink is as wide as the font measures "Channel".
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, font.drawn);
+        SIZE extent{};
+        GetTextExtentPoint32(dc, "Channel", 7, &extent);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        int left = f.width, right = -1;
+        for (int y = list.top + 1; y < list.top + 1 + row; ++y)
+          for (int x = list.left + 1; x < rowsRight; ++x) {
+            uint32_t p = f.At(x, y);
+            if ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) >= 3 * 128) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+          }
+        ASSERT_GE(right, left) << "no text in the first row";
+        EXPECT_NEAR(right - left + 1, extent.cx, 3) << "drawn in the combo's font";
+
+        RECT strip{rowsRight, list.top + 1, list.right - 1, list.bottom - 1};
+        if (length.bar) {
+          EXPECT_GT(Count(f, strip, track), 10) << "the scroll bar's track";
+          EXPECT_GT(Dark(f, RECT{strip.left, strip.top, strip.right, strip.top + bar}), 3) << "its up arrow";
+        }
+        SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
+        gdi::ComposeDesktop(&f);
+        EXPECT_EQ(Count(f, RECT{list.left + 1, list.top + 1, rowsRight, list.bottom - 1}, highlight), 0)
+            << "the list is gone once it closes";
+        DestroyWindow(combo);
+      }
+  DeleteObject(large);
+  DeleteObject(base);
+}
+
 TEST_F(ControlPaint, ReportListShowsItsColoursIconsTextsAndSelection) {
   HWND list = Child(WC_LISTVIEW, "", LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS, RECT{0, 0, 200, 120});
   SendMessage(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);

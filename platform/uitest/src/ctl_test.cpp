@@ -45,13 +45,31 @@ void Tick(HWND button) { Click(button); }
 
 void ChooseEntry(HWND control, int index) {
   if (strcasecmp(ClassNameOf(control).c_str(), WC_COMBOBOX) == 0) {
-    int top = static_cast<int>(SendMessage(control, CB_GETTOPINDEX, 0, 0));
     int itemHeight = static_cast<int>(SendMessage(control, CB_GETITEMHEIGHT, 0, 0));
     RECT r;
     GetClientRect(control, &r);
-    int field = static_cast<int>(SendMessage(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0)) + 6;
-    if ((GetWindowLongPtr(control, GWL_STYLE) & 3) != CBS_SIMPLE) ClickAt(ClientPoint(control, r.right - 4, r.bottom / 2));
-    ClickAt(ClientPoint(control, r.right / 2, field + (index - top) * itemHeight + itemHeight / 2));
+    if ((GetWindowLongPtr(control, GWL_STYLE) & 3) == CBS_SIMPLE) {
+      int top = static_cast<int>(SendMessage(control, CB_GETTOPINDEX, 0, 0));
+      int field = static_cast<int>(SendMessage(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0)) + 6;
+      ClickAt(ClientPoint(control, r.right / 2, field + (index - top) * itemHeight + itemHeight / 2));
+      return;
+    }
+    // The drop button, then the row in the dropped list, scrolled to where the user would see it.
+    ClickAt(ClientPoint(control, r.right - 4, r.bottom / 2));
+    Settle(control);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    if (!SendMessage(control, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info)) || !info.hwndList) return;
+    RECT row{};
+    if (SendMessage(info.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&row)) == LB_ERR)
+      return;
+    RECT shown{};
+    GetClientRect(info.hwndList, &shown);
+    if (row.top < 0 || row.bottom > shown.bottom) {
+      SendMessage(control, CB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+      SendMessage(info.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&row));
+    }
+    ClickAt(ClientPoint(info.hwndList, (row.left + row.right) / 2, (row.top + row.bottom) / 2));
     return;
   }
   RECT r{};

@@ -65,7 +65,10 @@ void DrawCheckFace(HDC dc, const RECT& r, const char* text, bool radio, unsigned
 // An edit box: sunken white field and its text, left aligned, one line.
 void DrawEditFace(HDC dc, const RECT& r, const char* text, unsigned state, HFONT font = nullptr);
 // A row of a list: highlighted when selected, a focus rectangle when focused.
-void DrawListRow(HDC dc, const RECT& r, const char* text, unsigned state);
+void DrawListRow(HDC dc, const RECT& r, const char* text, unsigned state, HFONT font = nullptr);
+// A scroll bar: its arrow buttons `arrow` long, the track between them and, when
+// thumbEnd > thumbStart, the thumb there (offsets from the bar's start).
+void DrawScrollBarFace(HDC dc, const RECT& r, bool vertical, int arrow, int thumbStart, int thumbEnd, unsigned state);
 // A static text, left aligned with word breaks.
 void DrawStaticFace(HDC dc, const RECT& r, const char* text, unsigned state);
 // A group box: an etched frame with its caption over the top line.

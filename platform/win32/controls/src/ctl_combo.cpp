@@ -2,34 +2,21 @@
 // combo boxes; the list, the selection, the dropped state and CBN_* notices.
 #include <cstring>
 
-#include "ctl_items.h"
+#include "ctl_combo.h"
 #include "ctl_ownerdraw.h"
+#include "win32/input.h"
 #include "win32/metrics.h"
 
 namespace win32::ctl {
 namespace {
 
-constexpr int kFieldHeight = 21;  // the selection field; the list drops below it
-constexpr int kItemHeight = 13;
+constexpr int kFieldHeight = kComboFieldHeight;
+constexpr int kItemHeight = kComboItemHeight;
 
 // The drop button is as wide as a scroll bar; the field (and the edit part) takes the rest.
 int FieldWidth(HWND h, int width) {
   return (Style(h) & 3) == CBS_SIMPLE ? width : std::max(0, width - GetSystemMetrics(SM_CXVSCROLL));
 }
-
-struct ComboState {
-  ItemList items;
-  int cur = -1;
-  int hot = -1;  // the item under the mouse while dropped
-  bool dropped = false;
-  HWND edit = nullptr;
-  int dropHeight = 100;
-  int droppedWidth = 0;
-  int itemHeight = kItemHeight;
-  int top = 0;
-  bool extendedUI = false;
-  bool syncing = false;  // the combo itself sets the edit's text
-};
 
 DWORD Kind(HWND h) { return Style(h) & 3; }
 
@@ -53,13 +40,28 @@ void Drop(HWND h, ComboState* s, bool show) {
     Command(h, CBN_DROPDOWN);
     s->dropped = true;
     s->hot = s->cur;
+    ShowComboItem(s, s->cur);
+    ShowComboList(h, s, true);
     SetCapture(h);
   } else {
     s->dropped = false;
+    ShowComboList(h, s, false);
     if (GetCapture() == h) ReleaseCapture();
     Command(h, CBN_CLOSEUP);
   }
   InvalidateRect(h, nullptr, FALSE);
+}
+
+// The items changed: a dropped list takes their new number and rows.
+void ItemsChanged(HWND h, ComboState* s) {
+  if (s->dropped) ShowComboList(h, s, true);
+}
+
+// The highlight of the dropped list moves to item i.
+void Hover(ComboState* s, int i) {
+  if (i == s->hot) return;
+  s->hot = i;
+  if (s->list) InvalidateRect(s->list, nullptr, FALSE);
 }
 
 // The user picked item i (from the list or with keys).
@@ -74,6 +76,7 @@ void Pick(HWND h, ComboState* s, int i) {
   }
 }
 
+// The always shown list of a simple combo, below its field.
 int ListItemAt(ComboState* s, int y) {
   if (y < kFieldHeight) return -1;
   int i = s->top + (y - kFieldHeight) / s->itemHeight;
@@ -85,8 +88,10 @@ LRESULT CALLBACK ComboEditProc(HWND e, UINT msg, WPARAM wp, LPARAM lp) {
   HWND combo = GetParent(e);
   auto* s = combo ? StateOf<ComboState>(combo) : nullptr;
   if (s && s->edit == e) {
-    bool listKey = wp == VK_UP || wp == VK_DOWN || wp == VK_F4 || (s->dropped && (wp == VK_RETURN || wp == VK_ESCAPE));
-    if (msg == WM_KEYDOWN && listKey) return SendMessage(combo, msg, wp, lp);
+    bool listKey = wp == VK_UP || wp == VK_DOWN || wp == VK_F4 ||
+                   (s->dropped && (wp == VK_RETURN || wp == VK_ESCAPE || wp == VK_PRIOR || wp == VK_NEXT));
+    if ((msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && listKey) return SendMessage(combo, msg, wp, lp);
+    if (msg == WM_MOUSEWHEEL && s->dropped) return SendMessage(combo, msg, wp, lp);
     if (msg == WM_GETDLGCODE && s->dropped) return EditProc(e, msg, wp, lp) | DLGC_WANTALLKEYS;
   }
   return EditProc(e, msg, wp, lp);
@@ -110,6 +115,10 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   int idx = static_cast<int>(wp);
   LPCSTR str = lp ? reinterpret_cast<LPCSTR>(lp) : "";
   switch (msg) {
+    case WM_DESTROY:
+      if (s->list) DestroyWindow(s->list);
+      s->list = s->bar = nullptr;
+      return DefControlProc(h, msg, wp, lp);
     case WM_NCDESTROY:
       FreeState<ComboState>(h);
       return DefWindowProc(h, msg, wp, lp);
@@ -181,17 +190,24 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       if (at < 0) return CB_ERR;
       if (s->cur >= at) ++s->cur;
+      if (s->hot >= at) ++s->hot;
+      ItemsChanged(h, s);
       return at;
     }
     case CB_DELETESTRING:
       if (!s->items.Valid(idx)) return CB_ERR;
       s->items.Delete(idx);
       Removed(s, idx);
+      if (s->hot == idx) s->hot = -1;
+      else if (s->hot > idx) --s->hot;
+      ItemsChanged(h, s);
       return s->items.Count();
     case CB_RESETCONTENT:
       s->items.Clear();
-      s->cur = -1;
+      s->cur = s->hot = -1;
+      s->top = 0;
       SetFieldText(h, s, "");
+      ItemsChanged(h, s);
       return CB_OKAY;
     case CB_GETCOUNT:
       return s->items.Count();
@@ -254,6 +270,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case CB_SETITEMHEIGHT:
       if (LOWORD(lp) == 0 || LOWORD(lp) > 255) return CB_ERR;
       if (idx >= 0) s->itemHeight = LOWORD(lp);
+      ItemsChanged(h, s);
       return 0;
     case CB_GETITEMHEIGHT:
       return idx == -1 ? kFieldHeight - 6 : s->itemHeight;
@@ -266,8 +283,29 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return s->top;
     case CB_SETTOPINDEX:
       if (!s->items.Valid(idx)) return CB_ERR;
-      s->top = idx;
+      ScrollComboList(s, idx);
       return CB_OKAY;
+    case CB_SETMINVISIBLE:
+      if (idx < 1) return FALSE;
+      s->minVisible = idx;
+      ItemsChanged(h, s);
+      return TRUE;
+    case CB_GETMINVISIBLE:
+      return s->minVisible > 0 ? s->minVisible : std::max(1, (s->dropHeight - 2) / s->itemHeight);
+    case CB_GETCOMBOBOXINFO: {
+      auto* info = reinterpret_cast<COMBOBOXINFO*>(lp);
+      if (!info) return FALSE;
+      RECT c;
+      GetClientRect(h, &c);
+      int field = FieldWidth(h, c.right);
+      info->rcItem = RECT{2, 2, Kind(h) == CBS_SIMPLE ? c.right - 2 : field, kFieldHeight - 2};
+      info->rcButton = Kind(h) == CBS_SIMPLE ? RECT{} : RECT{field, 2, c.right - 2, kFieldHeight - 2};
+      info->stateButton = 0;
+      info->hwndCombo = h;
+      info->hwndItem = s->edit ? s->edit : h;
+      info->hwndList = s->list;
+      return TRUE;
+    }
     case CB_GETDROPPEDWIDTH: {
       RECT r;
       GetWindowRect(h, &r);
@@ -278,17 +316,24 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return idx;
     case WM_LBUTTONDOWN: {
       if (s->dropped) {
-        RECT r;
-        GetClientRect(h, &r);
-        int x = XOf(lp), y = YOf(lp);
-        int i = (x >= 0 && x < r.right) ? ListItemAt(s, y) : -1;
-        if (i >= 0) {
-          Pick(h, s, i);
-        } else if (y >= 0 && y < kFieldHeight && x >= 0 && x < r.right) {
-          Drop(h, s, false);
-        } else {
-          Command(h, CBN_SELENDCANCEL);
-          Drop(h, s, false);
+        ComboHit hit = ComboHitTest(h, s, POINT{XOf(lp), YOf(lp)});
+        switch (hit.where) {
+          case ComboHit::kRow:
+            if (hit.item >= 0) Pick(h, s, hit.item);
+            break;
+          case ComboHit::kBar: {
+            // The bar takes the mouse until its button is let go (it scrolls the list).
+            POINT at{XOf(lp), YOf(lp)};
+            ClientToScreen(h, &at);
+            ScreenToClient(s->bar, &at);
+            SendMessage(s->bar, WM_LBUTTONDOWN, wp, MAKELPARAM(at.x, at.y));
+            break;
+          }
+          case ComboHit::kField: Drop(h, s, false); break;
+          case ComboHit::kOutside:
+            Command(h, CBN_SELENDCANCEL);
+            Drop(h, s, false);
+            break;
         }
         return 0;
       }
@@ -303,10 +348,19 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_MOUSEMOVE:
       if (s->dropped) {
-        int i = ListItemAt(s, YOf(lp));
-        if (i >= 0) s->hot = i;
+        ComboHit hit = ComboHitTest(h, s, POINT{XOf(lp), YOf(lp)});
+        if (hit.where == ComboHit::kRow && hit.item >= 0) Hover(s, hit.item);
       }
       return 0;
+    case WM_MOUSEWHEEL:
+      if (s->dropped) {
+        ScrollComboList(s, s->top - 3 * GET_WHEEL_DELTA_WPARAM(wp) / WHEEL_DELTA);
+        return 0;
+      }
+      break;
+    case WM_SYSKEYDOWN:
+      if (wp != VK_DOWN && wp != VK_UP) break;
+      [[fallthrough]];  // Alt+Down and Alt+Up drop and close the list
     case WM_KEYDOWN: {
       bool alt = KeyDown(VK_MENU);
       if (wp == VK_F4 || (alt && (wp == VK_DOWN || wp == VK_UP))) {
@@ -325,14 +379,20 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       int n = s->items.Count(), to = -2;
       int from = s->dropped ? s->hot : s->cur;
+      int page = s->dropped ? ComboListRows(s) : 1;
       switch (wp) {
         case VK_DOWN: to = std::min(n - 1, from + 1); break;
         case VK_UP: to = std::max(0, from - 1); break;
+        case VK_NEXT: to = std::min(n - 1, std::max(0, from + page)); break;
+        case VK_PRIOR: to = std::max(0, from - page); break;
         case VK_HOME: to = 0; break;
         case VK_END: to = n - 1; break;
       }
+      if (to >= 0 && s->dropped) {
+        Hover(s, to);
+        ShowComboItem(s, to);
+      }
       if (to >= 0 && to != s->cur) {
-        if (s->dropped) s->hot = to;
         bool wasDropped = s->dropped;
         s->dropped = false;  // keys on the field choose at once
         Pick(h, s, to);
@@ -348,6 +408,10 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
           s->dropped = false;
           Pick(h, s, i);
           s->dropped = wasDropped;
+          if (wasDropped) {
+            Hover(s, i);
+            ShowComboItem(s, i);
+          }
         }
         return 0;
       }
@@ -364,8 +428,10 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_CAPTURECHANGED:
-      if (s->dropped && reinterpret_cast<HWND>(lp) != h) {
+      // The list's own scroll bar takes the mouse only while its button is held.
+      if (s->dropped && reinterpret_cast<HWND>(lp) != h && (!s->bar || reinterpret_cast<HWND>(lp) != s->bar)) {
         s->dropped = false;
+        ShowComboList(h, s, false);
         Command(h, CBN_CLOSEUP);
       }
       return 0;
@@ -380,15 +446,10 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         GetClientRect(h, &c);
         bool focused = GetFocus() == h;
         // The selection field, then the dropped list's rows below it.
+        // The selection field; the dropped list draws its own rows.
         RECT field{0, 0, FieldWidth(h, c.right), kFieldHeight};
         DrawItem(h, ODT_COMBOBOX, s->cur, ODA_DRAWENTIRE, ODS_COMBOBOXEDIT | (focused ? ODS_FOCUS | ODS_SELECTED : 0),
                  field, s->cur >= 0 ? s->items.At(s->cur).data : 0);
-        if (s->dropped)
-          for (int i = s->top; i < s->items.Count() && (i - s->top) * s->itemHeight < s->dropHeight; ++i) {
-            int y = kFieldHeight + (i - s->top) * s->itemHeight;
-            RECT r{0, y, c.right, y + s->itemHeight};
-            DrawItem(h, ODT_COMBOBOX, i, ODA_DRAWENTIRE, i == s->hot ? ODS_SELECTED : 0, r, s->items.At(i).data);
-          }
         ValidateRect(h, nullptr);
         return 0;
       }

@@ -23,7 +23,7 @@ int MeasureItem(HWND h, UINT ctlType, int itemID, int def) {
   return mis.itemHeight > 0 && mis.itemHeight <= 255 ? static_cast<int>(mis.itemHeight) : def;
 }
 
-void DrawItem(HWND h, UINT ctlType, int itemID, UINT action, UINT state, const RECT& rc, ULONG_PTR data) {
+void DrawItem(HWND h, UINT ctlType, int itemID, UINT action, UINT state, const RECT& rc, ULONG_PTR data, HWND surface) {
   HWND parent = NotifyTarget(h);
   if (!parent) return;
   DRAWITEMSTRUCT dis{};
@@ -33,11 +33,12 @@ void DrawItem(HWND h, UINT ctlType, int itemID, UINT action, UINT state, const R
   dis.itemAction = action;
   dis.itemState = state | (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
   dis.hwndItem = h;
-  dis.hDC = OwnerDrawDC(h);
+  if (!surface) surface = h;
+  dis.hDC = OwnerDrawDC(surface);
   dis.rcItem = rc;
   dis.itemData = data;
   SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
-  ReleaseOwnerDrawDC(h, dis.hDC);
+  ReleaseOwnerDrawDC(surface, dis.hDC);
 }
 
 int SortedPlace(HWND h, UINT ctlType, ItemList& items, ULONG_PTR data) {

@@ -13,8 +13,9 @@ bool OwnerDrawn(HWND h);
 bool DataItems(HWND h);
 // The item height the parent asks for (itemID -1: a combo box's selection field); def without an answer.
 int MeasureItem(HWND h, UINT ctlType, int itemID, int def);
-// One item drawn by the parent in rc.
-void DrawItem(HWND h, UINT ctlType, int itemID, UINT action, UINT state, const RECT& rc, ULONG_PTR data);
+// One item drawn by the parent in rc, on surface's DC (a combo's dropped list), else on h's.
+void DrawItem(HWND h, UINT ctlType, int itemID, UINT action, UINT state, const RECT& rc, ULONG_PTR data,
+              HWND surface = nullptr);
 // Where a data item goes in a sorted list: after the last one the parent does not put after it.
 int SortedPlace(HWND h, UINT ctlType, ItemList& items, ULONG_PTR data);
 

@@ -44,6 +44,7 @@ void RegisterControlClasses() {
         {WC_STATIC, ctl::StaticProc, CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS},
         {WC_LISTBOX, ctl::ListBoxProc, CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS},
         {WC_COMBOBOX, ctl::ComboProc, CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS},
+        {WC_COMBOLBOX, ctl::ComboListProc, CS_DBLCLKS | CS_SAVEBITS | CS_GLOBALCLASS},
         {WC_SCROLLBAR, ctl::ScrollBarProc, CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS},
         {WC_LISTVIEW, ctl::ListViewProc, CS_DBLCLKS | CS_GLOBALCLASS},
         {WC_HEADER, ctl::HeaderProc, CS_DBLCLKS | CS_GLOBALCLASS},

@@ -148,6 +148,17 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (!lp) return FALSE;
       Fill(b, reinterpret_cast<SCROLLINFO*>(lp));
       return TRUE;
+    case SBM_GETSCROLLBARINFO: {
+      auto* info = reinterpret_cast<SCROLLBARINFO*>(lp);
+      if (!info) return FALSE;
+      Layout l = LayoutOf(h, b);
+      GetWindowRect(h, &info->rcScrollBar);
+      info->dxyLineButton = l.arrow;
+      bool thumb = Needed(b);  // a range that fits its page leaves no thumb
+      info->xyThumbTop = thumb ? l.thumbStart : 0;
+      info->xyThumbBottom = thumb ? l.thumbStart + l.thumbLength : 0;
+      return TRUE;
+    }
     case SBM_ENABLE_ARROWS:
       b.disabled = static_cast<UINT>(wp);
       return TRUE;

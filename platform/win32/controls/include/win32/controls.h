@@ -16,6 +16,7 @@
 #define WC_LISTBOX "ListBox"
 #define WC_COMBOBOX "ComboBox"
 #define WC_SCROLLBAR "ScrollBar"
+#define WC_COMBOLBOX "ComboLBox"  // the dropped list of a combo box
 
 #ifndef IMAGE_BITMAP
 #define IMAGE_BITMAP 0
@@ -293,6 +294,10 @@ typedef COMPAREITEMSTRUCT* LPCOMPAREITEMSTRUCT;
 #define CB_SETTOPINDEX 0x015C
 #define CB_GETDROPPEDWIDTH 0x015F
 #define CB_SETDROPPEDWIDTH 0x0160
+#define CB_GETCOMBOBOXINFO 0x0164
+#define CBM_FIRST 0x1700
+#define CB_SETMINVISIBLE (CBM_FIRST + 1)
+#define CB_GETMINVISIBLE (CBM_FIRST + 2)
 #define CBN_ERRSPACE (-1)
 #define CBN_SELCHANGE 1
 #define CBN_DBLCLK 2
@@ -347,6 +352,7 @@ typedef COMPAREITEMSTRUCT* LPCOMPAREITEMSTRUCT;
 #define SBM_SETRANGEREDRAW 0x00E6
 #define SBM_SETSCROLLINFO 0x00E9
 #define SBM_GETSCROLLINFO 0x00EA
+#define SBM_GETSCROLLBARINFO 0x00EB
 
 struct SCROLLINFO {
   UINT cbSize;
@@ -359,6 +365,31 @@ struct SCROLLINFO {
 };
 typedef SCROLLINFO* LPSCROLLINFO;
 typedef const SCROLLINFO* LPCSCROLLINFO;
+
+// SBM_GETSCROLLBARINFO: where a scroll bar control's parts lie, along its own axis.
+#define CCHILDREN_SCROLLBAR 5
+struct SCROLLBARINFO {
+  DWORD cbSize;
+  RECT rcScrollBar;   // screen coordinates
+  int dxyLineButton;  // the length of each arrow button
+  int xyThumbTop;     // where the thumb begins and ends, from the bar's start
+  int xyThumbBottom;
+  int reserved;
+  DWORD rgstate[CCHILDREN_SCROLLBAR + 1];
+};
+typedef SCROLLBARINFO* PSCROLLBARINFO;
+
+// CB_GETCOMBOBOXINFO: the parts of a combo box.
+struct COMBOBOXINFO {
+  DWORD cbSize;
+  RECT rcItem;    // the field, in the combo's client coordinates
+  RECT rcButton;  // the drop button
+  DWORD stateButton;
+  HWND hwndCombo;
+  HWND hwndItem;  // the edit part, or the combo itself
+  HWND hwndList;  // the dropped list; null before it first drops
+};
+typedef COMBOBOXINFO* PCOMBOBOXINFO;
 
 // Scroll bars of a window (SB_HORZ/SB_VERT) or of a "SCROLLBAR" control (SB_CTL).
 // A window's bar shows (WS_HSCROLL/WS_VSCROLL) while its range exceeds its page.
