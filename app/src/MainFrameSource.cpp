@@ -44,20 +44,12 @@ ProgramNode* RememberedOrFirst(ProgramNode* head, int number) { return number ? 
 }  // namespace
 
 bool CMainFrame::FavoriteCategoryTakes(int category, const ProgramRecord& r) {
-  switch (category) {
-    case 1: return r.scrambled != 0;
-    case 2: return r.scrambled == 0;
-    case 3: return r.videoPid != 0;
-    case 4: return r.videoPid == 0;
-    case 5: return r.kind == kSourceSatellite;
-    case 6: return r.kind == kSourceCable || r.kind == kSourceOpenCable;
-    case 7: return r.kind == kSourceTerrestrial;
-    case 8:
-      return r.kind == kSourceSatellite || r.kind == kSourceCable || r.kind == kSourceTerrestrial ||
-             r.kind == kSourceOpenCable;
-    case 10: return true;
-    default: return false;
-  }
+  // 1 to 7 filter as the channel list's categories do; 8 takes every digital kind here.
+  if (category >= 1 && category <= 7) return programlist::CategoryTakes(category, r);
+  if (category == kAnalogCategory)
+    return r.kind == kSourceSatellite || r.kind == kSourceCable || r.kind == kSourceTerrestrial ||
+           r.kind == kSourceOpenCable;
+  return category == programlist::kFmCategory;
 }
 
 int CMainFrame::GetHighestFavouriteNumber() const {

@@ -47,16 +47,12 @@ ProgramNode* AirService(const drivers::MuxDescription& mux, const char* name, in
   return node;
 }
 
-class ChannelAirTest : public apptest::FrameHomeTest {
+class ChannelAirTest : public apptest::StartedFrameTest {
  protected:
   void TearDown() override {
-    if (app_.m_pMainWnd && app_.m_pMainWnd->GetSafeHwnd()) app_.m_pMainWnd->DestroyWindow();
-    mfc::test::Pump();
-    CWnd::DeleteTempMap();
-    app_.ExitInstance();
+    StartedFrameTest::TearDown();
     win32::UseVirtualClock(false);
   }
-  CViewerApp app_;
 };
 
 TEST_F(ChannelAirTest, ChannelUpFromTheLastChannelPlaysTheFirstAfterTheWait) {
@@ -74,9 +70,7 @@ TEST_F(ChannelAirTest, ChannelUpFromTheLastChannelPlaysTheFirstAfterTheWait) {
   SeedDword("Play Start", 0);
 
   win32::UseVirtualClock(true);
-  ASSERT_TRUE(app_.InitInstance());
-  mfc::test::Pump();
-  auto* frame = dynamic_cast<CMainFrame*>(app_.m_pMainWnd);
+  CMainFrame* frame = Start();
   ASSERT_NE(frame, nullptr);
   CDeviceManager* devices = frame->GetDeviceManager();
   ASSERT_NE(devices, nullptr);
