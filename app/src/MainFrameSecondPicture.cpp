@@ -9,7 +9,6 @@
 namespace {
 
 constexpr UINT kPlayCommand = 32771;
-constexpr int kPalI = 256;
 
 GraphProgram* AsGraph(ProgramRecord* record) { return reinterpret_cast<GraphProgram*>(record); }
 
@@ -105,7 +104,6 @@ void CMainFrame::PlayChannelInWindow(ProgramRecord* record) {
   SendCommandOsd(kPlayCommand);
   if (!av) m_nLastAnalogNumber = record->number;
   int& standard = s_lastAnalogStandard[1];
-  const int avInput = record->number == kSVideoNumber ? 3 : 2;
   const int device = m_pDeviceManager->PickDeviceForType(record->tunerInput, record->deviceIndex, av ? 998 : 4);
   bool quick = false;
   if (device >= 0) {
@@ -129,11 +127,8 @@ void CMainFrame::PlayChannelInWindow(ProgramRecord* record) {
       }
       m_pDeviceManager->RouteTvAudio(1, m_nAvAudioSelect);
     } else {
-      if (m_nSVideoStandardValue == 0) m_nSVideoStandardValue = kPalI;
       m_nCurrentSource = record->number == kSVideoNumber ? 3 : 4;
-      m_pDeviceManager->SelectAnalogInput(avInput, 1, 1);
-      m_pDeviceManager->TuneAnalogChannel(1, record->tuning.symbolRate, record->tuning.lnbType,
-                                          m_nSVideoStandardValue);
+      SelectAndTuneAnalog(record);
       m_pDeviceManager->ChangeAnalogChannel(*AsGraph(record), 1);
       if (isCurrent) {
         SelectAnalogLine(TRUE);
@@ -152,20 +147,13 @@ void CMainFrame::PlayChannelInWindow(ProgramRecord* record) {
         MuteAvLine(TRUE);
         SelectAnalogLine(FALSE);
       }
-      m_pDeviceManager->SelectAnalogInput(1, 1, 1);
-      m_pDeviceManager->TuneAnalogChannel(1, record->tuning.symbolRate, record->tuning.lnbType,
-                                          record->tuning.frequency);
-      standard = record->tuning.frequency;
+      standard = SelectAndTuneAnalog(record);
     } else {
       if (isCurrent) {
         if (!m_bMute) MuteAvLine(FALSE);
         SelectAvLine();
       }
-      if (m_nSVideoStandardValue == 0) m_nSVideoStandardValue = kPalI;
-      m_pDeviceManager->SelectAnalogInput(avInput, 1, 1);
-      m_pDeviceManager->TuneAnalogChannel(1, record->tuning.symbolRate, record->tuning.lnbType,
-                                          m_nSVideoStandardValue);
-      standard = m_nSVideoStandardValue;
+      standard = SelectAndTuneAnalog(record);
     }
     if (m_bMute && isCurrent) m_pDeviceManager->ControlAudio(1, 1, 0, -1);
     m_nCurrentSource = av ? (record->number == kSVideoNumber ? 3 : 4) : 2;

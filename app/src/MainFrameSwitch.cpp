@@ -136,6 +136,15 @@ void CMainFrame::StopForStandardChange(const ProgramRecord* record, int device, 
     stopAndWait();
 }
 
+int CMainFrame::SelectAndTuneAnalog(const ProgramRecord* record) {
+  const bool av = IsAvInput(record);
+  if (av && m_nSVideoStandardValue == 0) m_nSVideoStandardValue = kPalI;
+  const int standard = av ? m_nSVideoStandardValue : record->tuning.frequency;
+  m_pDeviceManager->SelectAnalogInput(av ? (record->number == kSVideoNumber ? 3 : 2) : 1, 1, 1);
+  m_pDeviceManager->TuneAnalogChannel(1, record->tuning.symbolRate, record->tuning.lnbType, standard);
+  return standard;
+}
+
 CString CMainFrame::AnalogOsdText(const ProgramRecord* record, int device) const {
   CString text = record->name;
   if (m_pDeviceManager->GetTvAudioModes(device) <= 1) return text;
@@ -394,8 +403,7 @@ void CMainFrame::AnalogSwitch(ProgramRecord* record) {
   }
   StopForStandardChange(record, device, 0);
 
-  const int avInput = record->number == kSVideoNumber ? 3 : 2;
-  const int input = av ? avInput : 1;
+  const int input = av ? (record->number == kSVideoNumber ? 3 : 2) : 1;
   if (lastWasAnalog && GetDeviceState(FALSE, device) == 1) {  // quick change: the graph stays
     m_bAnalogReselect = FALSE;
     if (!av) {
@@ -407,10 +415,7 @@ void CMainFrame::AnalogSwitch(ProgramRecord* record) {
       SelectAnalogLine(FALSE);
     } else {
       m_pDeviceManager->RouteTvAudio(0, m_nAvAudioSelect);
-      if (m_nSVideoStandardValue == 0) m_nSVideoStandardValue = kPalI;
-      m_pDeviceManager->SelectAnalogInput(avInput, 1, 1);
-      m_pDeviceManager->TuneAnalogChannel(1, record->tuning.symbolRate, record->tuning.lnbType,
-                                          m_nSVideoStandardValue);
+      SelectAndTuneAnalog(record);
       m_pDeviceManager->ChangeAnalogChannel(*AsGraph(record), 0);
       SelectAnalogLine(TRUE);
       if (!m_bMute) MuteAvLine(FALSE);
@@ -422,20 +427,13 @@ void CMainFrame::AnalogSwitch(ProgramRecord* record) {
       m_pDeviceManager->RouteTvAudio(1, m_nAvAudioSelect);
       MuteAvLine(TRUE);
       SelectAnalogLine(FALSE);
-      m_pDeviceManager->SelectAnalogInput(1, 1, 1);
-      m_pDeviceManager->TuneAnalogChannel(1, record->tuning.symbolRate, record->tuning.lnbType,
-                                          record->tuning.frequency);
-      standard = record->tuning.frequency;
+      standard = SelectAndTuneAnalog(record);
     } else {
       m_pDeviceManager->RouteTvAudio(0, m_nAvAudioSelect);
       SelectAnalogLine(TRUE);
       if (!m_bMute) MuteAvLine(FALSE);
       SelectAvLine();
-      if (m_nSVideoStandardValue == 0) m_nSVideoStandardValue = kPalI;
-      m_pDeviceManager->SelectAnalogInput(avInput, 1, 1);
-      m_pDeviceManager->TuneAnalogChannel(1, record->tuning.symbolRate, record->tuning.lnbType,
-                                          m_nSVideoStandardValue);
-      standard = m_nSVideoStandardValue;
+      standard = SelectAndTuneAnalog(record);
     }
     if (m_bMute) m_pDeviceManager->ControlAudio(1, 1, 0, -1);
     if (GetSafeHwnd() && IsZoomed() && m_nShowPanelFullScreen == 1 && m_pControlPanel)

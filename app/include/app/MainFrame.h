@@ -130,6 +130,7 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   bool EndRecordingForChange(int device, bool showCurrentOnNo);  // asks; false when the user keeps it
   // The stops before an analog start whose video standard differs from the picture's (0 main, 1 second).
   void StopForStandardChange(const ProgramRecord* record, int device, int picture);
+  int SelectAndTuneAnalog(const ProgramRecord* record);  // input and standard of a channel or AV input; the standard
   int AskQuestion(const char* key);          // yes / no, No by default
   CString LangText(const char* key) const;
   CString NoSoundText() const;
