@@ -253,7 +253,7 @@ class RecordingDeviceManager : public CDeviceManager {
   void Log(const char* name, Args... args) const {
     std::string text = name;
     text += '(';
-    const char* sep = "";
+    [[maybe_unused]] const char* sep = "";
     ((text += sep, text += std::to_string(static_cast<long long>(args)), sep = ","), ...);
     text += ')';
     calls.push_back(text);
