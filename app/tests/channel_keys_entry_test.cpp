@@ -177,7 +177,9 @@ TEST_F(NumberEntryTest, TypedNumbersFindTheirRecords) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.panel && !panel_) ASSERT_NE(OpenPanel(2), nullptr);
+    if (c.panel && !panel_) {
+      ASSERT_NE(OpenPanel(2), nullptr);
+    }
     if (!c.panel) frame_.m_currentProgram.kind = c.number == 100 ? kSourceAnalog : kSourceCable;
     if (panel_) panel_->ShowWindow(c.panel ? SW_SHOW : SW_HIDE);
     frame_.m_nLcnSelect = c.lcn;

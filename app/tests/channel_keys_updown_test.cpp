@@ -109,7 +109,9 @@ TEST_F(ChannelUpDownTest, WithTheChannelListTheKeysFollowItsRows) {
     EXPECT_EQ(frame_.calls, (Calls{"play " + std::to_string(c.next) + " " + frame_.m_pendingProgram.name}));
     CProgramListCtrl* list = panel_->GetVisibleList();
     ASSERT_NE(list, nullptr);
-    if (c.category != 10) EXPECT_EQ(std::atoi(list->GetItemText(SelectedRow(), 1)), c.next) << "the row follows";
+    if (c.category != 10) {
+      EXPECT_EQ(std::atoi(list->GetItemText(SelectedRow(), 1)), c.next) << "the row follows";
+    }
     panel_->DestroyWindow();
   }
 }

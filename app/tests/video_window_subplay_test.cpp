@@ -132,7 +132,8 @@ TEST_F(SubPlayTest, TheHostedVideoCoversTheClientAreaAndTheWidthFollowsTheAspect
   sub->ScreenToClient(&placed);
   EXPECT_EQ(placed, client);
   char call[96];
-  std::snprintf(call, sizeof call, "SetVideoPosition(0,0,%ld,%ld,2,0)", client.right, client.bottom);
+  std::snprintf(call, sizeof call, "SetVideoPosition(0,0,%ld,%ld,2,0)", static_cast<long>(client.right),
+                static_cast<long>(client.bottom));
   EXPECT_TRUE(frame_.devices.Called(call)) << call;
 
   // A restore keeps the height and left edge and takes the width of 4:3.
