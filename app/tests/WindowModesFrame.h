@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "RecordingDeviceManager.h"
+#include "ResourceHome.h"
 #include "SettingsSeed.h"
 #include "app/AppGlobals.h"
 #include "app/MainFrame.h"
@@ -55,15 +56,8 @@ class ModesFrame : public CMainFrame {
   std::vector<UINT> commands;
 };
 
-class WindowModesTest : public sarn::test::HomeTest {
+class WindowModesTest : public ResourceHomeTest {
  protected:
-  void SetUp() override {
-    g_bExitRequested = FALSE;
-    SeedString("PATH", "C:\\");
-    SeedString("Language", "English");
-    std::string error;
-    ASSERT_TRUE(CViewerApp::LoadProgramResources(&error)) << error;
-  }
   void TearDown() override {
     if (frame_ && ::IsWindow(window_)) {
       frame_->m_pDeviceManager = nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "ResourceHome.h"
 #include "app/AppGlobals.h"
 #include "app/FrameMessages.h"
 #include "app/MainFrame.h"
@@ -24,15 +25,7 @@
 
 namespace {
 
-constexpr char kKey[] = "Software\\Zolta\\Sarnovite";
-
-void SeedString(const char* name, const char* text) {
-  HKEY k;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(std::strlen(text) + 1));
-  RegCloseKey(k);
-}
+using apptest::SeedString;
 
 void Pump() {
   MSG m;
@@ -82,15 +75,8 @@ class TestFrame : public CMainFrame {
   FrameNotes* notes_;
 };
 
-class MainFrameCloseTest : public sarn::test::HomeTest {
+class MainFrameCloseTest : public apptest::ResourceHomeTest {
  protected:
-  void SetUp() override {
-    g_bExitRequested = FALSE;
-    SeedString("PATH", "C:\\");
-    SeedString("Language", "English");
-    std::string error;
-    ASSERT_TRUE(CViewerApp::LoadProgramResources(&error)) << error;
-  }
   void TearDown() override {
     win32::UseVirtualClock(false);
     win32::ClearModalScripts();
