@@ -104,7 +104,7 @@ void CMainFrame::RepositionPipWindows() {
 }
 
 void CMainFrame::SavePipLayout() {
-  if (!m_bPipOn || m_bLayoutBusy || m_bStoppingDevices || !GetSafeHwnd()) return;
+  if (!m_bPipOn || m_bLayoutBusy || m_bStopping || !GetSafeHwnd()) return;
   RECT client{};
   GetClientRect(&client);
   const int width = client.right - client.left;

@@ -296,11 +296,7 @@ void CMainFrame::StopDevice(int device) {
   if (deviceClass == kClassTuner && GetPlayMode(FALSE, device) == kPlayModeNoSignal) {
     ShowSignalMessage(FALSE, 0);
     SetPlayMode(kPlayModeNone, FALSE, device);
-    while (GetDeviceState(FALSE, device) != kStateIdle) {
-      const int before = GetDeviceState(FALSE, device);
-      StopDevice(device);
-      if (GetDeviceState(FALSE, device) == before) break;
-    }
+    StopDeviceUntilIdle(device);
     WaitForChannelChange(false, device, kStopWaitPolls);
     SetVideoHidden(FALSE);
   }

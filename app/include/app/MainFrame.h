@@ -352,7 +352,6 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   virtual void RunVideoAdjustmentDialog(BOOL analog);  // the modal picture dialog of the program
   static constexpr UINT_PTR kCursorHideMs = 5000;
   BOOL m_bLayoutBusy = FALSE;       // set while a layout moves the video windows
-  BOOL m_bStoppingDevices = FALSE;  // set while the close, power or setup stops devices
   UINT_PTR m_uCursorTimer = 0;      // TIMER_HIDE_CURSOR while it runs
   POINT m_ptLastMouse{-1, -1};
   POINT m_ptLastMove{};             // the frame's previous client origin, for the held texts
