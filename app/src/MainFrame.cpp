@@ -85,6 +85,19 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND_RANGE(kCmdRed, kCmdBlue, &CMainFrame::OnColorKey)
   ON_COMMAND(kCmdVideoAdjustment, &CMainFrame::OnVideoAdjustment)
 
+  // Signal poll, status monitor and the CAM.
+  ON_MESSAGE(WM_SCAN_TUNE_STATUS, &CMainFrame::OnScanTuneStatus)
+  ON_MESSAGE(WM_CHECK_CAM, &CMainFrame::OnCheckCam)
+  ON_MESSAGE(WM_MONITOR_CAM_STATUS, &CMainFrame::OnMonitorCamStatus)
+
+  // Channel, playback and disc-recorder messages.
+
+  // Device messages, the positioner, popups and the small messages.
+
+  // Scan messages.
+
+  // Timers' messages.
+
 END_MESSAGE_MAP()
 
 namespace {

@@ -186,10 +186,6 @@ DWORD WINAPI CMainFrame::MonitorThreadStart(LPVOID frame) {
   return 0;
 }
 
-void CMainFrame::RunStatusMonitor() {
-  // pending A4: the status-monitor loop, while s_monitorRun is set
-}
-
 void CMainFrame::UpdateHighestProgramNumber() {
   auto take = [this](const ProgramNode* p) {
     for (; p; p = p->pNext)

@@ -153,8 +153,13 @@ void CMainFrame::PlayAdjacentVolume(BOOL) {
   // pending A5
 }
 
-void CMainFrame::OnCurrentDeviceChanged(int, int) {
-  // pending A4
+BOOL CMainFrame::PlayRecordedFile(const char*) {
+  // pending A5
+  return FALSE;
+}
+
+void CMainFrame::CheckRecordDisk() {
+  // pending A5
 }
 
 void CMainFrame::BeginRecording() {
@@ -165,18 +170,14 @@ void CMainFrame::SeekToPercent(int) {
   // pending A5
 }
 
-void CMainFrame::StartFmStepHold(int) {
-  // pending A4
-}
-
-void CMainFrame::StopFmStepHold() {
-  // pending A4
-}
-
 void CMainFrame::StopAutoScan() {
   // pending S2
 }
 
 void CMainFrame::RecreateProgramListPanel(int) {
   // pending S1
+}
+
+DeviceActivity* CMainFrame::ActivityOf(int device) {
+  return device >= 0 && device < kDeviceActivityCount ? &m_deviceActivity[device] : nullptr;
 }

@@ -395,10 +395,6 @@ void CMainFrame::OnSubTitle() {
   // Subtitle streams are chosen by the guide and subtitle commands; until they exist nothing switches.
 }
 
-void CMainFrame::SetVideoHidden(BOOL) {
-  // pending A4
-}
-
 void CMainFrame::RestoreSavedPowerPolicy() { CPowerManager().SetPowerMode(1, TRUE); }
 
 void CMainFrame::ResetPanelPlayback(BOOL repaint) {

@@ -107,10 +107,3 @@ void CMainFrame::LayoutVideoWindows() {
   video->MoveWindow(&client, TRUE);
   if (m_pDeviceManager) m_pDeviceManager->SetVideoPosition(&client, current, FALSE);
 }
-
-void CMainFrame::OnTimer(UINT_PTR id) {
-  if (id == TIMER_DEVICE_RETRY && m_uTimerDeviceRetry) RetryDeviceManager();
-  if (OnChannelKeyTimer(id) || OnOsdTimer(id)) return;
-  // pending A4: the other timers of the frame
-  CFrameWnd::OnTimer(id);
-}

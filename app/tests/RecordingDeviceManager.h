@@ -242,6 +242,18 @@ class RecordingDeviceManager : public CDeviceManager {
     return index >= 0 && index < kDevices ? &records[index] : nullptr;
   }
 
+  // --- more for the timer tests ---
+
+  // --- more for the main-tick and schedule tests ---
+
+  // --- more for the signal-poll and monitor tests ---
+
+  // --- more for the channel-message tests ---
+
+  // --- more for the device-message tests ---
+
+  // --- more for the scan-message tests ---
+
  protected:
   // -1 (any negative) and 100 are the current device; others outside the five read device 0.
   int Resolve(int index) const {

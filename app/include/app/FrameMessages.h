@@ -1,13 +1,41 @@
-// Messages to the main frame's window that its closing and its workers use.
+// Messages to the main frame's window: what the workers, the receiver layer,
+// the dialogs, the disc recorder and the teletext viewer hand to the frame.
+// Numbers of the receiver layer's messages are in devices/DeviceMessages.h.
 #pragma once
 
+#include "devices/DeviceMessages.h"
 #include "win32/message.h"
 
-#ifndef WM_CURRENT_DEVICE_CHANGED
-#define WM_CURRENT_DEVICE_CHANGED (WM_USER + 712)  // (device, hide video): a device became current
-#endif
-#define WM_SHOW_COMMAND_OSD (WM_USER + 3317)  // (command id, 0): the command's label on the OSD
-#define WM_JOIN_WORKER (WM_USER + 3318)   // sent by close: the status monitor is stopped and joined
-#define WM_CLOSE_POPUPS (WM_USER + 3333)  // posted by the popup closer
+#define WM_STOP_INFO (WM_USER + 501)              // closes the record progress dialog
+#define WM_SHOW_FORMAT_INFO (WM_USER + 504)       // the video and audio format on the OSD; result 1
+#define WM_FRAME_NOOP_508 (WM_USER + 508)         // accepted, nothing done
+#define WM_SCAN_PROGRESS (WM_USER + 512)          // (item index, the item's 64-byte block)
+#define WM_SCAN_RESULT (WM_USER + 513)            // (records found on one transponder, its value)
+#define WM_SCAN_DONE (WM_USER + 514)
+#define WM_DVD_RECORD_FINISHED (WM_USER + 701)    // (1, 0): the disc recorder ended a full disc
+#define WM_SCAN_TUNE_STATUS (WM_USER + 702)       // (0, 2 tune begins / 3 ended / 1 signal only / 0 full poll)
+#define WM_ANALOG_SCAN_DONE (WM_USER + 710)       // (0, 10 when WM_SCAN_DONE forwards it)
+#define WM_ANALOG_CHANNEL_FOUND (WM_USER + 711)   // (record of the scanning device, 1-based table position)
+#define WM_FM_MESSAGE_FIRST (WM_USER + 750)       // the FM scan and seek messages, to WM_USER + 755
+#define WM_FM_MESSAGE_LAST (WM_USER + 755)
+#define WM_DVD_RECORD_EVENT (WM_USER + 789)       // posted (1 or 2 multiplexer event, 3 finalised; value)
+#define WM_DVD_RECORD_START_FAILED (WM_USER + 790)  // not handled by the frame
+#define WM_PLAY_RECORDED_FILE (WM_USER + 3010)    // posted (0, non-zero: repeat the play list)
+#define WM_CHECK_CAM (WM_USER + 3102)
+#define WM_TELETEXT_CLOSED (WM_USER + 3300)       // posted (1 digital teletext window, else analog)
+#define WM_MULTI_CAPTURE_CLOSED (WM_USER + 3304)
+#define WM_BUSY_BOX (WM_USER + 3306)
+#define WM_ASK_STOP_RECORDING (WM_USER + 3307)
+#define WM_LIST_SORTED (WM_USER + 3316)           // posted (column, 0)
+#define WM_SHOW_COMMAND_OSD (WM_USER + 3317)      // (command id, 0): the command's label on the OSD
+#define WM_JOIN_WORKER (WM_USER + 3318)           // sent by close: the status monitor is stopped and joined
+#define WM_STOP_PLAYBACK (WM_USER + 3319)         // the guide asks for the stop; it does not wait
+#define WM_LOCK_RETRY (WM_USER + 3321)            // (1: the positioner to its reference first, target)
+#define WM_CLOSE_POPUPS (WM_USER + 3333)          // posted by the popup closer
+#define WM_RELOAD_SKIN (WM_USER + 3335)           // posted (0, 0 guide window / 1 guide dialog)
 // Sent by the scheduled-recording starter once the channel is ready: (device, 0).
 #define WM_SCHEDULED_RECORD_READY (WM_USER + 3350)
+#define WM_HIBERNATE_AFTER_RECORD (WM_USER + 4000)
+#define WM_SHOW_SCAN_SUMMARY (WM_USER + 5011)
+// Sent by the status monitor: (CI status, CI menu state) for the interface thread to show.
+#define WM_MONITOR_CAM_STATUS (WM_USER + 3351)

@@ -25,19 +25,28 @@ class CVideoWnd;
 class CSubPlayDlg;
 class CDeviceNotSupportedDlg;
 
-// Frame timers started at start-up (the other timers come with the frame's timer handler).
-constexpr UINT_PTR TIMER_DEVICE_RETRY = 411;
-constexpr UINT_PTR TIMER_MAIN_TICK = 501;
-constexpr UINT_PTR TIMER_STARTUP_PLAY = 701;
-// Timers of the channel commands, the on-screen texts and the video windows.
+// The frame's timers: number, and where the period is fixed, the period.
+constexpr UINT_PTR TIMER_DRIVER_WARNING = 101;   // 5000 ms one-shot
+constexpr UINT_PTR TIMER_INFO_BANNER = 109;      // 2000 ms one-shot
 constexpr UINT_PTR TIMER_OSD_CLEAR = 111;        // 3000 ms one-shot: clears the status line
+constexpr UINT_PTR TIMER_BUSY_FLAG = 119;        // 2000 ms one-shot
 constexpr UINT_PTR TIMER_DIGIT_PLAY = 222;       // "RemoteControlDelay" s one-shot: plays the typed channel
-constexpr UINT_PTR TIMER_PROGRAM_INFO = 303;
-constexpr UINT_PTR TIMER_EPG_RECORD_CHECK = 304;
+constexpr UINT_PTR TIMER_PROGRAM_INFO = 303;     // 3000 ms one-shot
+constexpr UINT_PTR TIMER_EPG_RECORD_CHECK = 304; // 3000 ms one-shot
 constexpr UINT_PTR TIMER_CHANNEL_CHANGE = 319;   // 1000 ms one-shot: plays the pending program
-constexpr UINT_PTR TIMER_HIDE_CURSOR = 504;
+constexpr UINT_PTR TIMER_DEVICE_RETRY = 411;     // 1000 ms while the device manager cannot be made
+constexpr UINT_PTR TIMER_CAPTURE_POOL = 413;     // 5000 ms one-shot (412 is the close's wait)
+constexpr UINT_PTR TIMER_RECORD_LENGTH = 432;    // 2000 ms
+constexpr UINT_PTR TIMER_MAIN_TICK = 501;        // 1000 ms
+constexpr UINT_PTR TIMER_DISK_CHECK = 503;       // 2000 ms
+constexpr UINT_PTR TIMER_HIDE_CURSOR = 504;      // 5000 ms until it acts
+constexpr UINT_PTR TIMER_FREE_SPACE = 506;       // 3000 ms
+constexpr UINT_PTR TIMER_MULTI_CAPTURE = 508;    // "Multi Capture Time" x 100 ms
 constexpr UINT_PTR TIMER_DIGIT_END = 509;        // 5000 ms: ends the number entry
+constexpr UINT_PTR TIMER_LOCK_RETRY = 608;       // 2000 + 35 x motor time ms one-shot
+constexpr UINT_PTR TIMER_STARTUP_PLAY = 701;     // 1000 ms one-shot
 constexpr UINT_PTR TIMER_VIDEO_REPAINT = 950;    // a video window's own repaint
+constexpr UINT_PTR TIMER_FM_STEP = 1000;         // 50 ms while an FM step button is held
 constexpr UINT_PTR TIMER_PROGRESS_BASE = 1505;   // + device index: that device's progress
 
 class CMainFrame : public CFrameWnd, public CMainFrameLists {
@@ -264,7 +273,6 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   bool CaptureFolderReady();          // false after "String75": the stop ends there
   bool ConfirmStopRecording();        // "String93", unless a stop without asking was asked for
   void KillProgramTimers();
-  void KillProgressTimer(int device);
   void KeepMuted();                   // a muted frame stays muted after a trick-play end
   void WaitForChannelChange(bool thread, int device, int polls);
   void RepaintFrame();
@@ -400,10 +408,76 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   BOOL m_bEpgHoldsVideo = FALSE;  // the guide window plays the live video inside it; it sets this
   // --- end of video windows ---
 
+  // --- Frame state the timers and the messages share ---
+  // Returns the activity block of a device index, null outside the blocks (workers send any index).
+  DeviceActivity* ActivityOf(int device);
+  int m_nChannelSettle = 0;            // 1 at the end of a channel change, counted to 4 by the main tick, then 0
+  BOOL m_bNoSignal = FALSE;            // the last channel change ended without signal
+  BOOL m_bChannelChangeRunning = FALSE;  // set by PlayChannel, cleared by WM_CHANNEL_STATUS and a played channel
+  BOOL m_bAnalogScanRunning = FALSE;   // the analog page's scan runs
+  BOOL m_bOpenCableScanRunning = FALSE;  // the open-cable page's scan runs
+  BOOL m_bScanTuning = FALSE;          // a scan tune runs (WM_SCAN_TUNE_STATUS 2 / 3)
+  int m_nEpgRecordDevice = 0;          // the device TIMER_EPG_RECORD_CHECK looks at
+  BOOL m_bPlaybackStarting = FALSE;    // set by the file playback start, cleared by TIMER_BUSY_FLAG
+  BOOL m_bCapturePool = FALSE;         // set by Capture Pool, cleared by TIMER_CAPTURE_POOL
+  int m_nCiPageCamState = 0;           // the common-interface page's CAM state; 0 nothing pending
+  BOOL m_bCamClosesSetup = TRUE;       // a CAM menu state 5 or 6 ends the open setup sheet
+  BOOL m_bDiscRecordEnded = FALSE;     // the disc recorder finished (WM_DVD_RECORD_EVENT 3, WM_DVD_RECORD_FINISHED)
+  int m_nDiscEvent = 0;                // the disc recorder's last event, its value, and the changes of event (0 .. 5)
+  int m_nDiscEventValue = 0;
+  int m_nDiscEventChanges = 0;
+  BOOL m_bForcedRecordStop = FALSE;    // a full disc or disk stopped the recording
+  // --- end of shared frame state ---
+
+  // --- Timers (MainFrameTimers.cpp) ---
+  // The progress timer of a device: file playback ticks at 1 % of the file, time shift at 1 % of the span.
+  void StartProgressTimer(int device, UINT periodMs);
+  void KillProgressTimer(int device);  // nothing for an index without an activity block
+  void OnProgressTimer(int device);    // one tick of a device's progress timer
+  void StopElapsedRecordings();        // TIMER_RECORD_LENGTH's work
+  void RestartDriverWarning();         // WM_DEVICE_NOTIFY with 10: the driver warning in 5 s
+  virtual void StartFmHoldScan();      // TIMER_FM_STEP's sixth tick
+  // --- end of timers ---
+
+  // --- Main tick and scheduled recordings (MainFrameSchedule.cpp) ---
+  // One run of the one-second tick; false when the tick returned early (nothing after it runs).
+  bool RunMainTick();
+  // The schedule item due now; passed items are advanced or removed. Null when none is due.
+  CScheduleItem* FindDueScheduleEntry(CTime now);
+  virtual void StartScheduledRecording(ProgramRecord* record);
+  // A device other than the current one: its video window to the aspect kind (2 4:3, 3 16:9) as PIP or POP lay it out.
+  void SizeVideoToAspect(int device, int aspectKind);
+  // --- end of main tick ---
+
+  // --- Signal poll and status monitor (MainFrameMonitor.cpp) ---
+  // WM_SCAN_TUNE_STATUS: lParam 0 the full signal poll, 1 signal values only, 2 / 3 a scan tune begins / ends.
+  afx_msg LRESULT OnScanTuneStatus(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCheckCam(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMonitorCamStatus(WPARAM status, LPARAM menuState);
+  // --- end of signal poll ---
+
+  // --- Channel and playback messages (MainFrameChannelMessages.cpp) ---
+  void PlayNextListFile();  // the next entry of the play list, or the list ends
+  // --- end of channel messages ---
+
+  // --- Device messages and frame services (MainFrameDeviceMessages.cpp) ---
+  // WM_CURRENT_DEVICE_CHANGED's work: device becomes current; hideVideo above 0 keeps its video hidden.
+  virtual void OnCurrentDeviceChanged(int device, int hideVideo);
+  void ActivateVideoWindow(CWnd* window);  // a video window's double click
+  // --- end of device messages ---
+
+  // --- Scan messages (MainFrameScanMessages.cpp) ---
+  int m_nScanTvCount = 0;     // TV and radio services found by the running scan
+  int m_nScanRadioCount = 0;
+  BOOL m_bScanCancel = FALSE; // a cancelled scan swallows one progress or result message
+  // --- end of scan messages ---
+
   // Operations of later work that the commands above call.
+  // Plays a recorded file (file playback); FALSE when it did not start.
+  virtual BOOL PlayRecordedFile(const char* path);
+  virtual void CheckRecordDisk();  // TIMER_DISK_CHECK's work
   virtual void OnTimeShifting();
   virtual void PlayAdjacentVolume(BOOL forward);
-  virtual void OnCurrentDeviceChanged(int device, int hideVideo);
   virtual void FinishRecording(int device);
   virtual void SeekToPercent(int percent);
   virtual void StartFmStepHold(int kind);  // 5 backward, 4 forward
