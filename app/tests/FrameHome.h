@@ -81,8 +81,10 @@ class FrameHomeTest : public sarn::test::HomeTest {
   }
 };
 
-// A frame started as the program starts it, taken down after the test.
-class StartedFrameTest : public FrameHomeTest {
+// A frame started as the program starts it (by App, whose NewFrame may give a
+// frame of the test's own), taken down after the test.
+template <class App>
+class StartedAppTest : public FrameHomeTest {
  protected:
   void TearDown() override {
     if (app_.m_pMainWnd && app_.m_pMainWnd->GetSafeHwnd()) app_.m_pMainWnd->DestroyWindow();
@@ -95,7 +97,8 @@ class StartedFrameTest : public FrameHomeTest {
     mfc::test::Pump();
     return dynamic_cast<CMainFrame*>(app_.m_pMainWnd);
   }
-  CViewerApp app_;
+  App app_;
 };
+class StartedFrameTest : public StartedAppTest<CViewerApp> {};
 
 }  // namespace apptest

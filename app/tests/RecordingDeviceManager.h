@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,17 @@ class RecordingDeviceManager : public CDeviceManager {
   // --- more for the signal-poll and monitor tests ---
 
   // --- more for the channel-message tests ---
+  // The calls whose names start with one of the prefixes, in order.
+  std::vector<std::string> CallsOfAny(const std::set<std::string>& prefixes) const {
+    std::vector<std::string> out;
+    for (const auto& c : calls)
+      for (const auto& p : prefixes)
+        if (c.compare(0, p.size(), p) == 0) {
+          out.push_back(c);
+          break;
+        }
+    return out;
+  }
   void ShowVideo(BOOL show) override { Log("ShowVideo", show); }
   int StopAnalogTimeShift() override { return Log("StopAnalogTimeShift"), 1; }
   HRESULT SetDvdRecordMode(int value) override { return Log("SetDvdRecordMode", value), S_OK; }

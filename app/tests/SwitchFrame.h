@@ -99,14 +99,7 @@ class SwitchTest : public sarn::test::HomeTest {
   }
   // The calls whose names begin with one of the prefixes, in order.
   static std::vector<std::string> Only(const RecordingDeviceManager& d, const std::set<std::string>& prefixes) {
-    std::vector<std::string> out;
-    for (const auto& c : d.calls)
-      for (const auto& p : prefixes)
-        if (c.compare(0, p.size(), p) == 0) {
-          out.push_back(c);
-          break;
-        }
-    return out;
+    return d.CallsOfAny(prefixes);
   }
 
   RecordingDeviceManager devices_;

@@ -131,17 +131,7 @@ class ChannelMessagesTest : public ResourceHomeTest {
     return frame_;
   }
   LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) { return frame_->SendMessage(message, wParam, lParam); }
-  // The calls whose names begin with one of the prefixes, in order.
-  std::vector<std::string> Only(const std::set<std::string>& prefixes) const {
-    std::vector<std::string> out;
-    for (const auto& c : devices_.calls)
-      for (const auto& p : prefixes)
-        if (c.compare(0, p.size(), p) == 0) {
-          out.push_back(c);
-          break;
-        }
-    return out;
-  }
+  std::vector<std::string> Only(const std::set<std::string>& prefixes) const { return devices_.CallsOfAny(prefixes); }
   // Whether the frame's window has the timer (taking it away).
   bool HadTimer(UINT_PTR id) const { return ::KillTimer(window_, id) != FALSE; }
   std::string StatusText() const { return static_cast<LPCSTR>(frame_->m_osd[CMainFrame::kOsdStatus].GetText()); }

@@ -127,16 +127,12 @@ class AirApp : public CViewerApp {
   CMainFrame* NewFrame() override { return new AirFrame; }
 };
 
-class ChannelMessagesAirThreadedTest : public apptest::FrameHomeTest {
+class ChannelMessagesAirThreadedTest : public apptest::StartedAppTest<AirApp> {
  protected:
   void TearDown() override {
-    if (app_.m_pMainWnd && app_.m_pMainWnd->GetSafeHwnd()) app_.m_pMainWnd->DestroyWindow();
-    mfc::test::Pump();
-    CWnd::DeleteTempMap();
-    app_.ExitInstance();
+    StartedAppTest::TearDown();
     win32::UseVirtualClock(false);
   }
-  AirApp app_;
 };
 
 TEST_F(ChannelMessagesAirThreadedTest, TheReceiversChangeEndsTheWaitOfTheScheduledStart) {
@@ -155,9 +151,7 @@ TEST_F(ChannelMessagesAirThreadedTest, TheReceiversChangeEndsTheWaitOfTheSchedul
   apptest::SeedDword("Play Start", 0);
 
   win32::UseVirtualClock(true);
-  ASSERT_TRUE(app_.InitInstance());
-  mfc::test::Pump();
-  auto* frame = dynamic_cast<AirFrame*>(app_.m_pMainWnd);
+  auto* frame = dynamic_cast<AirFrame*>(Start());
   ASSERT_NE(frame, nullptr);
   frame->PlayChannel(&wanted);
   EXPECT_FALSE(frame->m_bChannelReady) << "the receiver's change thread runs";
