@@ -1,0 +1,90 @@
+// The status monitor of the started frame over the default simulated air: a
+// terrestrial channel on the weak 618 MHz carrier plays, and the monitor's
+// poll shows its signal and replaces the picture with the weak-signal text.
+#include <gtest/gtest.h>
+
+#include "FrameHome.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/MainFrame.h"
+#include "app/ProgramList.h"
+#include "drivers/receiver_state.h"
+#include "mfc/ui_test.h"
+#include "win32/clock.h"
+
+namespace {
+
+using apptest::SeedDword;
+
+// The record a scan keeps of a service of a terrestrial multiplex.
+ProgramNode* AirService(const drivers::MuxDescription& mux, const char* name, int number, int frequencyKHz,
+                        ProgramNode* next) {
+  auto* node = new ProgramNode{};
+  node->kind = kSourceTerrestrial;
+  node->number = number;
+  node->checked = 1;
+  node->tuning.frequency = frequencyKHz;
+  node->tuning.symbolRate = 8;
+  std::strncpy(node->name, name, sizeof node->name - 1);
+  std::strncpy(node->displayName, name, sizeof node->displayName - 1);
+  for (const auto& s : mux.services) {
+    if (s.name != name) continue;
+    node->videoPid = s.videoPid;
+    for (size_t i = 0; i < s.audioPids.size() && i < 5; ++i) node->audioPids[i] = s.audioPids[i];
+    node->streamValue1 = s.serviceId;
+    node->streamValue2 = s.pmtPid;
+  }
+  node->tv = node->videoPid ? 1 : 0;
+  node->pNext = next;
+  return node;
+}
+
+class StatusMonitorAirThreadedTest : public apptest::StartedFrameTest {
+ protected:
+  void TearDown() override {
+    StartedFrameTest::TearDown();
+    win32::UseVirtualClock(false);
+  }
+};
+
+TEST_F(StatusMonitorAirThreadedTest, AWeakTerrestrialChannelShowsTheWeakSignalTextInsteadOfItsPicture) {
+  auto air = drivers::InstalledHardware();
+  ASSERT_NE(air, nullptr);
+  ProgramNode* list = AirService(air->multiplexes.at("Valley 3"), "Hill Local", 1, 618000,
+                                 AirService(air->multiplexes.at("Valley 1"), "Valley One", 2, 474000, nullptr));
+  ASSERT_NE(list->streamValue1, 0);
+  home_.Write("List/Terrestrial.lst", SerializeProgramList(list, kListTerrestrial, false));
+  home_.Write("Favorite List/MyFavorite.lst", SerializeProgramList(list, kListFavorite, false));
+  ProgramRecord last = *list->pNext;
+  last.next = 0;
+  home_.Write("CurPlayProFile.txt", std::string(reinterpret_cast<const char*>(&last), sizeof last));
+  CMainFrameLists::FreeProgramList(list);
+  SeedDword("Play Start", 0);
+  SeedDword("SelectWeakSignal", 1);
+  SeedDword("QualityLimit", 50);
+
+  win32::UseVirtualClock(true);
+  CMainFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  mfc::test::Command(frame, 32870);  // Channel Up wraps to "Hill Local"
+  mfc::test::AdvanceAndPump(1000, 100);
+  for (int step = 0; step < 600 && frame->GetDeviceState(FALSE, -1) != 1; ++step) mfc::test::AdvanceAndPump(10);
+  ASSERT_EQ(frame->GetDeviceState(FALSE, -1), 1);
+  ASSERT_STREQ(frame->GetCurrentProgram()->name, "Hill Local");
+  frame->m_nChannelSettle = 0;  // the seconds after the change, the main tick's to count, taken as passed
+
+  const CSkOSD& text = frame->m_osd[CMainFrame::kOsdSignal];
+  auto weakShown = [&] {
+    return frame->GetPlayMode(FALSE, -1) == 5 && text.GetSafeHwnd() && text.IsWindowVisible();
+  };
+  // The monitor polls every 2000 ms from its own thread; the pumping here answers it.
+  for (int step = 0; step < 2000 && !weakShown(); ++step) mfc::test::AdvanceAndPump(10);
+  EXPECT_TRUE(weakShown());
+  EXPECT_STREQ(text.GetText(), "Weak signal");
+  EXPECT_EQ(frame->m_nSignalStrength, 24);  // the carrier's own values
+  EXPECT_EQ(frame->m_nSignalQuality, 31);
+}
+
+}  // namespace
