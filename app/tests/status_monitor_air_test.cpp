@@ -1,6 +1,7 @@
 // The status monitor of the started frame over the default simulated air: a
 // terrestrial channel on the weak 618 MHz carrier plays, and the monitor's
-// poll shows its signal and replaces the picture with the weak-signal text.
+// poll shows its signal and replaces the picture with the weak-signal text; a
+// cable channel on the receiver with a CAM shows the CAM on the panel.
 #include <gtest/gtest.h>
 
 #include "FrameHome.h"
@@ -12,6 +13,8 @@
 #include "app/ProgramList.h"
 #include "drivers/receiver_state.h"
 #include "mfc/ui_test.h"
+#include "panels/ControlPanel.h"
+#include "skin/SkinSet.h"
 #include "win32/clock.h"
 
 namespace {
@@ -20,13 +23,13 @@ using apptest::SeedDword;
 
 // The record a scan keeps of a service of a terrestrial multiplex.
 ProgramNode* AirService(const drivers::MuxDescription& mux, const char* name, int number, int frequencyKHz,
-                        ProgramNode* next) {
+                        ProgramNode* next, int kind = kSourceTerrestrial, int rate = 8) {
   auto* node = new ProgramNode{};
-  node->kind = kSourceTerrestrial;
+  node->kind = kind;
   node->number = number;
   node->checked = 1;
   node->tuning.frequency = frequencyKHz;
-  node->tuning.symbolRate = 8;
+  node->tuning.symbolRate = rate;
   std::strncpy(node->name, name, sizeof node->name - 1);
   std::strncpy(node->displayName, name, sizeof node->displayName - 1);
   for (const auto& s : mux.services) {
@@ -47,6 +50,25 @@ class StatusMonitorAirThreadedTest : public apptest::StartedFrameTest {
     StartedFrameTest::TearDown();
     win32::UseVirtualClock(false);
   }
+  // Starts the frame on the virtual clock with list (kind's file and the favourites) and
+  // its second record as the last one watched, then plays the first with Channel Up.
+  CMainFrame* StartAndPlayFirst(ProgramNode* list, int listKind) {
+    home_.Write(listKind == kListCable ? "List/Cable.lst" : "List/Terrestrial.lst",
+                SerializeProgramList(list, listKind, false));
+    home_.Write("Favorite List/MyFavorite.lst", SerializeProgramList(list, kListFavorite, false));
+    ProgramRecord last = *list->pNext;
+    last.next = 0;
+    home_.Write("CurPlayProFile.txt", std::string(reinterpret_cast<const char*>(&last), sizeof last));
+    CMainFrameLists::FreeProgramList(list);
+    SeedDword("Play Start", 0);
+    win32::UseVirtualClock(true);
+    CMainFrame* frame = Start();
+    if (!frame) return nullptr;
+    mfc::test::Command(frame, 32870);  // Channel Up wraps to the first
+    mfc::test::AdvanceAndPump(1000, 100);
+    for (int step = 0; step < 600 && frame->GetDeviceState(FALSE, -1) != 1; ++step) mfc::test::AdvanceAndPump(10);
+    return frame;
+  }
 };
 
 TEST_F(StatusMonitorAirThreadedTest, AWeakTerrestrialChannelShowsTheWeakSignalTextInsteadOfItsPicture) {
@@ -55,22 +77,10 @@ TEST_F(StatusMonitorAirThreadedTest, AWeakTerrestrialChannelShowsTheWeakSignalTe
   ProgramNode* list = AirService(air->multiplexes.at("Valley 3"), "Hill Local", 1, 618000,
                                  AirService(air->multiplexes.at("Valley 1"), "Valley One", 2, 474000, nullptr));
   ASSERT_NE(list->streamValue1, 0);
-  home_.Write("List/Terrestrial.lst", SerializeProgramList(list, kListTerrestrial, false));
-  home_.Write("Favorite List/MyFavorite.lst", SerializeProgramList(list, kListFavorite, false));
-  ProgramRecord last = *list->pNext;
-  last.next = 0;
-  home_.Write("CurPlayProFile.txt", std::string(reinterpret_cast<const char*>(&last), sizeof last));
-  CMainFrameLists::FreeProgramList(list);
-  SeedDword("Play Start", 0);
   SeedDword("SelectWeakSignal", 1);
   SeedDword("QualityLimit", 50);
-
-  win32::UseVirtualClock(true);
-  CMainFrame* frame = Start();
+  CMainFrame* frame = StartAndPlayFirst(list, kListTerrestrial);
   ASSERT_NE(frame, nullptr);
-  mfc::test::Command(frame, 32870);  // Channel Up wraps to "Hill Local"
-  mfc::test::AdvanceAndPump(1000, 100);
-  for (int step = 0; step < 600 && frame->GetDeviceState(FALSE, -1) != 1; ++step) mfc::test::AdvanceAndPump(10);
   ASSERT_EQ(frame->GetDeviceState(FALSE, -1), 1);
   ASSERT_STREQ(frame->GetCurrentProgram()->name, "Hill Local");
   frame->m_nChannelSettle = 0;  // the seconds after the change, the main tick's to count, taken as passed
@@ -88,3 +98,27 @@ TEST_F(StatusMonitorAirThreadedTest, AWeakTerrestrialChannelShowsTheWeakSignalTe
 }
 
 }  // namespace
+
+TEST_F(StatusMonitorAirThreadedTest, AChannelOnTheReceiverWithACamShowsTheCamOnThePanel) {
+  auto air = drivers::InstalledHardware();
+  ASSERT_NE(air, nullptr);
+  const drivers::MuxDescription& mux = air->multiplexes.at("Cable 1");
+  ProgramNode* list = AirService(mux, "Cable First", 1, 346000,
+                                 AirService(mux, "Cable Jazz", 2, 346000, nullptr, kSourceCable, 6900), kSourceCable,
+                                 6900);
+  for (ProgramNode* p = list; p; p = p->pNext) p->tuning.polarisation = 256;  // QAM256
+  ASSERT_NE(list->streamValue1, 0);
+  CMainFrame* frame = StartAndPlayFirst(list, kListCable);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->GetDeviceState(FALSE, -1), 1);
+
+  CSkinGroup* group = frame->m_pControlPanel ? frame->m_pControlPanel->GetSkinGroup() : nullptr;
+  ASSERT_NE(group, nullptr);
+  CSkinObject* cam = group->FindObjectById(32861);
+  CSkinObject* enabled = group->FindObjectByName("Display_CAM_Enable");
+  ASSERT_TRUE(cam && cam->GetStaticWindow() && enabled);
+  const LRESULT enabledImage = reinterpret_cast<LRESULT>(enabled->GetBitmap().GetSafeHandle());
+  auto camShown = [&] { return cam->GetStaticWindow()->SendMessage(STM_GETIMAGE, IMAGE_BITMAP) == enabledImage; };
+  for (int step = 0; step < 2000 && !camShown(); ++step) mfc::test::AdvanceAndPump(10);
+  EXPECT_TRUE(camShown());
+}
