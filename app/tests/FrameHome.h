@@ -17,6 +17,7 @@
 #include "codecs/decoders.h"
 #include "drivers/receiver_state.h"
 #include "mfc/ui_test.h"
+#include "popup_window.h"
 #include "sarn/temp_home.h"
 #include "win32/home.h"
 
@@ -36,6 +37,30 @@ inline ProgramNode* Channel(int number, const char* name, int kind, int videoPid
   node->tv = videoPid ? 1 : 0;
   node->tuning.frequency = 506000;
   std::strncpy(node->name, name, sizeof node->name - 1);
+  node->pNext = next;
+  return node;
+}
+
+// The record a scan keeps of a service of a multiplex on the simulated air (frequency in kHz,
+// symbol rate or bandwidth as the kind's tuning takes it).
+inline ProgramNode* AirService(const drivers::MuxDescription& mux, const char* name, int number, ProgramNode* next,
+                               int frequencyKHz = 474000, int kind = kSourceTerrestrial, int rate = 8) {
+  auto* node = new ProgramNode{};
+  node->kind = kind;
+  node->number = number;
+  node->checked = 1;
+  node->tuning.frequency = frequencyKHz;
+  node->tuning.symbolRate = rate;
+  std::strncpy(node->name, name, sizeof node->name - 1);
+  std::strncpy(node->displayName, name, sizeof node->displayName - 1);
+  for (const auto& s : mux.services) {
+    if (s.name != name) continue;
+    node->videoPid = s.videoPid;
+    for (size_t i = 0; i < s.audioPids.size() && i < 5; ++i) node->audioPids[i] = s.audioPids[i];
+    node->streamValue1 = s.serviceId;
+    node->streamValue2 = s.pmtPid;
+  }
+  node->tv = node->videoPid ? 1 : 0;
   node->pNext = next;
   return node;
 }
@@ -65,6 +90,7 @@ class StartedFrameTest : public FrameHomeTest {
   void TearDown() override {
     if (app_.m_pMainWnd && app_.m_pMainWnd->GetSafeHwnd()) app_.m_pMainWnd->DestroyWindow();
     mfc::test::Pump();
+    DropLeftQuit();  // the main window's end quits the thread's loop
     CWnd::DeleteTempMap();
     app_.ExitInstance();
   }

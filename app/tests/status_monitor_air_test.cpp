@@ -19,33 +19,15 @@
 
 namespace {
 
+using apptest::AirService;
 using apptest::SeedDword;
-
-// The record a scan keeps of a service of a terrestrial multiplex.
-ProgramNode* AirService(const drivers::MuxDescription& mux, const char* name, int number, int frequencyKHz,
-                        ProgramNode* next, int kind = kSourceTerrestrial, int rate = 8) {
-  auto* node = new ProgramNode{};
-  node->kind = kind;
-  node->number = number;
-  node->checked = 1;
-  node->tuning.frequency = frequencyKHz;
-  node->tuning.symbolRate = rate;
-  std::strncpy(node->name, name, sizeof node->name - 1);
-  std::strncpy(node->displayName, name, sizeof node->displayName - 1);
-  for (const auto& s : mux.services) {
-    if (s.name != name) continue;
-    node->videoPid = s.videoPid;
-    for (size_t i = 0; i < s.audioPids.size() && i < 5; ++i) node->audioPids[i] = s.audioPids[i];
-    node->streamValue1 = s.serviceId;
-    node->streamValue2 = s.pmtPid;
-  }
-  node->tv = node->videoPid ? 1 : 0;
-  node->pNext = next;
-  return node;
-}
 
 class StatusMonitorAirThreadedTest : public apptest::StartedFrameTest {
  protected:
+  void SetUp() override {
+    StartedFrameTest::SetUp();
+    apptest::DropLeftQuit();
+  }
   void TearDown() override {
     StartedFrameTest::TearDown();
     win32::UseVirtualClock(false);
@@ -74,8 +56,8 @@ class StatusMonitorAirThreadedTest : public apptest::StartedFrameTest {
 TEST_F(StatusMonitorAirThreadedTest, AWeakTerrestrialChannelShowsTheWeakSignalTextInsteadOfItsPicture) {
   auto air = drivers::InstalledHardware();
   ASSERT_NE(air, nullptr);
-  ProgramNode* list = AirService(air->multiplexes.at("Valley 3"), "Hill Local", 1, 618000,
-                                 AirService(air->multiplexes.at("Valley 1"), "Valley One", 2, 474000, nullptr));
+  ProgramNode* list = AirService(air->multiplexes.at("Valley 3"), "Hill Local", 1,
+                                 AirService(air->multiplexes.at("Valley 1"), "Valley One", 2, nullptr), 618000);
   ASSERT_NE(list->streamValue1, 0);
   SeedDword("SelectWeakSignal", 1);
   SeedDword("QualityLimit", 50);
@@ -103,9 +85,8 @@ TEST_F(StatusMonitorAirThreadedTest, AChannelOnTheReceiverWithACamShowsTheCamOnT
   auto air = drivers::InstalledHardware();
   ASSERT_NE(air, nullptr);
   const drivers::MuxDescription& mux = air->multiplexes.at("Cable 1");
-  ProgramNode* list = AirService(mux, "Cable First", 1, 346000,
-                                 AirService(mux, "Cable Jazz", 2, 346000, nullptr, kSourceCable, 6900), kSourceCable,
-                                 6900);
+  ProgramNode* jazz = AirService(mux, "Cable Jazz", 2, nullptr, 346000, kSourceCable, 6900);
+  ProgramNode* list = AirService(mux, "Cable First", 1, jazz, 346000, kSourceCable, 6900);
   for (ProgramNode* p = list; p; p = p->pNext) p->tuning.polarisation = 256;  // QAM256
   ASSERT_NE(list->streamValue1, 0);
   CMainFrame* frame = StartAndPlayFirst(list, kListCable);
