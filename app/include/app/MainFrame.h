@@ -24,6 +24,11 @@ class CSkinSet;
 class CVideoWnd;
 class CSubPlayDlg;
 class CDeviceNotSupportedDlg;
+class CScanProgressDlg;
+class CCableScanRequest;
+class CTerrestrialScanRequest;
+class CSatelliteDatabase;
+struct AnalogChannelNode;
 
 // The frame's timers: number, and where the period is fixed, the period.
 constexpr UINT_PTR TIMER_DRIVER_WARNING = 101;   // 5000 ms one-shot
@@ -298,7 +303,7 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   void SendCommandOsd(UINT commandId);  // the command's label on the OSD, when "OSD" is on
   afx_msg LRESULT OnShowCommandOsd(WPARAM commandId, LPARAM);
   void ShowOsdMessage(const CString& text, int kind);  // 0 message line, 1 programme information
-  void ShowStatusText(const CString& text);  // the status line, cleared by TIMER_OSD_CLEAR
+  void ShowStatusText(const CString& text, int lines = 1);  // the status line, cleared by TIMER_OSD_CLEAR
   void ShowVolumeOsd(const CString& text, int displayTime);  // displayTime 0 keeps the window's
   void ShowSignalMessage(BOOL show, int kind);  // kind 1 no signal, else weak signal; shown with "OSD" off too
   void UpdateMuteIndicator(BOOL wasMuted);
@@ -413,7 +418,9 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   DeviceActivity* ActivityOf(int device);
   int m_nChannelSettle = 0;            // 1 at the end of a channel change, counted to 4 by the main tick, then 0
   BOOL m_bNoSignal = FALSE;            // the last channel change ended without signal
-  BOOL m_bChannelChangeRunning = FALSE;  // set by PlayChannel, cleared by WM_CHANNEL_STATUS and a played channel
+  // Set by PlayChannel and the channel list around the stop before a change; cleared by
+  // WM_CHANNEL_STATUS, a played channel and the analog start.
+  BOOL m_bChannelChangeRunning = FALSE;
   BOOL m_bAnalogScanRunning = FALSE;   // the analog page's scan runs
   BOOL m_bOpenCableScanRunning = FALSE;  // the open-cable page's scan runs
   BOOL m_bScanTuning = FALSE;          // a scan tune runs (WM_SCAN_TUNE_STATUS 2 / 3)
@@ -484,6 +491,29 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
 
   // --- Channel and playback messages (MainFrameChannelMessages.cpp) ---
   void PlayNextListFile();  // the next entry of the play list, or the list ends
+  // The video and audio format of the current program on the OSD message line.
+  void ShowVideoInfo();
+  afx_msg LRESULT OnChannelStatus(WPARAM device, LPARAM reason);      // result 1
+  afx_msg LRESULT OnChannelChanged(WPARAM result, LPARAM device);     // 1 for a played channel
+  afx_msg LRESULT OnChannelVideoReady(WPARAM noVideo, LPARAM device);
+  afx_msg LRESULT OnPlayRecordedFile(WPARAM, LPARAM repeat);
+  afx_msg LRESULT OnPlaybackEnd(WPARAM device, LPARAM reason);
+  afx_msg LRESULT OnTimeShiftPushEnd(WPARAM end, LPARAM device);
+  afx_msg LRESULT OnDeviceNotify(WPARAM text, LPARAM what);
+  afx_msg LRESULT OnDvdRecordFinished(WPARAM showMessage, LPARAM);
+  afx_msg LRESULT OnDvdRecordEvent(WPARAM event, LPARAM value);
+  afx_msg LRESULT OnStopInfo(WPARAM, LPARAM);
+  afx_msg LRESULT OnShowFormatInfo(WPARAM, LPARAM);                   // result 1
+  afx_msg LRESULT OnAcceptedMessage(WPARAM, LPARAM) { return 0; }     // accepted, nothing done
+  BOOL m_bPushEndOnDevice = FALSE;  // the last time-shift push end named a device (not the 100 of its first notice)
+
+ private:
+  bool IsDeviceIndex(int device) const;  // a device of the device manager (0 .. its last index)
+  void StopOtherDevice(int device);      // the digital teletext window closed, the device stopped
+  void EndChannelWithoutPicture(int device, int signalKind);  // no signal or weak signal: live (or recording) without picture
+  bool SubtitleWindowShown() const;
+
+ public:
   // --- end of channel messages ---
 
   // --- Device messages and frame services (MainFrameDeviceMessages.cpp) ---
@@ -496,6 +526,46 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   int m_nScanTvCount = 0;     // TV and radio services found by the running scan
   int m_nScanRadioCount = 0;
   BOOL m_bScanCancel = FALSE; // a cancelled scan swallows one progress or result message
+  // The running scan's request, one slot per kind: the page that starts a scan
+  // stores it here, and the slot owns it until the end of the scan releases it.
+  std::unique_ptr<CSatelliteDatabase> m_pSatelliteScan;
+  std::unique_ptr<CCableScanRequest> m_pCableScanRequest;
+  std::unique_ptr<CTerrestrialScanRequest> m_pTerrestrialScanRequest;
+  CScanProgressDlg* m_pScanProgressDlg = nullptr;  // the progress dialog while it runs; the scan messages step it
+  int m_nScanItemIndex = 0;       // 1-based carrier of the last progress message
+  // The carrier the progress dialog shows: the band's block, or of a list's
+  // item its frequency, rate and polarisation in the same words.
+  ScanParams m_scanBlock{};
+  BOOL m_bScanTotalSet = FALSE;   // the progress dialog got its total
+  BOOL m_bScanDetailsShown = FALSE;  // the progress dialog's details were shown once (list scans clear it)
+  BOOL m_bScanDone = FALSE;       // a digital scan ended; the refresh after the summary reads it
+  BOOL m_bAnalogScanPending = FALSE;   // the analog scan's mark (the progress caption)
+  BOOL m_bAnalogScanFromPage = FALSE;  // the analog page, not the wizard, started the analog scan
+  ScanParams m_analogScanBlock{};      // the analog scan's parameters, copied into every channel found
+  // The analog scan's channel table (its page owns it); a found channel's position is its row.
+  const AnalogChannelNode* m_pAnalogScanChannels = nullptr;
+  int m_nAnalogChannelCount = 0;  // records of the analog list after a scan
+  afx_msg LRESULT OnScanProgress(WPARAM index, LPARAM block);
+  afx_msg LRESULT OnScanResult(WPARAM found, LPARAM count);
+  afx_msg LRESULT OnScanDone(WPARAM, LPARAM);
+  afx_msg LRESULT OnAnalogChannelFound(WPARAM record, LPARAM position);
+  afx_msg LRESULT OnAnalogScanDone(WPARAM, LPARAM forwarded);
+  afx_msg LRESULT OnShowScanSummary(WPARAM, LPARAM);
+  void LeaveScanPowerMode();   // the power mode of viewing back after a scan
+  void ReleaseScanRequests();  // each request's results into the program lists, the requests deleted
+  // Modal steps of later work, virtual so that a test frame can stand in for them.
+  virtual void RunScanSummary(const CString& text);  // the summary dialog with the found text
+  virtual void MarkAnalogPageChannel(int row);       // the analog page ticks a found row
+  virtual void RecheckAnalogPage();                  // the analog page re-checks its rows from the list
+  virtual void RefillProgramListPage();              // the open program-list page shows the new lists
+
+ private:
+  CString ScanFoundText() const;  // "%d TV, %d %s"
+  void ShowScanFoundText();       // into both count texts of the progress dialog
+  void ShowScanEnded(bool foundLine);  // the button reads "OK"; the found line instead of the tuning rows
+  void RebuildProgramListPanel();
+
+ public:
   // --- end of scan messages ---
 
   // Operations of later work that the commands above call.
@@ -627,7 +697,6 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   BOOL m_bDiscRecording = FALSE;
   int m_suspendPolicy = 0;     // 1: suspend requests are refused
   BOOL m_bListSelection = FALSE;  // the channel-list panel chose the playing channel
-  BOOL m_bChannelChange = FALSE;  // set around the stop before a channel change
   BOOL m_bPreview = FALSE;        // set by the preview, cleared when the channel list plays
   CString m_strDigitEntry;        // digits typed for a channel number, not yet played
 
