@@ -48,7 +48,9 @@ class StatusMonitorAirThreadedTest : public apptest::StartedFrameTest {
     if (!frame) return nullptr;
     mfc::test::Command(frame, 32870);  // Channel Up wraps to the first
     mfc::test::AdvanceAndPump(1000, 100);
-    for (int step = 0; step < 600 && frame->GetDeviceState(FALSE, -1) != 1; ++step) mfc::test::AdvanceAndPump(10);
+    // Until the receiver plays and the frame has heard the change end.
+    auto played = [&] { return frame->GetDeviceState(FALSE, -1) == 1 && frame->m_bChannelReady; };
+    for (int step = 0; step < 600 && !played(); ++step) mfc::test::AdvanceAndPump(10);
     return frame;
   }
 };
