@@ -93,6 +93,24 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   // Channel, playback and disc-recorder messages.
 
   // Device messages, the positioner, popups and the small messages.
+  ON_MESSAGE(WM_CURRENT_DEVICE_CHANGED, &CMainFrame::OnCurrentDeviceMessage)
+  ON_MESSAGE(WM_DEVICE_RELEASE, &CMainFrame::OnDeviceRelease)
+  ON_MESSAGE(WM_PROGRAM_STARTED, &CMainFrame::OnProgramStarted)
+  ON_MESSAGE(WM_MOTOR_WAIT, &CMainFrame::OnMotorWait)
+  ON_MESSAGE(WM_LOCK_RETRY, &CMainFrame::OnLockRetry)
+  ON_MESSAGE(WM_CLOSE_POPUPS, &CMainFrame::OnClosePopups)
+  ON_MESSAGE(WM_STOP_PLAYBACK, &CMainFrame::OnStopPlayback)
+  ON_MESSAGE(WM_LIST_SORTED, &CMainFrame::OnListSorted)
+  ON_MESSAGE(WM_HIBERNATE_AFTER_RECORD, &CMainFrame::OnHibernateAfterRecord)
+  ON_MESSAGE(WM_TELETEXT_CLOSED, &CMainFrame::OnTeletextClosed)
+  ON_MESSAGE(WM_RELOAD_SKIN, &CMainFrame::OnReloadSkin)
+  ON_MESSAGE(WM_BUSY_BOX, &CMainFrame::OnBusyBox)
+  ON_MESSAGE(WM_ASK_STOP_RECORDING, &CMainFrame::OnAskStopRecording)
+  ON_MESSAGE(WM_VIEWER_NOTIFY, &CMainFrame::OnNoOpMessage)
+  ON_MESSAGE(WM_DISPLAYCHANGE, &CMainFrame::OnNoOpMessage)
+  ON_MESSAGE(kMessage977, &CMainFrame::OnNoOpMessage)
+  ON_UPDATE_COMMAND_UI(kCmdAdvancedGuide, &CMainFrame::OnUpdateNoOp)
+  ON_UPDATE_COMMAND_UI(kCmdSkip, &CMainFrame::OnUpdateNoOp)
 
   // Scan messages.
 
