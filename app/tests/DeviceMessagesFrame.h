@@ -13,6 +13,7 @@
 
 #include "RecordingDeviceManager.h"
 #include "ResourceHome.h"
+#include "WindowModesFrame.h"
 #include "app/AppGlobals.h"
 #include "app/FrameMessages.h"
 #include "app/MainFrame.h"
@@ -31,21 +32,10 @@
 
 namespace apptest {
 
-class DeviceFrame : public CMainFrame {
+class DeviceFrame : public BareWindowsFrame {
  public:
   explicit DeviceFrame(RecordingDeviceManager* devices) : devices_(devices) {}
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_CREATE) {
-      if (CFrameWnd::OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam)) == -1) return -1;
-      const RECT tiny = {0, 0, 1, 1};
-      for (int slot = 0; slot < kVideoSlots; ++slot) {
-        m_pVideoWnd[slot] = CreateVideoToolWindow(tiny, 0);
-        m_pSubPlayDlg[slot] = CreateSubPlayWindow(tiny, 0, FALSE);
-        if (m_pVideoWnd[slot]) m_pVideoWnd[slot]->SetIndex(slot);
-      }
-      m_pVideoWnd[0]->ShowWindow(SW_SHOW);
-      return 0;
-    }
     if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) {
       Note("SysClose");  // the test keeps its frame
       return 0;
@@ -55,7 +45,7 @@ class DeviceFrame : public CMainFrame {
       Note("LockRetryTimer");
       return 0;
     }
-    return CMainFrame::WindowProc(message, wParam, lParam);
+    return BareWindowsFrame::WindowProc(message, wParam, lParam);
   }
   void StopDevice(int device) override { Note("StopDevice(" + std::to_string(device) + ")"); }
   void StopAndReturnToLive() override { Note("StopAndReturnToLive()"); }
