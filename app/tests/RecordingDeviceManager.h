@@ -259,7 +259,6 @@ class RecordingDeviceManager : public CDeviceManager {
     Log("SelectDeviceByWindow", keepAudio, index);
     current = index;
   }
-  void ShowVideo(BOOL show) override { Log("ShowVideo", show); }
   std::string GetPlayFileTitle(int) const override { return playFileTitle; }
   void CancelScan(int value) override { Log("CancelScan", value); }
   void ResetScanStreams() override { Log("ResetScanStreams"); }
