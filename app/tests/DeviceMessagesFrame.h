@@ -89,6 +89,10 @@ class DeviceFrame : public BareWindowsFrame {
 class DeviceMessagesTest : public ResourceHomeTest {
  protected:
   void SetUp() override {
+    // A frame closed by an earlier test of this program leaves its WM_QUIT behind, which ends every pump.
+    MSG quit;
+    while (PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
     ResourceHomeTest::SetUp();
     ASSERT_TRUE(win32::PopulateHome(home_.Path()));  // the default skin
     home_.Write("Language/Keys.txt", "String70=String70\n");
