@@ -104,7 +104,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_MESSAGE(WM_DVD_RECORD_EVENT, &CMainFrame::OnDvdRecordEvent)
   ON_MESSAGE(WM_STOP_INFO, &CMainFrame::OnStopInfo)
   ON_MESSAGE(WM_SHOW_FORMAT_INFO, &CMainFrame::OnShowFormatInfo)
-  ON_MESSAGE(WM_FRAME_NOOP_508, &CMainFrame::OnAcceptedMessage)
+  ON_MESSAGE(WM_FRAME_NOOP_508, &CMainFrame::OnNoOpMessage)
 
   // Device messages, the positioner, popups and the small messages.
   ON_MESSAGE(WM_CURRENT_DEVICE_CHANGED, &CMainFrame::OnCurrentDeviceMessage)

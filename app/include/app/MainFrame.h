@@ -504,7 +504,6 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   afx_msg LRESULT OnDvdRecordEvent(WPARAM event, LPARAM value);
   afx_msg LRESULT OnStopInfo(WPARAM, LPARAM);
   afx_msg LRESULT OnShowFormatInfo(WPARAM, LPARAM);                   // result 1
-  afx_msg LRESULT OnAcceptedMessage(WPARAM, LPARAM) { return 0; }     // accepted, nothing done
   BOOL m_bPushEndOnDevice = FALSE;  // the last time-shift push end named a device (not the 100 of its first notice)
 
  private:
