@@ -97,6 +97,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   // Scan messages.
 
   // Timers' messages.
+  ON_MESSAGE(WM_MULTI_CAPTURE_CLOSED, &CMainFrame::OnMultiCaptureClosed)
 
 END_MESSAGE_MAP()
 

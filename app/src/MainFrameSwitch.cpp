@@ -497,7 +497,7 @@ void CMainFrame::FmSwitch(ProgramRecord* record) {
     return;  // the station already plays
   }
   ShowPanelProgram(record->number, record->displayName);
-  // pending A4: the FM commands select the station in their list
+  SelectFmPanelRow(record->number);
   m_pDeviceManager->SelectFmVideoInput(1, 1, 1);
   m_uFmCurrentFrequency = static_cast<UINT>(record->serviceKey1);
   SelectAnalogLine(TRUE);
