@@ -13,6 +13,7 @@
 #include "app/resource.h"
 #include "mfc/ui_test.h"
 #include "win32/clock.h"
+#include "win32/commctrl.h"
 
 namespace apptest {
 
@@ -56,6 +57,7 @@ class FrameTimersTest : public ResourceHomeTest {
   void SetUp() override {
     ResourceHomeTest::SetUp();
     win32::UseVirtualClock(true);
+    InitCommonControls();  // the program's application object does it at start
     frame_ = new TimerFrame;
     frame_->devices = &devices_;
     CMainFrame::RegisterWindowClass();

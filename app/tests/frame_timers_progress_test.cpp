@@ -172,6 +172,7 @@ TEST_F(MultiCaptureTest, APictureComesOnTheFirstTickThenEveryTenthUntilTheSeries
   Run(100, 100);
   ASSERT_EQ(Pictures().size(), 2u);
   EXPECT_EQ(Pictures()[1], "TakeSnapshot(1) " + base + "_2");
+  ASSERT_NE(dialog->m_progress.GetSafeHwnd(), nullptr);
   EXPECT_EQ(dialog->m_progress.GetPos(), 2);
   Run(1000, 100);
   EXPECT_EQ(Pictures().size(), 3u);
