@@ -156,6 +156,35 @@ TEST_F(FrameTimersTest, AHeldFmStepSeeksOnItsSixthTickAndAShortPressOnlySteps) {
   EXPECT_EQ(devices_.calls, Calls{"SetAutoScanRunningAll(0)"});
 }
 
+TEST_F(FrameTimersTest, TheCursorHidesOnlyOverTheActiveFrame) {
+  frame_->MoveWindow(100, 100, 640, 480, TRUE);
+  frame_->ShowWindow(SW_SHOW);
+  frame_->SetActiveWindow();
+  const struct {
+    const char* name;
+    POINT cursor;
+    bool hides;
+  } cases[] = {{"over the frame", {400, 300}, true}, {"beside the frame", {1500, 900}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame_->m_nShowPanelFullScreen = 1;
+    ::SetCursorPos(c.cursor.x, c.cursor.y);
+    mfc::test::Pump();
+    const int shownBefore = ::ShowCursor(TRUE) - 1;
+    ::ShowCursor(FALSE);
+    frame_->StartFrameTimer(TIMER_HIDE_CURSOR, CMainFrame::kCursorHideMs);
+    Run(CMainFrame::kCursorHideMs, 100);
+    const int shownAfter = ::ShowCursor(TRUE) - 1;
+    ::ShowCursor(FALSE);
+    EXPECT_EQ(shownAfter < 0, c.hides);
+    EXPECT_EQ(frame_->m_uCursorTimer == 0, c.hides) << "it runs until it acts";
+    EXPECT_EQ(frame_->m_nShowPanelFullScreen == 0, c.hides);
+    while (::ShowCursor(TRUE) < shownBefore) {
+    }
+    frame_->StopFrameTimer(TIMER_HIDE_CURSOR);
+  }
+}
+
 TEST_F(FrameTimersTest, TheCloseStopsEveryTimer) {
   for (UINT_PTR id : {TIMER_DRIVER_WARNING, TIMER_INFO_BANNER, TIMER_OSD_CLEAR, TIMER_BUSY_FLAG, TIMER_DIGIT_PLAY,
                       TIMER_PROGRAM_INFO, TIMER_EPG_RECORD_CHECK, TIMER_CHANNEL_CHANGE, TIMER_DEVICE_RETRY,
