@@ -336,7 +336,7 @@ void CMainFrame::DigitalSwitch(ProgramRecord* record) {
   if (!m_bLastSwitchFailed && m_pDeviceManager->IsChannelChangeRunning()) {
     if (m_nBusyCount < 3) ++m_nBusyCount;
     ShowStatusText(LangText("String71"));
-    if (GetSafeHwnd()) SetTimer(TIMER_CHANNEL_CHANGE, 1000, nullptr);
+    StartFrameTimer(TIMER_CHANNEL_CHANGE, 1000);  // in its slot, or the retry would never play
     return;
   }
   m_nBusyCount = 0;

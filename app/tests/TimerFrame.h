@@ -30,6 +30,7 @@ class TimerFrame : public CMainFrame {
   static std::string Num(int n) { return std::to_string(n); }
 
   void PlayChannel(ProgramRecord* record) override {
+    if (realPlay) return CMainFrame::PlayChannel(record);
     Note("PlayChannel(" + Num(record ? record->number : -1) + ") startup slot " + Num(int(m_uTimerStartupPlay)));
   }
   void StopAndReturnToLive() override { Note("StopAndReturnToLive()"); }
@@ -50,6 +51,7 @@ class TimerFrame : public CMainFrame {
   }
 
   RecordingDeviceManager* devices = nullptr;
+  bool realPlay = false;  // the frame's own channel switch instead of the note
 };
 
 class FrameTimersTest : public ResourceHomeTest {

@@ -185,6 +185,27 @@ TEST_F(FrameTimersTest, TheCursorHidesOnlyOverTheActiveFrame) {
   }
 }
 
+TEST_F(FrameTimersTest, ASwitchRefusedDuringAChannelChangeTriesTheLatestProgramASecondLater) {
+  ProgramRecord first{}, latest{};
+  first.kind = latest.kind = kSourceSatellite;
+  first.tv = latest.tv = 1;
+  first.number = 7;
+  latest.number = 8;
+  devices_.channelChangeRunning = 1;
+  frame_->realPlay = true;
+  frame_->PlayChannel(&first);
+  Run(500);
+  frame_->PlayChannel(&latest);
+  frame_->realPlay = false;
+  devices_.calls.clear();
+  Run(990);
+  EXPECT_EQ(devices_.CallsOf("PlayChannel"), Calls{});
+  Run(10);
+  EXPECT_EQ(devices_.CallsOf("PlayChannel"), Calls{"PlayChannel(8) startup slot 0"});
+  Run(3000);
+  EXPECT_EQ(devices_.CallsOf("PlayChannel").size(), 1u) << "one retry per refusal";
+}
+
 TEST_F(FrameTimersTest, TheCloseStopsEveryTimer) {
   for (UINT_PTR id : {TIMER_DRIVER_WARNING, TIMER_INFO_BANNER, TIMER_OSD_CLEAR, TIMER_BUSY_FLAG, TIMER_DIGIT_PLAY,
                       TIMER_PROGRAM_INFO, TIMER_EPG_RECORD_CHECK, TIMER_CHANNEL_CHANGE, TIMER_DEVICE_RETRY,
