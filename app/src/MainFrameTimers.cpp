@@ -92,7 +92,8 @@ bool CMainFrame::OnOneShotTimer(UINT_PTR id) {
   if (fired(m_uTimerDeviceRetry)) RetryDeviceManager();
   if (id == TIMER_LOCK_RETRY) {
     StopFrameTimer(nullptr, TIMER_LOCK_RETRY);
-    if (m_pDeviceManager) m_pDeviceManager->PositionerGotoPosition(m_nLockRetryTarget, -1);
+    // The positioner goes back to the satellite it aimed at.
+    if (m_pDeviceManager) m_pDeviceManager->PositionerGotoPosition(m_nPositionerSlot, -1);
   }
   if (fired(m_uTimerFmStep)) OnFmStepTimer();
   if (fired(m_uTimerBusyFlag)) {
@@ -147,11 +148,6 @@ void CMainFrame::ShowDriverWarning() {
   m_bOsdBusy = TRUE;
   StartFrameTimer(TIMER_OSD_CLEAR, kOsdClearMs);
   m_osd[kOsdStatus].ShowTextLines(kDriverWarning, kDriverWarningLines);
-}
-
-void CMainFrame::StartLockRetryTimer(int target, int motorTime) {
-  m_nLockRetryTarget = target;
-  RestartFrameTimer(nullptr, TIMER_LOCK_RETRY, 2000u + 35u * static_cast<UINT>(std::abs(motorTime)));
 }
 
 void CMainFrame::OnHideCursorTimer() {

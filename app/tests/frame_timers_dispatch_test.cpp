@@ -39,7 +39,10 @@ TEST_F(FrameTimersTest, EachTimerDoesItsWorkWhenItsPeriodHasPassed) {
          devices_.states[0] = 2;
          f.StartFrameTimer(TIMER_PROGRAM_INFO, f.kProgramInfoMs);
        }, CMainFrame::kProgramInfoMs, "ShowProgramInfoOsd", {}, false},
-      {"positioner retry", [](TimerFrame& f) { f.StartLockRetryTimer(7, -10); },
+      {"positioner retry", [](TimerFrame& f) {
+         f.m_nPositionerSlot = 7;
+         f.RestartFrameTimer(nullptr, TIMER_LOCK_RETRY, 2350);
+       },
        2350, "PositionerGotoPosition", {"PositionerGotoPosition(7,-1)"}, false},
       {"disk check", [](TimerFrame& f) { f.StartFrameTimer(TIMER_DISK_CHECK, f.kDiskCheckMs); },
        CMainFrame::kDiskCheckMs, "CheckRecordDisk", {"CheckRecordDisk()"}, true},
@@ -213,7 +216,7 @@ TEST_F(FrameTimersTest, TheCloseStopsEveryTimer) {
                       TIMER_FREE_SPACE, TIMER_MULTI_CAPTURE, TIMER_STARTUP_PLAY, TIMER_FM_STEP})
     EXPECT_EQ(frame_->StartFrameTimer(id, 100), id);
   frame_->RestartFrameTimer(nullptr, TIMER_DIGIT_END, 100);
-  frame_->StartLockRetryTimer(1, 0);
+  frame_->RestartFrameTimer(nullptr, TIMER_LOCK_RETRY, 100);
   for (int device = 0; device < kDeviceActivityCount; ++device) frame_->StartProgressTimer(device, 100);
   frame_->m_bMultiCaptureActive = TRUE;
   frame_->m_nMultiCaptureRemaining = 1;

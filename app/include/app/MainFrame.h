@@ -444,8 +444,6 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   UINT_PTR StartFrameTimer(UINT_PTR id, UINT periodMs);
   void StopFrameTimer(UINT_PTR id);
   UINT_PTR* TimerSlot(UINT_PTR id);  // null for a timer without a slot
-  // WM_LOCK_RETRY's retry: the positioner goes to target after 2000 + 35 x motorTime ms.
-  void StartLockRetryTimer(int target, int motorTime);
   // The progress timer of a device: file playback ticks at 1 % of the file, time shift at 1 % of the span.
   void StartProgressTimer(int device, UINT periodMs);
   void KillProgressTimer(int device);  // nothing for an index without an activity block
@@ -476,7 +474,6 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   UINT_PTR m_uTimerFreeSpace = 0;
   UINT_PTR m_uTimerMultiCapture = 0;
   UINT_PTR m_uTimerFmStep = 0;
-  int m_nLockRetryTarget = 0;       // the positioner's target of TIMER_LOCK_RETRY
   int m_nFmStepTicks = 0;           // ticks of TIMER_FM_STEP since the press
   int m_nFmHoldKind = 0;            // the auto-scan kind a held step button starts (5 backward, 4 forward)
   BOOL m_bStopAfterLength = FALSE;  // a recording that reached its set length stops the device too
