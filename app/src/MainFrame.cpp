@@ -135,6 +135,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_MESSAGE(WM_SHOW_SCAN_SUMMARY, &CMainFrame::OnShowScanSummary)
 
   // Timers' messages.
+  ON_MESSAGE(WM_MULTI_CAPTURE_CLOSED, &CMainFrame::OnMultiCaptureClosed)
 
 END_MESSAGE_MAP()
 

@@ -158,13 +158,13 @@ LRESULT CMainFrame::OnChannelVideoReady(WPARAM noVideo, LPARAM lParam) {
       return 0;
     }
     ApplyVideoAspect();
-    RestartFrameTimer(nullptr, TIMER_PROGRAM_INFO, kTimerFollowMs);
+    StartFrameTimer(TIMER_PROGRAM_INFO, kTimerFollowMs);
     UpdatePanelButtons();
     return 0;
   }
   if (IsSecondPictureOn() && device < kVideoSlots && m_pVideoWnd[device] && m_pVideoWnd[device]->GetSafeHwnd()) {
     if (!shown || !IsIconic()) SizeVideoToAspect(device, PipAspectCode(device));
-    RestartFrameTimer(nullptr, TIMER_EPG_RECORD_CHECK, kTimerFollowMs);
+    StartFrameTimer(TIMER_EPG_RECORD_CHECK, kTimerFollowMs);
   }
   return 0;
 }

@@ -29,12 +29,6 @@ constexpr DWORD kMixerVolumeControl = 0x50030001;
 constexpr int kMixerMute = 4;
 constexpr int kNoLine = 100;
 
-// Timers the close stops: OSD clear, device retry and capture pool (one id),
-// info banner, digit play, channel change, main tick, hide cursor, disk
-// check, multi-capture, free space.
-// The start-up play (701) goes too: a close the receiver holds must not start playing.
-constexpr UINT_PTR kTimersStoppedAtClose[] = {111, 411, 109, 222, 319, 501, 504, 503, 508, 506, TIMER_STARTUP_PLAY};
-
 template <class Window>
 void DestroyAndDelete(Window*& window) {
   if (!window) return;
@@ -189,11 +183,6 @@ void CMainFrame::SaveAndFreeLists() {
     FreeProgramList(*list.head);
     *list.head = nullptr;
   }
-}
-
-void CMainFrame::KillFrameTimers() {
-  for (UINT_PTR id : kTimersStoppedAtClose) KillTimer(id);
-  m_uTimerDeviceRetry = m_uTimerMainTick = m_uTimerStartupPlay = 0;
 }
 
 void CMainFrame::UnregisterDeviceNotifications() {

@@ -225,7 +225,6 @@ bool CMainFrame::OnChannelKeyTimer(UINT_PTR id) {
   if (m_uTimerChannelChange && id == m_uTimerChannelChange) {
     StopFrameTimer(&m_uTimerChannelChange, TIMER_CHANNEL_CHANGE);
     PlayChannel(&m_pendingProgram);
-    return true;
   }
   if (m_uTimerDigitPlay && id == m_uTimerDigitPlay) {
     StopFrameTimer(&m_uTimerDigitPlay, TIMER_DIGIT_PLAY);
@@ -236,7 +235,7 @@ bool CMainFrame::OnChannelKeyTimer(UINT_PTR id) {
       m_uTypedNumber = 0;
       if (!m_bTypedFound) {
         ShowOsdMessage(" ", 0);
-        return true;
+        return false;
       }
       if (IsProgramListVisible()) m_pProgramListPanel->SelectPlayingChannel(m_typedProgram.number);
     }
@@ -255,9 +254,8 @@ bool CMainFrame::OnChannelKeyTimer(UINT_PTR id) {
     m_nChosenNumber = 0;
     m_uTypedNumber = 0;
     if (GetDeviceState(FALSE, -1) != 5) ShowChannelOnPanel(m_currentProgram.number, NameOf(m_currentProgram));
-    return true;
   }
-  return false;
+  return true;
 }
 
 // ---- Keys and small commands.

@@ -170,8 +170,21 @@ void CMainFrame::SeekToPercent(int) {
   // pending A5
 }
 
-void CMainFrame::StopAutoScan() {
-  // pending S2
+void CMainFrame::UpdateInfoBanner() {
+  // The information banner's refresh: programme information is not built yet.
+}
+
+void CMainFrame::ShowProgramInfoOsd() {
+  // The programme information on the OSD: programme information is not built yet.
+}
+
+void CMainFrame::UpdateEpgRecord(int) {
+  // The guide's record check of a device that just showed video: the guide is not built yet.
+}
+
+BOOL CMainFrame::TakeSnapshot(BOOL) {
+  // The picture capture into the capture folder is not built yet: no picture is taken.
+  return FALSE;
 }
 
 void CMainFrame::RecreateProgramListPanel(int) {

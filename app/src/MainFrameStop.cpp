@@ -456,9 +456,8 @@ bool CMainFrame::ConfirmStopRecording() {
 }
 
 void CMainFrame::KillProgramTimers() {
-  if (!m_hWnd) return;
-  KillTimer(TIMER_PROGRAM_INFO);
-  KillTimer(TIMER_EPG_RECORD_CHECK);
+  StopFrameTimer(TIMER_PROGRAM_INFO);
+  StopFrameTimer(TIMER_EPG_RECORD_CHECK);
 }
 
 void CMainFrame::KillProgressTimer(int device) {

@@ -336,7 +336,7 @@ void CMainFrame::DigitalSwitch(ProgramRecord* record) {
   if (!m_bLastSwitchFailed && m_pDeviceManager->IsChannelChangeRunning()) {
     if (m_nBusyCount < 3) ++m_nBusyCount;
     ShowStatusText(LangText("String71"));
-    if (GetSafeHwnd()) SetTimer(TIMER_CHANNEL_CHANGE, 1000, nullptr);
+    StartFrameTimer(TIMER_CHANNEL_CHANGE, 1000);  // in its slot, or the retry would never play
     return;
   }
   m_nBusyCount = 0;
@@ -502,7 +502,7 @@ void CMainFrame::FmSwitch(ProgramRecord* record) {
     return;  // the station already plays
   }
   ShowPanelProgram(record->number, record->displayName);
-  // pending A4: the FM commands select the station in their list
+  SelectFmPanelRow(record->number);
   m_pDeviceManager->SelectFmVideoInput(1, 1, 1);
   m_uFmCurrentFrequency = static_cast<UINT>(record->serviceKey1);
   SelectAnalogLine(TRUE);

@@ -110,10 +110,14 @@ class StartedAppTest : public FrameHomeTest {
   }
   CMainFrame* Start() {
     EXPECT_TRUE(app_.InitInstance());
+    // Seen before the messages run: on a slow machine the start-up play may already be due.
+    auto* frame = dynamic_cast<CMainFrame*>(app_.m_pMainWnd);
+    startupPlayStarted_ = frame && frame->m_uTimerStartupPlay != 0;
     mfc::test::Pump();
     return dynamic_cast<CMainFrame*>(app_.m_pMainWnd);
   }
   App app_;
+  bool startupPlayStarted_ = false;  // the start-up play was set off by the last start
 };
 class StartedFrameTest : public StartedAppTest<CViewerApp> {};
 

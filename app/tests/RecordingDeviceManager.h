@@ -244,6 +244,13 @@ class RecordingDeviceManager : public CDeviceManager {
   }
 
   // --- more for the timer tests ---
+  LONGLONG discBytesWritten = 0;  // GetDvdProgressValue
+  LONGLONG GetDvdProgressValue() override { return discBytesWritten; }
+  void LimitTimeShiftBuffer(DWORD low, DWORD high, int index) override {
+    Log("LimitTimeShiftBuffer", low, high, index);
+  }
+  HANDLE StartAutoScan(int kind, int index) override { return Log("StartAutoScan", kind, index), nullptr; }
+  void SetAutoScanRunningAll(int flag) override { Log("SetAutoScanRunningAll", flag); }
 
   // --- more for the main-tick and schedule tests ---
 

@@ -146,7 +146,7 @@ TEST_F(MainFrameCreateTest, AHomeWithListsSchedulesAndALastChannelLoadsThemAndPl
   EXPECT_EQ(frame->m_scheduleList.GetCount(), 1);
   EXPECT_EQ(frame->m_recordFileList.GetCount(), 1);
   EXPECT_FALSE(frame->m_bFirstRunWizard);
-  EXPECT_NE(frame->m_uTimerStartupPlay, 0u);  // lists and a last channel: it plays at start
+  EXPECT_TRUE(startupPlayStarted_);  // lists and a last channel: it plays at start
 
   CRect rc;
   frame->GetWindowRect(&rc);

@@ -111,6 +111,9 @@ class MainFrameLifecycleTest : public apptest::FrameHomeTest {
     notes_ = Teardown{};
     app_ = std::make_unique<ObservedApp>(&notes_);
     EXPECT_TRUE(app_->InitInstance());
+    // Seen before the messages run: on a slow machine the start-up play may already be due.
+    auto* started = dynamic_cast<CMainFrame*>(app_->m_pMainWnd);
+    startupPlayStarted_ = started && started->m_uTimerStartupPlay != 0;
     mfc::test::Pump();
     CMainFrame* frame = dynamic_cast<CMainFrame*>(app_->m_pMainWnd);
     notifications_.clear();
@@ -152,6 +155,7 @@ class MainFrameLifecycleTest : public apptest::FrameHomeTest {
 
   Teardown notes_;
   std::unique_ptr<ObservedApp> app_;
+  bool startupPlayStarted_ = false;  // the start-up play was set off by the last start
   std::vector<HANDLE> notifications_;
 };
 
@@ -284,7 +288,7 @@ TEST_F(MainFrameLifecycleTest, ASecondStartReadsBackWhatTheFirstClosedWith) {
   ASSERT_EQ(next->m_playList.GetCount(), 1);
   EXPECT_STREQ(next->m_playList.GetAt(0)->GetFilePath(), "C:\\Record\\morning.mpg");
   EXPECT_STREQ(next->GetCurrentProgram()->name, "Radio Meridian");
-  EXPECT_NE(next->m_uTimerStartupPlay, 0u);  // the last channel plays again
+  EXPECT_TRUE(startupPlayStarted_);  // the last channel plays again
   EXPECT_TRUE(Close(next));
 }
 

@@ -24,6 +24,7 @@ class CSkinSet;
 class CVideoWnd;
 class CSubPlayDlg;
 class CDeviceNotSupportedDlg;
+class CMultiCaptureDlg;
 class CScanProgressDlg;
 class CCableScanRequest;
 class CTerrestrialScanRequest;
@@ -172,7 +173,8 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   // The record of a typed number; AV input records it returns are new, owned by the caller.
   ProgramRecord* FindTypedProgram(int number, int category);
   void ProcessDigitKey(UINT key);
-  bool OnChannelKeyTimer(UINT_PTR id);  // true when the timer was one of the channel keys'
+  // The channel keys' timers (319, 222, 509); false when a typed number found nothing, which ends the dispatch.
+  bool OnChannelKeyTimer(UINT_PTR id);
   // The neighbour of current in name order (direction 1 up, 0 down), wrapping; null without one.
   static ProgramRecord* StepByName(int direction, const ProgramRecord* current, ProgramNode* head);
   int GetHighestFavouriteNumber() const;  // 0 for an empty favourite list
@@ -437,6 +439,11 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   // --- end of shared frame state ---
 
   // --- Timers (MainFrameTimers.cpp) ---
+  // A frame timer by its number, in its slot (the running one stopped first); the handle, 0
+  // without a window. TIMER_DIGIT_END and TIMER_LOCK_RETRY have no slot and run by number.
+  UINT_PTR StartFrameTimer(UINT_PTR id, UINT periodMs);
+  void StopFrameTimer(UINT_PTR id);
+  UINT_PTR* TimerSlot(UINT_PTR id);  // null for a timer without a slot
   // The progress timer of a device: file playback ticks at 1 % of the file, time shift at 1 % of the span.
   void StartProgressTimer(int device, UINT periodMs);
   void KillProgressTimer(int device);  // nothing for an index without an activity block
@@ -444,6 +451,55 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   void StopElapsedRecordings();        // TIMER_RECORD_LENGTH's work
   void RestartDriverWarning();         // WM_DEVICE_NOTIFY with 10: the driver warning in 5 s
   virtual void StartFmHoldScan();      // TIMER_FM_STEP's sixth tick
+  // The FM list's row of a station number, when the channel-list panel shows its FM category.
+  void SelectFmPanelRow(int number);
+  // Work of other Parts that timers start; the frame's own bodies are small until they are built.
+  virtual void UpdateInfoBanner();          // TIMER_INFO_BANNER
+  virtual void ShowProgramInfoOsd();        // TIMER_PROGRAM_INFO, the current device live, recording or in time shift
+  virtual void UpdateEpgRecord(int device);  // TIMER_EPG_RECORD_CHECK of m_nEpgRecordDevice
+  virtual BOOL TakeSnapshot(BOOL seriesPicture);  // one picture; a series names it m_strSeriesPictureName
+  afx_msg LRESULT OnMultiCaptureClosed(WPARAM, LPARAM);  // the series dialog's Cancel
+  static constexpr UINT kDriverWarningMs = 5000, kInfoBannerMs = 2000, kBusyFlagMs = 2000, kProgramInfoMs = 3000,
+                        kEpgRecordCheckMs = 3000, kCapturePoolMs = 5000, kRecordLengthMs = 2000,
+                        kDiskCheckMs = 2000, kFreeSpaceMs = 3000, kFmStepMs = 50;
+  static constexpr int kFmHoldTicks = 6;  // a held FM step button seeks on its own after six ticks
+  UINT_PTR m_uTimerDriverWarning = 0;
+  UINT_PTR m_uTimerInfoBanner = 0;
+  UINT_PTR m_uTimerBusyFlag = 0;
+  UINT_PTR m_uTimerProgramInfo = 0;
+  UINT_PTR m_uTimerEpgRecordCheck = 0;
+  UINT_PTR m_uTimerCapturePool = 0;
+  UINT_PTR m_uTimerRecordLength = 0;
+  UINT_PTR m_uTimerDiskCheck = 0;
+  UINT_PTR m_uTimerFreeSpace = 0;
+  UINT_PTR m_uTimerMultiCapture = 0;
+  UINT_PTR m_uTimerFmStep = 0;
+  int m_nFmStepTicks = 0;           // ticks of TIMER_FM_STEP since the press
+  int m_nFmHoldKind = 0;            // the auto-scan kind a held step button starts (5 backward, 4 forward)
+  BOOL m_bStopAfterLength = FALSE;  // a recording that reached its set length stops the device too
+  ULONGLONG m_ullDiscFreeSpace = 0; // free bytes of the disc when its recording started
+  // The picture series: started by the Capture command, one picture every tenth tick of
+  // TIMER_MULTI_CAPTURE (the counter starts at 9, so the first comes at once).
+  BOOL m_bMultiCaptureActive = FALSE;
+  BOOL m_bMultiCaptureClosed = FALSE;  // the last series ended
+  int m_nMultiCaptureTicks = 9;
+  int m_nMultiCaptureRemaining = 0;
+  int m_nMultiCaptureTotal = 0;
+  CString m_strSeriesPictureName;      // the next picture's name, without folder and extension
+  CMultiCaptureDlg* m_pMultiCaptureDlg = nullptr;  // owned while a series shows its progress
+
+ private:
+  bool OnOneShotTimer(UINT_PTR id);    // group A's rows of this file; false when the dispatch ends
+  bool OnChainTimer(UINT_PTR id);      // group B: the first match; false when the dispatch ends
+  void ShowDriverWarning();
+  void OnHideCursorTimer();
+  void OnFreeSpaceTimer();
+  bool OnMultiCaptureTimer();          // false without a series
+  void OpenMultiCaptureDialog();
+  void CloseMultiCaptureDialog();
+  void OnFmStepTimer();
+
+ public:
   // --- end of timers ---
 
   // --- Main tick and scheduled recordings (MainFrameSchedule.cpp) ---

@@ -82,6 +82,10 @@ void CProgramListPanel::SelectChannel(int number) {
 
 void CProgramListPanel::SelectPlayingChannel(int number) { SelectChannel(number); }
 
+void CProgramListPanel::SelectFmChannel(int number) {
+  if (CProgramListCtrl* list = GetList(kFmCategory)) SelectNumber(list, number);
+}
+
 void CProgramListPanel::SelectChannelAndScrollTop(int number) {
   CProgramListCtrl* list = GetList(m_category);
   if (!list) return;

@@ -90,6 +90,7 @@ class CProgramListPanel : public CSkinDialog {
   void MoveSelection(int code);
   void SelectChannel(int number);
   void SelectPlayingChannel(int number);
+  void SelectFmChannel(int number);  // the FM list's row of a station number
   void SelectChannelAndScrollTop(int number);
   void RestoreSelection();
   void SetFmRow(const ProgramRecord& record, CProgramListCtrl* list, int row);
