@@ -48,6 +48,7 @@ class ScheduleFrame : public CMainFrame {
 
   void PlayChannel(ProgramRecord* record) override {
     Note("PlayChannel(" + std::to_string(record ? record->number : -1) + ")");
+    parentalAtPlay = m_bParentalQuestion != FALSE;
     if (record) m_currentProgram = *record;
   }
   void OnCurrentDeviceChanged(int device, int) override {
@@ -88,6 +89,7 @@ class ScheduleFrame : public CMainFrame {
   std::string clock, timeShiftClock;
   RecordingDeviceManager* devices = nullptr;
   bool recordingStarts = true;
+  bool parentalAtPlay = true;  // the parental question was armed when a channel last played
 
  protected:
   void WaitMs(DWORD ms) override { Note("Wait(" + std::to_string(ms) + ")"); }
@@ -169,6 +171,18 @@ class ScheduleTest : public ResourceHomeTest {
     std::snprintf(node->displayName, sizeof node->displayName, "%d %s", number, name);
     node->pNext = frame_->m_pFavoriteList;
     frame_->m_pFavoriteList = node;
+    return node;
+  }
+  // An analog channel the schedule finds by its name alone.
+  ProgramNode* AddAnalog(int number, const char* name) {
+    auto* node = new ProgramNode{};
+    node->kind = kSourceAnalog;
+    node->number = number;
+    node->tv = 1;
+    std::snprintf(node->name, sizeof node->name, "%s", name);
+    std::snprintf(node->displayName, sizeof node->displayName, "%s", name);
+    node->pNext = frame_->m_pAnalogList;
+    frame_->m_pAnalogList = node;
     return node;
   }
   // A schedule item for a favourite from start to end (end's date as the editor stores it).
