@@ -107,8 +107,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   }
   SetWindowAspect(m_nAspectChoice);
 
-  s_monitorRun = 1;  // before the thread runs: a close that clears it first is never undone
-  m_hMonitorThread = CreateThread(nullptr, 0, &CMainFrame::MonitorThreadStart, this, 0, nullptr);
+  StartStatusMonitor();
   m_uTimerMainTick = SetTimer(TIMER_MAIN_TICK, 1000, nullptr);
 
   CreateProgramListFile();

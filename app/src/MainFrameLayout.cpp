@@ -259,6 +259,12 @@ void CMainFrame::OnUpdatePipPopSwitch(CCmdUI* cmd) {
 
 void CMainFrame::SwitchVideoWindow() {
   if (!m_pDeviceManager || m_pDeviceManager->CountActiveDevices() < 2) return;
+  // The status monitor sends nothing while the current device changes hands.
+  m_bDeviceSwitchIdle = false;
+  struct SwitchIdleAgain {
+    std::atomic<bool>& flag;
+    ~SwitchIdleAgain() { flag = true; }
+  } idleAgain{m_bDeviceSwitchIdle};
   const int current = CurrentDeviceIndex();
   const int last = m_pDeviceManager->GetLastActiveDevice();
   const int start = current >= last ? 0 : current + 1;

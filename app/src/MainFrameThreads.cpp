@@ -89,11 +89,18 @@ LRESULT CMainFrame::OnJoinWorker(WPARAM, LPARAM) {
 }
 
 bool CMainFrame::JoinMonitorThread(DWORD timeoutMs) {
-  if (!m_hMonitorThread) return true;
-  s_monitorRun = 0;
-  // The monitor sends its polls to this thread: they are handled while it is awaited.
-  if (!JoinHandlingSentMessages(m_hMonitorThread, timeoutMs)) return false;
-  CloseHandle(m_hMonitorThread);
-  m_hMonitorThread = nullptr;
+  if (m_hMonitorThread) {
+    s_monitorRun = 0;
+    m_bMonitorJoining = TRUE;  // a poll the monitor is sending now is answered without acting
+    if (m_hMonitorWake) SetEvent(m_hMonitorWake);
+    // The monitor sends its polls to this thread: they are handled while it is awaited.
+    if (!JoinHandlingSentMessages(m_hMonitorThread, timeoutMs)) return false;
+    CloseHandle(m_hMonitorThread);
+    m_hMonitorThread = nullptr;
+  }
+  if (m_hMonitorWake) {
+    CloseHandle(m_hMonitorWake);
+    m_hMonitorWake = nullptr;
+  }
   return true;
 }

@@ -39,5 +39,5 @@
 #define WM_SCHEDULE_NOTICE (WM_USER + 3360)
 #define WM_HIBERNATE_AFTER_RECORD (WM_USER + 4000)
 #define WM_SHOW_SCAN_SUMMARY (WM_USER + 5011)
-// Sent by the status monitor: (CI status, CI menu state) for the interface thread to show.
+// Sent by the status monitor each round (0, 0): the interface thread asks the CI status and shows the CAM.
 #define WM_MONITOR_CAM_STATUS (WM_USER + 3351)

@@ -497,7 +497,33 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   // WM_SCAN_TUNE_STATUS: lParam 0 the full signal poll, 1 signal values only, 2 / 3 a scan tune begins / ends.
   afx_msg LRESULT OnScanTuneStatus(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnCheckCam(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnMonitorCamStatus(WPARAM status, LPARAM menuState);
+  // The monitor's CAM round: the interface thread asks the CI status itself and shows the CAM.
+  afx_msg LRESULT OnMonitorCamStatus(WPARAM wParam, LPARAM lParam);
+  // Starts the status monitor on its thread (OnCreate); nothing while one runs.
+  void StartStatusMonitor();
+  std::atomic<bool> m_bDeviceSwitchIdle{true};  // false while Switch Device runs: the monitor sends nothing
+
+ protected:
+  // The open setup pages show the signal values of the poll.
+  virtual void ShowSignalOnSetupPages(int strength, int quality);
+  // Runs the setup sheet with only the CI menu page, kept in m_pSetupSheet while it runs.
+  virtual void RunCiMenuSheet();
+  // The control panel's CAM picture and signal bars (virtual: a test frame notes them).
+  virtual void ShowCamOnPanel(BOOL present);
+  virtual void ShowSignalLevelsOnPanel(int strength, int quality);
+
+ private:
+  // On the interface thread: a monitor message acts (flags set, no join, a manager, state neither 0 nor 12).
+  bool MonitorRoundAllowed();
+  void RetuneWeakSatellites();   // satellite receivers with a weak lock tune their channel again
+  void SwitchWeakSignalMode();   // terrestrial reception below "QualityLimit" hides the video
+  BOOL IsSignalTextShown() const;  // the no-signal / weak-signal text is on screen
+  void EndOpenSetupSheet();      // the open setup sheet ends with 0
+  HANDLE m_hMonitorWake = nullptr;   // set by the join: the monitor's pause ends at once
+  HWND m_hMonitorWindow = nullptr;   // where the monitor sends; written before its thread starts
+  BOOL m_bMonitorJoining = FALSE;    // the join began: the monitor's messages do nothing
+
+ public:
   // --- end of signal poll ---
 
   // --- Channel and playback messages (MainFrameChannelMessages.cpp) ---
