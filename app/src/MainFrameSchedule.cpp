@@ -54,7 +54,8 @@ bool CMainFrame::RunMainTick() {
   }
   const CTime now = CTime::GetCurrentTime();
   ShowPanelClocks(now);
-  if (CScheduleItem* due = FindDueScheduleEntry(now)) {
+  // An occurrence stays due until its end, so one that waits for a pending start starts later.
+  if (CScheduleItem* due = m_bScheduledStartPending ? nullptr : FindDueScheduleEntry(now)) {
     if (!StartDueSchedule(due, now)) return false;
   }
   StopEndedScheduledRecordings(now);
@@ -315,7 +316,11 @@ void CMainFrame::StartScheduledRecording(ProgramRecord* record) {
     if (GetDeviceState(FALSE, device) != kStateRecording) NoteScheduledStartFailed(device);
     return;
   }
-  if (!StartScheduledRecordThread(device)) NoteScheduledStartFailed(device);
+  m_bScheduledStartPending = true;
+  if (!StartScheduledRecordThread(device)) {
+    m_bScheduledStartPending = false;
+    NoteScheduledStartFailed(device);
+  }
 }
 
 void CMainFrame::StopEndedScheduledRecordings(CTime now) {

@@ -55,6 +55,7 @@ BOOL CMainFrame::StartScheduledRecordThread(int device) {
 
 LRESULT CMainFrame::OnScheduledRecordReady(WPARAM wParam, LPARAM lParam) {
   if (m_bExitInProgress || m_workers.Stopping()) return 0;
+  m_bScheduledStartPending = false;
   const int device = static_cast<int>(wParam);
   // Only a device that is live again after its channel change starts recording.
   if (lParam != 0 || GetDeviceState(FALSE, device) != 1) {

@@ -81,7 +81,8 @@ class ScheduledRecordThreadedTest : public ScheduleTest {
     while (!done()) {
       if (std::chrono::steady_clock::now() > until) return false;
       mfc::test::Pump();
-      if (win32::WaitForClockWaiters(1, 10)) win32::AdvanceClock(100);
+      win32::WaitForClockWaiters(1, 10);  // a worker's poll, when one runs
+      win32::AdvanceClock(100);
     }
     return true;
   }
@@ -110,6 +111,29 @@ TEST_F(ScheduledRecordThreadedTest, RecordingBeginsOnTheInterfaceThreadOnceTheCh
   EXPECT_EQ(devices_->CallsOf("frame.OnCurrentDeviceChanged"),
             (Calls{"frame.OnCurrentDeviceChanged(0)", "frame.OnCurrentDeviceChanged(0)"}));
   EXPECT_EQ(devices_->CallsOf("frame.BeginRecording")[0].substr(0, 39), "frame.BeginRecording(7,30,06 20:30:00)@");
+  EXPECT_TRUE(PumpUntil([this] { return frame_->m_workers.Running() == 0; }));
+}
+
+TEST_F(ScheduledRecordThreadedTest, ASecondItemDueMeanwhileStartsOnceTheFirstRecords) {
+  StartDigital();
+  AddItem(AddFavorite(9, "Nine"), CScheduleItem::kOnce, Start(), Local(2024, 5, 6, 21, 0));
+  ASSERT_TRUE(win32::WaitForClockWaiters(1));
+  for (int i = 0; i < 30; ++i) {
+    win32::AdvanceClock(100);
+    mfc::test::Pump();
+  }
+  EXPECT_EQ(devices_->CallsOf("frame.PlayChannel").size(), 1u) << "the second waits for the first's channel";
+  frame_->m_bChannelReady = true;
+  ASSERT_TRUE(PumpUntil([this] { return Begun(); }));
+  devices_->findDevice = 1;
+  devices_->states[1] = 1;
+  ASSERT_TRUE(PumpUntil([this] { return devices_->CallsOf("frame.BeginRecording").size() == 2; }));
+  const Calls begun = devices_->CallsOf("frame.BeginRecording");
+  EXPECT_EQ(begun[0].substr(0, 39), "frame.BeginRecording(7,30,06 20:30:00)@");
+  EXPECT_EQ(begun[1].substr(0, 39), "frame.BeginRecording(9,60,06 21:00:00)@");
+  EXPECT_GT(begun[1].substr(39), "06 20:00:02") << "late by the first one's wait";
+  EXPECT_EQ(frame_->m_deviceActivity[0].recordEnd, Local(2024, 5, 6, 20, 30).GetTime());
+  EXPECT_EQ(frame_->m_deviceActivity[1].recordEnd, Local(2024, 5, 6, 21, 0).GetTime());
   EXPECT_TRUE(PumpUntil([this] { return frame_->m_workers.Running() == 0; }));
 }
 

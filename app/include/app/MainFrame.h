@@ -487,6 +487,8 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   void PostScheduleNotice(const CString& text);
   CString ScheduleText(const char* key, const char* fallback) const;
   CTime m_scheduledOccurrenceStart;  // the start of the occurrence being started, for its notice
+  // A digital start waits for its channel: the next due item waits too, as they share the slots above.
+  bool m_bScheduledStartPending = false;
   bool m_bScheduleNoticeOpen = false;
   std::vector<CString> m_scheduleNotices;
 
