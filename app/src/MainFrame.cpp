@@ -5,6 +5,8 @@
 #include "devices/DeviceManager.h"
 #include "panels/ControlPanel.h"
 #include "panels/ProgramListPanel.h"
+#include "satellite/SatelliteDatabase.h"
+#include "scan/ScanRequest.h"
 #include "skin/SkinDialog.h"
 #include "skin/SkinSet.h"
 #include "app/FrameMessages.h"
@@ -96,6 +98,12 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   // Device messages, the positioner, popups and the small messages.
 
   // Scan messages.
+  ON_MESSAGE(WM_SCAN_PROGRESS, &CMainFrame::OnScanProgress)
+  ON_MESSAGE(WM_SCAN_RESULT, &CMainFrame::OnScanResult)
+  ON_MESSAGE(WM_SCAN_DONE, &CMainFrame::OnScanDone)
+  ON_MESSAGE(WM_ANALOG_CHANNEL_FOUND, &CMainFrame::OnAnalogChannelFound)
+  ON_MESSAGE(WM_ANALOG_SCAN_DONE, &CMainFrame::OnAnalogScanDone)
+  ON_MESSAGE(WM_SHOW_SCAN_SUMMARY, &CMainFrame::OnShowScanSummary)
 
   // Timers' messages.
 

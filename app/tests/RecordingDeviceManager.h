@@ -263,6 +263,20 @@ class RecordingDeviceManager : public CDeviceManager {
   // --- more for the device-message tests ---
 
   // --- more for the scan-message tests ---
+  int scanTotal = 0;           // ExchangeScanTotal: the band's step total
+  int analogScanChannels = 0;  // GetAnalogScanChannelCount
+  ScanItem* ExchangeScanResults(ScanItem* list) override {
+    Log("ExchangeScanResults", reinterpret_cast<uintptr_t>(list));
+    return nullptr;
+  }
+  int ExchangeScanTotal(const int* value) override {
+    Log("ExchangeScanTotal", value ? *value : -1);
+    return scanTotal;
+  }
+  int GetAnalogScanChannelCount() const override {
+    Log("GetAnalogScanChannelCount");
+    return analogScanChannels;
+  }
 
  protected:
   // -1 (any negative) and 100 are the current device; others outside the five read device 0.

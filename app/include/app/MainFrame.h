@@ -25,6 +25,11 @@ class CSkinSet;
 class CVideoWnd;
 class CSubPlayDlg;
 class CDeviceNotSupportedDlg;
+class CScanProgressDlg;
+class CCableScanRequest;
+class CTerrestrialScanRequest;
+class CSatelliteDatabase;
+struct AnalogChannelNode;
 
 // The frame's timers: number, and where the period is fixed, the period.
 constexpr UINT_PTR TIMER_DRIVER_WARNING = 101;   // 5000 ms one-shot
@@ -542,6 +547,46 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   int m_nScanTvCount = 0;     // TV and radio services found by the running scan
   int m_nScanRadioCount = 0;
   BOOL m_bScanCancel = FALSE; // a cancelled scan swallows one progress or result message
+  // The running scan's request, one slot per kind: the page that starts a scan
+  // stores it here, and the slot owns it until the end of the scan releases it.
+  std::unique_ptr<CSatelliteDatabase> m_pSatelliteScan;
+  std::unique_ptr<CCableScanRequest> m_pCableScanRequest;
+  std::unique_ptr<CTerrestrialScanRequest> m_pTerrestrialScanRequest;
+  CScanProgressDlg* m_pScanProgressDlg = nullptr;  // the progress dialog while it runs; the scan messages step it
+  int m_nScanItemIndex = 0;       // 1-based carrier of the last progress message
+  // The carrier the progress dialog shows: the band's block, or of a list's
+  // item its frequency, rate and polarisation in the same words.
+  ScanParams m_scanBlock{};
+  BOOL m_bScanTotalSet = FALSE;   // the progress dialog got its total
+  BOOL m_bScanDetailsShown = FALSE;  // the progress dialog's details were shown once (list scans clear it)
+  BOOL m_bScanDone = FALSE;       // a digital scan ended; the refresh after the summary reads it
+  BOOL m_bAnalogScanPending = FALSE;   // the analog scan's mark (the progress caption)
+  BOOL m_bAnalogScanFromPage = FALSE;  // the analog page, not the wizard, started the analog scan
+  ScanParams m_analogScanBlock{};      // the analog scan's parameters, copied into every channel found
+  // The analog scan's channel table (its page owns it); a found channel's position is its row.
+  const AnalogChannelNode* m_pAnalogScanChannels = nullptr;
+  int m_nAnalogChannelCount = 0;  // records of the analog list after a scan
+  afx_msg LRESULT OnScanProgress(WPARAM index, LPARAM block);
+  afx_msg LRESULT OnScanResult(WPARAM found, LPARAM count);
+  afx_msg LRESULT OnScanDone(WPARAM, LPARAM);
+  afx_msg LRESULT OnAnalogChannelFound(WPARAM record, LPARAM position);
+  afx_msg LRESULT OnAnalogScanDone(WPARAM, LPARAM forwarded);
+  afx_msg LRESULT OnShowScanSummary(WPARAM, LPARAM);
+  void LeaveScanPowerMode();   // the power mode of viewing back after a scan
+  void ReleaseScanRequests();  // each request's results into the program lists, the requests deleted
+  // Modal steps of later work, virtual so that a test frame can stand in for them.
+  virtual void RunScanSummary(const CString& text);  // the summary dialog with the found text
+  virtual void MarkAnalogPageChannel(int row);       // the analog page ticks a found row
+  virtual void RecheckAnalogPage();                  // the analog page re-checks its rows from the list
+  virtual void RefillProgramListPage();              // the open program-list page shows the new lists
+
+ private:
+  CString ScanFoundText() const;  // "%d TV, %d %s"
+  void ShowScanFoundText();       // into both count texts of the progress dialog
+  void ShowScanEnded(bool foundLine);  // the button reads "OK"; the found line instead of the tuning rows
+  void RebuildProgramListPanel();
+
+ public:
   // --- end of scan messages ---
 
   // Operations of later work that the commands above call.

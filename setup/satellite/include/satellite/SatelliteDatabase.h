@@ -1,0 +1,24 @@
+// CSatelliteDatabase: the satellite database ("satellite.dll" in the install
+// folder). During a satellite scan it is the scan's request: the frame's slot
+// owns it until the end of the scan releases it. Its scan operations are
+// virtual so that a test can stand in for them.
+#pragma once
+
+#include "app/ProgramRecord.h"
+#include "mfc/wnd.h"
+
+class CSatelliteDatabase {
+ public:
+  CSatelliteDatabase() = default;
+  virtual ~CSatelliteDatabase() = default;
+  CSatelliteDatabase(const CSatelliteDatabase&) = delete;
+  CSatelliteDatabase& operator=(const CSatelliteDatabase&) = delete;
+
+  virtual CString GetSatelliteName() const;  // the satellite being scanned
+  // Takes the records found on one transponder in every case: kept in the
+  // found-services tree, else freed.
+  virtual void AddScanResult(ProgramNode* found, int count);
+
+  CWnd* m_pPage = nullptr;  // the scan menu that chose the transponders (kind 5); gets the page messages
+  int m_nItemCount = 0;     // transponders handed to the scan
+};
