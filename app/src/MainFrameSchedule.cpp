@@ -182,9 +182,9 @@ CScheduleItem* CMainFrame::FindDueScheduleEntry(CTime now) {
     if (!IsKnownMode(*item)) continue;
     const CTime end = ScheduleOccurrenceEnd(*item);
     if (now < end) return item;  // started late: a tick missed its start second
-    // The whole occurrence passed unrecorded: the user hears of it, the item moves on to
-    // its first occurrence still running or to come.
-    NoteScheduleSkipped(item->ChannelName(), start, ScheduleSkip::kMissed);
+    // The whole occurrence passed unrecorded: the user hears of it (an item without a
+    // start time had none), the item moves on to its first occurrence still running or to come.
+    if (start.GetTime() > 0) NoteScheduleSkipped(item->ChannelName(), start, ScheduleSkip::kMissed);
     if (item->RecordMode() == CScheduleItem::kOnce ||
         !AdvanceScheduleItem(*item, CTime(now.GetTime() - (end.GetTime() - start.GetTime()) + 1))) {
       m_scheduleList.Remove(item);

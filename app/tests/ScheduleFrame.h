@@ -1,8 +1,8 @@
-// A frame for the main-tick and schedule tests: a window with the main tick
-// running on the virtual clock, the recording device manager, the five video
-// windows, and the frame operations of other work (channel start, device
-// change, recording start and end, the stops) noted among the device calls
-// as "frame.Name(args)". Its recording start does what the recording start
+// A frame for the main-tick and schedule tests: the window-mode tests' frame
+// (a window, the five video windows, the recording device manager) with the
+// main tick running on the virtual clock, and the frame operations of other
+// work (channel start, device change, recording start and end, the stops)
+// noted among the device calls as "frame.Name(args)". Its recording start does what the recording start
 // does to the block: state 4 and the scheduled end as recordEnd.
 #pragma once
 
@@ -17,6 +17,7 @@
 
 #include "RecordingDeviceManager.h"
 #include "ResourceHome.h"
+#include "WindowModesFrame.h"
 #include "app/AppGlobals.h"
 #include "app/MainFrame.h"
 #include "app/VideoWnd.h"
@@ -29,21 +30,12 @@
 
 namespace apptest {
 
-class ScheduleFrame : public CMainFrame {
+class ScheduleFrame : public ModesFrame {
  public:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_CREATE) {
-      if (CFrameWnd::OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam)) == -1) return -1;
-      const RECT tiny = {0, 0, 1, 1};
-      for (int slot = 0; slot < kVideoSlots; ++slot) {
-        m_pVideoWnd[slot] = CreateVideoToolWindow(tiny, 0);
-        m_pSubPlayDlg[slot] = CreateSubPlayWindow(tiny, 0, FALSE);
-        if (m_pVideoWnd[slot]) m_pVideoWnd[slot]->SetIndex(slot);
-      }
-      m_uTimerMainTick = SetTimer(TIMER_MAIN_TICK, 1000, nullptr);
-      return 0;
-    }
-    return CMainFrame::WindowProc(message, wParam, lParam);
+    const LRESULT result = ModesFrame::WindowProc(message, wParam, lParam);
+    if (message == WM_CREATE && result == 0) m_uTimerMainTick = SetTimer(TIMER_MAIN_TICK, 1000, nullptr);
+    return result;
   }
 
   void PlayChannel(ProgramRecord* record) override {
@@ -87,7 +79,6 @@ class ScheduleFrame : public CMainFrame {
   // The panel's displays, newest last: operate state, and the clock as "hh:mm:ss".
   std::vector<int> operateStates;
   std::string clock, timeShiftClock;
-  RecordingDeviceManager* devices = nullptr;
   bool recordingStarts = true;
   bool parentalAtPlay = true;  // the parental question was armed when a channel last played
 
@@ -118,6 +109,10 @@ class ScheduleTest : public ResourceHomeTest {
     g_strLanguageFile = "C:\\Language\\English.txt";
     g_bSwitchW = FALSE;
     win32::UseVirtualClock(true);
+    // A frame of an earlier test may have left its quit behind, which would end every pump.
+    MSG quit;
+    while (::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
   }
   void TearDown() override {
     Close();
