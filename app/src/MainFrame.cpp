@@ -94,6 +94,18 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_MESSAGE(WM_MONITOR_CAM_STATUS, &CMainFrame::OnMonitorCamStatus)
 
   // Channel, playback and disc-recorder messages.
+  ON_MESSAGE(WM_CHANNEL_STATUS, &CMainFrame::OnChannelStatus)
+  ON_MESSAGE(WM_CHANNEL_CHANGED, &CMainFrame::OnChannelChanged)
+  ON_MESSAGE(WM_CHANNEL_VIDEO_READY, &CMainFrame::OnChannelVideoReady)
+  ON_MESSAGE(WM_PLAY_RECORDED_FILE, &CMainFrame::OnPlayRecordedFile)
+  ON_MESSAGE(WM_PLAYBACK_END, &CMainFrame::OnPlaybackEnd)
+  ON_MESSAGE(WM_TIMESHIFT_PUSH_END, &CMainFrame::OnTimeShiftPushEnd)
+  ON_MESSAGE(WM_DEVICE_NOTIFY, &CMainFrame::OnDeviceNotify)
+  ON_MESSAGE(WM_DVD_RECORD_FINISHED, &CMainFrame::OnDvdRecordFinished)
+  ON_MESSAGE(WM_DVD_RECORD_EVENT, &CMainFrame::OnDvdRecordEvent)
+  ON_MESSAGE(WM_STOP_INFO, &CMainFrame::OnStopInfo)
+  ON_MESSAGE(WM_SHOW_FORMAT_INFO, &CMainFrame::OnShowFormatInfo)
+  ON_MESSAGE(WM_FRAME_NOOP_508, &CMainFrame::OnAcceptedMessage)
 
   // Device messages, the positioner, popups and the small messages.
 

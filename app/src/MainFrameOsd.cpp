@@ -42,12 +42,15 @@ void CMainFrame::ShowOsdMessage(const CString& text, int kind) {
   line.ShowText(text);
 }
 
-void CMainFrame::ShowStatusText(const CString& text) {
+void CMainFrame::ShowStatusText(const CString& text, int lines) {
   if (m_hWnd) {
     if (m_uTimerOsdClear) KillTimer(TIMER_OSD_CLEAR);
     m_uTimerOsdClear = SetTimer(TIMER_OSD_CLEAR, kOsdClearMs, nullptr);
   }
-  m_osd[kOsdStatus].ShowText(text);
+  if (lines > 1)
+    m_osd[kOsdStatus].ShowTextLines(text, lines);
+  else
+    m_osd[kOsdStatus].ShowText(text);
 }
 
 void CMainFrame::ShowVolumeOsd(const CString& text, int displayTime) {

@@ -52,7 +52,7 @@ void CMainFrame::PlayChannelInWindow(ProgramRecord* record) {
     const int device = m_pDeviceManager->PickDeviceForType(record->tunerInput, record->deviceIndex, 10);
     if (!m_pDeviceManager->HasAudioOutput()) {
       m_bFmText = FALSE;
-      m_bChannelChange = FALSE;
+      m_bChannelChangeRunning = FALSE;
       MessageBox(NoSoundText(), "", MB_OK);
       StopAndReturnToLive();
       return;

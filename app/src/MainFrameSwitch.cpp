@@ -283,7 +283,7 @@ void CMainFrame::PlayChannel(ProgramRecord* record) {
       ShowCurrentOnPanel();
       return;
     }
-    m_bChannelChange = TRUE;
+    m_bChannelChangeRunning = TRUE;
     if (!IsSecondPictureOn()) StopAndReturnToLive();
   }
   if (state == 4 && !IsAnalogOrFm(record)) {
@@ -305,7 +305,7 @@ void CMainFrame::PlayChannel(ProgramRecord* record) {
       if (!IsSecondPictureOn()) StopDeviceGraph(0, -1);
       m_nChannelChangePhase = 4;
     }
-    m_bChannelChange = TRUE;
+    m_bChannelChangeRunning = TRUE;
   }
   if (record->kind == kSourceAnalog)
     AnalogSwitch(record);
@@ -355,7 +355,12 @@ void CMainFrame::DigitalSwitch(ProgramRecord* record) {
     return;
   }
   m_nLastDigitalNumber = record->number;
+  // The receiver's change thread ends with WM_CHANNEL_CHANGED or WM_CHANNEL_STATUS, which set the
+  // flag again; a start refused, or one that needed no change, ends here.
+  m_bChannelReady = false;
   const BOOL ok = m_pDeviceManager->PlayProgram(AsGraph(record));
+  if (!ok || !m_pDeviceManager->IsChannelChangeRunning()) m_bChannelReady = true;
+  if (!ok) m_bChannelChangeRunning = FALSE;
   m_bAnalogReselect = TRUE;
   m_nCurrentSource = 1;
   SetVolume(m_nVolume, TRUE);
@@ -469,7 +474,7 @@ void CMainFrame::AnalogSwitch(ProgramRecord* record) {
   ExchangeVideoAdjustment(1, nullptr);
   ExchangeVideoAdjustment(2, nullptr);
   FinishSwitchSettings(TRUE);
-  m_bChannelChange = FALSE;
+  m_bChannelChangeRunning = FALSE;
   if (GetDeviceState(FALSE, device) == 1 && m_nAutoTimeShift == 1) AutoTimeShift();
   SetVolume(m_nVolume, TRUE);
   if (m_pControlPanel) m_pControlPanel->ResetSliders();
@@ -479,7 +484,7 @@ void CMainFrame::FmSwitch(ProgramRecord* record) {
   const int device = m_pDeviceManager->PickDeviceForType(record->tunerInput, record->deviceIndex, 10);
   if (!m_pDeviceManager->HasAudioOutput()) {
     m_bFmText = FALSE;
-    m_bChannelChange = FALSE;
+    m_bChannelChangeRunning = FALSE;
     ShowStatusText(NoSoundText());
     StopAndReturnToLive();
     return;

@@ -40,6 +40,28 @@ inline ProgramNode* Channel(int number, const char* name, int kind, int videoPid
   return node;
 }
 
+// The record a scan keeps of a service of the terrestrial multiplex on 474 MHz.
+inline ProgramNode* AirService(const drivers::MuxDescription& mux, const char* name, int number, ProgramNode* next) {
+  auto* node = new ProgramNode{};
+  node->kind = kSourceTerrestrial;
+  node->number = number;
+  node->checked = 1;
+  node->tuning.frequency = 474000;
+  node->tuning.symbolRate = 8;
+  std::strncpy(node->name, name, sizeof node->name - 1);
+  std::strncpy(node->displayName, name, sizeof node->displayName - 1);
+  for (const auto& s : mux.services) {
+    if (s.name != name) continue;
+    node->videoPid = s.videoPid;
+    for (size_t i = 0; i < s.audioPids.size() && i < 5; ++i) node->audioPids[i] = s.audioPids[i];
+    node->streamValue1 = s.serviceId;
+    node->streamValue2 = s.pmtPid;
+  }
+  node->tv = node->videoPid ? 1 : 0;
+  node->pNext = next;
+  return node;
+}
+
 class FrameHomeTest : public sarn::test::HomeTest {
  protected:
   void SetUp() override {

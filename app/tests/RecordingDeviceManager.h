@@ -259,6 +259,9 @@ class RecordingDeviceManager : public CDeviceManager {
   // --- more for the signal-poll and monitor tests ---
 
   // --- more for the channel-message tests ---
+  void ShowVideo(BOOL show) override { Log("ShowVideo", show); }
+  int StopAnalogTimeShift() override { return Log("StopAnalogTimeShift"), 1; }
+  HRESULT SetDvdRecordMode(int value) override { return Log("SetDvdRecordMode", value), S_OK; }
 
   // --- more for the device-message tests ---
 

@@ -115,7 +115,7 @@ TEST_F(SwitchTest, RecordingOnTheSameTransponderReturnsToRecordingAfterTheChange
   ProgramRecord record = Record(kSourceSatellite, 7);
   frame.PlayChannel(&record);
   EXPECT_EQ(frame.m_nChannelChangePhase, 4);
-  EXPECT_TRUE(frame.m_bChannelChange);
+  EXPECT_TRUE(frame.m_bChannelChangeRunning);
   EXPECT_FALSE(devices_.CallsOf("frame.FinishRecording").size());
 }
 

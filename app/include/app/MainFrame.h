@@ -304,7 +304,7 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   void SendCommandOsd(UINT commandId);  // the command's label on the OSD, when "OSD" is on
   afx_msg LRESULT OnShowCommandOsd(WPARAM commandId, LPARAM);
   void ShowOsdMessage(const CString& text, int kind);  // 0 message line, 1 programme information
-  void ShowStatusText(const CString& text);  // the status line, cleared by TIMER_OSD_CLEAR
+  void ShowStatusText(const CString& text, int lines = 1);  // the status line, cleared by TIMER_OSD_CLEAR
   void ShowVolumeOsd(const CString& text, int displayTime);  // displayTime 0 keeps the window's
   void ShowSignalMessage(BOOL show, int kind);  // kind 1 no signal, else weak signal; shown with "OSD" off too
   void UpdateMuteIndicator(BOOL wasMuted);
@@ -419,7 +419,9 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   DeviceActivity* ActivityOf(int device);
   int m_nChannelSettle = 0;            // 1 at the end of a channel change, counted to 4 by the main tick, then 0
   BOOL m_bNoSignal = FALSE;            // the last channel change ended without signal
-  BOOL m_bChannelChangeRunning = FALSE;  // set by PlayChannel, cleared by WM_CHANNEL_STATUS and a played channel
+  // Set by PlayChannel and the channel list around the stop before a change; cleared by
+  // WM_CHANNEL_STATUS, a played channel and the analog start.
+  BOOL m_bChannelChangeRunning = FALSE;
   BOOL m_bAnalogScanRunning = FALSE;   // the analog page's scan runs
   BOOL m_bOpenCableScanRunning = FALSE;  // the open-cable page's scan runs
   BOOL m_bScanTuning = FALSE;          // a scan tune runs (WM_SCAN_TUNE_STATUS 2 / 3)
@@ -535,6 +537,29 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
 
   // --- Channel and playback messages (MainFrameChannelMessages.cpp) ---
   void PlayNextListFile();  // the next entry of the play list, or the list ends
+  // The video and audio format of the current program on the OSD message line.
+  void ShowVideoInfo();
+  afx_msg LRESULT OnChannelStatus(WPARAM device, LPARAM reason);      // result 1
+  afx_msg LRESULT OnChannelChanged(WPARAM result, LPARAM device);     // 1 for a played channel
+  afx_msg LRESULT OnChannelVideoReady(WPARAM noVideo, LPARAM device);
+  afx_msg LRESULT OnPlayRecordedFile(WPARAM, LPARAM repeat);
+  afx_msg LRESULT OnPlaybackEnd(WPARAM device, LPARAM reason);
+  afx_msg LRESULT OnTimeShiftPushEnd(WPARAM end, LPARAM device);
+  afx_msg LRESULT OnDeviceNotify(WPARAM text, LPARAM what);
+  afx_msg LRESULT OnDvdRecordFinished(WPARAM showMessage, LPARAM);
+  afx_msg LRESULT OnDvdRecordEvent(WPARAM event, LPARAM value);
+  afx_msg LRESULT OnStopInfo(WPARAM, LPARAM);
+  afx_msg LRESULT OnShowFormatInfo(WPARAM, LPARAM);                   // result 1
+  afx_msg LRESULT OnAcceptedMessage(WPARAM, LPARAM) { return 0; }     // accepted, nothing done
+  BOOL m_bPushEndOnDevice = FALSE;  // the last time-shift push end named a device (not the 100 of its first notice)
+
+ private:
+  bool IsDeviceIndex(int device) const;  // a device of the device manager (0 .. its last index)
+  void StopOtherDevice(int device);      // the digital teletext window closed, the device stopped
+  void EndChannelWithoutPicture(int device, int signalKind);  // no signal or weak signal: live (or recording) without picture
+  bool SubtitleWindowShown() const;
+
+ public:
   // --- end of channel messages ---
 
   // --- Device messages and frame services (MainFrameDeviceMessages.cpp) ---
@@ -718,7 +743,6 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   BOOL m_bDiscRecording = FALSE;
   int m_suspendPolicy = 0;     // 1: suspend requests are refused
   BOOL m_bListSelection = FALSE;  // the channel-list panel chose the playing channel
-  BOOL m_bChannelChange = FALSE;  // set around the stop before a channel change
   BOOL m_bPreview = FALSE;        // set by the preview, cleared when the channel list plays
   CString m_strDigitEntry;        // digits typed for a channel number, not yet played
 

@@ -154,17 +154,17 @@ void CProgramListPanel::PlayFavoriteRow(CProgramListCtrl* list, int category, bo
   StorePlayedRow(category);
   int state = m_frame->GetDeviceState(FALSE, -1);
   if (state != kStateLive && state != kStateIdle && !conflict) {
-    m_frame->m_bChannelChange = TRUE;
+    m_frame->m_bChannelChangeRunning = TRUE;
     if (!m_frame->m_bPipOn && !m_frame->m_bPopOn) {
       if ((state == kStateTimeShiftPaused || state == kStateTimeShiftPlaying) &&
           Ask(this, "String70", MB_DEFBUTTON1) != IDYES) {
-        m_frame->m_bChannelChange = FALSE;  // no change follows
+        m_frame->m_bChannelChangeRunning = FALSE;  // no change follows
         return;
       }
       m_frame->StopAndReturnToLive();
     }
     state = m_frame->GetDeviceState(FALSE, -1);
-    if (state != kStateIdle) m_frame->m_bChannelChange = FALSE;
+    if (state != kStateIdle) m_frame->m_bChannelChangeRunning = FALSE;
     if (state != kStateLive && state != kStateIdle) return;
   }
   Play(record);

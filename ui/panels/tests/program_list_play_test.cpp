@@ -57,13 +57,13 @@ TEST_F(ProgramListPlayTest, FavouriteRowsByDeviceState) {
   for (const Case& c : cases) {
     frame_->calls.clear();
     frame_->state = c.state;
-    frame_->m_bChannelChange = FALSE;
+    frame_->m_bChannelChangeRunning = FALSE;
     asked_.clear();
     if (c.answer) Answer(c.answer);
     DoubleClick(RowOf(c.number));
     EXPECT_EQ(frame_->calls, c.calls) << c.what;
     EXPECT_EQ(asked_, c.asked[0] ? std::vector<std::string>{c.asked} : std::vector<std::string>{}) << c.what;
-    EXPECT_FALSE(frame_->m_bChannelChange) << c.what;
+    EXPECT_FALSE(frame_->m_bChannelChangeRunning) << c.what;
     EXPECT_TRUE(frame_->m_bListSelection) << c.what;
     if (c.answer == IDNO && c.state == 4) {
       EXPECT_EQ(Rows(1)[static_cast<size_t>(Selected())], "5") << "the playing channel is selected again";

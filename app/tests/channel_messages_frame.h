@@ -1,0 +1,156 @@
+// A bare frame with its window for the channel-message tests: messages go
+// through the frame's message map to a recording device manager; the frame
+// steps of other work (stops, recording, time shift, file playback) are noted
+// in the same call list as "frame.Name(args)", and waits are noted, not slept.
+// The language texts are the keys' names, so a text shows which key it came from.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "RecordingDeviceManager.h"
+#include "ResourceHome.h"
+#include "app/AppGlobals.h"
+#include "app/FrameMessages.h"
+#include "app/MainFrame.h"
+#include "app/VideoWnd.h"
+#include "app/resource.h"
+#include "mfc/ui_test.h"
+#include "win32/scripted.h"
+#include "win32/window.h"
+
+namespace apptest {
+
+class ChannelFrame : public CMainFrame {
+ public:
+  explicit ChannelFrame(RecordingDeviceManager* devices) : devices_(devices) {
+    CreateProgramListFile();  // the switch compares programs through it
+  }
+  ~ChannelFrame() override {
+    for (CVideoWnd*& video : m_pVideoWnd) {
+      delete video;  // the window went with the frame's
+      video = nullptr;
+    }
+  }
+  // Only the frame's own window: the start-up would open the receivers.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_CREATE) return CFrameWnd::OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
+    if (message >= WM_USER) messages.push_back(message);
+    return CMainFrame::WindowProc(message, wParam, lParam);
+  }
+  void StopAndReturnToLive() override {
+    Note("StopAndReturnToLive");
+    devices_->State(-1) = 2;
+  }
+  void StopDevice(int device) override {
+    Note("StopDevice(" + std::to_string(device) + ")");
+    devices_->State(device) = 2;
+  }
+  void FinishRecording(int device) override { Note("FinishRecording(" + std::to_string(device) + ")"); }
+  void OnTimeShifting() override { Note("OnTimeShifting()"); }
+  void OnCurrentDeviceChanged(int device, int) override {
+    Note("OnCurrentDeviceChanged(" + std::to_string(device) + ")");
+    devices_->current = device;
+  }
+  BOOL PlayRecordedFile(const char* path) override {
+    Note(std::string("Play(") + path + ")");
+    m_strPlayFilePath = path;
+    devices_->State(-1) = playState;
+    return TRUE;
+  }
+  // Without a next volume the current receiver stops, as the file playback does.
+  void PlayAdjacentVolume(BOOL forward) override {
+    Note("PlayAdjacentVolume(" + std::to_string(forward) + ")");
+    if (!nextVolume) devices_->State(-1) = 2;
+  }
+  void OnSubTitle() override { Note("SubTitle()"); }
+  void BeginRecording() override {
+    Note("BeginRecording()");
+    recordingThread = GetCurrentThreadId();
+  }
+
+  int playState = 5;              // the state a started file puts the current device in
+  bool nextVolume = false;        // the file played has a next volume
+  std::vector<UINT> messages;     // the WM_USER-range messages the window received, in order
+  DWORD recordingThread = 0;
+
+ protected:
+  void WaitMs(DWORD ms) override { Note("Wait(" + std::to_string(ms) + ")"); }
+
+ private:
+  void Note(const std::string& what) { devices_->Note("frame." + what); }
+  RecordingDeviceManager* devices_;
+};
+
+class ChannelMessagesTest : public ResourceHomeTest {
+ protected:
+  void SetUp() override {
+    ResourceHomeTest::SetUp();
+    home_.Write("Language/English.txt",
+                "String72=String72\nString73=No lock!Check the aerial!\nString74=String74\nString105=String105\n"
+                "String198=String198\nString199=String199\n");
+    savedLanguage_ = g_strLanguageFile;
+    g_strLanguageFile = "C:\\Language\\English.txt";
+    win32::ClearModalScripts();
+    win32::SetModalRecording(true);
+  }
+  void TearDown() override {
+    Close();
+    win32::ClearModalScripts();
+    g_strLanguageFile = savedLanguage_;
+  }
+  // The frame and its windows go; the device manager stays the test's.
+  void Close() {
+    if (frame_ && ::IsWindow(window_)) {
+      frame_->m_pDeviceManager = nullptr;
+      frame_->m_bExitInProgress = TRUE;
+      frame_->DestroyWindow();
+    }
+    frame_ = nullptr;
+    mfc::test::Pump();
+  }
+  // The frame with its window on the recording device manager, devices in the given states.
+  ChannelFrame* Open(std::initializer_list<int> states = {1, 2, 2, 2, 2}) {
+    // What the cases of a table change goes back to the start.
+    int i = 0;
+    for (int s : states) devices_.states[i++] = s;
+    devices_.current = 0;
+    devices_.channelChangeRunning = 0;
+    devices_.playResult = TRUE;
+    for (GraphProgram*& p : devices_.playing) p = nullptr;
+    frame_ = new ChannelFrame(&devices_);
+    CMainFrame::RegisterWindowClass();
+    if (!frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW)) return nullptr;
+    window_ = frame_->m_hWnd;
+    frame_->m_pDeviceManager = &devices_;
+    frame_->m_bDeviceManagerReady = TRUE;
+    devices_.calls.clear();
+    return frame_;
+  }
+  LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) { return frame_->SendMessage(message, wParam, lParam); }
+  // The calls whose names begin with one of the prefixes, in order.
+  std::vector<std::string> Only(const std::set<std::string>& prefixes) const {
+    std::vector<std::string> out;
+    for (const auto& c : devices_.calls)
+      for (const auto& p : prefixes)
+        if (c.compare(0, p.size(), p) == 0) {
+          out.push_back(c);
+          break;
+        }
+    return out;
+  }
+  // Whether the frame's window has the timer (taking it away).
+  bool HadTimer(UINT_PTR id) const { return ::KillTimer(window_, id) != FALSE; }
+  std::string StatusText() const { return static_cast<LPCSTR>(frame_->m_osd[CMainFrame::kOsdStatus].GetText()); }
+  std::string SignalText() const { return static_cast<LPCSTR>(frame_->m_osd[CMainFrame::kOsdSignal].GetText()); }
+
+  RecordingDeviceManager devices_;
+  ChannelFrame* frame_ = nullptr;
+  HWND window_ = nullptr;
+  CString savedLanguage_;
+};
+
+}  // namespace apptest
