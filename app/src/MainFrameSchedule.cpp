@@ -132,11 +132,6 @@ void CMainFrame::ShowPanelClocks(CTime now) {
     ShowPanelOperateState(state);
   }
   DeviceActivity* activity = ActivityOf(CurrentDeviceIndex());
-  if (state == kStateRecording && activity) {
-    ShowPanelClock(activity->recordSeconds);
-    ShowPanelTimeShiftTime(SecondsOfDay(activity->playStart));
-    return;
-  }
   if ((state == 10 || state == 11) && activity && m_pDeviceManager) {
     LONGLONG total = 0, played = 0;
     m_pDeviceManager->GetTotalBytes(&total, -1);
@@ -153,10 +148,14 @@ void CMainFrame::ShowPanelClocks(CTime now) {
     if (DeviceActivity* file = ActivityOf(playback); file && GetDeviceState(FALSE, playback) == kStateFilePlayback)
       file->playSeconds += 1;
   }
-  if ((state == kStateFilePlayback || state == 10 || state == 11) && activity)
+  if (state == kStateRecording && activity) {
+    ShowPanelClock(activity->recordSeconds);
+    ShowPanelTimeShiftTime(SecondsOfDay(activity->playStart));
+  } else if ((state == kStateFilePlayback || state == 10 || state == 11) && activity) {
     ShowPanelClock(activity->playSeconds);
-  else
+  } else {
     ShowPanelClock(LocalTimeOfDay(now));
+  }
 }
 
 void CMainFrame::ShowPanelOperateState(int state) {

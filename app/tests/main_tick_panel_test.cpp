@@ -46,6 +46,7 @@ TEST_F(MainTickTest, ClockAndOperateStateFollowTheCurrentDevice) {
       {"live shows the time of day", 1, 0, 0, 0, 0, 0, {1, 1, 1}, "12:00:03", ""},
       {"paused playback too", 3, 0, 40, 0, 0, 0, {3, 3, 3}, "12:00:03", ""},
       {"recording blinks and counts", 4, 3600, 0, 0, 0, 0, {4, 0, 4}, "01:00:02", "11:30:00"},
+      {"recording beside a file played", 4, 0, 0, 0, 0, 0, {4, 0, 4}, "00:00:02", "11:30:00"},
       {"file playback counts its seconds", 5, 0, 58, 0, 0, 0, {5, 5, 5}, "00:01:01", ""},
       {"fast forward: the played share", 10, 0, 0, 0, 250, 1000, {10, 10, 10}, "00:15:00", ""},
       {"fast backward past a wrapped ring", 11, 0, 0, 110, 250, 1000, {11, 11, 11}, "00:16:00", ""},
@@ -56,7 +57,9 @@ TEST_F(MainTickTest, ClockAndOperateStateFollowTheCurrentDevice) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(Open(kNoon()));
     devices_->states[0] = c.state;
-    devices_->playbackDevice = c.state == 5 ? 0 : -1;
+    const bool beside = std::string(c.what).find("beside") != std::string::npos;
+    devices_->playbackDevice = c.state == 5 ? 0 : beside ? 1 : -1;
+    if (beside) devices_->states[1] = 5;
     devices_->playedBytes = c.played;
     devices_->totalBytes = c.total;
     DeviceActivity& block = frame_->m_deviceActivity[0];
@@ -70,6 +73,7 @@ TEST_F(MainTickTest, ClockAndOperateStateFollowTheCurrentDevice) {
     EXPECT_EQ(frame_->operateStates, c.operate);
     EXPECT_EQ(frame_->clock, c.clock);
     EXPECT_EQ(frame_->timeShiftClock, c.timeShift);
+    if (beside) EXPECT_EQ(frame_->m_deviceActivity[1].playSeconds, 3) << "the file played counts on";
     Close();
   }
 }
