@@ -60,6 +60,9 @@ int ItemCountOf(const std::unique_ptr<Request>& request) {
   return request ? request->m_nItemCount : 0;
 }
 
+void TakeResult(CScanRequest* request, ProgramNode* found, int count) { request->AddResult(found, count); }
+void TakeResult(CSatelliteDatabase* database, ProgramNode* found, int count) { database->AddScanResult(found, count); }
+
 int AnalogTableFrequency(const AnalogChannelNode* table, int position) {
   for (int row = 1; table; table = table->pNext, ++row)
     if (row == position) return table->frequency;
@@ -169,37 +172,38 @@ LRESULT CMainFrame::OnScanResult(WPARAM found, LPARAM count) {
   auto page = [&](CWnd* to) {
     if (shown) SendToPage(to, WM_PAGE_SCAN_FOUND, found, count);
   };
+  // The request takes the records; without one they are freed and the answer is -1.
+  auto handTo = [&](auto* request) -> LRESULT {
+    if (!request) {
+      FreeProgramList(records);
+      return -1;
+    }
+    TakeResult(request, records, services);
+    return 0;
+  };
   switch (m_pDeviceManager->GetScanKind()) {
     case kSatelliteChosen:
       page(PageOf(m_pSatelliteScan));
       [[fallthrough]];
     case kSatelliteAll:
-      if (!m_pSatelliteScan) break;
-      m_pSatelliteScan->AddScanResult(records, services);
-      return 0;
+      return handTo(m_pSatelliteScan.get());
     case kCableList:
     case kOpenCableList:
       page(PageOf(m_pCableScanRequest));
       [[fallthrough]];
     case kCableBand:
     case kOpenCableBand:
-      if (!m_pCableScanRequest) break;
-      m_pCableScanRequest->AddResult(records, services);
-      return 0;
+      return handTo(m_pCableScanRequest.get());
     case kTerrestrialList:
       page(PageOf(m_pTerrestrialScanRequest));
       [[fallthrough]];
     case kTerrestrialBand:
-      if (!m_pTerrestrialScanRequest) break;
-      m_pTerrestrialScanRequest->AddResult(records, services);
-      return 0;
+      return handTo(m_pTerrestrialScanRequest.get());
     default:
       // Kinds without a request keep no results.
       FreeProgramList(records);
       return 0;
   }
-  FreeProgramList(records);
-  return -1;
 }
 
 LRESULT CMainFrame::OnScanDone(WPARAM, LPARAM) {
