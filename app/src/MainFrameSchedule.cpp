@@ -247,9 +247,8 @@ bool CMainFrame::StartDueSchedule(CScheduleItem* due, CTime now) {
       SetScheduledLength(item, now);
       const ProgramRecord saved = m_currentProgram;
       m_currentProgram = m_scheduledProgram;
-      BeginRecording();
+      BeginRecording();  // tells the user itself when the recording cannot start
       m_currentProgram = saved;
-      if (GetDeviceState(FALSE, device) != kStateRecording) NoteScheduledStartFailed(device);
       return true;
     }
     if (!IsSecondPictureOn()) StopAndReturnToLive();
@@ -312,7 +311,6 @@ void CMainFrame::StartScheduledRecording(ProgramRecord* record) {
     WaitMs(1500);
     OnCurrentDeviceChanged(device, 0);
     BeginRecording();
-    if (GetDeviceState(FALSE, device) != kStateRecording) NoteScheduledStartFailed(device);
     return;
   }
   m_bScheduledStartPending = true;

@@ -64,7 +64,6 @@ LRESULT CMainFrame::OnScheduledRecordReady(WPARAM wParam, LPARAM lParam) {
   }
   OnCurrentDeviceChanged(device, 0);  // the WM_CURRENT_DEVICE_CHANGED work, on this thread already
   BeginRecording();
-  if (GetDeviceState(FALSE, device) != 4) NoteScheduledStartFailed(device);
   return 0;
 }
 

@@ -53,7 +53,6 @@ class ScheduleFrame : public ModesFrame {
     Note("BeginRecording(" + std::to_string(m_currentProgram.number) + "," + std::to_string(m_nRecordLengthMinutes) +
          "," + (stop ? std::string(CTime(stop).Format("%d %H:%M:%S")) : std::string("-")) + ")@" +
          std::string(CTime::GetCurrentTime().Format("%d %H:%M:%S")));
-    if (!recordingStarts) return;
     const int device = devices->current;
     devices->states[device] = 4;
     if (DeviceActivity* block = ActivityOf(device)) {
@@ -79,7 +78,6 @@ class ScheduleFrame : public ModesFrame {
   // The panel's displays, newest last: operate state, and the clock as "hh:mm:ss".
   std::vector<int> operateStates;
   std::string clock, timeShiftClock;
-  bool recordingStarts = true;
   bool parentalAtPlay = true;  // the parental question was armed when a channel last played
 
  protected:

@@ -62,7 +62,6 @@ class TestFrame : public CMainFrame {
   void BeginRecording() override {
     ++notes_->recordingsBegun;
     notes_->recordingThread = GetCurrentThreadId();
-    state = 4;  // the device records
   }
   void PostNcDestroy() override {
     notes_->destroyed = true;

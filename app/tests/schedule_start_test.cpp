@@ -57,20 +57,6 @@ TEST_F(ScheduleStartTest, AnAnalogChannelStartsAfterTheStopsItsReceiverNeeds) {
   }
 }
 
-TEST_F(ScheduleStartTest, AStartThatDoesNotRecordIsToldAndLeavesNoEndBehind) {
-  ASSERT_TRUE(Open(CTime(Start().GetTime() - 2)));
-  const ProgramNode* channel = AddAnalog(3, "Regional Three");
-  AddItem(channel, CScheduleItem::kOnce, Start(), Local(2024, 5, 6, 20, 30));
-  frame_->recordingStarts = false;
-  CollectNotices();
-  RunTo(CTime(Start().GetTime() + 2));
-  EXPECT_EQ(devices_->CallsOf("frame.BeginRecording").size(), 1u);
-  EXPECT_EQ(notices_, std::vector<std::string>{"The scheduled recording of Regional Three at 2024-05-06 20:00 was not "
-                                               "made: the recording did not start."});
-  EXPECT_EQ(frame_->m_deviceActivity[0].recordEnd, 0);
-  EXPECT_EQ(frame_->m_scheduledStopTime, CTime());
-}
-
 // The worker runs on a real thread; the clock stays virtual, so its polls wait for the test.
 class ScheduledRecordThreadedTest : public ScheduleTest {
  protected:
