@@ -17,6 +17,7 @@
 #include "codecs/decoders.h"
 #include "drivers/receiver_state.h"
 #include "mfc/ui_test.h"
+#include "popup_window.h"
 #include "sarn/temp_home.h"
 #include "win32/home.h"
 
@@ -40,14 +41,16 @@ inline ProgramNode* Channel(int number, const char* name, int kind, int videoPid
   return node;
 }
 
-// The record a scan keeps of a service of the terrestrial multiplex on 474 MHz.
-inline ProgramNode* AirService(const drivers::MuxDescription& mux, const char* name, int number, ProgramNode* next) {
+// The record a scan keeps of a service of a multiplex on the simulated air (frequency in kHz,
+// symbol rate or bandwidth as the kind's tuning takes it).
+inline ProgramNode* AirService(const drivers::MuxDescription& mux, const char* name, int number, ProgramNode* next,
+                               int frequencyKHz = 474000, int kind = kSourceTerrestrial, int rate = 8) {
   auto* node = new ProgramNode{};
-  node->kind = kSourceTerrestrial;
+  node->kind = kind;
   node->number = number;
   node->checked = 1;
-  node->tuning.frequency = 474000;
-  node->tuning.symbolRate = 8;
+  node->tuning.frequency = frequencyKHz;
+  node->tuning.symbolRate = rate;
   std::strncpy(node->name, name, sizeof node->name - 1);
   std::strncpy(node->displayName, name, sizeof node->displayName - 1);
   for (const auto& s : mux.services) {
@@ -87,6 +90,7 @@ class StartedFrameTest : public FrameHomeTest {
   void TearDown() override {
     if (app_.m_pMainWnd && app_.m_pMainWnd->GetSafeHwnd()) app_.m_pMainWnd->DestroyWindow();
     mfc::test::Pump();
+    DropLeftQuit();  // the main window's end quits the thread's loop
     CWnd::DeleteTempMap();
     app_.ExitInstance();
   }

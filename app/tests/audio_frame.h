@@ -9,6 +9,7 @@
 
 #include "FrameHome.h"
 #include "RecordingDeviceManager.h"
+#include "popup_window.h"
 #include "app/AppGlobals.h"
 #include "app/MainFrame.h"
 #include "mfc/app.h"
@@ -37,16 +38,13 @@ class AudioFrameTest : public sarn::test::HomeTest {
     win32::SetDefaultResourceModule(Module());
     savedLanguage_ = g_strLanguageFile;
     g_strLanguageFile = "C:\\Language\\English.txt";
-    HWND window = ::CreateWindowExA(0, AfxRegisterWndClass(0), "frame", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600,
-                                    nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(frame_.SubclassWindow(window));
+    ASSERT_TRUE(AttachPopupWindow(frame_));
     frame_.m_pDeviceManager = &devices_;
     frame_.CreateOsdWindows();
   }
   void TearDown() override {
     frame_.m_pDeviceManager = nullptr;
-    if (HWND window = frame_.UnsubclassWindow()) ::DestroyWindow(window);
+    DetachPopupWindow(frame_);
     g_strLanguageFile = savedLanguage_;
     win32::UnloadResources(Module());
   }

@@ -13,11 +13,10 @@
 
 #include "RecordingDeviceManager.h"
 #include "ResourceHome.h"
+#include "popup_window.h"
 #include "app/AppGlobals.h"
 #include "app/MainFrame.h"
 #include "drivers/sdk_command.h"
-#include "mfc/app.h"
-#include "win32/window.h"
 
 namespace apptest {
 
@@ -120,13 +119,11 @@ class StatusMonitorTest : public ResourceHomeTest {
  protected:
   void SetUp() override {
     ResourceHomeTest::SetUp();
+    DropLeftQuit();
     home_.Write("Language/English.txt", "String198=No signal\r\nString199=Weak signal\r\n");
     savedLanguage_ = g_strLanguageFile;
     g_strLanguageFile = "C:\\Language\\English.txt";
-    HWND window = ::CreateWindowExA(0, AfxRegisterWndClass(0), "frame", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600,
-                                    nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(frame_.SubclassWindow(window));
+    ASSERT_TRUE(AttachPopupWindow(frame_));
     frame_.m_pDeviceManager = &devices_;
     frame_.CreateOsdWindows();
     devices_.states[0] = 1;
@@ -135,7 +132,7 @@ class StatusMonitorTest : public ResourceHomeTest {
   void TearDown() override {
     frame_.JoinMonitorThread(INFINITE);
     frame_.m_pDeviceManager = nullptr;
-    if (HWND window = frame_.UnsubclassWindow()) ::DestroyWindow(window);
+    DetachPopupWindow(frame_);
     g_strLanguageFile = savedLanguage_;
   }
   // The no-signal / weak-signal text on screen; empty while it is hidden.

@@ -1,0 +1,107 @@
+// The status monitor of the started frame over the default simulated air: a
+// terrestrial channel on the weak 618 MHz carrier plays, and the monitor's
+// poll shows its signal and replaces the picture with the weak-signal text; a
+// cable channel on the receiver with a CAM shows the CAM on the panel.
+#include <gtest/gtest.h>
+
+#include "FrameHome.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/MainFrame.h"
+#include "app/ProgramList.h"
+#include "drivers/receiver_state.h"
+#include "mfc/ui_test.h"
+#include "panels/ControlPanel.h"
+#include "skin/SkinSet.h"
+#include "win32/clock.h"
+
+namespace {
+
+using apptest::AirService;
+using apptest::SeedDword;
+
+class StatusMonitorAirThreadedTest : public apptest::StartedFrameTest {
+ protected:
+  void SetUp() override {
+    StartedFrameTest::SetUp();
+    apptest::DropLeftQuit();
+  }
+  void TearDown() override {
+    StartedFrameTest::TearDown();
+    win32::UseVirtualClock(false);
+  }
+  // Starts the frame on the virtual clock with list (kind's file and the favourites) and
+  // its second record as the last one watched, then plays the first with Channel Up.
+  CMainFrame* StartAndPlayFirst(ProgramNode* list, int listKind) {
+    home_.Write(listKind == kListCable ? "List/Cable.lst" : "List/Terrestrial.lst",
+                SerializeProgramList(list, listKind, false));
+    home_.Write("Favorite List/MyFavorite.lst", SerializeProgramList(list, kListFavorite, false));
+    ProgramRecord last = *list->pNext;
+    last.next = 0;
+    home_.Write("CurPlayProFile.txt", std::string(reinterpret_cast<const char*>(&last), sizeof last));
+    CMainFrameLists::FreeProgramList(list);
+    SeedDword("Play Start", 0);
+    win32::UseVirtualClock(true);
+    CMainFrame* frame = Start();
+    if (!frame) return nullptr;
+    mfc::test::Command(frame, 32870);  // Channel Up wraps to the first
+    mfc::test::AdvanceAndPump(1000, 100);
+    // Until the receiver plays and the frame has heard the change end.
+    auto played = [&] { return frame->GetDeviceState(FALSE, -1) == 1 && frame->m_bChannelReady; };
+    for (int step = 0; step < 600 && !played(); ++step) mfc::test::AdvanceAndPump(10);
+    return frame;
+  }
+};
+
+TEST_F(StatusMonitorAirThreadedTest, AWeakTerrestrialChannelShowsTheWeakSignalTextInsteadOfItsPicture) {
+  auto air = drivers::InstalledHardware();
+  ASSERT_NE(air, nullptr);
+  ProgramNode* list = AirService(air->multiplexes.at("Valley 3"), "Hill Local", 1,
+                                 AirService(air->multiplexes.at("Valley 1"), "Valley One", 2, nullptr), 618000);
+  ASSERT_NE(list->streamValue1, 0);
+  SeedDword("SelectWeakSignal", 1);
+  SeedDword("QualityLimit", 50);
+  CMainFrame* frame = StartAndPlayFirst(list, kListTerrestrial);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->GetDeviceState(FALSE, -1), 1);
+  ASSERT_STREQ(frame->GetCurrentProgram()->name, "Hill Local");
+  frame->m_nChannelSettle = 0;  // the seconds after the change, the main tick's to count, taken as passed
+
+  const CSkOSD& text = frame->m_osd[CMainFrame::kOsdSignal];
+  auto weakShown = [&] {
+    return frame->GetPlayMode(FALSE, -1) == 5 && text.GetSafeHwnd() && text.IsWindowVisible();
+  };
+  // The monitor polls every 2000 ms from its own thread; the pumping here answers it.
+  for (int step = 0; step < 2000 && !weakShown(); ++step) mfc::test::AdvanceAndPump(10);
+  EXPECT_TRUE(weakShown());
+  EXPECT_STREQ(text.GetText(), "Weak signal");
+  EXPECT_EQ(frame->m_nSignalStrength, 24);  // the carrier's own values
+  EXPECT_EQ(frame->m_nSignalQuality, 31);
+}
+
+}  // namespace
+
+TEST_F(StatusMonitorAirThreadedTest, AChannelOnTheReceiverWithACamShowsTheCamOnThePanel) {
+  auto air = drivers::InstalledHardware();
+  ASSERT_NE(air, nullptr);
+  const drivers::MuxDescription& mux = air->multiplexes.at("Cable 1");
+  ProgramNode* jazz = AirService(mux, "Cable Jazz", 2, nullptr, 346000, kSourceCable, 6900);
+  ProgramNode* list = AirService(mux, "Cable First", 1, jazz, 346000, kSourceCable, 6900);
+  for (ProgramNode* p = list; p; p = p->pNext) p->tuning.polarisation = 256;  // QAM256
+  ASSERT_NE(list->streamValue1, 0);
+  CMainFrame* frame = StartAndPlayFirst(list, kListCable);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->GetDeviceState(FALSE, -1), 1);
+
+  CSkinGroup* group = frame->m_pControlPanel ? frame->m_pControlPanel->GetSkinGroup() : nullptr;
+  ASSERT_NE(group, nullptr);
+  CSkinObject* cam = group->FindObjectById(32861);
+  CSkinObject* enabled = group->FindObjectByName("Display_CAM_Enable");
+  ASSERT_TRUE(cam && cam->GetStaticWindow() && enabled);
+  const LRESULT enabledImage = reinterpret_cast<LRESULT>(enabled->GetBitmap().GetSafeHandle());
+  auto camShown = [&] { return cam->GetStaticWindow()->SendMessage(STM_GETIMAGE, IMAGE_BITMAP) == enabledImage; };
+  for (int step = 0; step < 2000 && !camShown(); ++step) mfc::test::AdvanceAndPump(10);
+  EXPECT_TRUE(camShown());
+}
