@@ -111,6 +111,7 @@ class ScheduleTest : public ResourceHomeTest {
     MSG quit;
     while (::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
+    CollectNotices();  // a box nobody answers would hold the test
   }
   void TearDown() override {
     Close();
@@ -131,7 +132,9 @@ class ScheduleTest : public ResourceHomeTest {
     frame_ = nullptr;
     mfc::test::Pump();
     devices_ = std::make_unique<RecordingDeviceManager>();
+    win32::ClearModalScripts();
     notices_.clear();
+    CollectNotices();
   }
 
   // A shown frame whose main tick runs from now = at; device 0 live and current.
@@ -210,8 +213,8 @@ class ScheduleTest : public ResourceHomeTest {
   }
   // The frame steps noted, in order.
   std::vector<std::string> FrameCalls() const { return devices_->CallsOf("frame."); }
-  // Answers every notice box, keeping its text.
-  void CollectNotices(int boxes = 8) {
+  // Answers the notice boxes, keeping their texts in notices_.
+  void CollectNotices(int boxes = 16) {
     for (int i = 0; i < boxes; ++i)
       win32::QueueModalScript(win32::kModalMessageBox, [this](const win32::ModalShown& box) {
         notices_.push_back(box.text);

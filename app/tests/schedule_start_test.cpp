@@ -109,11 +109,12 @@ TEST_F(ScheduledRecordThreadedTest, ASecondItemDueMeanwhileStartsOnceTheFirstRec
     mfc::test::Pump();
   }
   EXPECT_EQ(devices_->CallsOf("frame.PlayChannel").size(), 1u) << "the second waits for the first's channel";
+  devices_->findDevice = 1;  // the first records on 0: the second takes the next receiver
+  devices_->states[1] = 1;
   frame_->m_bChannelReady = true;
   ASSERT_TRUE(PumpUntil([this] { return Begun(); }));
-  devices_->findDevice = 1;
-  devices_->states[1] = 1;
   ASSERT_TRUE(PumpUntil([this] { return devices_->CallsOf("frame.BeginRecording").size() == 2; }));
+  EXPECT_TRUE(notices_.empty());
   const Calls begun = devices_->CallsOf("frame.BeginRecording");
   EXPECT_EQ(begun[0].substr(0, 39), "frame.BeginRecording(7,30,06 20:30:00)@");
   EXPECT_EQ(begun[1].substr(0, 39), "frame.BeginRecording(9,60,06 21:00:00)@");
@@ -125,7 +126,6 @@ TEST_F(ScheduledRecordThreadedTest, ASecondItemDueMeanwhileStartsOnceTheFirstRec
 
 TEST_F(ScheduledRecordThreadedTest, AChannelThatNeverBecomesReadyIsTold) {
   StartDigital();
-  CollectNotices();
   ASSERT_TRUE(PumpUntil([this] { return !notices_.empty(); }));
   EXPECT_FALSE(Begun());
   EXPECT_EQ(notices_, std::vector<std::string>{"The scheduled recording of 7 Seven at 2024-05-06 20:00 was not made: "
@@ -136,7 +136,6 @@ TEST_F(ScheduledRecordThreadedTest, AChannelThatNeverBecomesReadyIsTold) {
 TEST_F(ScheduledRecordThreadedTest, AReceiverNoLongerLiveDoesNotRecord) {
   StartDigital();
   devices_->states[0] = 2;  // stopped while the channel changed
-  CollectNotices();
   frame_->m_bChannelReady = true;
   ASSERT_TRUE(PumpUntil([this] { return !notices_.empty(); }));
   EXPECT_FALSE(Begun());

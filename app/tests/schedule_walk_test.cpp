@@ -103,7 +103,6 @@ TEST_F(ScheduleWalkTest, AnOccurrenceMissedWholeIsToldOnceAndTheItemMovesOn) {
   const ProgramNode* channel = AddFavorite(7, "Seven");
   CScheduleItem* daily = AddItem(channel, CScheduleItem::kDaily, At(), Local(2024, 5, 6, 21, 0));
   AddItem(channel, CScheduleItem::kOnce, At(), Local(2024, 5, 6, 21, 0));
-  CollectNotices();
   RunTo(Local(2024, 5, 6, 21, 30, 10));
   EXPECT_TRUE(Starts().empty());
   ASSERT_EQ(frame_->m_scheduleList.GetCount(), 1);
@@ -120,7 +119,6 @@ TEST_F(ScheduleWalkTest, AnItemOfDaysAgoStartsTheOccurrenceRunningNow) {
   const ProgramNode* channel = AddFavorite(7, "Seven");
   frame_->m_currentProgram = *channel;
   CScheduleItem* daily = AddItem(channel, CScheduleItem::kDaily, At(), Local(2024, 5, 6, 21, 0));
-  CollectNotices();
   RunTo(Local(2024, 5, 8, 20, 10, 5));
   EXPECT_EQ(Starts(), Calls{"frame.BeginRecording(7,50,08 21:00:00)@08 20:10:01"});
   EXPECT_EQ(StartOf(daily), "Thu 09 20:00");
@@ -156,13 +154,11 @@ TEST_F(ScheduleWalkTest, OccurrencesThatCannotRecordAreToldAndNotRetried) {
     devices_->findDevice = c.chosen;
     devices_->states[0] = c.state;
     frame_->m_bAnalogScanRunning = c.scan;
-    CollectNotices();
     RunTo(CTime(At().GetTime() + 30));
     EXPECT_TRUE(Starts().empty());
     EXPECT_TRUE(devices_->CallsOf("frame.PlayChannel").empty());
     EXPECT_EQ(frame_->m_scheduleList.GetCount(), 0);
     EXPECT_EQ(notices_, std::vector<std::string>{c.notice});
-    win32::ClearModalScripts();
     Close();
   }
 }
