@@ -175,7 +175,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   }
   m_nMultiCaptureTimeWork = m_nMultiCaptureTime;
   m_nMultiCaptureNumberWork = m_nMultiCaptureNumber;
-  if (m_pDeviceManager) m_pDeviceManager->SetSnapshotSizeMode(m_nNativeFormat);
+  SetSnapshotSizeMode(m_nNativeFormat);
   HandFmSettingsToDevices();
   return 0;
 }

@@ -173,10 +173,7 @@ void CVideoWnd::RepaintPicture() {
 }
 
 void CVideoWnd::OnLButtonDblClk(UINT flags, CPoint point) {
-  if (m_owner && m_index != m_owner->m_nCurrentDevice && !IsFreeState(m_owner->GetDeviceState(FALSE, m_index))) {
-    m_owner->OnCurrentDeviceChanged(m_index, 0);
-    return;
-  }
+  if (m_owner && m_owner->ActivateVideoWindow(this)) return;
   ForwardMouseMessage(this, m_owner, WM_LBUTTONDBLCLK, point);
   (void)flags;
 }

@@ -264,6 +264,18 @@ class RecordingDeviceManager : public CDeviceManager {
   HRESULT SetDvdRecordMode(int value) override { return Log("SetDvdRecordMode", value), S_OK; }
 
   // --- more for the device-message tests ---
+  std::string playFileTitle;  // GetPlayFileTitle
+  void SelectDeviceByWindow(HWND, BOOL keepAudio, int index) override {
+    Log("SelectDeviceByWindow", keepAudio, index);
+    current = index;
+  }
+  std::string GetPlayFileTitle(int) const override { return playFileTitle; }
+  void CancelScan(int value) override { Log("CancelScan", value); }
+  void ResetScanStreams() override { Log("ResetScanStreams"); }
+  int PositionerGotoReference(int index) override { return Log("PositionerGotoReference", index), 1; }
+  void SetServiceFilterAll(BOOL on) override { Log("SetServiceFilterAll", on); }
+  void SetOffsetSearchAll(BOOL on) override { Log("SetOffsetSearchAll", on); }
+  void SetSnapshotSizeMode(int mode) override { Log("SetSnapshotSizeMode", mode); }
 
   // --- more for the scan-message tests ---
   int scanTotal = 0;           // ExchangeScanTotal: the band's step total

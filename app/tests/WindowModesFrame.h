@@ -22,23 +22,28 @@
 
 namespace apptest {
 
-class ModesFrame : public CMainFrame {
+// A frame whose creation makes only the windows the modes move: the start-up would open the receivers.
+class BareWindowsFrame : public CMainFrame {
  public:
-  // The start-up would open the receivers: only the windows the modes move are made.
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_CREATE) {
-      if (CFrameWnd::OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam)) == -1) return -1;
-      const RECT tiny = {0, 0, 1, 1};
-      for (int slot = 0; slot < kVideoSlots; ++slot) {
-        m_pVideoWnd[slot] = CreateVideoToolWindow(tiny, 0);
-        m_pSubPlayDlg[slot] = CreateSubPlayWindow(tiny, 0, FALSE);
-        if (m_pVideoWnd[slot]) m_pVideoWnd[slot]->SetIndex(slot);
-      }
-      m_pVideoWnd[0]->ShowWindow(SW_SHOW);
-      return 0;
+    if (message != WM_CREATE) return CMainFrame::WindowProc(message, wParam, lParam);
+    if (CFrameWnd::OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam)) == -1) return -1;
+    const RECT tiny = {0, 0, 1, 1};
+    for (int slot = 0; slot < kVideoSlots; ++slot) {
+      m_pVideoWnd[slot] = CreateVideoToolWindow(tiny, 0);
+      m_pSubPlayDlg[slot] = CreateSubPlayWindow(tiny, 0, FALSE);
+      if (m_pVideoWnd[slot]) m_pVideoWnd[slot]->SetIndex(slot);
     }
+    m_pVideoWnd[0]->ShowWindow(SW_SHOW);
+    return 0;
+  }
+};
+
+class ModesFrame : public BareWindowsFrame {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
-    return CMainFrame::WindowProc(message, wParam, lParam);
+    return BareWindowsFrame::WindowProc(message, wParam, lParam);
   }
   void StopDevice(int device) override {
     stopped.push_back(device);

@@ -207,7 +207,9 @@ TEST_F(VideoWindowTest, DoubleClickMakesARunningOtherDeviceCurrentElseGoesToTheF
     frame_.devices.states[c.device] = c.state;
     CVideoWnd* video = Video(c.device, CRect(100, 50, 260, 140));
     ASSERT_NE(video, nullptr);
+    frame_.m_pVideoWnd[c.device] = video;  // the frame finds the device by its own windows
     video->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 6));
+    frame_.m_pVideoWnd[c.device] = nullptr;
     if (c.madeCurrent) {
       EXPECT_EQ(frame_.madeCurrent, (std::vector<std::pair<int, int>>{{c.device, 0}}));
       EXPECT_TRUE(frame_.doubleClicks.empty());

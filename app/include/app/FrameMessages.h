@@ -38,6 +38,10 @@
 // Posted by the schedule: the occurrences not recorded since the last notice are shown.
 #define WM_SCHEDULE_NOTICE (WM_USER + 3360)
 #define WM_HIBERNATE_AFTER_RECORD (WM_USER + 4000)
+// Sent by the teletext viewer, whose own header gives the same number: accepted, nothing done.
+#ifndef WM_VIEWER_NOTIFY
+#define WM_VIEWER_NOTIFY (WM_USER + 1007)
+#endif
 #define WM_SHOW_SCAN_SUMMARY (WM_USER + 5011)
 // Sent by the status monitor each round (0, 0): the interface thread asks the CI status and shows the CAM.
 #define WM_MONITOR_CAM_STATUS (WM_USER + 3351)

@@ -565,7 +565,48 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   // --- Device messages and frame services (MainFrameDeviceMessages.cpp) ---
   // WM_CURRENT_DEVICE_CHANGED's work: device becomes current; hideVideo above 0 keeps its video hidden.
   virtual void OnCurrentDeviceChanged(int device, int hideVideo);
-  void ActivateVideoWindow(CWnd* window);  // a video window's double click
+  // A video window's double click: its device becomes current unless it is current, idle or in
+  // transition; FALSE when nothing changed (the click is then the frame's).
+  BOOL ActivateVideoWindow(CWnd* window);
+  void SelectPanelChannel(int number);  // the channel-list panel's row of a number, whenever the panel exists
+  void SetLcnEnabled(BOOL on);          // stored, and every device filters services by their channel numbers
+  void SetOffsetScanEnabled(BOOL on);   // every device also searches beside the centre frequency
+  void SetSnapshotSizeMode(int mode);   // 1 native size, 2 by aspect ratio
+  BOOL SaveAnalogList(ProgramNode* head);
+  // The positioner's dialogs, modal: the lock-fail choice (-1 cancelled, 0 Retry, 1 Goto Zero and
+  // Retry), and the wait while the dish turns a distance (program: tuned once it arrived; may be null).
+  virtual int RunLockFailDialog();
+  virtual void RunDrivingMotorDialog(int distance, ProgramRecord* program);
+  afx_msg LRESULT OnCurrentDeviceMessage(WPARAM device, LPARAM hideVideo);
+  afx_msg LRESULT OnDeviceRelease(WPARAM device, LPARAM reason);
+  afx_msg LRESULT OnProgramStarted(WPARAM record, LPARAM);
+  afx_msg LRESULT OnMotorWait(WPARAM show, LPARAM target);
+  afx_msg LRESULT OnLockRetry(WPARAM choice, LPARAM target);
+  afx_msg LRESULT OnClosePopups(WPARAM, LPARAM);
+  afx_msg LRESULT OnStopPlayback(WPARAM run, LPARAM);
+  afx_msg LRESULT OnListSorted(WPARAM column, LPARAM);
+  afx_msg LRESULT OnHibernateAfterRecord(WPARAM, LPARAM);
+  afx_msg LRESULT OnTeletextClosed(WPARAM window, LPARAM);
+  afx_msg LRESULT OnReloadSkin(WPARAM, LPARAM guideDialog);
+  afx_msg LRESULT OnBusyBox(WPARAM action, LPARAM value);
+  afx_msg LRESULT OnAskStopRecording(WPARAM, LPARAM);
+  afx_msg LRESULT OnNoOpMessage(WPARAM, LPARAM);  // accepted, nothing done
+  afx_msg void OnUpdateNoOp(CCmdUI* cmd);
+  // Accepted and left alone: message 977, and the update of Advanced Guide and Skip.
+  static constexpr UINT kMessage977 = 977, kCmdAdvancedGuide = 33114, kCmdSkip = 33138;
+  int m_nLastSortColumn = -1;     // the column WM_LIST_SORTED sorted last, and its direction
+  BOOL m_bSortAscending = TRUE;
+  HWND m_hLastClosedPopup = nullptr;  // WM_CLOSE_POPUPS ended it; the same popup again ends the round
+
+ private:
+  // Steps of the current-device change.
+  void RenumberTitle(int device);  // in PIP / POP with more than one receiver the title ends in "#<device + 1>"
+  void CloseDvbTeletextWindow();
+  void PlaceVideoWindowsForDevice(int previous);
+  void TitleDevicePopup(int device, const CString& name);  // the sub window that holds the device's video
+  void ShowDevicePlayback(int device, int state);          // the panel's slider and clock of a file or time shift
+
+ public:
   // --- end of device messages ---
 
   // --- Scan messages (MainFrameScanMessages.cpp) ---
