@@ -32,6 +32,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_REGISTERED_MESSAGE(g_nActivateMessage, &CMainFrame::OnRegisteredActivate)
   ON_MESSAGE(WM_JOIN_WORKER, &CMainFrame::OnJoinWorker)
   ON_MESSAGE(WM_SCHEDULED_RECORD_READY, &CMainFrame::OnScheduledRecordReady)
+  ON_MESSAGE(WM_SCHEDULE_NOTICE, &CMainFrame::OnScheduleNotice)
   // Channel keys and number entry.
   ON_WM_KEYDOWN()
   ON_COMMAND_RANGE(32826, 32836, &CMainFrame::OnChannelNumberEntry)

@@ -37,6 +37,8 @@ UINT CMainFrame::ScheduledRecordThreadProc(LPVOID param) {
   while (!frame->m_bChannelReady.load()) {
     if (GetTickCount64() >= deadline) {
       OutputDebugStringA("Scheduled recording not started: the channel change did not end\n");
+      // The interface thread tells the user; the occurrence is not recorded.
+      ::SendMessage(frame->m_hWnd, WM_SCHEDULED_RECORD_READY, static_cast<WPARAM>(device), 1);
       return 0;
     }
     if (frame->m_workers.WaitForStop(kChannelReadyPollMs)) return 0;
@@ -51,12 +53,16 @@ BOOL CMainFrame::StartScheduledRecordThread(int device) {
   return m_workers.Start(&ScheduledRecordThreadProc, this) ? TRUE : FALSE;
 }
 
-LRESULT CMainFrame::OnScheduledRecordReady(WPARAM wParam, LPARAM) {
+LRESULT CMainFrame::OnScheduledRecordReady(WPARAM wParam, LPARAM lParam) {
   if (m_bExitInProgress || m_workers.Stopping()) return 0;
+  m_bScheduledStartPending = false;
   const int device = static_cast<int>(wParam);
   // Only a device that is live again after its channel change starts recording.
-  if (GetDeviceState(FALSE, device) != 1) return 0;
-  SendMessage(WM_CURRENT_DEVICE_CHANGED, wParam, 0);
+  if (lParam != 0 || GetDeviceState(FALSE, device) != 1) {
+    NoteScheduledStartFailed(device);
+    return 0;
+  }
+  OnCurrentDeviceChanged(device, 0);  // the WM_CURRENT_DEVICE_CHANGED work, on this thread already
   BeginRecording();
   return 0;
 }

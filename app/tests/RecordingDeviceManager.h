@@ -253,6 +253,16 @@ class RecordingDeviceManager : public CDeviceManager {
   void SetAutoScanRunningAll(int flag) override { Log("SetAutoScanRunningAll", flag); }
 
   // --- more for the main-tick and schedule tests ---
+  int findDevice = 0;       // what FindDeviceForType answers
+  int playbackDevice = -1;  // GetPlaybackDeviceIndex
+  int FindDeviceForType(int input, int start, int type) const override {
+    Log("FindDeviceForType", input, start, type);
+    return findDevice;
+  }
+  int GetPlaybackDeviceIndex() const override { return playbackDevice; }
+  HRESULT StopAnalogRecording(int index) override { return Log("StopAnalogRecording", index), S_OK; }
+  HRESULT StopFmRecording(GraphProgram program) override { return Log("StopFmRecording", Number(&program)), S_OK; }
+  int StopSourceRecording(int index) override { return Log("StopSourceRecording", index), 0; }
 
   // --- more for the signal-poll and monitor tests ---
 

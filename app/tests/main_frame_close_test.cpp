@@ -304,6 +304,12 @@ TEST_F(MainFrameThreadsTest, AScheduledRecordingBeginsOnceItsChannelIsReady) {
     const size_t threadsBefore = sarn::test::ThreadCount();
     frame->state = c.deviceState;
     frame->m_bChannelReady = false;
+    // A start that does not record is told to the user.
+    std::vector<std::string> told;
+    win32::QueueModalScript(win32::kModalMessageBox, [&told](const win32::ModalShown& box) {
+      told.push_back(box.text);
+      return IDOK;
+    });
     ASSERT_TRUE(frame->StartScheduledRecordThread(3)) << c.what;
     // The starter polls every 100 ms; it gives up once its wait has lasted the whole limit.
     const DWORD until = c.readyAfterMs ? c.readyAfterMs : CMainFrame::kScheduledChannelWaitMs;
@@ -316,6 +322,10 @@ TEST_F(MainFrameThreadsTest, AScheduledRecordingBeginsOnceItsChannelIsReady) {
     }
     EXPECT_TRUE(WorkersEnd(frame)) << c.what;
     EXPECT_EQ(notes_.recordingsBegun, c.begun) << c.what;
+    Pump();
+    EXPECT_EQ(told.size(), c.begun ? 0u : 1u) << c.what;
+    if (!told.empty()) EXPECT_NE(told[0].find("the recording did not start"), std::string::npos) << told[0];
+    win32::ClearModalScripts();
     if (c.begun) {
       EXPECT_EQ(notes_.recordingThread, GetCurrentThreadId()) << c.what;  // on the interface thread
     }

@@ -126,6 +126,9 @@ TEST_F(MainFrameCreateTest, AHomeWithListsSchedulesAndALastChannelLoadsThemAndPl
     CScheduleList schedule;
     auto* item = new CScheduleItem;
     item->ChannelName("Nordlicht HD");
+    // Tomorrow: a passed item would go at the first main tick.
+    item->SetStartTime(CTime(CTime::GetCurrentTime().GetTime() + 86400));
+    item->SetEndTime(CTime(CTime::GetCurrentTime().GetTime() + 90000));
     schedule.Add(item);
     ASSERT_TRUE(schedule.LoadOrSave("C:\\Schedule.sch", TRUE));
     CRecordFileList records;

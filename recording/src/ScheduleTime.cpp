@@ -143,3 +143,27 @@ BOOL AdvanceScheduleItem(CScheduleItem& item, CTime now) {
       return TRUE;
   }
 }
+
+int ScheduleLengthMinutes(const CScheduleItem& item) {
+  // A repeating item's start moves on while its end keeps its first date: across a
+  // daylight-saving change only their times of day still give the length.
+  const long long seconds =
+      item.RecordMode() == CScheduleItem::kOnce
+          ? static_cast<long long>(item.GetEndTime().GetTime()) - item.GetStartTime().GetTime()
+          : static_cast<long long>(LocalTimeOfDay(item.GetEndTime())) - ScheduledClock(item);
+  // Floor division, so that an end on the clock before the start wraps to the next day.
+  long long minutes = seconds / 60 - (seconds % 60 < 0 ? 1 : 0);
+  return static_cast<int>((minutes % 1440 + 1440) % 1440);
+}
+
+CTime ScheduleOccurrenceEnd(const CScheduleItem& item) {
+  const CTime start = item.GetStartTime();
+  CTime end = item.GetEndTime();
+  if (item.RecordMode() != CScheduleItem::kOnce) {
+    const int startClock = ScheduledClock(item);
+    const int endClock = LocalTimeOfDay(end);
+    end = AtLocalClock(start, endClock < startClock ? 1 : 0, endClock);
+  }
+  if (end <= start) end = CTime(start.GetTime() + static_cast<time_t>(ScheduleLengthMinutes(item)) * 60);
+  return end;
+}

@@ -33,8 +33,10 @@
 #define WM_LOCK_RETRY (WM_USER + 3321)            // (1: the positioner to its reference first, target)
 #define WM_CLOSE_POPUPS (WM_USER + 3333)          // posted by the popup closer
 #define WM_RELOAD_SKIN (WM_USER + 3335)           // posted (0, 0 guide window / 1 guide dialog)
-// Sent by the scheduled-recording starter once the channel is ready: (device, 0).
+// Sent by the scheduled-recording starter: (device, 0 the channel is ready / 1 it did not become ready).
 #define WM_SCHEDULED_RECORD_READY (WM_USER + 3350)
+// Posted by the schedule: the occurrences not recorded since the last notice are shown.
+#define WM_SCHEDULE_NOTICE (WM_USER + 3360)
 #define WM_HIBERNATE_AFTER_RECORD (WM_USER + 4000)
 // Sent by the teletext viewer, whose own header gives the same number: accepted, nothing done.
 #ifndef WM_VIEWER_NOTIFY

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "app/DeviceActivity.h"
 #include "app/FrameWorkers.h"
@@ -510,6 +511,51 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   virtual void StartScheduledRecording(ProgramRecord* record);
   // A device other than the current one: its video window to the aspect kind (2 4:3, 3 16:9) as PIP or POP lay it out.
   void SizeVideoToAspect(int device, int aspectKind);
+  // What the scheduled start hands to the recording start: the record, the audio PID
+  // (0: the record's own), the length in minutes, the item's end and the occurrence's end.
+  ProgramRecord m_scheduledProgram{};
+  int m_nScheduledAudioPid = 0;
+  int m_nRecordLengthMinutes = 0;
+  CTime m_scheduledEndTime;
+  CTime m_scheduledStopTime;
+  static constexpr int kAspectDevices = 16;      // device indices the aspect layout follows
+  int m_nLastAspect[kAspectDevices] = {};        // aspect kind last read per device; 0 unknown
+  BOOL m_bRecordBlink = FALSE;                   // the record indicator's half of the second
+  // Why a scheduled occurrence was not recorded; each is told to the user once.
+  enum class ScheduleSkip { kMissed, kNoReceiver, kBusy, kScan, kNotStarted };
+  afx_msg LRESULT OnScheduleNotice(WPARAM, LPARAM);  // shows the notices gathered since the last one
+
+ protected:
+  // The control panel's displays as the tick sets them; a test frame notes them.
+  virtual void ShowPanelOperateState(int state);
+  virtual void ShowPanelClock(int seconds);          // hours, minutes, seconds of the day or of a count
+  virtual void ShowPanelTimeShiftTime(int seconds);
+  // After a scheduled recording ended with "/w": the machine hibernates when it may.
+  virtual void HibernateAfterScheduledRecording();
+
+ private:
+  void CountChannelSettle();
+  void LayoutAspectChanges(bool refresh);
+  void ShowPanelClocks(CTime now);
+  bool StartDueSchedule(CScheduleItem* due, CTime now);  // false: the tick returns early
+  void StopEndedScheduledRecordings(CTime now);
+  void StopScheduledRecorder(int device);
+  ProgramRecord* FindScheduledChannel(const CScheduleItem& item);
+  bool IsChannelTuned() const;  // the current record already plays the scheduled channel
+  void SetScheduledLength(const CScheduleItem& item, CTime now);
+  // The occurrence is used: the item goes on to its next one, or is removed.
+  void ConsumeOccurrence(CScheduleItem* item, CTime now);
+  void NoteScheduleSkipped(const CString& channel, CTime start, ScheduleSkip why);
+  void NoteScheduledStartFailed(int device);  // a started occurrence that did not begin recording
+  void PostScheduleNotice(const CString& text);
+  CString ScheduleText(const char* key, const char* fallback) const;
+  CTime m_scheduledOccurrenceStart;  // the start of the occurrence being started, for its notice
+  // A digital start waits for its channel: the next due item waits too, as they share the slots above.
+  bool m_bScheduledStartPending = false;
+  bool m_bScheduleNoticeOpen = false;
+  std::vector<CString> m_scheduleNotices;
+
+ public:
   // --- end of main tick ---
 
   // --- Signal poll and status monitor (MainFrameMonitor.cpp) ---

@@ -28,6 +28,17 @@ int ScheduledClock(const CScheduleItem& item);
 // LoopTimes down once. FALSE when the item is used up and must be removed.
 BOOL AdvanceScheduleItem(CScheduleItem& item, CTime now);
 
+// Whole minutes of (EndTime - StartTime) modulo a day: 23:30 to 00:30 is 60. A
+// daily or weekly item takes the two times of day, as its start moves on by
+// calendar days and its end keeps the first date.
+int ScheduleLengthMinutes(const CScheduleItem& item);
+// The end of the occurrence that starts at the item's start: a once item's
+// EndTime; else the first local time of day of EndTime after the start (the
+// wanted time of day a skipped hour moved counts). An end that is not after
+// the start (a once item ending before it, a daily one in a skipped hour)
+// becomes the start plus the length.
+CTime ScheduleOccurrenceEnd(const CScheduleItem& item);
+
 // 1 when a new item (mode, begin, end, weekday mask) may be stored beside the
 // list's items other than editing; 0 on a conflict, without a list or when begin > end.
 int CheckNoOverlap(const CScheduleList* list, const CScheduleItem* editing, int mode, CTime begin, CTime end,
