@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "RecordingDeviceManager.h"
+#include "popup_window.h"
 #include "ResourceHome.h"
 #include "WindowModesFrame.h"
 #include "app/AppGlobals.h"
@@ -89,10 +90,7 @@ class DeviceFrame : public BareWindowsFrame {
 class DeviceMessagesTest : public ResourceHomeTest {
  protected:
   void SetUp() override {
-    // A frame closed by an earlier test of this program leaves its WM_QUIT behind, which ends every pump.
-    MSG quit;
-    while (PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    DropLeftQuit();  // a frame closed by an earlier test of this program left its WM_QUIT
     ResourceHomeTest::SetUp();
     ASSERT_TRUE(win32::PopulateHome(home_.Path()));  // the default skin
     home_.Write("Language/Keys.txt", "String70=String70\n");

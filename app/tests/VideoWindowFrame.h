@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "RecordingDeviceManager.h"
+#include "popup_window.h"
 #include "app/AppGlobals.h"
 #include "app/MainFrame.h"
 #include "app/VideoWnd.h"
@@ -101,10 +102,7 @@ inline HBITMAP SolidBitmap(COLORREF color) {
 class VideoWindowTest : public sarn::test::HomeTest {
  protected:
   void SetUp() override {
-    // A frame closed by an earlier test of this program leaves its WM_QUIT behind, which ends every pump.
-    MSG quit;
-    while (PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    DropLeftQuit();  // a frame closed by an earlier test of this program left its WM_QUIT
     std::string error;
     ASSERT_TRUE(CViewerApp::LoadProgramResources(&error)) << error;
     CMainFrame::RegisterWindowClass();
