@@ -12,6 +12,7 @@
 #include "SettingsSeed.h"
 #include "app/AppGlobals.h"
 #include "app/MainFrame.h"
+#include "app/ProgramList.h"
 #include "app/ProgramRecord.h"
 #include "app/ViewerApp.h"
 #include "codecs/decoders.h"
@@ -75,6 +76,17 @@ class FrameHomeTest : public sarn::test::HomeTest {
     SeedString("Language", "English");
     codecs::RegisterBuiltinCodecFilters();
     Receivers(DefaultHardware());
+  }
+  // Lists as a scan left them: list in its kind's file (terrestrial or cable) and as the
+  // favourites, its second record the channel watched last. The list is freed.
+  void WriteScannedLists(ProgramNode* list, int listKind) {
+    home_.Write(listKind == kListCable ? "List/Cable.lst" : "List/Terrestrial.lst",
+                SerializeProgramList(list, listKind, false));
+    home_.Write("Favorite List/MyFavorite.lst", SerializeProgramList(list, kListFavorite, false));
+    ProgramRecord last = *list->pNext;
+    last.next = 0;
+    home_.Write("CurPlayProFile.txt", std::string(reinterpret_cast<const char*>(&last), sizeof last));
+    CMainFrameLists::FreeProgramList(list);
   }
   // The home's receivers from the text of a hardware.ini.
   void Receivers(const std::string& hardware) {

@@ -40,12 +40,7 @@ TEST_F(ChannelAirTest, ChannelUpFromTheLastChannelPlaysTheFirstAfterTheWait) {
   const drivers::MuxDescription& mux = air->multiplexes.at("Valley 1");
   ProgramNode* list = AirService(mux, "Valley One", 1, AirService(mux, "Valley Two", 2, nullptr));
   ASSERT_NE(list->streamValue1, 0);
-  home_.Write("List/Terrestrial.lst", SerializeProgramList(list, kListTerrestrial, false));
-  home_.Write("Favorite List/MyFavorite.lst", SerializeProgramList(list, kListFavorite, false));
-  ProgramRecord last = *list->pNext;  // the last channel watched
-  last.next = 0;
-  home_.Write("CurPlayProFile.txt", std::string(reinterpret_cast<const char*>(&last), sizeof last));
-  CMainFrameLists::FreeProgramList(list);
+  WriteScannedLists(list, kListTerrestrial);  // "Valley Two" watched last
   SeedDword("Play Start", 0);
 
   win32::UseVirtualClock(true);

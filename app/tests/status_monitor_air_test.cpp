@@ -32,16 +32,10 @@ class StatusMonitorAirThreadedTest : public apptest::StartedFrameTest {
     StartedFrameTest::TearDown();
     win32::UseVirtualClock(false);
   }
-  // Starts the frame on the virtual clock with list (kind's file and the favourites) and
-  // its second record as the last one watched, then plays the first with Channel Up.
+  // Starts the frame on the virtual clock with the scanned lists, then plays list's first
+  // record with Channel Up.
   CMainFrame* StartAndPlayFirst(ProgramNode* list, int listKind) {
-    home_.Write(listKind == kListCable ? "List/Cable.lst" : "List/Terrestrial.lst",
-                SerializeProgramList(list, listKind, false));
-    home_.Write("Favorite List/MyFavorite.lst", SerializeProgramList(list, kListFavorite, false));
-    ProgramRecord last = *list->pNext;
-    last.next = 0;
-    home_.Write("CurPlayProFile.txt", std::string(reinterpret_cast<const char*>(&last), sizeof last));
-    CMainFrameLists::FreeProgramList(list);
+    WriteScannedLists(list, listKind);
     SeedDword("Play Start", 0);
     win32::UseVirtualClock(true);
     CMainFrame* frame = Start();
