@@ -432,7 +432,9 @@ TEST_F(PlayRecordedFileTest, TheFileDeviceTakesTheCurrentAndMainRolesOnlyWhenThe
     EXPECT_EQ(m_.GetCurrentDevice(), c.current);
     EXPECT_EQ(m_.GetMainDeviceIndex(), c.becomesMain ? file_ : mainBefore);
     EXPECT_EQ(m_.GetPlayMode(file_), c.playMode);
-    if (c.result) EXPECT_EQ(m_.GetDeviceState(file_), kStateFilePlaying);
+    if (c.result) {
+      EXPECT_EQ(m_.GetDeviceState(file_), kStateFilePlaying);
+    }
     EXPECT_EQ(Messages(WM_CURRENT_DEVICE_CHANGED).size(), c.announced ? 1u : 0u);
   }
 }

@@ -175,7 +175,9 @@ TEST_F(DeviceManagerSelectionTest, ACaptureUseEndsBeforeTheTunerPlays) {
     releases_ = c.releases;
     GraphProgram program = DigitalProgram(1, 0, 0, 9);
     const BOOL result = m_.PlayProgram(&program);
-    if (!c.played) EXPECT_TRUE(result) << "the frame kept the device";
+    if (!c.played) {
+      EXPECT_TRUE(result) << "the frame kept the device";
+    }
     ASSERT_GE(received_.size(), c.first.size());
     EXPECT_EQ(std::vector<FrameMessage>(received_.begin(), received_.begin() + c.first.size()), c.first);
     EXPECT_EQ(m_.GetPlayMode(0), c.played ? kPlayLiveTv : kPlayNothing);

@@ -521,8 +521,12 @@ TEST_F(Frame, TheToolbarLabelsHoldTheirTextInEveryLanguage) {
       EXPECT_GE(label.left, left) << text << " clear of what stands before it";
       EXPECT_EQ(combo.left, label.right) << "its combo box follows it";
       EXPECT_EQ(combo.Width(), 50);
-      if (c.asDrawn) EXPECT_EQ(label.Width(), p.width) << text;
-      if (label.Width() > p.width) EXPECT_EQ(label.Width(), extent.cx) << text << " no wider than it needs";
+      if (c.asDrawn) {
+        EXPECT_EQ(label.Width(), p.width) << text;
+      }
+      if (label.Width() > p.width) {
+        EXPECT_EQ(label.Width(), extent.cx) << text << " no wider than it needs";
+      }
       left = combo.right + 10;
     }
     DestroyWindow(frame_);

@@ -92,7 +92,14 @@ class FakeDvbAdapter final : public drivers::DvbDeviceFiles {
   void Feed(const std::string& bytes) {
     std::lock_guard<std::mutex> l(m_);
     stream += bytes;
+    readerIdle_ = false;
     more_.notify_all();
+  }
+  // Waits in real time (up to 60 s) until the reader has read every byte fed
+  // and polls for more: each read before that poll has reached every tap.
+  bool WaitDrained() {
+    std::unique_lock<std::mutex> l(m_);
+    return idle_.wait_for(l, std::chrono::seconds(60), [&] { return readerIdle_; });
   }
   // Bytes the dvr gave so far.
   size_t Delivered() const {
@@ -146,6 +153,10 @@ class FakeDvbAdapter final : public drivers::DvbDeviceFiles {
   int Poll(int fd, int timeoutMs, bool* hangUp) override {
     std::unique_lock<std::mutex> l(m_);
     if (!open_.count(fd)) return -EBADF;
+    if (!Available()) {
+      readerIdle_ = true;
+      idle_.notify_all();
+    }
     more_.wait_for(l, std::chrono::milliseconds(std::max(timeoutMs, 0)),
                    [&] { return unplugged_ || Available() || !open_.count(fd); });
     if (hangUp) *hangUp = unplugged_;
@@ -277,7 +288,9 @@ class FakeDvbAdapter final : public drivers::DvbDeviceFiles {
   bool unplugged_ = false;
   size_t readAt_ = 0;
   size_t delivered_ = 0;
+  bool readerIdle_ = false;  // the reader polled with every byte fed read
   std::condition_variable more_;
+  std::condition_variable idle_;
 };
 
 }  // namespace dvbtest

@@ -99,7 +99,9 @@ TEST(LinuxDvbProperties, EachDeliverySystemBecomesItsProperties) {
     };
     EXPECT_EQ(value(DTV_DELIVERY_SYSTEM), k.system);
     EXPECT_EQ(value(DTV_FREQUENCY), k.frequency);
-    if (k.second) EXPECT_EQ(value(k.second), k.secondValue);
+    if (k.second) {
+      EXPECT_EQ(value(k.second), k.secondValue);
+    }
   }
 }
 

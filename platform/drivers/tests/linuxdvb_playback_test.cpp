@@ -137,10 +137,13 @@ class CardPlaybackTest : public bdatest::BdaTest {
     ASSERT_EQ(playback_->AddFilter(source_, L"DVB Source"), S_OK);
     ASSERT_EQ(playback_->AddFilter(streamSink_, L"sink"), S_OK);
   }
-  // The card's first pass, read whole: the source knows the multiplex's tables. Null on failure.
+  // The card's first pass, read whole: the source knows the multiplex's tables
+  // and has been handed every packet of it, so none of them waits for a service
+  // set up next. Null on failure.
   const drivers::ParsedService* FirstPass() {
     fake_->Feed(ts_);
     EXPECT_TRUE(Eventually([&] { return (tables_ = Source()->LockedStream()) != nullptr; })) << Source()->LastError();
+    EXPECT_TRUE(fake_->WaitDrained()) << "the reader hands the whole first pass on";
     EXPECT_TRUE(Eventually([&] { return tunerSink_->Size() == ts_.size(); })) << "the whole first pass is read";
     return tables_ ? tables_->tables.FindService(0x301) : nullptr;
   }

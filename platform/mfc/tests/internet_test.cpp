@@ -33,11 +33,13 @@ class InternetSessionTest : public sarn::test::HomeTest {
 
   // The download of a list as the frame does it: blocks of 512 bytes until
   // a read gives none, then the destination replaced. An exception leaves it as it was.
+  // The answer's head is waited for as long as by default (a busy machine's
+  // server may be slow to start it); a read waits half a second for more.
   void Download(const std::string& url, const char* dest) {
     CInternetSession session(nullptr, 1, PRE_CONFIG_INTERNET_ACCESS, nullptr, nullptr, 0);
-    session.SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, 500);
     std::unique_ptr<CStdioFile> in(
         session.OpenURL(url.c_str(), 7, INTERNET_FLAG_RELOAD | INTERNET_FLAG_TRANSFER_BINARY));
+    ASSERT_TRUE(dynamic_cast<CInternetFile&>(*in).SetReadTimeout(500));
     std::string body;
     char block[512];
     for (UINT n; (n = in->Read(block, sizeof block)) > 0;) body.append(block, n);
@@ -79,7 +81,7 @@ TEST_F(InternetSessionTest, FailuresThrowAndNothingIsSaved) {
   server_.Route("/cut", [](int fd) { SendAll(fd, Head(200, 100000) + Pattern(3000)); });
   server_.Route("/stall", [&](int fd) {
     SendAll(fd, Head(200, 100) + "partial");
-    for (int i = 0; i < 300 && !server_.Stopping(); ++i) usleep(10000);
+    server_.WaitForStop();  // silent until the test ends: only the read's wait ends the silence
   });
   // A loopback port that nobody listens on.
   int probe = socket(AF_INET, SOCK_STREAM, 0);

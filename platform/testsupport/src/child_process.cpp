@@ -72,6 +72,18 @@ int Child::Wait() {
   return status_;
 }
 
+bool Child::Running() {
+  if (pid_ <= 0 || status_ >= 0) return false;
+  int st = 0;
+  pid_t r;
+  while ((r = waitpid(pid_, &st, WNOHANG)) < 0 && errno == EINTR) {
+  }
+  if (r == 0) return true;
+  status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  CheckSanitizerExit(status_, "child process " + name_);
+  return false;
+}
+
 void Child::Kill() {
   if (pid_ > 0 && status_ < 0) kill(pid_, SIGKILL);
 }

@@ -79,6 +79,11 @@ bool LoopbackServer::Pause(int ms) {
   return !cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stop_; });
 }
 
+void LoopbackServer::WaitForStop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  cv_.wait(lock, [this] { return stop_; });
+}
+
 void LoopbackServer::Signal(const std::string& name) {
   {
     std::lock_guard<std::mutex> lock(mutex_);

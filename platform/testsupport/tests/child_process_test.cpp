@@ -24,7 +24,7 @@ SARN_CHILD(SignedOverflow) {
 }
 
 SARN_CHILD(Leak) {
-  void* volatile p = std::malloc(64);
+  [[maybe_unused]] void* volatile p = std::malloc(64);
   p = nullptr;
   return 0;
 }

@@ -125,18 +125,22 @@ TEST_F(DefaultSkinTest, TheControlPanelGetsEveryControlShapeAndPicture) {
     }
   }
   // All digit places share one size.
-  for (const auto& o : g->GetObjectList())
-    if (o->Name().Find("Display_") == 0 && o->GetType() == SKIN_INFO && o->Name().FindOneOf("0123456789") > 0)
+  for (const auto& o : g->GetObjectList()) {
+    if (o->Name().Find("Display_") == 0 && o->GetType() == SKIN_INFO && o->Name().FindOneOf("0123456789") > 0) {
       EXPECT_EQ(RectSize(o.get()).cx, RectSize(g->FindObjectByName("Display_Channel_0")).cx) << o->Name();
+    }
+  }
 }
 
 TEST_F(DefaultSkinTest, TheChannelListGetsItsControlsAndTheFrameItsPicturesAndCursors) {
   CSkinGroup* g = Group("Favorite_List");
   ASSERT_TRUE(Open<CProgramListPanel>("Favorite_List"));
   EXPECT_EQ(Missing(g, ListNames(), true), std::vector<std::string>{});
-  for (const auto& o : g->GetObjectList())
-    if (o->GetType() == SKIN_BTN)
+  for (const auto& o : g->GetObjectList()) {
+    if (o->GetType() == SKIN_BTN) {
       EXPECT_EQ(o->GetButtonWindow()->GetImages().GetStateMask() & 0x0F, 0x0Fu) << o->Name();
+    }
+  }
   for (const char* filter : {"List_Scramble", "List_FreeToAir", "List_TV", "List_Radio", "List_DST", "List_DCT",
                              "List_DTT", "List_SCT", "List_FM", "List_Ascend", "List_Descend"})
     EXPECT_EQ(g->FindObjectByName(filter)->GetButtonWindow()->GetImages().GetStateMask() & 0xF0, 0xF0u) << filter;

@@ -36,6 +36,8 @@ class Child {
   // Waits for the child and returns its exit code (128 + signal when killed);
   // fails the test when the child ended on a sanitizer report.
   int Wait();
+  // False once the child has ended (it is reaped then; Wait gives its code).
+  bool Running();
   void Kill();
   int pid() const { return pid_; }
 

@@ -37,6 +37,8 @@ class LoopbackServer {
 
   // Waits (real time) until the server stops or ms pass; false when stopping.
   bool Pause(int ms);
+  // Waits until the server stops: a peer silent for as long as the test runs.
+  void WaitForStop();
   // Raises a named signal the other side waits for.
   void Signal(const std::string& name);
   bool WaitSignal(const std::string& name, int ms);

@@ -188,10 +188,11 @@ TEST_F(InternetTest, BytesArriveBeforeTheBodyIsComplete) {
 }
 
 TEST_F(InternetTest, SilentServersTimeOut) {
-  server_.Route("/silent", [&](int) { server_.Pause(5000); });
+  // Silent until the test ends, so only the client's wait can end the silence.
+  server_.Route("/silent", [&](int) { server_.WaitForStop(); });
   server_.Route("/stall", [&](int fd) {
     SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nhello");
-    server_.Pause(5000);
+    server_.WaitForStop();
   });
   SetTimeouts(1000, 300);
   DWORD value = 0, len = sizeof value;
@@ -201,8 +202,18 @@ TEST_F(InternetTest, SilentServersTimeOut) {
   EXPECT_EQ(Open(server_.Url("/silent")), nullptr) << "no headers come";
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
 
+  // The stalled answer's head may be slow to come on a busy machine: the
+  // session waits 30 s for it, the request then 300 ms for more.
+  SetTimeouts(30000, 30000);
   HINTERNET h = Open(server_.Url("/stall"));
   ASSERT_NE(h, nullptr);
+  DWORD shortWait = 300;
+  ASSERT_TRUE(InternetSetOptionA(h, INTERNET_OPTION_RECEIVE_TIMEOUT, &shortWait, sizeof shortWait));
+  value = 0;
+  ASSERT_TRUE(InternetQueryOptionA(h, INTERNET_OPTION_RECEIVE_TIMEOUT, &value, &len));
+  EXPECT_EQ(value, 300u) << "the request's own wait";
+  ASSERT_TRUE(InternetQueryOptionA(session_, INTERNET_OPTION_RECEIVE_TIMEOUT, &value, &len));
+  EXPECT_EQ(value, 30000u) << "the session's stays";
   bool ok = true;
   DWORD error = 0;
   EXPECT_EQ(ReadAll(h, &ok, &error), "hello");

@@ -38,18 +38,20 @@ SARN_CHILD(PeerWindow) {
 
 using CrossProcessTest = wtest::WndTest;
 
-HWND WaitForPeer(const char* cls, const char* title) {
-  for (int i = 0; i < 2000; ++i) {
-    if (HWND h = FindWindow(cls, title)) return h;
+// The peer's main window once it has made it, however long a busy machine
+// takes to start the peer; null when the peer ended without one.
+HWND WaitForPeer(sarn::test::Child& peer, const char* cls) {
+  for (;;) {
+    if (HWND h = FindWindow(cls, nullptr)) return h;
+    if (!peer.Running()) return FindWindow(cls, nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return nullptr;
 }
 
 TEST_F(CrossProcessTest, ASecondProcessFindsTheWindowByClassAndItsMessagesArrive) {
   sarn::test::Child peer("PeerWindow");
-  HWND h = WaitForPeer(kPeerClass, nullptr);
-  ASSERT_TRUE(h);
+  HWND h = WaitForPeer(peer, kPeerClass);
+  ASSERT_TRUE(h) << "the peer ended with " << peer.Wait() << " before its window showed";
   EXPECT_EQ(FindWindow(nullptr, "Peer Main"), h);
   EXPECT_EQ(FindWindow(kPeerClass, "Other title"), nullptr);
   EXPECT_TRUE(IsWindow(h));
