@@ -298,7 +298,7 @@ LRESULT CMainFrame::OnAnalogScanDone(WPARAM, LPARAM forwarded) {
   m_nAnalogChannelCount = 0;
   for (const ProgramNode* record = m_pAnalogList; record; record = record->pNext) ++m_nAnalogChannelCount;
   MarkListChanged(kListAnalog);
-  SaveProgramList(m_pAnalogList, kListAnalog);
+  SaveAnalogList(m_pAnalogList);
   if (m_pDeviceManager) m_pDeviceManager->ExchangeScanResults(nullptr);
   if (m_pScanProgressDlg) {
     ShowScanEnded(false);
