@@ -224,7 +224,9 @@ TEST_F(FrameTimersTest, TheCloseStopsEveryTimer) {
 
   frame_->KillFrameTimers();
   for (UINT_PTR id = 1; id < TIMER_PROGRESS_BASE + kDeviceActivityCount; ++id)
-    if (UINT_PTR* slot = frame_->TimerSlot(id)) EXPECT_EQ(*slot, 0u) << id;
+    if (UINT_PTR* slot = frame_->TimerSlot(id)) {
+      EXPECT_EQ(*slot, 0u) << id;
+    }
   for (const DeviceActivity& activity : frame_->m_deviceActivity) EXPECT_EQ(activity.progressTimer, 0u);
   devices_.calls.clear();
   MSG message{};

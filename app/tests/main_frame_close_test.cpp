@@ -324,7 +324,9 @@ TEST_F(MainFrameThreadsTest, AScheduledRecordingBeginsOnceItsChannelIsReady) {
     EXPECT_EQ(notes_.recordingsBegun, c.begun) << c.what;
     Pump();
     EXPECT_EQ(told.size(), c.begun ? 0u : 1u) << c.what;
-    if (!told.empty()) EXPECT_NE(told[0].find("the recording did not start"), std::string::npos) << told[0];
+    if (!told.empty()) {
+      EXPECT_NE(told[0].find("the recording did not start"), std::string::npos) << told[0];
+    }
     win32::ClearModalScripts();
     if (c.begun) {
       EXPECT_EQ(notes_.recordingThread, GetCurrentThreadId()) << c.what;  // on the interface thread

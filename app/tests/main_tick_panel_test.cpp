@@ -73,7 +73,9 @@ TEST_F(MainTickTest, ClockAndOperateStateFollowTheCurrentDevice) {
     EXPECT_EQ(frame_->operateStates, c.operate);
     EXPECT_EQ(frame_->clock, c.clock);
     EXPECT_EQ(frame_->timeShiftClock, c.timeShift);
-    if (beside) EXPECT_EQ(frame_->m_deviceActivity[1].playSeconds, 3) << "the file played counts on";
+    if (beside) {
+      EXPECT_EQ(frame_->m_deviceActivity[1].playSeconds, 3) << "the file played counts on";
+    }
     Close();
   }
 }
