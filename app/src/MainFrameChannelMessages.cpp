@@ -9,6 +9,7 @@
 #include "app/MainFrame.h"
 #include "app/VideoWnd.h"
 #include "devices/DeviceManager.h"
+#include "devices/DeviceStates.h"
 #include "panels/ControlPanel.h"
 
 namespace {
@@ -25,8 +26,6 @@ constexpr int kPushNoDevice = 100;    // the push end's first notice names no de
 constexpr int kDriverWarning = 10;    // WM_DEVICE_NOTIFY: a receiver lacks one of its driver parts
 constexpr int kDiscEventFinalised = 3;
 constexpr int kMaxDiscEventChanges = 5;
-constexpr int kStateIdle = 2, kStateRecording = 4, kStateLive = 1, kStateFileBackward = 11;
-constexpr int kPlayModeNoPicture = 5;
 constexpr int kNoPictureLines = 6;     // "String73" as a block, a line per sentence
 constexpr UINT kTimerFollowMs = 3000;  // TIMER_PROGRAM_INFO and TIMER_EPG_RECORD_CHECK
 
@@ -91,7 +90,7 @@ void CMainFrame::EndChannelWithoutPicture(int device, int signalKind) {
   ShowSignalMessage(TRUE, signalKind);
   if (IsDeviceIndex(device)) {
     SetDeviceState(m_nChannelChangePhase == 4 ? kStateRecording : kStateLive, FALSE, device);
-    SetPlayMode(kPlayModeNoPicture, FALSE, device);
+    SetPlayMode(kPlayNoSignal, FALSE, device);
   }
   RepaintFrame();
   m_bChannelReady = true;

@@ -9,6 +9,7 @@
 #include "app/VideoWnd.h"
 #include "devices/DeviceManager.h"
 #include "devices/DeviceRecord.h"
+#include "devices/DeviceStates.h"
 #include "mfc/dialog.h"
 #include "mfc/propsheet.h"
 #include "panels/ControlPanel.h"
@@ -19,9 +20,6 @@ namespace {
 
 constexpr UINT kPlayCommand = 32771;
 constexpr UINT kPositionSlider = 32793;
-constexpr int kStateTransition = 0;
-constexpr int kStateLive = 1;
-constexpr int kStateScanning = 12;
 constexpr int kTimeShiftEnd = 2;
 constexpr WPARAM kStopNow = 1;  // WM_STOP_PLAYBACK that the frame posted to itself
 

@@ -8,17 +8,13 @@
 #include "app/MainFrame.h"
 #include "app/VideoWnd.h"
 #include "devices/DeviceManager.h"
+#include "devices/DeviceStates.h"
 #include "panels/ControlPanel.h"
 #include "recording/ScheduleTime.h"
 #include "win32/window.h"
 
 namespace {
 
-constexpr int kStateLive = 1;
-constexpr int kStateIdle = 2;
-constexpr int kStateRecording = 4;
-constexpr int kStateFilePlayback = 5;
-constexpr int kStateScanning = 12;
 constexpr int kAspect169 = 3;
 constexpr int kSettleLast = 4;           // the settle counter runs 1 .. 4, then rests at 0
 constexpr int kScheduledRecordMode = 10; // "RecSetTime" of a recording the schedule started
@@ -145,13 +141,13 @@ void CMainFrame::ShowPanelClocks(CTime now) {
   }
   if (m_pDeviceManager) {
     const int playback = m_pDeviceManager->GetPlaybackDeviceIndex();
-    if (DeviceActivity* file = ActivityOf(playback); file && GetDeviceState(FALSE, playback) == kStateFilePlayback)
+    if (DeviceActivity* file = ActivityOf(playback); file && GetDeviceState(FALSE, playback) == kStateFilePlaying)
       file->playSeconds += 1;
   }
   if (state == kStateRecording && activity) {
     ShowPanelClock(activity->recordSeconds);
     ShowPanelTimeShiftTime(SecondsOfDay(activity->playStart));
-  } else if ((state == kStateFilePlayback || state == 10 || state == 11) && activity) {
+  } else if ((state == kStateFilePlaying || state == 10 || state == 11) && activity) {
     ShowPanelClock(activity->playSeconds);
   } else {
     ShowPanelClock(LocalTimeOfDay(now));

@@ -10,6 +10,7 @@
 #include "app/PowerManager.h"
 #include "app/RegistryKey.h"
 #include "devices/DeviceManager.h"
+#include "devices/DeviceStates.h"
 #include "panels/ControlPanel.h"
 #include "win32/clock.h"
 #include "win32/folders.h"
@@ -17,11 +18,6 @@
 
 namespace {
 
-constexpr int kStateLive = 1;
-constexpr int kStateIdle = 2;
-constexpr int kStateRecording = 4;
-constexpr int kPlayModeNoSignal = 5;
-constexpr int kPlayModeNone = 7;
 constexpr int kClassTuner = 1;
 constexpr int kClassAnalog = 2;
 constexpr int kClassFm = 4;
@@ -133,9 +129,9 @@ bool CMainFrame::StopByLastProgram(int state) {
 
 CMainFrame::StopNext CMainFrame::StopByState(int state) {
   const int device = CurrentDeviceIndex();
-  if (GetPlayMode(FALSE, -1) == kPlayModeNoSignal) {
+  if (GetPlayMode(FALSE, -1) == kPlayNoSignal) {
     ShowSignalMessage(FALSE, 0);
-    SetPlayMode(kPlayModeNone, FALSE, -1);
+    SetPlayMode(kPlayNothing, FALSE, -1);
     // Again until idle; a stop that changes nothing ends the loop rather than hanging the frame.
     while (GetDeviceState(FALSE, -1) != kStateIdle && CurrentDeviceIndex() == device) {
       const int before = GetDeviceState(FALSE, -1);
@@ -248,7 +244,7 @@ void CMainFrame::StopDevice(int device) {
       KillProgressTimer(device);
       StopDeviceGraph(0, device);
       SetDeviceState(kStateIdle, FALSE, device);
-      SetPlayMode(kPlayModeNone, FALSE, device);
+      SetPlayMode(kPlayNothing, FALSE, device);
       return;
     case kStateRecording:
       if (!ConfirmStopRecording()) return;
@@ -293,9 +289,9 @@ void CMainFrame::StopDevice(int device) {
       break;
   }
   const int deviceClass = m_pDeviceManager->GetDeviceClass(device);
-  if (deviceClass == kClassTuner && GetPlayMode(FALSE, device) == kPlayModeNoSignal) {
+  if (deviceClass == kClassTuner && GetPlayMode(FALSE, device) == kPlayNoSignal) {
     ShowSignalMessage(FALSE, 0);
-    SetPlayMode(kPlayModeNone, FALSE, device);
+    SetPlayMode(kPlayNothing, FALSE, device);
     StopDeviceUntilIdle(device);
     WaitForChannelChange(false, device, kStopWaitPolls);
     SetVideoHidden(FALSE);
@@ -313,7 +309,7 @@ void CMainFrame::StopDevice(int device) {
   if (isCurrent) ResetPanelPlayback(FALSE);
   if (IsMainDevice(device)) CloseSubtitleOverlays(current);
   SetDeviceState(kStateIdle, FALSE, device);
-  SetPlayMode(kPlayModeNone, FALSE, device);
+  SetPlayMode(kPlayNothing, FALSE, device);
 }
 
 void CMainFrame::StopDeviceGraph(int how, int device) {

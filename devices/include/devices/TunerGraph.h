@@ -15,6 +15,7 @@
 #include "drivers/sdk_source.h"
 #include "dshow/strmif.h"
 #include "win32/types.h"
+#include "devices/DeviceStates.h"
 
 struct BITMAPINFO;
 struct IAMCrossbar;
@@ -43,34 +44,6 @@ struct AM_WST_PAGE;
 
 // The 976-byte program record as the graph reads it.
 using GraphProgram = drivers::sdk::ProgramRecordView;
-
-// Play modes (GetPlayMode / SetPlayMode).
-enum GraphPlayMode : int {
-  kPlayLiveTv = 1,
-  kPlayLiveRadio = 2,
-  kPlayFileTv = 3,
-  kPlayFileRadio = 4,
-  kPlayNoSignal = 5,
-  kPlayFm = 6,
-  kPlayNothing = 7,
-};
-
-// Device states (GetDeviceState / SetDeviceState); 0 and 2 count as free.
-enum GraphDeviceState : int {
-  kStateTransition = 0,
-  kStateLive = 1,
-  kStateIdle = 2,
-  kStateFilePaused = 3,
-  kStateRecording = 4,
-  kStateFilePlaying = 5,
-  kStateTimeShiftPaused = 6,
-  kStateTimeShiftPlaying = 7,
-  kStateTimeShiftForward = 8,
-  kStateTimeShiftBackward = 9,
-  kStateFileForward = 10,
-  kStateFileBackward = 11,
-  kStateScanning = 12,
-};
 
 class CTunerGraph {
  public:

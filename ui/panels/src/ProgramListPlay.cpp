@@ -7,18 +7,13 @@
 #include "app/LanguageText.h"
 #include "app/MainFrame.h"
 #include "devices/DeviceManager.h"
+#include "devices/DeviceStates.h"
 #include "panels/ProgramListPanel.h"
 
 using namespace programlist;
 
 namespace {
 
-constexpr int kStateChanging = 0;
-constexpr int kStateLive = 1;
-constexpr int kStateIdle = 2;
-constexpr int kStateRecording = 4;
-constexpr int kStateTimeShiftPaused = 6;
-constexpr int kStateTimeShiftPlaying = 7;
 
 int FirstSelected(const CProgramListCtrl* list) {
   POSITION pos = list->GetFirstSelectedItemPosition();
@@ -74,7 +69,7 @@ LRESULT CProgramListPanel::OnProgramListDblClk(WPARAM, LPARAM lParam) {
   m_frame->m_bListSelection = TRUE;
   CProgramListCtrl* list = GetVisibleList();
   if (!list) return 0;
-  if (m_frame->GetDeviceState(FALSE, -1) == kStateChanging) return 0;
+  if (m_frame->GetDeviceState(FALSE, -1) == kStateTransition) return 0;
   const auto* hit = reinterpret_cast<const NMITEMACTIVATE*>(lParam);
   int row = hit ? hit->iItem : list->GetSelectionMark();
   if (row < 0) return 0;
