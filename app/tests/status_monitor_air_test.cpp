@@ -11,7 +11,9 @@
 
 #include "app/MainFrame.h"
 #include "app/ProgramList.h"
+#include "drivers/air_start.h"
 #include "drivers/receiver_state.h"
+#include "drivers/ts_generator.h"
 #include "mfc/ui_test.h"
 #include "panels/ControlPanel.h"
 #include "skin/SkinSet.h"
@@ -32,6 +34,22 @@ class StatusMonitorAirThreadedTest : public apptest::StartedFrameTest {
     StartedFrameTest::TearDown();
     win32::UseVirtualClock(false);
   }
+  // The multiplexes' streams made before the clock runs: their making takes real time, not the change's.
+  static void MakeStreams(const drivers::HardwareConfig& air, std::initializer_list<const char*> muxes) {
+    for (const char* name : muxes) {
+      std::string stream, error;
+      ASSERT_TRUE(drivers::CachedTransportStream(air.multiplexes.at(name), drivers::AirCacheFolder(), &stream, &error))
+          << error;
+    }
+  }
+  // One step of the clock, after which the threads it woke have waited again: a loaded
+  // machine slows the receiver's threads, never the virtual time they see.
+  static void Step() {
+    const size_t waiting = win32::ClockWaiterCount();
+    win32::AdvanceClock(10);
+    win32::WaitForClockIdle(waiting, 200);
+    mfc::test::Pump();
+  }
   // Starts the frame on the virtual clock with the scanned lists, then plays list's first
   // record with Channel Up.
   CMainFrame* StartAndPlayFirst(ProgramNode* list, int listKind) {
@@ -41,10 +59,9 @@ class StatusMonitorAirThreadedTest : public apptest::StartedFrameTest {
     CMainFrame* frame = Start();
     if (!frame) return nullptr;
     mfc::test::Command(frame, 32870);  // Channel Up wraps to the first
-    mfc::test::AdvanceAndPump(1000, 100);
     // Until the receiver plays and the frame has heard the change end.
     auto played = [&] { return frame->GetDeviceState(FALSE, -1) == 1 && frame->m_bChannelReady; };
-    for (int step = 0; step < 600 && !played(); ++step) mfc::test::AdvanceAndPump(10);
+    for (int step = 0; step < 700 && !played(); ++step) Step();
     return frame;
   }
 };
@@ -52,6 +69,7 @@ class StatusMonitorAirThreadedTest : public apptest::StartedFrameTest {
 TEST_F(StatusMonitorAirThreadedTest, AWeakTerrestrialChannelShowsTheWeakSignalTextInsteadOfItsPicture) {
   auto air = drivers::InstalledHardware();
   ASSERT_NE(air, nullptr);
+  MakeStreams(*air, {"Valley 3", "Valley 1"});
   ProgramNode* list = AirService(air->multiplexes.at("Valley 3"), "Hill Local", 1,
                                  AirService(air->multiplexes.at("Valley 1"), "Valley One", 2, nullptr), 618000);
   ASSERT_NE(list->streamValue1, 0);
@@ -68,7 +86,7 @@ TEST_F(StatusMonitorAirThreadedTest, AWeakTerrestrialChannelShowsTheWeakSignalTe
     return frame->GetPlayMode(FALSE, -1) == 5 && text.GetSafeHwnd() && text.IsWindowVisible();
   };
   // The monitor polls every 2000 ms from its own thread; the pumping here answers it.
-  for (int step = 0; step < 2000 && !weakShown(); ++step) mfc::test::AdvanceAndPump(10);
+  for (int step = 0; step < 2000 && !weakShown(); ++step) Step();
   EXPECT_TRUE(weakShown());
   EXPECT_STREQ(text.GetText(), "Weak signal");
   EXPECT_EQ(frame->m_nSignalStrength, 24);  // the carrier's own values
@@ -80,6 +98,7 @@ TEST_F(StatusMonitorAirThreadedTest, AWeakTerrestrialChannelShowsTheWeakSignalTe
 TEST_F(StatusMonitorAirThreadedTest, AChannelOnTheReceiverWithACamShowsTheCamOnThePanel) {
   auto air = drivers::InstalledHardware();
   ASSERT_NE(air, nullptr);
+  MakeStreams(*air, {"Cable 1"});
   const drivers::MuxDescription& mux = air->multiplexes.at("Cable 1");
   ProgramNode* jazz = AirService(mux, "Cable Jazz", 2, nullptr, 346000, kSourceCable, 6900);
   ProgramNode* list = AirService(mux, "Cable First", 1, jazz, 346000, kSourceCable, 6900);
@@ -96,6 +115,6 @@ TEST_F(StatusMonitorAirThreadedTest, AChannelOnTheReceiverWithACamShowsTheCamOnT
   ASSERT_TRUE(cam && cam->GetStaticWindow() && enabled);
   const LRESULT enabledImage = reinterpret_cast<LRESULT>(enabled->GetBitmap().GetSafeHandle());
   auto camShown = [&] { return cam->GetStaticWindow()->SendMessage(STM_GETIMAGE, IMAGE_BITMAP) == enabledImage; };
-  for (int step = 0; step < 2000 && !camShown(); ++step) mfc::test::AdvanceAndPump(10);
+  for (int step = 0; step < 2000 && !camShown(); ++step) Step();
   EXPECT_TRUE(camShown());
 }
