@@ -80,7 +80,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CreateDeviceManager()) {
     m_bDeviceManagerReady = TRUE;
   } else {
-    m_uTimerDeviceRetry = SetTimer(TIMER_DEVICE_RETRY, 1000, nullptr);
+    StartFrameTimer(TIMER_DEVICE_RETRY, 1000);
     RunDeviceNotSupported();
     if (!m_bDeviceManagerReady) {
       g_bExitRequested = TRUE;
@@ -108,7 +108,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   SetWindowAspect(m_nAspectChoice);
 
   StartStatusMonitor();
-  m_uTimerMainTick = SetTimer(TIMER_MAIN_TICK, 1000, nullptr);
+  StartFrameTimer(TIMER_MAIN_TICK, 1000);
 
   CreateProgramListFile();
   m_pAnalogList = LoadProgramList(kListAnalog, FALSE);
@@ -163,8 +163,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   if (m_nPlayStart && m_bCurrentProgramRead &&
       (m_pSatelliteTree || m_pCableList || m_pTerrestrialList || m_pAnalogList)) {
     ReadStartupSignal();
-    if (m_uTimerStartupPlay) KillTimer(TIMER_STARTUP_PLAY);
-    m_uTimerStartupPlay = SetTimer(TIMER_STARTUP_PLAY, 1000, nullptr);
+    StartFrameTimer(TIMER_STARTUP_PLAY, 1000);
   }
 
   RegisterRemoteControl();

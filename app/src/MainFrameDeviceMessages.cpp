@@ -249,7 +249,7 @@ LRESULT CMainFrame::OnLockRetry(WPARAM wParam, LPARAM lParam) {
     const int slot = m_nPositionerSlot;
     const int motor = slot >= 1 && slot <= kSatDegreeCount ? std::abs(2 * m_nSatDegree[slot - 1]) : 0;
     m_nPositionerDistance = motor;
-    RestartFrameTimer(nullptr, TIMER_LOCK_RETRY, 2000 + 35 * static_cast<UINT>(motor));
+    StartFrameTimer(TIMER_LOCK_RETRY, 2000 + 35 * static_cast<UINT>(motor));
     m_pDeviceManager->SetTuneRetry(TRUE);
     if (motor > 0) RunDrivingMotorDialog(motor, nullptr);
     EnableSignalMonitor();

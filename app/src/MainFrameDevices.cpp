@@ -64,24 +64,15 @@ void CMainFrame::RunDeviceNotSupported() {
   m_pDeviceNotSupportedDlg = &dialog;
   dialog.DoModal();
   m_pDeviceNotSupportedDlg = nullptr;
-  if (m_uTimerDeviceRetry && !m_bDeviceManagerReady) {
-    KillTimer(TIMER_DEVICE_RETRY);
-    m_uTimerDeviceRetry = 0;
-  }
+  if (!m_bDeviceManagerReady) StopFrameTimer(TIMER_DEVICE_RETRY);
 }
 
 void CMainFrame::RetryDeviceManager() {
   if (m_pDeviceManager && m_bDeviceManagerReady) return;  // the retry runs only before a manager exists
   bool lastTry = m_bDeviceRetryGiveUp;
-  if (lastTry && m_uTimerDeviceRetry) {
-    KillTimer(TIMER_DEVICE_RETRY);
-    m_uTimerDeviceRetry = 0;
-  }
+  if (lastTry) StopFrameTimer(TIMER_DEVICE_RETRY);
   if (!CreateDeviceManager()) return;
-  if (m_uTimerDeviceRetry) {
-    KillTimer(TIMER_DEVICE_RETRY);
-    m_uTimerDeviceRetry = 0;
-  }
+  StopFrameTimer(TIMER_DEVICE_RETRY);
   m_bDeviceManagerReady = TRUE;
   if (m_pDeviceNotSupportedDlg && m_pDeviceNotSupportedDlg->GetSafeHwnd())
     m_pDeviceNotSupportedDlg->SendMessage(WM_SYSCOMMAND, SC_CLOSE);

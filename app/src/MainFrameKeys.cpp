@@ -148,14 +148,14 @@ void CMainFrame::ProcessDigitKey(UINT key) {
     return;
   }
   if (!command) return;
-  RestartFrameTimer(nullptr, TIMER_DIGIT_END, kDigitEndMs);
+  StartFrameTimer(TIMER_DIGIT_END, kDigitEndMs);
   OnChannelNumberEntry(command);
 }
 
 void CMainFrame::ResetNumberEntry() {
   ShowOsdMessage(" ", 0);
-  StopFrameTimer(&m_uTimerDigitPlay, TIMER_DIGIT_PLAY);
-  StopFrameTimer(nullptr, TIMER_DIGIT_END);
+  StopFrameTimer(TIMER_DIGIT_PLAY);
+  StopFrameTimer(TIMER_DIGIT_END);
   m_uTypedNumber = 0;
   m_nChosenNumber = 0;
   m_bDigitEntry = FALSE;
@@ -216,20 +216,20 @@ void CMainFrame::OnChannelNumberEntry(UINT command) {
   m_typedProgram = *found;
   m_nTypedProgramNumber = found->number;
   m_bListSelection = FALSE;
-  RestartFrameTimer(&m_uTimerDigitPlay, TIMER_DIGIT_PLAY, static_cast<UINT>(m_nRemoteControlDelay) * 1000u);
+  StartFrameTimer(TIMER_DIGIT_PLAY, static_cast<UINT>(m_nRemoteControlDelay) * 1000u);
 }
 
 // ---- Timers.
 
 bool CMainFrame::OnChannelKeyTimer(UINT_PTR id) {
   if (m_uTimerChannelChange && id == m_uTimerChannelChange) {
-    StopFrameTimer(&m_uTimerChannelChange, TIMER_CHANNEL_CHANGE);
+    StopFrameTimer(TIMER_CHANNEL_CHANGE);
     PlayChannel(&m_pendingProgram);
   }
   if (m_uTimerDigitPlay && id == m_uTimerDigitPlay) {
-    StopFrameTimer(&m_uTimerDigitPlay, TIMER_DIGIT_PLAY);
+    StopFrameTimer(TIMER_DIGIT_PLAY);
     if (m_bDigitEntry) {
-      StopFrameTimer(nullptr, TIMER_DIGIT_END);
+      StopFrameTimer(TIMER_DIGIT_END);
       m_bDigitEntry = FALSE;
       m_nChosenNumber = 0;
       m_uTypedNumber = 0;
@@ -249,7 +249,7 @@ bool CMainFrame::OnChannelKeyTimer(UINT_PTR id) {
     return true;
   }
   if (id == TIMER_DIGIT_END) {
-    StopFrameTimer(nullptr, TIMER_DIGIT_END);
+    StopFrameTimer(TIMER_DIGIT_END);
     m_bDigitEntry = FALSE;
     m_nChosenNumber = 0;
     m_uTypedNumber = 0;
@@ -277,10 +277,7 @@ void CMainFrame::OnLast() {
   const int mode = GetPlayMode(FALSE, -1);
   if (mode == 1 || mode == 2 || mode == 6) return;
   if (m_pControlPanel && m_pControlPanel->GetSafeHwnd()) m_pControlPanel->SetSliderPos(kPositionSlider, 0);
-  if (m_nCurrentDevice >= 0 && m_nCurrentDevice < kDeviceActivityCount) {
-    StopFrameTimer(nullptr, TIMER_PROGRESS_BASE + static_cast<UINT_PTR>(m_nCurrentDevice));
-    m_deviceActivity[m_nCurrentDevice].progressTimer = 0;
-  }
+  KillProgressTimer(m_nCurrentDevice);
   SendCommandOsd(kCommandLast);
   PlayAdjacentVolume(GetDeviceState(FALSE, -1) != 11);
   if (m_pControlPanel && m_pControlPanel->GetSafeHwnd()) m_pControlPanel->Invalidate();
@@ -314,7 +311,7 @@ void CMainFrame::StepChannel(bool up) {
   if (!next) return;
   if (IsProgramListVisible()) SyncPanelSelection(next->number, NameOf(*next));
   m_pendingProgram = *next;
-  RestartFrameTimer(&m_uTimerChannelChange, TIMER_CHANNEL_CHANGE, kChannelChangeMs);
+  StartFrameTimer(TIMER_CHANNEL_CHANGE, kChannelChangeMs);
 }
 
 ProgramRecord* CMainFrame::NextFmChannel(int number, bool up) {

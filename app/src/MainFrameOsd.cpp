@@ -43,10 +43,7 @@ void CMainFrame::ShowOsdMessage(const CString& text, int kind) {
 }
 
 void CMainFrame::ShowStatusText(const CString& text, int lines) {
-  if (m_hWnd) {
-    if (m_uTimerOsdClear) KillTimer(TIMER_OSD_CLEAR);
-    m_uTimerOsdClear = SetTimer(TIMER_OSD_CLEAR, kOsdClearMs, nullptr);
-  }
+  StartFrameTimer(TIMER_OSD_CLEAR, kOsdClearMs);
   if (lines > 1)
     m_osd[kOsdStatus].ShowTextLines(text, lines);
   else
@@ -89,8 +86,7 @@ void CMainFrame::UpdateMuteIndicator(BOOL wasMuted) {
 
 bool CMainFrame::OnOsdTimer(UINT_PTR id) {
   if (id != TIMER_OSD_CLEAR) return false;
-  KillTimer(TIMER_OSD_CLEAR);
-  m_uTimerOsdClear = 0;
+  StopFrameTimer(TIMER_OSD_CLEAR);
   m_bOsdBusy = FALSE;
   m_osd[kOsdStatus].ShowText("");
   return true;

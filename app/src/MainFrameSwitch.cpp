@@ -209,10 +209,7 @@ bool CMainFrame::EndPlayModeBeforeSwitch(int state) {
       RestoreAnalogLine(-1);
       SetDeviceState(1, FALSE, -1);
       ResetPositionSlider(FALSE);
-      if (const int device = m_pDeviceManager->GetCurrentDevice(); device >= 0 && device < kDeviceActivityCount) {
-        StopFrameTimer(nullptr, TIMER_PROGRESS_BASE + static_cast<UINT_PTR>(device));
-        m_deviceActivity[device].progressTimer = 0;
-      }
+      KillProgressTimer(m_pDeviceManager->GetCurrentDevice());
       if (mainIsCurrent) m_pDeviceManager->SetClosedCaptions(m_bClosedCaptions, 0);
       LayoutTunerWindows(TRUE);
       m_bMainTickRefresh = TRUE;

@@ -69,8 +69,8 @@ void CMainFrame::StopFrameTimer(UINT_PTR id) { StopFrameTimer(TimerSlot(id), id)
 
 void CMainFrame::KillFrameTimers() {
   for (const TimerSlotRow& row : kTimerSlots) StopFrameTimer(row.id);
-  StopFrameTimer(nullptr, TIMER_DIGIT_END);
-  StopFrameTimer(nullptr, TIMER_LOCK_RETRY);
+  StopFrameTimer(TIMER_DIGIT_END);
+  StopFrameTimer(TIMER_LOCK_RETRY);
   for (int device = 0; device < kDeviceActivityCount; ++device) KillProgressTimer(device);
 }
 
@@ -91,7 +91,7 @@ bool CMainFrame::OnOneShotTimer(UINT_PTR id) {
   if (fired(m_uTimerOsdClear)) OnOsdTimer(id);
   if (fired(m_uTimerDeviceRetry)) RetryDeviceManager();
   if (id == TIMER_LOCK_RETRY) {
-    StopFrameTimer(nullptr, TIMER_LOCK_RETRY);
+    StopFrameTimer(TIMER_LOCK_RETRY);
     // The positioner goes back to the satellite it aimed at.
     if (m_pDeviceManager) m_pDeviceManager->PositionerGotoPosition(m_nPositionerSlot, -1);
   }

@@ -41,7 +41,7 @@ TEST_F(FrameTimersTest, EachTimerDoesItsWorkWhenItsPeriodHasPassed) {
        }, CMainFrame::kProgramInfoMs, "ShowProgramInfoOsd", {}, false},
       {"positioner retry", [](TimerFrame& f) {
          f.m_nPositionerSlot = 7;
-         f.RestartFrameTimer(nullptr, TIMER_LOCK_RETRY, 2350);
+         f.StartFrameTimer(TIMER_LOCK_RETRY, 2350);
        },
        2350, "PositionerGotoPosition", {"PositionerGotoPosition(7,-1)"}, false},
       {"disk check", [](TimerFrame& f) { f.StartFrameTimer(TIMER_DISK_CHECK, f.kDiskCheckMs); },
@@ -215,8 +215,8 @@ TEST_F(FrameTimersTest, TheCloseStopsEveryTimer) {
                       TIMER_CAPTURE_POOL, TIMER_RECORD_LENGTH, TIMER_MAIN_TICK, TIMER_DISK_CHECK, TIMER_HIDE_CURSOR,
                       TIMER_FREE_SPACE, TIMER_MULTI_CAPTURE, TIMER_STARTUP_PLAY, TIMER_FM_STEP})
     EXPECT_EQ(frame_->StartFrameTimer(id, 100), id);
-  frame_->RestartFrameTimer(nullptr, TIMER_DIGIT_END, 100);
-  frame_->RestartFrameTimer(nullptr, TIMER_LOCK_RETRY, 100);
+  frame_->StartFrameTimer(TIMER_DIGIT_END, 100);
+  frame_->StartFrameTimer(TIMER_LOCK_RETRY, 100);
   for (int device = 0; device < kDeviceActivityCount; ++device) frame_->StartProgressTimer(device, 100);
   frame_->m_bMultiCaptureActive = TRUE;
   frame_->m_nMultiCaptureRemaining = 1;
