@@ -127,6 +127,14 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_UPDATE_COMMAND_UI(kCmdAdvancedGuide, &CMainFrame::OnUpdateNoOp)
   ON_UPDATE_COMMAND_UI(kCmdSkip, &CMainFrame::OnUpdateNoOp)
 
+  // Recording commands.
+
+  // Time shift and trick play.
+
+  // File playback.
+
+  // Program lists.
+
   // Scan messages.
   ON_MESSAGE(WM_SCAN_PROGRESS, &CMainFrame::OnScanProgress)
   ON_MESSAGE(WM_SCAN_RESULT, &CMainFrame::OnScanResult)

@@ -323,17 +323,6 @@ void CMainFrame::RunScanSummary(const CString& text) {
   summary.DoModal();
 }
 
-void CMainFrame::LeaveScanPowerMode() {
-  // pending S1: the saved power mode back, "PowerMgr" 0, the settings saved
-}
-
-void CMainFrame::ReleaseScanRequests() {
-  // pending S1: each request's found services are merged into their program list first
-  m_pSatelliteScan.reset();
-  m_pCableScanRequest.reset();
-  m_pTerrestrialScanRequest.reset();
-}
-
 void CMainFrame::MarkAnalogPageChannel(int) {
   // pending C4: the analog page ticks the row of the channel found
 }

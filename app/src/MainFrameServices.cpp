@@ -114,62 +114,6 @@ UINT CMainFrame::GetPlaybackLength() const {
          100u;
 }
 
-namespace {
-template <class Node>
-void AppendChain(Node** head, Node* more, Node* Node::*next) {
-  while (*head) head = &((*head)->*next);
-  *head = more;
-}
-}  // namespace
-
-void CMainFrame::MergeSatelliteIntoTree(SatelliteNode* node) {
-  // pending S1: the tree takes the node as it is
-  AppendChain(&m_pSatelliteTree, node, &SatelliteNode::next);
-}
-
-void CMainFrame::MergeIntoCableList(ProgramNode* records) {
-  // pending S1: the list takes the records as they are
-  AppendChain(&m_pCableList, records, &ProgramNode::pNext);
-}
-
-void CMainFrame::MergeIntoTerrestrialList(ProgramNode* records) {
-  // pending S1: the list takes the records as they are
-  AppendChain(&m_pTerrestrialList, records, &ProgramNode::pNext);
-}
-
-void CMainFrame::RebuildFavoriteList() {
-  // pending S1
-}
-
-void CMainFrame::FinishRecording(int) {
-  // pending A5
-}
-
-void CMainFrame::OnTimeShifting() {
-  // pending A5
-}
-
-void CMainFrame::PlayAdjacentVolume(BOOL) {
-  // pending A5
-}
-
-BOOL CMainFrame::PlayRecordedFile(const char*) {
-  // pending A5
-  return FALSE;
-}
-
-void CMainFrame::CheckRecordDisk() {
-  // pending A5
-}
-
-void CMainFrame::BeginRecording() {
-  // pending A5
-}
-
-void CMainFrame::SeekToPercent(int) {
-  // pending A5
-}
-
 void CMainFrame::UpdateInfoBanner() {
   // The information banner's refresh: programme information is not built yet.
 }
@@ -185,10 +129,6 @@ void CMainFrame::UpdateEpgRecord(int) {
 BOOL CMainFrame::TakeSnapshot(BOOL) {
   // The picture capture into the capture folder is not built yet: no picture is taken.
   return FALSE;
-}
-
-void CMainFrame::RecreateProgramListPanel(int) {
-  // pending S1
 }
 
 DeviceActivity* CMainFrame::ActivityOf(int device) {

@@ -296,6 +296,16 @@ class RecordingDeviceManager : public CDeviceManager {
   void SetOffsetSearchAll(BOOL on) override { Log("SetOffsetSearchAll", on); }
   void SetSnapshotSizeMode(int mode) override { Log("SetSnapshotSizeMode", mode); }
 
+  // --- more for the recording tests ---
+
+  // --- more for the record-command tests ---
+
+  // --- more for the time-shift tests ---
+
+  // --- more for the file-playback tests ---
+
+  // --- more for the program-list tests ---
+
   // --- more for the scan-message tests ---
   int scanTotal = 0;           // ExchangeScanTotal: the band's step total
   int analogScanChannels = 0;  // GetAnalogScanChannelCount

@@ -710,6 +710,29 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
  public:
   // --- end of scan messages ---
 
+  // --- Recording state the record commands, the recording and the playback share ---
+  BOOL m_bDiscardRecording = FALSE;      // the record-length dialog was cancelled: the next close deletes the file
+  CWnd* m_pRecordStatusDlg = nullptr;    // the "Recording Status" dialog while the record commands show it
+  // Runs "Recording Status" modally for a device, kept in m_pRecordStatusDlg while it runs.
+  virtual void RunRecordStatusDialog(int device);
+  // --- end of shared recording state ---
+
+  // --- Recording (MainFrameRecording.cpp) ---
+  // --- end of recording ---
+
+  // --- Record command, record dialogs and the recording sheet (MainFrameRecordCommands.cpp) ---
+  // --- end of record commands ---
+
+  // --- Time shift and trick play (MainFrameTimeShift.cpp) ---
+  // --- end of time shift ---
+
+  // --- File playback (MainFramePlayback.cpp) ---
+  afx_msg void OnPause();  // Pause: a file playback pauses or runs on
+  // --- end of file playback ---
+
+  // --- Program lists (MainFrameProgramLists.cpp) ---
+  // --- end of program lists ---
+
   // Operations of later work that the commands above call.
   // Plays a recorded file (file playback); FALSE when it did not start.
   virtual BOOL PlayRecordedFile(const char* path);
