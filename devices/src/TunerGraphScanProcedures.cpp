@@ -119,48 +119,31 @@ void CTunerGraph::ScanCableBand() {
   }
 }
 
-void CTunerGraph::ScanCableSymbolRates() {
+void CTunerGraph::ScanCableSymbolRates() { ScanCableList(kSymbolRate, scanSymbolRates_, 6); }
+
+void CTunerGraph::ScanCableQam() {
+  static constexpr int kSizes[] = {64, 256};
+  ScanCableList(kPolarisation, kSizes, 2);
+}
+
+void CTunerGraph::ScanCableList(int varied, const int* values, int valueCount) {
   int32_t* block = scanParams_;
   int step = 0;
   for (ScanItem* item = scanList_; item; item = item->next) {
     if (ScanStepEnds()) return;
     SendScanProgress(++step, 0);
     block[kFrequency] = item->frequency;
+    // The QAM list hands no symbol rate; its items' rate field only says whether their QAM size holds.
+    block[kSymbolRate] = varied == kPolarisation ? 0 : item->symbolRate;
     block[kPolarisation] = item->polarisation;
     ProgramNode* found = nullptr;
     int count = 0;
     if (item->symbolRate != 0) {
-      block[kSymbolRate] = item->symbolRate;
       count = ScanTransponder(block, &found);
     } else {
-      for (int rate : scanSymbolRates_) {
-        if (count > 0 || ScanInterrupted()) break;
-        if (rate == 0) continue;
-        block[kSymbolRate] = rate;
-        count = ScanTransponder(block, &found);
-      }
-    }
-    SendScanResult(found, count);
-  }
-}
-
-void CTunerGraph::ScanCableQam() {
-  int32_t* block = scanParams_;
-  int step = 0;
-  for (ScanItem* item = scanList_; item; item = item->next) {
-    if (ScanStepEnds()) return;
-    SendScanProgress(++step, 0);
-    block[kFrequency] = item->frequency;
-    block[kSymbolRate] = 0;
-    ProgramNode* found = nullptr;
-    int count = 0;
-    if (item->symbolRate != 0) {
-      block[kPolarisation] = item->polarisation;
-      count = ScanTransponder(block, &found);
-    } else {
-      for (int qam : {64, 256}) {
-        if (count > 0 || ScanInterrupted()) break;
-        block[kPolarisation] = qam;
+      for (int i = 0; i < valueCount && count == 0 && !ScanInterrupted(); ++i) {
+        if (values[i] == 0) continue;
+        block[varied] = values[i];
         count = ScanTransponder(block, &found);
       }
     }

@@ -479,6 +479,9 @@ class CTunerGraph {
   void ScanCableBand();       // kinds 2 and 9
   void ScanCableSymbolRates();
   void ScanCableQam();
+  // A cable list: each item with its own values, else with each non-zero value
+  // of the list put into the block's element in turn until one finds services.
+  void ScanCableList(int varied, const int* values, int valueCount);
   void ScanSatelliteList();
   void ScanAnalogChannels();
   HRESULT AutoScanAnalogTv();
