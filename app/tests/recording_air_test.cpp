@@ -33,11 +33,12 @@ using apptest::AirService;
 using apptest::SeedDword;
 
 // One step of the clock, after which the threads it woke wait again: a loaded machine slows
-// the receiver's threads, never the virtual time they see.
+// the receiver's threads, never the virtual time they see. The feed gets twenty times a step's
+// time of real time to write the step's stream; idle threads end the wait early.
 void StepClock(DWORD ms) {
   const size_t waiting = win32::ClockWaiterCount();
   win32::AdvanceClock(ms);
-  win32::WaitForClockIdle(waiting, 200);
+  win32::WaitForClockIdle(waiting, 20 * ms);
 }
 
 // The frame's waits pass on the virtual clock, as they would in real time.
@@ -103,7 +104,7 @@ TEST_F(RecordingAirThreadedTest, AServiceRecordedForAMinuteIsFiledUnderItsNameAn
   const time_t start = block.playStart;
   const std::string folder = home_.Path() + "/Gallery/";
   EXPECT_EQ(std::string(block.fileName), "C:\\Gallery\\" + std::string(RecordingTempStamp(start)) + ".tmp");
-  for (int step = 0; step < 1200; ++step) Step(50);  // a minute
+  for (int step = 0; step < 3000; ++step) Step(20);  // a minute
 
   win32::QueueModalAnswer(win32::kModalMessageBox, IDYES);  // "Stop the recording?"
   mfc::test::Command(frame, ID_STOP);
