@@ -83,8 +83,15 @@ void CMainFrame::BeginDiscRecording() {
   int width = 0, height = 0, aspect = 0;
   m_pDeviceManager->GetVideoInfo(&width, &height, &aspect, -1);
   const CString caption = ScheduleText("String108", "Disc recording");
-  if (width == 0 && height == 0) {
+  // The silent refusals leave the hard-disk part recording; without one the user hears of it.
+  auto refuseSilently = [this] {
     ReleaseDiscWriter();
+    if (GetDeviceState(FALSE, -1) != kStateRecording)
+      MessageBox(ScheduleText("RecordNotStarted", "The recording could not be started."), nullptr,
+                 MB_OK | MB_ICONWARNING);
+  };
+  if (width == 0 && height == 0) {
+    refuseSilently();
     return;
   }
   if (info.videoPid == kScanProgressive || width > kDiscPictureMax || height > kDiscPictureMax) {
@@ -110,7 +117,7 @@ void CMainFrame::BeginDiscRecording() {
     return;
   }
   if (m_pDeviceManager->StartDvdRecording() != 0) {
-    ReleaseDiscWriter();
+    refuseSilently();
     return;
   }
   m_discStartTime = CTime::GetCurrentTime();

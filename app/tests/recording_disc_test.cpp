@@ -108,6 +108,25 @@ TEST_F(RecordingDiscTest, ADiscOnlyRecordingNeedsTheWriterAndAnAnalogProgramTake
   EXPECT_TRUE(frame_->m_bDiscRecording);
   EXPECT_FALSE(DiskCheckRuns()) << "no file on the disk";
 
+  // Refusals the hard-disk part would have hidden are told when there is none.
+  struct Refusal {
+    const char* what;
+    int width;
+    HRESULT start;
+  } refusals[] = {{"no picture yet", 0, S_OK}, {"the recorder refuses", 720, E_FAIL}};
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.what);
+    frame_->m_bDiscRecording = FALSE;
+    devices_.states[0] = 1;
+    devices_.videoWidth = devices_.videoHeight = r.width;
+    devices_.discStartResult = r.start;
+    shown_.clear();
+    frame_->BeginRecording();
+    EXPECT_EQ(devices_.states[0], 1);
+    EXPECT_FALSE(frame_->m_bDiscRecording);
+    EXPECT_EQ(shown_, Calls{"not started"});
+  }
+
   frame_->m_bDiscRecording = FALSE;
   frame_->discWriterReady = FALSE;
   devices_.states[0] = 1;

@@ -745,10 +745,10 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
 
  protected:
   virtual BOOL RenameRecordFile(const char* from, const char* to);  // MoveFileA; a test makes it fail
-  // The failed start of a recorder: the device live again, the user told.
-  void FailRecordingStart(int device, DeviceActivity* block);
 
  private:
+  // The failed start of a recorder: the device live again, the user told.
+  void FailRecordingStart(int device, DeviceActivity* block);
   void BeginDiscRecording();                // the disc part of BeginRecording
   bool StartRecorder(int device, DeviceActivity& block, bool continuation);  // false when it refused
   void StopRecorder(int device, const ProgramRecord* program);
