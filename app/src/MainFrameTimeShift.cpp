@@ -6,7 +6,6 @@
 #include "devices/DeviceStates.h"
 #include "mfc/time.h"
 #include "panels/ControlPanel.h"
-#include "win32/folders.h"
 
 namespace {
 
@@ -31,15 +30,6 @@ CString SpeedText(int speed) {
 
 bool CMainFrame::AnalogTimeShiftBusy() const {
   return m_currentProgram.kind == kSourceAnalog && m_pDeviceManager && m_pDeviceManager->GetFlags() != 0;
-}
-
-CString CMainFrame::TimeShiftBasePath() const {
-  // pending A5: the recording's record folder (GetRecordFolder) takes this place
-  CString folder = m_strRecordDirectory;
-  if (folder.IsEmpty()) folder = m_strInstallPath.Right(1) == "\\" ? m_strInstallPath : m_strInstallPath + "\\";
-  if (!m_strRecordDirectory.IsEmpty() && folder.Right(1) != "\\") folder += "\\";
-  if (m_strRecordDirectory.IsEmpty()) folder += "Gallery\\";
-  return folder + "timeshift";
 }
 
 void CMainFrame::OnTimeShifting() {
@@ -88,10 +78,10 @@ bool CMainFrame::BeginTimeShift() {
   }
   // 100 ticks over the span: the ring's fill and wrap are counted even without a panel.
   StartProgressTimer(device, static_cast<UINT>(m_nMaxTimeShiftSpan) * 60000u / 100u);
-  const CString base = TimeShiftBasePath();
+  const CString folder = GetRecordFolder();
   // A new home has no record folder yet, and the ring's files cannot open without one.
-  MakeSureDirectoryPathExists(base.Left(base.ReverseFind('\\') + 1));
-  m_pDeviceManager->SetTimeShiftFolder(base);
+  CreateFolderPath(folder);
+  m_pDeviceManager->SetTimeShiftFolder(folder + "timeshift");
   SendCommandOsd(kCmdTimeShifting);
   return true;
 }

@@ -5,6 +5,7 @@
 // time-shift and fast commands by state, play mode, analog flags and decoder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,26 @@ TEST_F(TimeShiftingTest, EachStateTakesItsStepOrNone) {
       {"fast forward in the ring", kStateTimeShiftForward, {}, kStateTimeShiftForward, ""},
   };
   for (const ShiftCase& c : cases) Run(c);
+}
+
+TEST_F(TimeShiftingTest, TheRingLiesInTheRecordFolderWhichIsMadeWhenMissing) {
+  struct Case {
+    const char* setting;  // "Record Directory"
+    const char* base;     // the ring's base path
+    const char* folder;   // what the home holds afterwards
+  } cases[] = {
+      {"", "C:\\Gallery\\timeshift", "Gallery"},
+      {"C:\\Shows", "C:\\Shows\\timeshift", "Shows"},
+      {"C:\\Shows\\Evening\\", "C:\\Shows\\Evening\\timeshift", "Shows/Evening"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    ASSERT_NE(Open(kStateLive), nullptr);
+    frame_->SetRecordDirectory(c.setting);
+    frame_->OnTimeShifting();
+    EXPECT_EQ(devices_->timeShiftFolder, c.base);
+    EXPECT_TRUE(std::filesystem::is_directory(home_.Path() + "/" + c.folder));
+  }
 }
 
 TEST_F(TimeShiftingTest, ARefusedStartStaysLiveAndSaysSo) {

@@ -784,7 +784,6 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   void UndoTimeShiftStart();           // the ring refused the start: live play as it was
   void StepTrickPlay(bool forward);    // the fast commands' shared steps
   bool AnalogTimeShiftBusy() const;    // an analog program while the analog recording or time shift runs
-  CString TimeShiftBasePath() const;   // the ring's files are named from it
 
  public:
   // --- end of time shift ---
