@@ -299,6 +299,8 @@ class RecordingDeviceManager : public CDeviceManager {
   // --- more for the recording tests ---
 
   // --- more for the record-command tests ---
+  int analogFlags = 0;  // GetFlags: bit 0 an analog recording runs, bit 1 an analog time shift
+  int GetFlags() const override { return analogFlags; }
 
   // --- more for the time-shift tests ---
 

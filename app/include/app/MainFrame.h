@@ -26,6 +26,10 @@ class CVideoWnd;
 class CSubPlayDlg;
 class CDeviceNotSupportedDlg;
 class CMultiCaptureDlg;
+class CPropertySheet;
+class CPageRecordSchedule;
+class CPageRecordingSetup;
+class CRecordFileListDlg;
 class CScanProgressDlg;
 class CCableScanRequest;
 class CTerrestrialScanRequest;
@@ -721,6 +725,23 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   // --- end of recording ---
 
   // --- Record command, record dialogs and the recording sheet (MainFrameRecordCommands.cpp) ---
+  afx_msg void OnRecord();                   // Record: starts a recording, or shows the one running
+  afx_msg void OnUpdateRecord(CCmdUI* cmd);  // on in live play and while recording
+  afx_msg void OnRecording();                // Recording: the recording sheet
+  // Runs "Set Record length" modally for a device; its OK and Cancel write the length members.
+  virtual void RunRecordLengthDialog(int device);
+  virtual INT_PTR RunRecordingSheet(CPropertySheet* sheet);  // DoModal
+  // What "Recording Status" and the set-up page show: the record folder and its free bytes,
+  // the text of the disc's type.
+  CString RecordStatusFolder() const;
+  virtual ULONGLONG RecordDriveFreeBytes() const;
+  CString DiscTypeText() const;
+  virtual void StartDiscWriterThread();  // the disc is closed while the recording goes on
+  // The sheet and its pages while OnRecording shows them; null otherwise.
+  CPropertySheet* m_pRecordingSheet = nullptr;
+  CPageRecordSchedule* m_pRecordSchedulePage = nullptr;
+  CPageRecordingSetup* m_pRecordingSetupPage = nullptr;
+  CRecordFileListDlg* m_pRecordFileListPage = nullptr;
   // --- end of record commands ---
 
   // --- Time shift and trick play (MainFrameTimeShift.cpp) ---
