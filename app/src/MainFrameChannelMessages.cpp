@@ -10,6 +10,7 @@
 #include "app/VideoWnd.h"
 #include "devices/DeviceManager.h"
 #include "devices/DeviceStates.h"
+#include "mfc/dialog.h"
 #include "panels/ControlPanel.h"
 
 namespace {

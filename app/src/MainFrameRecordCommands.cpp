@@ -6,7 +6,6 @@
 #include "devices/DeviceManager.h"
 #include "devices/DeviceStates.h"
 #include "mfc/propsheet.h"
-#include "win32/drive.h"
 #include "win32/input.h"
 
 namespace {
@@ -51,8 +50,7 @@ void CMainFrame::OnUpdateRecord(CCmdUI* cmd) {
   // scan or change in progress has nothing to record.
   bool enable = state == kStateLive || state == kStateRecording;
   if (GetPlayMode(FALSE, -1) == kPlayNoSignal) enable = false;
-  const bool analogBusy = m_pDeviceManager && m_pDeviceManager->GetFlags() != 0;
-  if (m_currentProgram.kind == kSourceAnalog && analogBusy && state != kStateRecording) enable = false;
+  if (AnalogTimeShiftBusy() && state != kStateRecording) enable = false;
   cmd->Enable(enable);
 }
 
@@ -63,7 +61,7 @@ void CMainFrame::RunRecordLengthDialog(int device) {
 
 void CMainFrame::RunRecordStatusDialog(int device) {
   CRecordStatusDlg dialog(this, device);
-  CWnd* outer = m_pRecordStatusDlg;  // a disc's closing can follow from inside an open one
+  CDialog* outer = m_pRecordStatusDlg;  // a disc's closing can follow from inside an open one
   m_pRecordStatusDlg = &dialog;
   dialog.DoModal();
   m_pRecordStatusDlg = outer;
@@ -96,28 +94,3 @@ void CMainFrame::OnRecording() {
   m_pRecordingSetupPage = nullptr;
   m_pRecordFileListPage = nullptr;
 }
-
-// ---- What the dialogs show.
-
-CString CMainFrame::RecordStatusFolder() const {
-  CString folder = m_strRecordDirectory;
-  if (folder.IsEmpty()) {
-    folder = m_strInstallPath;
-    if (folder.IsEmpty() || folder[folder.GetLength() - 1] != '\\') folder += '\\';
-    folder += "Gallery";
-  }
-  if (folder[folder.GetLength() - 1] != '\\') folder += '\\';
-  return folder;
-}
-
-ULONGLONG CMainFrame::RecordDriveFreeBytes() const {
-  ULARGE_INTEGER free{}, total{}, totalFree{};
-  if (!::GetDiskFreeSpaceExA(RecordStatusFolder(), &free, &total, &totalFree)) return 0;
-  return totalFree.QuadPart;
-}
-
-// The disc recorder's type is not read yet: no disc recording starts on these receivers.
-CString CMainFrame::DiscTypeText() const { return ""; }
-
-// The disc writer's stop thread is not built: no disc recording starts on these receivers.
-void CMainFrame::StartDiscWriterThread() {}

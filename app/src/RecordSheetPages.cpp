@@ -60,11 +60,14 @@ BOOL CPageRecordingSetup::OnInitDialog() {
   CPropertyPage::OnInitDialog();
   ApplyDialogTexts(this, "Dialog17");
   if (!m_frame) return TRUE;
-  SetDlgItemText(kSetupFolderId, m_frame->RecordStatusFolder());
+  const CString folder = m_frame->GetRecordFolder();
+  SetDlgItemText(kSetupFolderId, folder);
   CheckDlgButton(kSetupToDiskId, m_frame->m_nRecordToHD == 1 ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(kSetupToDiscId, m_frame->m_nRecordToDvdBurn == 1 ? BST_CHECKED : BST_UNCHECKED);
+  ULONGLONG total = 0, freeBytes = 0;
   CString free;
-  free.Format("%llu MB", static_cast<unsigned long long>(m_frame->RecordDriveFreeBytes() / kMiB));
+  if (m_frame->GetDiskSpace(folder, &total, &freeBytes))
+    free.Format("%llu MB", static_cast<unsigned long long>(freeBytes / kMiB));
   SetDlgItemText(kSetupFreeSpaceId, free);
   return TRUE;
 }

@@ -132,18 +132,20 @@ void CRecordStatusDlg::FillFixedTexts() {
   const int pid = block && block->audioPidOverride > 0 ? block->audioPidOverride : program.audioPids[0];
   SetDlgItemText(kStatusAudioPidId, pid > 0 ? Number(static_cast<uint64_t>(pid)) : CString());
   if (!block) return;
-  SetDlgItemText(kStatusFromId, TimeOfDay(block->playStart));
+  // A disc recording alone has no file: its start is the frame's.
+  const time_t start = block->playStart > 0 ? block->playStart : m_frame->m_recordStartTime.GetTime();
+  SetDlgItemText(kStatusFromId, TimeOfDay(start));
   CString to;
   if (block->recordMode == 10)
     to = TimeOfDay(block->recordEnd);
-  else if (SetLength(block->recordMode) && block->playStart > 0)
-    to = TimeOfDay(block->playStart + time_t{block->recordMinutes} * 60);
+  else if (SetLength(block->recordMode) && start > 0)
+    to = TimeOfDay(start + time_t{block->recordMinutes} * 60);
   SetDlgItemText(kStatusToId, to);
 }
 
 void CRecordStatusDlg::RefreshFigures() {
   const DeviceActivity* block = m_frame->ActivityOf(m_nDevice);
-  const uint64_t freeBytes = m_frame->RecordDriveFreeBytes();
+  const uint64_t freeBytes = m_frame->m_ullRecordDriveFreeBytes;
   SetDlgItemText(kStatusDiskSpaceId, Number(freeBytes / kMiB));
   const uint64_t fileBytes = block ? block->fileSize : 0;
   SetDlgItemText(kStatusSizeId, block && block->sizeText[0] ? CString(block->sizeText) : Number(fileBytes / kMiB));
@@ -160,7 +162,7 @@ void CRecordStatusDlg::RefreshFigures() {
     CString volume = m_frame->m_strDiscVolume;
     if (volume.IsEmpty()) volume = CTime::GetCurrentTime().Format("%Y%m%d");
     SetDlgItemText(kStatusVolumeId, volume);
-    SetDlgItemText(kStatusDiscTypeId, m_frame->DiscTypeText());
+    SetDlgItemText(kStatusDiscTypeId, m_frame->m_strDiscTypeName);
     const int format = m_frame->m_nRecordFormat;
     SetDlgItemText(kStatusFormatId, format == 2 ? "DVD-Video" : format == 1 ? "DVD-VR" : "DVD+VR");
     const int64_t left = discFree / static_cast<int64_t>(kMiB) - std::max<int64_t>(written, 0) / static_cast<int64_t>(kMiB);

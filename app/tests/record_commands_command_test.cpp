@@ -147,7 +147,7 @@ TEST_F(RecordCommandTest, RecordIsEnabledInLivePlayAndWhileRecordingOnly) {
   for (const auto& c : cases) {
     devices_.states[0] = c.state;
     devices_.playModes[0] = c.mode;
-    devices_.analogFlags = c.analogFlags;
+    devices_.flags = c.analogFlags;
     frame_->m_currentProgram.kind = c.kind;
     Ui ui;
     ui.m_nID = 32778;

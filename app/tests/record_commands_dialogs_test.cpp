@@ -187,7 +187,7 @@ class RecordStatusTest : public RecordCommandTest {
     block.fileSize = 100ull << 20;
     std::strcpy(block.sizeText, "100");
     frame_->m_currentProgram.audioPids[0] = 0x1C2;
-    frame_->freeBytes = 300ull << 20;
+    frame_->m_ullRecordDriveFreeBytes = 300ull << 20;
     devices_.states[1] = 4;
     devices_.current = 1;
   }
@@ -222,7 +222,7 @@ TEST_F(RecordStatusTest, TheStatusShowsTheRecordingAndRefreshesEverySecond) {
     DeviceActivity& block = frame_->m_deviceActivity[1];
     block.recordSeconds = 900;
     std::strcpy(block.sizeText, "150");
-    frame_->freeBytes = 250ull << 20;
+    frame_->m_ullRecordDriveFreeBytes = 250ull << 20;
     mfc::test::AdvanceAndPump(1000, 100);
     later = Read(d);
     mfc::test::Click(d, kStatusHideId);
@@ -257,6 +257,20 @@ TEST_F(RecordStatusTest, StopRecordEndsTheRecordingAndTheEndKeyStopsThroughTheFr
   EXPECT_EQ(end.DoModal(), IDOK);
   mfc::test::Pump();
   EXPECT_EQ(Steps(), Seq{"Stop()"}) << "the End key hands the stop to the frame's Stop command";
+}
+
+TEST_F(RecordStatusTest, TheRecordingsEndClosesTheOpenStatus) {
+  // The schedule or the record length ends the recording while the user watches its status.
+  frame_->realStatusDialog = true;
+  bool endedWhileOpen = false;
+  mfc::test::OnNextDialog([&](CDialog* d) {
+    frame_->CMainFrame::FinishRecording(1);  // its end wakes the dialog's loop: no pump here
+    endedWhileOpen = !::IsWindowVisible(d->m_hWnd);
+  });
+  frame_->RunRecordStatusDialog(1);
+  EXPECT_TRUE(endedWhileOpen);
+  EXPECT_EQ(frame_->m_pRecordStatusDlg, nullptr);
+  EXPECT_EQ(devices_.states[1], 1) << "the receiver is live again";
 }
 
 TEST_F(RecordStatusTest, ShowDetailsGrowsTheDialogAndASecondClickRestoresIt) {

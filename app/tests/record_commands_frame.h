@@ -55,7 +55,11 @@ class RecordCommandFrame : public CMainFrame {
     Note("StatusDialog(" + Num(device) + ")");
     if (realStatusDialog) CMainFrame::RunRecordStatusDialog(device);
   }
-  ULONGLONG RecordDriveFreeBytes() const override { return freeBytes; }
+  BOOL GetDiskSpace(const char*, ULONGLONG* total, ULONGLONG* free) override {
+    *total = freeBytes * 2;
+    *free = freeBytes;
+    return TRUE;
+  }
   void StartDiscWriterThread() override { Note("StartDiscWriterThread()"); }
   BOOL PlayRecordedFile(const char* path) override {
     Note(std::string("PlayRecordedFile(") + path + ")");
@@ -65,7 +69,7 @@ class RecordCommandFrame : public CMainFrame {
   RecordingDeviceManager* devices = nullptr;
   int stateAfterBegin = 4;
   bool realStatusDialog = false;
-  ULONGLONG freeBytes = 0;
+  ULONGLONG freeBytes = 0;  // of the set-up page's folder
   BOOL playResult = TRUE;
 };
 

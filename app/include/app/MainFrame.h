@@ -26,6 +26,7 @@ class CVideoWnd;
 class CSubPlayDlg;
 class CDeviceNotSupportedDlg;
 class CMultiCaptureDlg;
+class CDialog;
 class CPropertySheet;
 class CPageRecordSchedule;
 class CPageRecordingSetup;
@@ -610,7 +611,8 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   afx_msg LRESULT OnDvdRecordEvent(WPARAM event, LPARAM value);
   afx_msg LRESULT OnStopInfo(WPARAM, LPARAM);
   afx_msg LRESULT OnShowFormatInfo(WPARAM, LPARAM);                   // result 1
-  BOOL m_bPushEndOnDevice = FALSE;  // the last time-shift push end named a device (not the 100 of its first notice)
+  // Clear only between the two notices of a time-shift push end (the first names device 100).
+  BOOL m_bPushEndOnDevice = TRUE;
 
  private:
   bool IsDeviceIndex(int device) const;  // a device of the device manager (0 .. its last index)
@@ -716,12 +718,53 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
 
   // --- Recording state the record commands, the recording and the playback share ---
   BOOL m_bDiscardRecording = FALSE;      // the record-length dialog was cancelled: the next close deletes the file
-  CWnd* m_pRecordStatusDlg = nullptr;    // the "Recording Status" dialog while the record commands show it
+  // The "Recording Status" dialog while the record commands show it; ended through its own
+  // EndDialog (a bare ::EndDialog hides it but leaves its modal loop, and the frame, waiting).
+  CDialog* m_pRecordStatusDlg = nullptr;
   // Runs "Recording Status" modally for a device, kept in m_pRecordStatusDlg while it runs.
   virtual void RunRecordStatusDialog(int device);
   // --- end of shared recording state ---
 
-  // --- Recording (MainFrameRecording.cpp) ---
+  // --- Recording (MainFrameRecording.cpp, MainFrameRecordingFile.cpp) ---
+  // The file recording of the current device from live play; the device stays live when it fails.
+  void StartRecording();
+  // Stops the device's recorder (-1 current), gives the file and its volumes their names and
+  // lists them in "Record.rcd"; a cancelled record-length dialog deletes them instead.
+  void CloseRecordingFile(int device);
+  // Total and free bytes of the drive of path; FALSE when the drive cannot be read (virtual: a
+  // test gives a full disk).
+  virtual BOOL GetDiskSpace(const char* path, ULONGLONG* totalBytes, ULONGLONG* freeBytes);
+  BOOL CreateFolderPath(const char* path);  // every folder of path up to its last backslash
+  BOOL FolderExists(const char* path);
+  CString GetRecordFolder();                // "Record Directory" with its backslash, else <install>\Gallery\ .
+  // The disc recorder of the current device's time-shift filter (virtual: a test stands in).
+  virtual BOOL IsDiscWriterReady();
+  virtual void ReleaseDiscWriter();         // the recorder reset, the analog time shift that fed it ended
+  virtual void StartDiscWriterThread();     // the recorder stops on a thread; WM_DEVICE_NOTIFY follows
+  static const char* DiscTypeName(int type);  // 0 "Unknown" .. 7 "DVD-RAM"; null for other values
+  static constexpr ULONGLONG kRecordMinFreeBytes = 0x32000000;  // 800 MiB: below it nothing records
+  static constexpr ULONGLONG kRecordVolumeBytes = 0xFA000000;   // 4000 MiB: a volume's size off NTFS
+  ULONGLONG m_ullRecordDriveFreeBytes = 0;  // free bytes of the record folder's drive at the last check
+  CString m_strRecordDriveFreeText;         // the same in whole MiB
+  CTime m_recordStartTime;                  // start of the last recording, shown on the control panel
+  CString m_strDiscTypeName;                // the disc type found at the last disc start
+  CTime m_discStartTime;
+
+ protected:
+  virtual BOOL RenameRecordFile(const char* from, const char* to);  // MoveFileA; a test makes it fail
+  // The failed start of a recorder: the device live again, the user told.
+  void FailRecordingStart(int device, DeviceActivity* block);
+
+ private:
+  void BeginDiscRecording();                // the disc part of BeginRecording
+  bool StartRecorder(int device, DeviceActivity& block, bool continuation);  // false when it refused
+  void StopRecorder(int device, const ProgramRecord* program);
+  void ContinueInNewVolume(int device, DeviceActivity& block);
+  CString NewTempFileName(const CString& folder, time_t start, int device);
+  CString FileRecordingPart(const CString& from, const CString& folder, const CString& base, int volume);
+  void AddRecordedEntry(const CString& name, const CString& path);
+
+ public:
   // --- end of recording ---
 
   // --- Record command, record dialogs and the recording sheet (MainFrameRecordCommands.cpp) ---
@@ -731,12 +774,6 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   // Runs "Set Record length" modally for a device; its OK and Cancel write the length members.
   virtual void RunRecordLengthDialog(int device);
   virtual INT_PTR RunRecordingSheet(CPropertySheet* sheet);  // DoModal
-  // What "Recording Status" and the set-up page show: the record folder and its free bytes,
-  // the text of the disc's type.
-  CString RecordStatusFolder() const;
-  virtual ULONGLONG RecordDriveFreeBytes() const;
-  CString DiscTypeText() const;
-  virtual void StartDiscWriterThread();  // the disc is closed while the recording goes on
   // The sheet and its pages while OnRecording shows them; null otherwise.
   CPropertySheet* m_pRecordingSheet = nullptr;
   CPageRecordSchedule* m_pRecordSchedulePage = nullptr;
@@ -745,6 +782,29 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   // --- end of record commands ---
 
   // --- Time shift and trick play (MainFrameTimeShift.cpp) ---
+  // Time Shifting (OnTimeShifting, declared with the operations below): live play pauses into
+  // the ring, a paused time shift runs on, a running one pauses.
+  afx_msg void OnUpdateTimeShifting(CCmdUI* cmd);
+  afx_msg void OnTimeShiftPause();  // Pause for a file, else Time Shifting
+  afx_msg void OnUpdateTimeShiftPause(CCmdUI* cmd);
+  // Each press doubles the speed from 2 X to 16 X; the next returns to normal play.
+  afx_msg void OnFastForward();
+  afx_msg void OnFastBackward();
+  afx_msg void OnUpdateFastForwardBackward(CCmdUI* cmd);
+  afx_msg void OnFmAndFastForward();   // the fast command, or the FM step scan backward
+  afx_msg void OnFmAndFastBackward();  // the fast command, or the FM step scan forward
+  afx_msg void OnExtendPanel();        // the control panel's normal and extended shapes
+  int m_nFastForwardSpeed = 2;         // trick-play speed factors: 2, 4, 8 or 16
+  int m_nFastBackwardSpeed = 2;
+
+ private:
+  bool BeginTimeShift();               // the steps before the ring starts; false when it may not
+  void UndoTimeShiftStart();           // the ring refused the start: live play as it was
+  void StepTrickPlay(bool forward);    // the fast commands' shared steps
+  bool AnalogTimeShiftBusy() const;    // an analog program while the analog recording or time shift runs
+  CString TimeShiftBasePath() const;   // the ring's files are named from it
+
+ public:
   // --- end of time shift ---
 
   // --- File playback (MainFramePlayback.cpp) ---
