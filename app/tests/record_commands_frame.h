@@ -9,6 +9,7 @@
 
 #include "RecordingDeviceManager.h"
 #include "ResourceHome.h"
+#include "TimerFrame.h"
 #include "app/FrameMessages.h"
 #include "app/MainFrame.h"
 #include "app/resource.h"
@@ -22,19 +23,16 @@
 
 namespace apptest {
 
-class RecordCommandFrame : public CMainFrame {
+// The timer tests' frame, whose waits and stops are noted as well.
+class RecordCommandFrame : public TimerFrame {
  public:
   using CMainFrame::BeginClose;
-  using CMainFrame::KillFrameTimers;
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_CREATE) return CFrameWnd::OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
     if (message == WM_SHOW_COMMAND_OSD) return Note("Osd(" + Num(int(wParam)) + ")"), 0;
     if (message == WM_COMMAND && LOWORD(wParam) == ID_STOP) return Note("Stop()"), 0;
-    return CMainFrame::WindowProc(message, wParam, lParam);
+    return TimerFrame::WindowProc(message, wParam, lParam);
   }
-  void Note(const std::string& step) const { if (devices) devices->Note(step); }
-  static std::string Num(long long n) { return std::to_string(n); }
 
   // The recording's start leaves the current device in stateAfterBegin (1: it failed).
   void BeginRecording() override {
@@ -45,8 +43,6 @@ class RecordCommandFrame : public CMainFrame {
     Note("FinishRecording(" + Num(device) + ")");
     if (devices) devices->State(device) = 1;
   }
-  void WaitMs(DWORD ms) override { Note("Wait(" + Num(ms) + ")"); }
-  void StopAndReturnToLive() override { Note("StopAndReturnToLive()"); }
   void RunRecordLengthDialog(int device) override {
     Note("LengthDialog(" + Num(device) + ")");
     CMainFrame::RunRecordLengthDialog(device);
@@ -66,7 +62,6 @@ class RecordCommandFrame : public CMainFrame {
     return playResult;
   }
 
-  RecordingDeviceManager* devices = nullptr;
   int stateAfterBegin = 4;
   bool realStatusDialog = false;
   ULONGLONG freeBytes = 0;  // of the set-up page's folder
