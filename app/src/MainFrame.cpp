@@ -128,6 +128,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_UPDATE_COMMAND_UI(kCmdSkip, &CMainFrame::OnUpdateNoOp)
 
   // Recording commands.
+  ON_COMMAND(32778, &CMainFrame::OnRecord)
+  ON_UPDATE_COMMAND_UI(32778, &CMainFrame::OnUpdateRecord)
+  ON_COMMAND(32780, &CMainFrame::OnRecording)
 
   // Time shift and trick play.
   ON_COMMAND(32874, &CMainFrame::OnTimeShifting)

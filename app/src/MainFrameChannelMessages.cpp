@@ -10,6 +10,7 @@
 #include "app/VideoWnd.h"
 #include "devices/DeviceManager.h"
 #include "devices/DeviceStates.h"
+#include "mfc/dialog.h"
 #include "panels/ControlPanel.h"
 
 namespace {
@@ -283,7 +284,7 @@ LRESULT CMainFrame::OnDvdRecordEvent(WPARAM event, LPARAM value) {
 }
 
 LRESULT CMainFrame::OnStopInfo(WPARAM, LPARAM) {
-  // pending A5: an open record progress dialog is closed (SC_CLOSE) first
+  if (m_pRecordStatusDlg && m_pRecordStatusDlg->GetSafeHwnd()) m_pRecordStatusDlg->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
   if (m_pDeviceManager) m_pDeviceManager->SetDvdRecordMode(m_nRecordDrive);
   return 0;
 }

@@ -104,9 +104,8 @@ void CMainFrame::BeginClose() {
   DestroyAndDelete(m_pSubtitleDlg);
   if (HWND tool = ::FindWindowA(nullptr, kCompanionToolTitle)) ::PostMessage(tool, WM_COMMAND, ID_APP_EXIT, 0);
   UnregisterDeviceNotifications();
-  if (m_bDiscRecording) {
-    // pending A5: the "Recording Status" dialog of the current device runs until the disc is written
-  }
+  // The disc is closed before the receivers go: the dialog runs until it is written.
+  if (m_bDiscRecording) RunRecordStatusDialog(CurrentDeviceIndex());
 }
 
 bool CMainFrame::StopCurrentDevice() {

@@ -11,6 +11,7 @@
 #include "app/AppGlobals.h"
 #include "app/MainFrame.h"
 #include "app/RecordingNames.h"
+#include "mfc/dialog.h"
 #include "devices/DeviceManager.h"
 #include "devices/DeviceStates.h"
 #include "devices/TunerGraph.h"
@@ -328,8 +329,8 @@ void CMainFrame::ContinueInNewVolume(int device, DeviceActivity& block) {
 void CMainFrame::FinishRecording(int device) {
   if (device < 0) device = CurrentDeviceIndex();
   m_scheduledProgram = ProgramRecord{};
-  if (CWnd* status = std::exchange(m_pRecordStatusDlg, nullptr))
-    if (status->GetSafeHwnd()) ::EndDialog(status->GetSafeHwnd(), 0);
+  if (CDialog* status = std::exchange(m_pRecordStatusDlg, nullptr))
+    if (status->GetSafeHwnd()) status->EndDialog(0);
   if (m_bDiscRecording) {
     if (m_nRecordToHD == 1) CloseRecordingFile(device);
     StartDiscWriterThread();

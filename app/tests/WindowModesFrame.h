@@ -49,6 +49,7 @@ class ModesFrame : public BareWindowsFrame {
     stopped.push_back(device);
     if (devices) devices->states[device] = 2;
   }
+  INT_PTR RunRecordingSheet(CPropertySheet*) override { return IDCANCEL; }  // the keys' commands only
   void OnCurrentDeviceChanged(int device, int) override {
     changedTo.push_back(device);
     if (devices) devices->current = device;

@@ -26,6 +26,11 @@ class CVideoWnd;
 class CSubPlayDlg;
 class CDeviceNotSupportedDlg;
 class CMultiCaptureDlg;
+class CDialog;
+class CPropertySheet;
+class CPageRecordSchedule;
+class CPageRecordingSetup;
+class CRecordFileListDlg;
 class CScanProgressDlg;
 class CCableScanRequest;
 class CTerrestrialScanRequest;
@@ -713,7 +718,9 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
 
   // --- Recording state the record commands, the recording and the playback share ---
   BOOL m_bDiscardRecording = FALSE;      // the record-length dialog was cancelled: the next close deletes the file
-  CWnd* m_pRecordStatusDlg = nullptr;    // the "Recording Status" dialog while the record commands show it
+  // The "Recording Status" dialog while the record commands show it; ended through its own
+  // EndDialog (a bare ::EndDialog hides it but leaves its modal loop, and the frame, waiting).
+  CDialog* m_pRecordStatusDlg = nullptr;
   // Runs "Recording Status" modally for a device, kept in m_pRecordStatusDlg while it runs.
   virtual void RunRecordStatusDialog(int device);
   // --- end of shared recording state ---
@@ -761,6 +768,17 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   // --- end of recording ---
 
   // --- Record command, record dialogs and the recording sheet (MainFrameRecordCommands.cpp) ---
+  afx_msg void OnRecord();                   // Record: starts a recording, or shows the one running
+  afx_msg void OnUpdateRecord(CCmdUI* cmd);  // on in live play and while recording
+  afx_msg void OnRecording();                // Recording: the recording sheet
+  // Runs "Set Record length" modally for a device; its OK and Cancel write the length members.
+  virtual void RunRecordLengthDialog(int device);
+  virtual INT_PTR RunRecordingSheet(CPropertySheet* sheet);  // DoModal
+  // The sheet and its pages while OnRecording shows them; null otherwise.
+  CPropertySheet* m_pRecordingSheet = nullptr;
+  CPageRecordSchedule* m_pRecordSchedulePage = nullptr;
+  CPageRecordingSetup* m_pRecordingSetupPage = nullptr;
+  CRecordFileListDlg* m_pRecordFileListPage = nullptr;
   // --- end of record commands ---
 
   // --- Time shift and trick play (MainFrameTimeShift.cpp) ---
