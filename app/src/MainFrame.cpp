@@ -130,6 +130,17 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   // Recording commands.
 
   // Time shift and trick play.
+  ON_COMMAND(32874, &CMainFrame::OnTimeShifting)
+  ON_UPDATE_COMMAND_UI(32874, &CMainFrame::OnUpdateTimeShifting)
+  ON_COMMAND(32818, &CMainFrame::OnTimeShiftPause)
+  ON_UPDATE_COMMAND_UI(32818, &CMainFrame::OnUpdateTimeShiftPause)
+  ON_COMMAND(32872, &CMainFrame::OnFastForward)
+  ON_COMMAND(32873, &CMainFrame::OnFastBackward)
+  ON_UPDATE_COMMAND_UI(32872, &CMainFrame::OnUpdateFastForwardBackward)
+  ON_UPDATE_COMMAND_UI(32873, &CMainFrame::OnUpdateFastForwardBackward)
+  ON_COMMAND(33153, &CMainFrame::OnFmAndFastForward)
+  ON_COMMAND(33152, &CMainFrame::OnFmAndFastBackward)
+  ON_COMMAND(32882, &CMainFrame::OnExtendPanel)
 
   // File playback.
   ON_COMMAND(32771, &CMainFrame::OnPlay)

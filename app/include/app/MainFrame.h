@@ -606,7 +606,8 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   afx_msg LRESULT OnDvdRecordEvent(WPARAM event, LPARAM value);
   afx_msg LRESULT OnStopInfo(WPARAM, LPARAM);
   afx_msg LRESULT OnShowFormatInfo(WPARAM, LPARAM);                   // result 1
-  BOOL m_bPushEndOnDevice = FALSE;  // the last time-shift push end named a device (not the 100 of its first notice)
+  // Clear only between the two notices of a time-shift push end (the first names device 100).
+  BOOL m_bPushEndOnDevice = TRUE;
 
  private:
   bool IsDeviceIndex(int device) const;  // a device of the device manager (0 .. its last index)
@@ -724,6 +725,29 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   // --- end of record commands ---
 
   // --- Time shift and trick play (MainFrameTimeShift.cpp) ---
+  // Time Shifting (OnTimeShifting, declared with the operations below): live play pauses into
+  // the ring, a paused time shift runs on, a running one pauses.
+  afx_msg void OnUpdateTimeShifting(CCmdUI* cmd);
+  afx_msg void OnTimeShiftPause();  // Pause for a file, else Time Shifting
+  afx_msg void OnUpdateTimeShiftPause(CCmdUI* cmd);
+  // Each press doubles the speed from 2 X to 16 X; the next returns to normal play.
+  afx_msg void OnFastForward();
+  afx_msg void OnFastBackward();
+  afx_msg void OnUpdateFastForwardBackward(CCmdUI* cmd);
+  afx_msg void OnFmAndFastForward();   // the fast command, or the FM step scan backward
+  afx_msg void OnFmAndFastBackward();  // the fast command, or the FM step scan forward
+  afx_msg void OnExtendPanel();        // the control panel's normal and extended shapes
+  int m_nFastForwardSpeed = 2;         // trick-play speed factors: 2, 4, 8 or 16
+  int m_nFastBackwardSpeed = 2;
+
+ private:
+  bool BeginTimeShift();               // the steps before the ring starts; false when it may not
+  void UndoTimeShiftStart();           // the ring refused the start: live play as it was
+  void StepTrickPlay(bool forward);    // the fast commands' shared steps
+  bool AnalogTimeShiftBusy() const;    // an analog program while the analog recording or time shift runs
+  CString TimeShiftBasePath() const;   // the ring's files are named from it
+
+ public:
   // --- end of time shift ---
 
   // --- File playback (MainFramePlayback.cpp) ---

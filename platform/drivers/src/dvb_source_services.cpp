@@ -59,9 +59,15 @@ STDMETHODIMP DvbSource::StartServiceCollection() {
     collectStatus_ = sdk::kCollectionFailed;
     return E_FAIL;
   }
+  if (TablesNeverCome()) {
+    collectStatus_ = sdk::kCollecting;
+    return S_OK;
+  }
   CollectServices();
   return S_OK;
 }
+
+bool DvbSource::TablesNeverCome() { return state_ && !OnCard() && !state_->Tuned().stream.tables; }
 
 void DvbSource::CollectServices() {
   for (const auto& s : stream_->tables.services) {
@@ -74,7 +80,7 @@ void DvbSource::CollectServices() {
 STDMETHODIMP DvbSource::GetServiceCollection(int* status, int* count) {
   if (!status || !count) return E_POINTER;
   std::lock_guard<std::mutex> l(lock_);
-  if (collectStatus_ == sdk::kCollecting) {
+  if (collectStatus_ == sdk::kCollecting && !TablesNeverCome()) {
     RefreshStream();
     if (stream_) CollectServices();
   }

@@ -431,6 +431,10 @@ class Parser {
         c->stream.multiplex = a.value;
       } else if (n == "file") {
         c->stream.file = a.value;
+      } else if (n == "tables") {
+        const std::string t = Lower(a.value);
+        if (t != "yes" && t != "never") return bad(a, "expected yes or never");
+        c->stream.tables = t == "yes";
       } else {
         return Fail(e.line, e.key, "unknown attribute \"" + a.name + "\" for a " +
                                        FamilyName(f) + " carrier");
@@ -487,7 +491,6 @@ class Parser {
     for (const auto& e : s.entries) {
       if (EqualsNoCase(e.key, "Event") && !EventLine(e, &mux)) return false;
     }
-    if (mux.services.empty()) return Fail(s.line, "Service", "a multiplex needs a service");
     size_t bad = 0;
     if (!ResolvePids(&mux, &m, &bad)) return Fail(serviceLines[bad], "Service", m);
     out_->multiplexes.emplace(name, std::move(mux));

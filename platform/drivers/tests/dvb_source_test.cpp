@@ -442,4 +442,66 @@ TEST_F(DishSiteTest, MotorAnglesComeFromTheConfiguredSite) {
   motor->Release();
 }
 
+// Carriers whose collection a scan must not wait on for ever: one whose tables
+// never come, and one whose multiplex carries no services at all.
+class CollectionEdgeTest : public SourceTest {
+ protected:
+  void SetUp() override {
+    SourceTest::SetUp();
+    control_->Release();
+    filter_->Release();
+    home_.Write("hardware.ini", std::string(kAir) + kTestCiModule + R"(
+[Terrestrial Edge]
+Carrier=690MHz Bandwidth=8 Tables=never Multiplex="Town 1"
+Carrier=698MHz Bandwidth=8 Multiplex="Town Empty"
+
+[Multiplex Town Empty]
+TransportStreamId=0x0109
+Duration=1s
+)");
+    drivers::ConfigError err;
+    ASSERT_TRUE(drivers::ReloadInstalledHardware(&err)) << err.Text();
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_DvbSource, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                     reinterpret_cast<void**>(&filter_)));
+    control_ = Query<IDvbSourceControl>(filter_, IID_IDvbSourceControl);
+  }
+};
+
+TEST_F(CollectionEdgeTest, TablesThatNeverComeKeepTheCollectionRunningAndNoServicesGiveNone) {
+  win32::UseVirtualClock(true);
+  struct Case {
+    const char* what;
+    int frequency;
+    int status, count;
+  };
+  const Case cases[] = {
+      {"tables never come", 690000, drivers::sdk::kCollecting, 0},
+      {"no services", 698000, drivers::sdk::kCollected, 0},
+      {"the same multiplex elsewhere", 474000, drivers::sdk::kCollected, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Tune(c.frequency, 8, 0, 0, 0)) << "the carrier locks: " << Source()->LastError();
+    ASSERT_EQ(control_->StartServiceCollection(), S_OK);
+    for (int poll = 0; poll < 3; ++poll) {
+      int status = -1, count = -1;
+      ASSERT_EQ(control_->GetServiceCollection(&status, &count), S_OK);
+      EXPECT_EQ(status, c.status) << "poll " << poll;
+      EXPECT_EQ(count, c.count) << "poll " << poll;
+      win32::AdvanceClock(60000);
+    }
+    BYTE locked = 0;
+    int strength = 0, quality = 0;
+    ASSERT_TRUE(control_->GetSignal(&locked, &strength, &quality));
+    EXPECT_EQ(locked, 1) << "the carrier stays locked";
+  }
+  // Nothing collected: FillServices has nothing to fill.
+  auto records = ChainedRecords(1);
+  uint8_t* head = reinterpret_cast<uint8_t*>(&records[0]->record);
+  ASSERT_TRUE(Tune(690000, 8, 0, 0, 0));
+  ASSERT_EQ(control_->StartServiceCollection(), S_OK);
+  EXPECT_EQ(control_->FillServices(head + 160, head + 764), E_FAIL);
+  EXPECT_EQ(records[0]->record.name[0], 0);
+}
+
 }  // namespace

@@ -183,6 +183,7 @@ TEST(HardwareConfigTest, RefusesMalformedEntriesNamingLineAndKey) {
       {"SymbolRate=27500 File=Air/b.ts", "SymbolRate=27500", 29, "Carrier", "exactly one of"},
       {"Carrier=474MHz", "Carrier=474Mhz3", 34, "Carrier", "frequency unit"},
       {"Bandwidth=8", "Bandwidth=9", 34, "Carrier", "6, 7 or 8"},
+      {"Bandwidth=8", "Bandwidth=8 Tables=late", 34, "Carrier", "yes or never"},
       {"Modulation=QAM64 Multiplex", "Modulation=QAM256 Multiplex", 34, "Carrier", "QPSK, QAM16 or QAM64"},
       {"Multiplex=\"Mux Two\"", "Multiplex=\"Mux Three\"", 34, "Carrier", "[Multiplex Mux Three]"},
       {"Multiplex=\"Mux Two\"", "Multiplex=\"Mux Two", 34, "Carrier", "unterminated quote"},

@@ -173,6 +173,7 @@ class DvbSource final : public CSource,
   void RestartPacing();                // lock_ held: the feed's next byte is due now
   void QueueCaPmt(const ParsedService& svc, uint8_t command);  // lock_ held
   void CollectServices();  // lock_ held: the services of stream_ are collected
+  bool TablesNeverCome();  // lock_ held: the tuned carrier's tables never reach a collection
   HRESULT SendDish(std::vector<uint8_t> message);
   // lock_ held: the decoder of teletextPid_ for the stream now locked (rebuilt
   // after a channel change), or null.

@@ -60,6 +60,7 @@ struct Receiver {
 struct StreamSource {
   std::string file;       // home-relative path of a transport stream, or
   std::string multiplex;  // name of a [Multiplex ...] section the generator makes
+  bool tables = true;     // false: a service collection on it never completes (Tables=never)
 };
 
 struct Carrier {
