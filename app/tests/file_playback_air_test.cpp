@@ -4,7 +4,7 @@
 // file, its second volume plays on.
 #include <gtest/gtest.h>
 
-#include "FrameHome.h"
+#include "AirFrame.h"
 
 #include <filesystem>
 #include <string>
@@ -13,39 +13,16 @@
 #include "app/ProgramList.h"
 #include "devices/DeviceManager.h"
 #include "devices/DeviceStates.h"
-#include "drivers/air_start.h"
-#include "drivers/receiver_state.h"
-#include "drivers/ts_generator.h"
-#include "mfc/ui_test.h"
-#include "win32/clock.h"
 
 namespace {
 
 using apptest::AirService;
-using apptest::SeedDword;
 
-class FilePlaybackAirThreadedTest : public apptest::StartedFrameTest {
+class FilePlaybackAirThreadedTest : public apptest::AirFrameTest {
  protected:
   void SetUp() override {
-    StartedFrameTest::SetUp();
-    apptest::DropLeftQuit();
+    AirFrameTest::SetUp();
     home_.Write("Rec/.keep", "");
-  }
-  void TearDown() override {
-    StartedFrameTest::TearDown();
-    win32::UseVirtualClock(false);
-  }
-  // One step of the clock, after which the threads it woke have waited again.
-  static void Step() {
-    const size_t waiting = win32::ClockWaiterCount();
-    win32::AdvanceClock(10);
-    win32::WaitForClockIdle(waiting, 200);
-    mfc::test::Pump();
-  }
-  template <class Done>
-  static bool StepUntil(Done done, int steps) {
-    for (int i = 0; i < steps && !done(); ++i) Step();
-    return done();
   }
   std::uintmax_t SizeOf(const std::string& name) const {
     std::error_code error;
@@ -57,24 +34,14 @@ class FilePlaybackAirThreadedTest : public apptest::StartedFrameTest {
 TEST_F(FilePlaybackAirThreadedTest, ARecordingPlaysSeeksToItsMiddleAndGoesOnWithItsSecondVolume) {
   auto air = drivers::InstalledHardware();
   ASSERT_NE(air, nullptr);
-  {
-    // The multiplex's stream made before the clock runs: its making takes real time.
-    std::string stream, error;
-    ASSERT_TRUE(drivers::CachedTransportStream(air->multiplexes.at("Valley 1"), drivers::AirCacheFolder(), &stream,
-                                               &error))
-        << error;
-  }
+  MakeStreams(*air, {"Valley 1"});
   const drivers::MuxDescription& mux = air->multiplexes.at("Valley 1");
-  WriteScannedLists(AirService(mux, "Valley One", 1, AirService(mux, "Valley Two", 2, nullptr)), kListTerrestrial);
-  SeedDword("Play Start", 0);
-  win32::UseVirtualClock(true);
-  CMainFrame* frame = Start();
+  CMainFrame* frame = StartAndPlayFirst(AirService(mux, "Valley One", 1, AirService(mux, "Valley Two", 2, nullptr)),
+                                        kListTerrestrial);
   ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->GetDeviceState(FALSE, -1), kStateLive);
   CDeviceManager* devices = frame->GetDeviceManager();
   ASSERT_NE(devices, nullptr);
-  mfc::test::Command(frame, 32870);  // Channel Up: Valley One
-  ASSERT_TRUE(StepUntil([&] { return frame->GetDeviceState(FALSE, -1) == kStateLive && frame->m_bChannelReady; },
-                        700));
 
   // A recording of the service, made by the receiver as the record command has it made.
   const int live = devices->GetCurrentDevice();

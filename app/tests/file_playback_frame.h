@@ -17,14 +17,13 @@
 
 #include "RecordingDeviceManager.h"
 #include "ResourceHome.h"
+#include "frame_window.h"
 #include "app/AppGlobals.h"
 #include "app/MainFrame.h"
-#include "app/resource.h"
 #include "mfc/ui_test.h"
 #include "panels/ControlPanel.h"
 #include "recording/RecordFile.h"
 #include "win32/scripted.h"
-#include "win32/window.h"
 
 namespace apptest {
 
@@ -50,7 +49,7 @@ inline std::string ProgramStreamFile(std::initializer_list<int> seconds, bool vi
   return out;
 }
 
-class PlaybackFrame : public CMainFrame {
+class PlaybackFrame : public OwnWindowFrame {
  public:
   explicit PlaybackFrame(RecordingDeviceManager* devices) : devices_(devices) {
     m_strInstallPath = "C:";
@@ -60,11 +59,6 @@ class PlaybackFrame : public CMainFrame {
   ~PlaybackFrame() override {
     delete m_pControlPanel;
     m_pControlPanel = nullptr;
-  }
-  // Only the frame's own window: the start-up would open the receivers.
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_CREATE) return CFrameWnd::OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
-    return CMainFrame::WindowProc(message, wParam, lParam);
   }
   void PlayChannel(ProgramRecord* record) override {
     Note("PlayChannel(" + (record ? std::to_string(record->number) : std::string("none")) + ")");
@@ -107,26 +101,13 @@ class FilePlaybackTest : public ResourceHomeTest {
     win32::ClearModalScripts();
     g_strLanguageFile = savedLanguage_;
   }
-  void Close() {
-    if (frame_ && ::IsWindow(window_)) {
-      frame_->m_pDeviceManager = nullptr;
-      frame_->m_bExitInProgress = TRUE;
-      frame_->DestroyWindow();
-    }
-    frame_ = nullptr;
-    mfc::test::Pump();
-  }
+  void Close() { CloseFrameWindow(frame_, window_); }
   // The frame on the recording device manager; device 0, current, is also the file-playback receiver.
   PlaybackFrame* Open(int state = 2) {
     devices_ = std::make_unique<RecordingDeviceManager>();
     devices_->states[0] = state;
     devices_->playbackDevice = 0;
-    frame_ = new PlaybackFrame(devices_.get());
-    CMainFrame::RegisterWindowClass();
-    if (!frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW)) return nullptr;
-    window_ = frame_->m_hWnd;
-    frame_->m_pDeviceManager = devices_.get();
-    frame_->m_bDeviceManagerReady = TRUE;
+    frame_ = OpenFrameWindow(new PlaybackFrame(devices_.get()), devices_.get(), &window_);
     return frame_;
   }
   // A recording in the home's "Rec" folder; its Windows path.
