@@ -11,6 +11,7 @@
 
 #include "app/ProgramRecord.h"
 #include "devices/DeviceManager.h"
+#include "win32/stdio_file.h"
 
 namespace apptest {
 
@@ -297,6 +298,63 @@ class RecordingDeviceManager : public CDeviceManager {
   void SetSnapshotSizeMode(int mode) override { Log("SetSnapshotSizeMode", mode); }
 
   // --- more for the recording tests ---
+  // The recorders' results; a start that succeeds writes recordBytes to its file, as the driver's does.
+  HRESULT sourceRecordResult = S_OK, analogRecordResult = S_OK, fmRecordResult = S_OK;
+  std::string recordBytes;
+  int flags = 0;                        // GetFlags: bit 0 analog recording, bit 1 analog time shift
+  int videoWidth = 720, videoHeight = 576;  // GetVideoInfo
+  int streamInfoValue = 0;              // the first value of GetStreamInfo7
+  LONGLONG discFreeBytes = LONGLONG{4700} << 20;  // GetDvdStartValue
+  int discType = 3;                     // GetDvdStatus: DVD-R
+  HRESULT discStartResult = S_OK;       // StartDvdRecording
+  int GetFlags() const override { return flags; }
+  HRESULT StartSourceRecording(const char* fileName, int a, int b, int index) override {
+    Log("StartSourceRecording", a, b, index);
+    recordedFiles.push_back(fileName);
+    return WriteRecording(fileName, sourceRecordResult);
+  }
+  HRESULT StartAnalogRecording(const char* fileName, Program program, int value, int index) override {
+    Log("StartAnalogRecording", Number(&program), value, index);
+    recordedFiles.push_back(fileName);
+    return WriteRecording(fileName, analogRecordResult);
+  }
+  HRESULT StartFmRecording(const char* fileName, GraphProgram program) override {
+    Log("StartFmRecording", Number(&program));
+    recordedFiles.push_back(fileName);
+    return WriteRecording(fileName, fmRecordResult);
+  }
+  void SetAudioSourceIndex(int value, int index) override { Log("SetAudioSourceIndex", value, index); }
+  int StartAnalogTimeShift() override { return Log("StartAnalogTimeShift"), 1; }
+  HRESULT GetStreamInfo7(BYTE* info, int) override {
+    std::memcpy(info, &streamInfoValue, sizeof streamInfoValue);
+    return S_OK;
+  }
+  HRESULT GetVideoInfo(int* width, int* height, int* aspect, int) override {
+    *width = videoWidth, *height = videoHeight, *aspect = 0;
+    return S_OK;
+  }
+  HRESULT SetDvdVolumeTitle(const char* title) override {
+    calls.push_back(std::string("SetDvdVolumeTitle(") + title + ")");
+    return S_OK;
+  }
+  HRESULT SetDvdBurnOption(int value) override { return Log("SetDvdBurnOption", value), S_OK; }
+  HRESULT SetDvdCurrentDevice(int writer) override { return Log("SetDvdCurrentDevice", writer), S_OK; }
+  LONGLONG GetDvdStartValue() override { return discFreeBytes; }
+  int GetDvdStatus() override { return discType; }
+  HRESULT StartDvdRecording() override { return Log("StartDvdRecording"), discStartResult; }
+  std::vector<std::string> recordedFiles;  // the files the recorders were started on, in order
+
+ private:
+  HRESULT WriteRecording(const char* fileName, HRESULT result) const {
+    if (SUCCEEDED(result))
+      if (FILE* f = win32::OpenStdio(fileName, "wb")) {
+        std::fwrite(recordBytes.data(), 1, recordBytes.size(), f);
+        std::fclose(f);
+      }
+    return result;
+  }
+
+ public:
 
   // --- more for the record-command tests ---
 

@@ -718,7 +718,46 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   virtual void RunRecordStatusDialog(int device);
   // --- end of shared recording state ---
 
-  // --- Recording (MainFrameRecording.cpp) ---
+  // --- Recording (MainFrameRecording.cpp, MainFrameRecordingFile.cpp) ---
+  // The file recording of the current device from live play; the device stays live when it fails.
+  void StartRecording();
+  // Stops the device's recorder (-1 current), gives the file and its volumes their names and
+  // lists them in "Record.rcd"; a cancelled record-length dialog deletes them instead.
+  void CloseRecordingFile(int device);
+  // Total and free bytes of the drive of path; FALSE when the drive cannot be read (virtual: a
+  // test gives a full disk).
+  virtual BOOL GetDiskSpace(const char* path, ULONGLONG* totalBytes, ULONGLONG* freeBytes);
+  BOOL CreateFolderPath(const char* path);  // every folder of path up to its last backslash
+  BOOL FolderExists(const char* path);
+  CString GetRecordFolder();                // "Record Directory" with its backslash, else <install>\Gallery\ .
+  // The disc recorder of the current device's time-shift filter (virtual: a test stands in).
+  virtual BOOL IsDiscWriterReady();
+  virtual void ReleaseDiscWriter();         // the recorder reset, the analog time shift that fed it ended
+  virtual void StartDiscWriterThread();     // the recorder stops on a thread; WM_DEVICE_NOTIFY follows
+  static const char* DiscTypeName(int type);  // 0 "Unknown" .. 7 "DVD-RAM"; null for other values
+  static constexpr ULONGLONG kRecordMinFreeBytes = 0x32000000;  // 800 MiB: below it nothing records
+  static constexpr ULONGLONG kRecordVolumeBytes = 0xFA000000;   // 4000 MiB: a volume's size off NTFS
+  ULONGLONG m_ullRecordDriveFreeBytes = 0;  // free bytes of the record folder's drive at the last check
+  CString m_strRecordDriveFreeText;         // the same in whole MiB
+  CTime m_recordStartTime;                  // start of the last recording, shown on the control panel
+  CString m_strDiscTypeName;                // the disc type found at the last disc start
+  CTime m_discStartTime;
+
+ protected:
+  virtual BOOL RenameRecordFile(const char* from, const char* to);  // MoveFileA; a test makes it fail
+  // The failed start of a recorder: the device live again, the user told.
+  void FailRecordingStart(int device, DeviceActivity* block);
+
+ private:
+  void BeginDiscRecording();                // the disc part of BeginRecording
+  bool StartRecorder(int device, DeviceActivity& block, bool continuation);  // false when it refused
+  void StopRecorder(int device, const ProgramRecord* program);
+  void ContinueInNewVolume(int device, DeviceActivity& block);
+  CString NewTempFileName(const CString& folder, time_t start, int device);
+  CString FileRecordingPart(const CString& from, const CString& folder, const CString& base, int volume);
+  void AddRecordedEntry(const CString& name, const CString& path);
+
+ public:
   // --- end of recording ---
 
   // --- Record command, record dialogs and the recording sheet (MainFrameRecordCommands.cpp) ---
