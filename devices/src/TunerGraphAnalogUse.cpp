@@ -24,6 +24,8 @@ void CTunerGraph::StopFmRecording() {}
 
 HANDLE CTunerGraph::StartAutoScan(int) { return nullptr; }
 
+HRESULT CTunerGraph::AutoScanAnalogTv() { return E_FAIL; }  // no TV tuner to scan with
+
 HRESULT CTunerGraph::SelectVideoInput(int, int, int) { return E_FAIL; }  // no crossbar
 
 BOOL CTunerGraph::StartAnalogTimeShift() { return TRUE; }

@@ -22,8 +22,9 @@ int CTunerGraph::ExchangeScanTotal(const int* value) {
 
 void CTunerGraph::SetScanParameters(const int* values, int count) {
   if (!values || count <= 0) return;
-  const int n = std::min(count, static_cast<int>(sizeof scanParams_ / sizeof scanParams_[0]));
-  std::copy(values, values + n, scanParams_);
+  // The symbol rates of a cable list scan; the scan block comes with StartScan.
+  const int n = std::min(count, static_cast<int>(sizeof scanSymbolRates_ / sizeof scanSymbolRates_[0]));
+  std::copy(values, values + n, scanSymbolRates_);
 }
 
 void CTunerGraph::PauseOrRunGraph(bool pause) {

@@ -78,6 +78,10 @@ void CTunerGraph::EndThreads() {
     std::lock_guard<std::recursive_mutex> l(channelLock_);
     JoinGraphThread(&channelThread_);
   }
+  // A scan still waiting for its start returns quietly, a running one ends at its next step.
+  scanAbandon_ = true;
+  scanCancel_ = true;
+  if (scanStartEvent_) SetEvent(scanStartEvent_);
   JoinGraphThread(&scanThread_);
   JoinGraphThread(&ciPumpThread_);
   JoinGraphThread(&dvdStopThread_);

@@ -31,6 +31,22 @@ int CTunerGraph::TuneProgram(GraphProgram* program) {
   }
   const int32_t* t = program->tuning;
   const int kind = devices::detail::ProgramKind(*program);
+  SelectFrontEndOfKind(kind, true);
+  if (!ApplyLnbSettings(t, kind == 1)) {
+    tuneResult_ = 3;
+    return 0;
+  }
+
+  if (FAILED(TuneAndWait(t[kFrequency], t[kSymbolRate], t[kPolarisation], t[kSwitchInput], t[kSwitchPort],
+                         t[kModulation]))) {
+    tuneResult_ = 2;
+    return 0;
+  }
+  tuneResult_ = 1;
+  return 1;
+}
+
+void CTunerGraph::SelectFrontEndOfKind(int kind, bool runWithoutKind) {
   const int mask = deviceTypeMask_;
   // Wakes the selected front end of a dual receiver and drops its old lock.
   auto wake = [this] {
@@ -55,7 +71,7 @@ int CTunerGraph::TuneProgram(GraphProgram* program) {
     case 5:
       if (const int k = FindNetworkKind(1))
         RestartTuningGraph(k);
-      else
+      else if (runWithoutKind)
         RunTuningGraph();
       if (mask & 0x80)
         SelectTunerType(128);
@@ -76,7 +92,9 @@ int CTunerGraph::TuneProgram(GraphProgram* program) {
     default:
       break;
   }
+}
 
+BOOL CTunerGraph::ApplyLnbSettings(const int32_t* t, bool satelliteFrontEnd) {
   if (!bdaActive_) {
     SetSourceLnb(t[kLnbType], t[kLnbFrequency1], t[kLnbFrequency2]);
     SetLnbPower(t[kLnbPower] == 1);
@@ -84,22 +102,12 @@ int CTunerGraph::TuneProgram(GraphProgram* program) {
       SetLnbTone(t[kTone]);
     else if (t[kToneBurst] > 0)
       SetLnbToneBurst(t[kToneBurst]);
-  } else if (kind == 1) {
-    const int selector = t[kTone] > 0 ? 1 : t[kToneBurst] > 0 ? 2 : 0;
-    if (!SetLnbFrequencies(t[kFrequency], t[kSymbolRate], t[kLnbType], t[kLnbFrequency1], t[kLnbFrequency2],
-                           t[kLnbPower], t[kSwitchPort], t[kSwitchInput], selector)) {
-      tuneResult_ = 3;
-      return 0;
-    }
+    return TRUE;
   }
-
-  if (FAILED(TuneAndWait(t[kFrequency], t[kSymbolRate], t[kPolarisation], t[kSwitchInput], t[kSwitchPort],
-                         t[kModulation]))) {
-    tuneResult_ = 2;
-    return 0;
-  }
-  tuneResult_ = 1;
-  return 1;
+  if (!satelliteFrontEnd) return TRUE;
+  const int selector = t[kTone] > 0 ? 1 : t[kToneBurst] > 0 ? 2 : 0;
+  return SetLnbFrequencies(t[kFrequency], t[kSymbolRate], t[kLnbType], t[kLnbFrequency1], t[kLnbFrequency2],
+                           t[kLnbPower], t[kSwitchPort], t[kSwitchInput], selector);
 }
 
 HRESULT CTunerGraph::TuneAndWait(int frequency, int rate, int polarisation, int switchInput, int switchPort,

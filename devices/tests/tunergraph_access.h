@@ -2,16 +2,20 @@
 // building code would set, and starts the worker threads directly.
 #pragma once
 
+#include <cstring>
 #include <mutex>
 
 #include "bda/bdaiface.h"
 #include "bda/ks.h"
+#include "devices/ScanItem.h"
 #include "devices/TunerGraph.h"
 #include "dshow/amtvtuner.h"
 #include "dshow/strmif.h"
 #include "receive/ReceiveInterfaces.h"
 #include "timeshift/DvdBurnControl.h"
 #include "timeshift/TimeShiftControl.h"
+#include "win32/handle.h"
+#include "win32/sync.h"
 #include "win32/thread.h"
 
 struct TunerGraphTestAccess {
@@ -96,5 +100,18 @@ struct TunerGraphTestAccess {
     g.PumpCiData();
   }
   static bool CiDelivered(const CTunerGraph& g) { return g.ciDelivered_; }
+  // The scan: its source streams, and its thread's body run on the caller's
+  // thread with the start already given.
+  static void SetSourceStreams(CTunerGraph& g, IDvbSourceStreams* s) { Put(&g.sourceStreams_, s); }
+  static void RunScanHere(CTunerGraph& g, const int32_t* params, ScanItem* list) {
+    std::memcpy(g.scanParams_, params, sizeof g.scanParams_);
+    g.scanList_ = list;
+    if (g.scanStartEvent_) CloseHandle(g.scanStartEvent_);
+    g.scanStartEvent_ = CreateEvent(nullptr, TRUE, TRUE, nullptr);
+    g.RunScan();
+  }
+  static const int32_t* ScanParams(const CTunerGraph& g) { return g.scanParams_; }
+  static const int* ScanSymbolRates(const CTunerGraph& g) { return g.scanSymbolRates_; }
+  static int TakeScanCancel(CTunerGraph& g) { return g.TakeScanCancel(); }
   static HRESULT AddOverlayMixer(CTunerGraph& g) { return g.AddOverlayMixer(); }
 };

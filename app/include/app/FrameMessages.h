@@ -9,13 +9,7 @@
 #define WM_STOP_INFO (WM_USER + 501)              // closes the record progress dialog
 #define WM_SHOW_FORMAT_INFO (WM_USER + 504)       // the video and audio format on the OSD; result 1
 #define WM_FRAME_NOOP_508 (WM_USER + 508)         // accepted, nothing done
-#define WM_SCAN_PROGRESS (WM_USER + 512)          // (item index, the item's 64-byte block)
-#define WM_SCAN_RESULT (WM_USER + 513)            // (records found on one transponder, its value)
-#define WM_SCAN_DONE (WM_USER + 514)
 #define WM_DVD_RECORD_FINISHED (WM_USER + 701)    // (1, 0): the disc recorder ended a full disc
-#define WM_SCAN_TUNE_STATUS (WM_USER + 702)       // (0, 2 tune begins / 3 ended / 1 signal only / 0 full poll)
-#define WM_ANALOG_SCAN_DONE (WM_USER + 710)       // (0, 10 when WM_SCAN_DONE forwards it)
-#define WM_ANALOG_CHANNEL_FOUND (WM_USER + 711)   // (record of the scanning device, 1-based table position)
 #define WM_FM_MESSAGE_FIRST (WM_USER + 750)       // the FM scan and seek messages, to WM_USER + 755
 #define WM_FM_MESSAGE_LAST (WM_USER + 755)
 #define WM_DVD_RECORD_EVENT (WM_USER + 789)       // posted (1 or 2 multiplexer event, 3 finalised; value)

@@ -39,6 +39,7 @@ struct IReceiveControl;
 struct IReceiveSettings;
 struct ITimeShiftControl;
 struct IVideoWindow;
+struct ProgramNode;
 struct ScanItem;
 struct AM_WST_PAGE;
 
@@ -340,7 +341,7 @@ class CTunerGraph {
   HANDLE GetScanEvent() const { return scanStartEvent_; }
   ScanItem* ExchangeScanList(ScanItem* list);  // stores a given list; the list held
   int ExchangeScanTotal(const int* value);     // stores a given value; the band scan's step total
-  void SetScanParameters(const int* values, int count);  // into the scan-parameter block, cut to fit
+  void SetScanParameters(const int* values, int count);  // into the six-entry symbol-rate table, cut to fit
   int GetProgramIndex() const { return programIndex_; }
   void SetProgramIndex(int value) { programIndex_ = value; }
   void SetMixerDevice(int mixerId) { mixerDevice_ = mixerId; }
@@ -418,7 +419,6 @@ class CTunerGraph {
   HRESULT AddVmr9();
   HRESULT AddVideoRenderer();
   IBaseFilter* FindVmr9();  // borrowed: the held VMR9, else the graph's "Video Mixing Renderer 9"
-  void RunScan();
   void PumpCiData();
   // Channel-change and CI helpers (TunerGraphChannel.cpp).
   bool OnChannelThread() const;
@@ -447,6 +447,46 @@ class CTunerGraph {
                          int switchInput, int toneSelector);
   void SetLnbTone(int tone);
   void SetLnbToneBurst(int toneBurst);
+  // The front end of a program kind (1 satellite, 2/5 cable, 3 terrestrial), the
+  // tuning graph restarted on its network kind first; runWithoutKind runs the
+  // graph when the device has no such kind.
+  void SelectFrontEndOfKind(int kind, bool runWithoutKind);
+  // LNB, power and tone of a tuning block (TuningElement order): through the
+  // source, or on the BDA path when a satellite front end is in use. FALSE
+  // when the BDA set-up fails.
+  BOOL ApplyLnbSettings(const int32_t* t, bool satelliteFrontEnd);
+
+  // The scan thread (TunerGraphScan.cpp, TunerGraphScanTransponder.cpp,
+  // TunerGraphScanProcedures.cpp). Procedures end through FinishScan.
+  void RunScan();
+  int TakeScanCancel();       // 1 when a cancel was asked (and clears it)
+  bool ScanInterrupted();     // a cancel is asked or the graph stops; nothing is taken
+  bool ScanPause(DWORD ms);   // false when interrupted before or during the wait
+  bool ScanStepEnds();        // before each step: the cancel taken, or the graph stops
+  void FinishScan();
+  void SendScanProgress(int step, LPARAM data);
+  void SendScanResult(ProgramNode* found, int count);  // the records are the frame's, else freed
+  void SendTuneStatus(int status);
+  int ScanTransponder(int32_t* block, ProgramNode** out);
+  int ScanSatelliteTransponder(int32_t* block, ProgramNode** out);
+  int CollectScanServices(const int32_t* block, bool statusMessages, int checked, ProgramNode** out);
+  ProgramNode* MakeScanRecords(const int32_t* block, int count, int checked, int* made);
+  int ScanRecordKind() const;
+  bool SatelliteFrontEndInUse();
+  BOOL SetProbeLnb(const int32_t* block, int lnbType, int lo1, int lo2);
+  void ScanTerrestrialBand();
+  void ScanTransponderList();
+  void ScanCableBand();       // kinds 2 and 9
+  void ScanCableSymbolRates();
+  void ScanCableQam();
+  // A cable list: each item with its own values, else with each non-zero value
+  // of the list put into the block's element in turn until one finds services.
+  void ScanCableList(int varied, const int* values, int valueCount);
+  void ScanSatelliteList();
+  void ScanAnalogChannels();
+  HRESULT AutoScanAnalogTv();
+  // One step of a list: ScanTransponder, then its result.
+  void ScanAndReport(int32_t* block);
 
   // Wiring and identity.
   HWND notifyWindow_ = nullptr;
@@ -512,10 +552,14 @@ class CTunerGraph {
   ScanItem* scanList_ = nullptr;
   int scanKind_ = 0;
   int analogScanFirst_ = 0, analogScanLast_ = 0;  // channel range of an analog TV scan
+  bool analogScanCancelled_ = false;               // the analog auto-scan took a cancel and ended the scan
   GraphProgram analogProgram_ = {};               // the analog program last tuned
   bool lnbKnown_ = false;
-  int scanStepCount_ = 0;
+  int foundLnbType_ = 0, foundLnb1_ = 0, foundLnb2_ = 0;  // the LNB the satellite probe found
+  int scanSymbolRates_[6] = {};                            // kind 3 tries these for an item without a rate
+  std::atomic<int> scanStepCount_{0};                      // read by the frame while the scan runs
   std::atomic<bool> scanCancel_{false};
+  std::atomic<bool> scanAbandon_{false};                   // a new scan replaces one still waiting to start
 
   // Values the device manager hands in for the analog, FM and program services.
   int programIndex_ = 0;                 // the manager's pending program index when this graph was started
