@@ -146,6 +146,12 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(32882, &CMainFrame::OnExtendPanel)
 
   // File playback.
+  ON_COMMAND(32771, &CMainFrame::OnPlay)
+  ON_UPDATE_COMMAND_UI(32771, &CMainFrame::OnUpdatePlay)
+  ON_COMMAND(32772, &CMainFrame::OnPause)
+  ON_UPDATE_COMMAND_UI(32772, &CMainFrame::OnUpdatePause)
+  ON_COMMAND(33142, &CMainFrame::OnReplay)
+  ON_COMMAND(kCmdSkip, &CMainFrame::OnSkip)
 
   // Program lists.
   ON_COMMAND(32864, &CMainFrame::OnFavoriteList)  // Favorite List

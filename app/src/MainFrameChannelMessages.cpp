@@ -175,26 +175,22 @@ LRESULT CMainFrame::OnPlayRecordedFile(WPARAM, LPARAM repeat) {
   m_bPlayListMode = TRUE;
   m_nPlayListIndex = 0;
   m_bPlayListRepeat = repeat != 0;
-  if (m_playList.GetCount() > 0) {
-    PlayRecordedFile(m_playList.GetAt(0)->GetFilePath());
-    m_nPlayListIndex = 1;
-  }
+  PlayNextListFile();
   return 0;
 }
 
 void CMainFrame::PlayNextListFile() {
   const int count = m_playList.GetCount();
-  if (m_nPlayListIndex < 0 || m_nPlayListIndex >= count) {
-    if (!m_bPlayListRepeat) {
-      m_bPlayListMode = FALSE;
+  // An entry that does not play is passed over; a list none of whose entries plays ends.
+  for (int tried = 0; tried < count; ++tried) {
+    if (m_nPlayListIndex < 0 || m_nPlayListIndex >= count) {
+      if (!m_bPlayListRepeat) break;
       m_nPlayListIndex = 0;
-      return;
     }
-    m_nPlayListIndex = 0;
-    if (count == 0) return;  // a repeating empty list plays nothing
+    if (PlayListEntry(m_nPlayListIndex)) return;
   }
-  PlayRecordedFile(m_playList.GetAt(m_nPlayListIndex)->GetFilePath());
-  ++m_nPlayListIndex;
+  m_bPlayListMode = FALSE;
+  m_nPlayListIndex = 0;
 }
 
 LRESULT CMainFrame::OnPlaybackEnd(WPARAM wParam, LPARAM reason) {
@@ -204,7 +200,7 @@ LRESULT CMainFrame::OnPlaybackEnd(WPARAM wParam, LPARAM reason) {
   const int endedIn = GetDeviceState(FALSE, device);
   const bool current = device == CurrentDeviceIndex();
   CloseSubtitleOverlays(device);
-  if (reason == kPlayAgain) PlayRecordedFile(m_strPlayFilePath);
+  if (reason == kPlayAgain) PlayKeepingList(m_strPlayFilePath);
   if (m_bPlayListMode && endedIn == kStateFileBackward && m_nPlayListIndex > 0) --m_nPlayListIndex;
   if (!current && IsSecondPictureOn() && !m_pDeviceManager->AreAllDevicesInState(kStateIdle)) {
     // A second picture's file ends there: its list goes on once, not again below.

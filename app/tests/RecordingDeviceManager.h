@@ -361,6 +361,27 @@ class RecordingDeviceManager : public CDeviceManager {
   // --- more for the time-shift tests ---
 
   // --- more for the file-playback tests ---
+  int playFileResult = 1;            // PlayRecordedFile; a start puts the playback device in state 5
+  int playbackRate = 0;              // GetPlaybackRate
+  int subtitleStreams = 0;           // the count of the DVB subtitle table SelectStream fills
+  BOOL analogCaptureRecord = FALSE;  // FindAnalogCaptureRecord
+  int PlayRecordedFile(const char* fileName, int kind, int flag) override {
+    calls.push_back(std::string("PlayRecordedFile(") + fileName + "," + std::to_string(kind) + "," +
+                    std::to_string(flag) + ")");
+    if (playFileResult) {
+      State(playbackDevice) = 5;
+      Mode(playbackDevice) = kind == 1 ? 3 : 4;
+    }
+    return playFileResult;
+  }
+  BOOL Seek(DWORD low, DWORD high, int index) override { return Log("Seek", low, high, index), TRUE; }
+  int GetPlaybackRate() const override { return playbackRate; }
+  int SelectStream(int kind, BYTE* data, int index) override {
+    Log("SelectStream", kind, index);
+    if (kind == 2) std::memcpy(data + 80, &subtitleStreams, 4);
+    return 1;
+  }
+  CaptureRecordSlot FindAnalogCaptureRecord() const override { return {0, analogCaptureRecord}; }
 
   // --- more for the program-list tests ---
 

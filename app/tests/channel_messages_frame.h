@@ -13,6 +13,7 @@
 
 #include "RecordingDeviceManager.h"
 #include "ResourceHome.h"
+#include "frame_window.h"
 #include "app/AppGlobals.h"
 #include "app/FrameMessages.h"
 #include "app/MainFrame.h"
@@ -24,7 +25,7 @@
 
 namespace apptest {
 
-class ChannelFrame : public CMainFrame {
+class ChannelFrame : public OwnWindowFrame {
  public:
   explicit ChannelFrame(RecordingDeviceManager* devices) : devices_(devices) {
     CreateProgramListFile();  // the switch compares programs through it
@@ -35,11 +36,9 @@ class ChannelFrame : public CMainFrame {
       video = nullptr;
     }
   }
-  // Only the frame's own window: the start-up would open the receivers.
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_CREATE) return CFrameWnd::OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
     if (message >= WM_USER) messages.push_back(message);
-    return CMainFrame::WindowProc(message, wParam, lParam);
+    return OwnWindowFrame::WindowProc(message, wParam, lParam);
   }
   void StopAndReturnToLive() override {
     Note("StopAndReturnToLive");
@@ -103,15 +102,7 @@ class ChannelMessagesTest : public ResourceHomeTest {
     g_strLanguageFile = savedLanguage_;
   }
   // The frame and its windows go; the device manager stays the test's.
-  void Close() {
-    if (frame_ && ::IsWindow(window_)) {
-      frame_->m_pDeviceManager = nullptr;
-      frame_->m_bExitInProgress = TRUE;
-      frame_->DestroyWindow();
-    }
-    frame_ = nullptr;
-    mfc::test::Pump();
-  }
+  void Close() { CloseFrameWindow(frame_, window_); }
   // The frame with its window on the recording device manager, devices in the given states.
   ChannelFrame* Open(std::initializer_list<int> states = {1, 2, 2, 2, 2}) {
     // What the cases of a table change goes back to the start.
@@ -121,12 +112,8 @@ class ChannelMessagesTest : public ResourceHomeTest {
     devices_.channelChangeRunning = 0;
     devices_.playResult = TRUE;
     for (GraphProgram*& p : devices_.playing) p = nullptr;
-    frame_ = new ChannelFrame(&devices_);
-    CMainFrame::RegisterWindowClass();
-    if (!frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW)) return nullptr;
-    window_ = frame_->m_hWnd;
-    frame_->m_pDeviceManager = &devices_;
-    frame_->m_bDeviceManagerReady = TRUE;
+    frame_ = OpenFrameWindow(new ChannelFrame(&devices_), &devices_, &window_);
+    if (!frame_) return nullptr;
     devices_.calls.clear();
     return frame_;
   }

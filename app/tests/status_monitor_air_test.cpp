@@ -4,7 +4,7 @@
 // cable channel on the receiver with a CAM shows the CAM on the panel.
 #include <gtest/gtest.h>
 
-#include "FrameHome.h"
+#include "AirFrame.h"
 
 #include <cstring>
 #include <string>
@@ -24,47 +24,7 @@ namespace {
 using apptest::AirService;
 using apptest::SeedDword;
 
-class StatusMonitorAirThreadedTest : public apptest::StartedFrameTest {
- protected:
-  void SetUp() override {
-    StartedFrameTest::SetUp();
-    apptest::DropLeftQuit();
-  }
-  void TearDown() override {
-    StartedFrameTest::TearDown();
-    win32::UseVirtualClock(false);
-  }
-  // The multiplexes' streams made before the clock runs: their making takes real time, not the change's.
-  static void MakeStreams(const drivers::HardwareConfig& air, std::initializer_list<const char*> muxes) {
-    for (const char* name : muxes) {
-      std::string stream, error;
-      ASSERT_TRUE(drivers::CachedTransportStream(air.multiplexes.at(name), drivers::AirCacheFolder(), &stream, &error))
-          << error;
-    }
-  }
-  // One step of the clock, after which the threads it woke have waited again: a loaded
-  // machine slows the receiver's threads, never the virtual time they see.
-  static void Step() {
-    const size_t waiting = win32::ClockWaiterCount();
-    win32::AdvanceClock(10);
-    win32::WaitForClockIdle(waiting, 200);
-    mfc::test::Pump();
-  }
-  // Starts the frame on the virtual clock with the scanned lists, then plays list's first
-  // record with Channel Up.
-  CMainFrame* StartAndPlayFirst(ProgramNode* list, int listKind) {
-    WriteScannedLists(list, listKind);
-    SeedDword("Play Start", 0);
-    win32::UseVirtualClock(true);
-    CMainFrame* frame = Start();
-    if (!frame) return nullptr;
-    mfc::test::Command(frame, 32870);  // Channel Up wraps to the first
-    // Until the receiver plays and the frame has heard the change end.
-    auto played = [&] { return frame->GetDeviceState(FALSE, -1) == 1 && frame->m_bChannelReady; };
-    for (int step = 0; step < 700 && !played(); ++step) Step();
-    return frame;
-  }
-};
+class StatusMonitorAirThreadedTest : public apptest::AirFrameTest {};
 
 TEST_F(StatusMonitorAirThreadedTest, AWeakTerrestrialChannelShowsTheWeakSignalTextInsteadOfItsPicture) {
   auto air = drivers::InstalledHardware();

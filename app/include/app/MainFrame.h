@@ -807,7 +807,34 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   // --- end of time shift ---
 
   // --- File playback (MainFramePlayback.cpp) ---
+  afx_msg void OnPlay();   // Play: the last file again when idle, else the typed, listed or current channel
+  afx_msg void OnUpdatePlay(CCmdUI* cmd);
   afx_msg void OnPause();  // Pause: a file playback pauses or runs on
+  afx_msg void OnUpdatePause(CCmdUI* cmd);
+  afx_msg void OnReplay();  // the file from its start, or the play list's previous entry just after a start
+  afx_msg void OnSkip();    // the play list's next entry, or Stop
+  // The next or previous volume (".-volume-NN") of the file played; it becomes the file played.
+  // "" when there is none.
+  CString GetAdjacentVolumePath(BOOL forward);
+  // The volume number a file name carries: NN of its last ".-volume-NN", 0 without one.
+  static int VolumeNumberOf(const CString& path);
+  int m_nPlayVolume = 0;               // the file's volume number: 0 the first file, else 2, 3 ...
+  BOOL m_bPlayFileIsFmRadio = FALSE;   // the file's name holds "FM Radio"
+
+ protected:
+  // The FM auto-scan of the FM radio commands (backward 33145, forward 33149) that Replay and Skip
+  // start on an idle analog receiver; the FM commands are not built, so nothing scans yet.
+  virtual void StartFmAutoScanCommand(BOOL forward);
+
+ private:
+  int FindPlayListEntry(const CString& path) const;  // -1 when the play list does not hold it
+  BOOL PlayKeepingList(const char* path);  // PlayRecordedFile; a running play list stays on
+  BOOL PlayListEntry(int index);           // the entry played, the list going on after it
+  bool FmAutoScanApplies();                // an analog capture receiver, idle, without a file played last
+  void ShowProgramPositionOnPanel();       // the favourite at "Program Position" on the control panel
+  void ShowPlaybackFailed(const char* path);
+
+ public:
   // --- end of file playback ---
 
   // --- Program lists (MainFrameProgramLists.cpp) ---
