@@ -32,6 +32,16 @@
 
 namespace devicetest {
 
+// The block of a band scan: its start, the bandwidth or symbol rate (0: find
+// it), the step in MHz.
+inline ScanParams BandBlock(int start, int rate, int stepMHz) {
+  ScanParams b{};
+  b.step = stepMHz;
+  b.frequency = start;
+  b.symbolRate = rate;
+  return b;
+}
+
 // A scan message as the frame's window saw it.
 struct ScanMessage {
   UINT message = 0;
