@@ -67,7 +67,7 @@ class ScanAirCancelThreadedTest : public devicetest::ScanAirTest {
  protected:
   void SetUp() override {
     ScanAirTest::SetUp();
-    StartAir(devicetest::DefaultHardware());
+    StartAir(devicetest::DefaultHardware(), {"Valley 1"});
   }
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -125,15 +126,17 @@ class ScanAirTest : public sarn::test::HomeTest {
     current_ = nullptr;
   }
 
-  // Installs the air, makes its streams while the clock is still real (their
-  // making is no part of a scan), then finds the receivers on the virtual clock.
-  void StartAir(const std::string& hardware) {
+  // Installs the air, makes the streams of the multiplexes a scan will lock on
+  // (every one when none are named) while the clock is still real, as their
+  // making is no part of a scan, then finds the receivers on the virtual clock.
+  void StartAir(const std::string& hardware, const std::vector<std::string>& locked = {}) {
     home_.Write("hardware.ini", hardware);
     drivers::ConfigError error;
     ASSERT_TRUE(drivers::ReloadInstalledHardware(&error)) << error.Text();
     air_ = drivers::InstalledHardware();
     ASSERT_NE(air_, nullptr);
     for (const auto& [name, mux] : air_->multiplexes) {
+      if (!locked.empty() && std::find(locked.begin(), locked.end(), name) == locked.end()) continue;
       std::string path, why;
       ASSERT_TRUE(drivers::CachedTransportStream(mux, drivers::AirCacheFolder(), &path, &why)) << why;
     }

@@ -81,7 +81,9 @@ class ScanAirThreadedTest : public devicetest::ScanAirTest, public ::testing::Wi
  protected:
   void SetUp() override {
     ScanAirTest::SetUp();
-    StartAir(devicetest::DefaultHardware());
+    std::vector<std::string> locked;
+    for (const AirCarrier& c : GetParam().found) locked.push_back(c.multiplex);
+    StartAir(devicetest::DefaultHardware(), locked);
   }
 };
 
