@@ -50,7 +50,11 @@ INSTANTIATE_TEST_SUITE_P(Types, ScanRecordKindTest,
                                            RecordKindCase{1, 5, 1},
                                            // the hybrid terrestrial receiver's open-cable front end
                                            RecordKindCase{64, 10, 5}, RecordKindCase{64, 3, 2},
-                                           RecordKindCase{256, 1, 3}));
+                                           RecordKindCase{256, 1, 3}),
+                         [](const ::testing::TestParamInfo<RecordKindCase>& info) {
+                           return "Type" + std::to_string(info.param.deviceType) + "Kind" +
+                                  std::to_string(info.param.scanKind);
+                         });
 
 TEST_F(ScanGraphTest, RecordsCarryTheBlockTheFinderAndTheServicesInTableOrderNewestFirst) {
   SetDeviceType(64);
