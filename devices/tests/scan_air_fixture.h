@@ -25,6 +25,7 @@
 #include "drivers/receiver_state.h"
 #include "drivers/ts_generator.h"
 #include "receiver_home.h"
+#include "sarn/clock_step.h"
 #include "sarn/temp_home.h"
 #include "scan_edge_air.h"
 #include "win32/clock.h"
@@ -162,17 +163,8 @@ class ScanAirTest : public sarn::test::HomeTest {
     return true;
   }
 
-  // One step of the clock, after which the threads it woke wait again; what
-  // they send meanwhile is handled here, as the frame's loop would.
-  static void StepClock() {
-    const size_t waiting = win32::ClockWaiterCount();
-    win32::AdvanceClock(10);
-    for (int i = 0; i < 200; ++i) {
-      Pump();
-      if (win32::WaitForClockIdle(waiting, 1)) break;
-    }
-    Pump();
-  }
+  // 10 ms of the clock; what the threads send meanwhile is handled here, as the frame's loop would.
+  static void StepClock() { sarn::test::StepClockPumping(10, Pump); }
   static void Pump() {
     MSG m;
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
