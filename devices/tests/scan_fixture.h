@@ -42,11 +42,11 @@ struct ScanCarrier {
 };
 
 // "DVB Source" tuning and collecting over a list of carriers; every call in order in `calls`.
-class ScanSource : public FakeCom<IDvbSourceControl> {
+class ScanSource : public FakeSourceControl {
  public:
   std::vector<ScanCarrier> carriers;
   std::vector<std::string> calls;
-  std::vector<int> lnb;  // the LNB last set
+  std::vector<int> lnb;  // the LNB last set (FakeSourceControl's lists stay unused)
   std::optional<int> countAnswer;  // a collection count other than the carrier's services
   std::optional<size_t> cancelAtTune;  // asks the graph's cancel at this tune (0-based)
   std::optional<int> cancelAtPoll;     // asks it at this collection poll (0-based, over the scan)
@@ -57,7 +57,6 @@ class ScanSource : public FakeCom<IDvbSourceControl> {
     calls.push_back("lnb " + std::to_string(type) + "," + std::to_string(low) + "," + std::to_string(high));
     return S_OK;
   }
-  STDMETHODIMP GetTuning(int*, int*, int*) override { return E_NOTIMPL; }
   STDMETHODIMP_(BOOL) Tune(int f, int r, int p, int, int) override {
     if (cancelAtTune && tunes_++ == *cancelAtTune && graph) graph->SetScanCancel(1);
     calls.push_back("tune " + std::to_string(f) + "/" + std::to_string(r) + "/" + std::to_string(p));
@@ -109,11 +108,6 @@ class ScanSource : public FakeCom<IDvbSourceControl> {
     *q = tuned_ ? tuned_->quality : 0;
     return TRUE;
   }
-  STDMETHODIMP StartRecording(LPCSTR, int, int) override { return E_NOTIMPL; }
-  STDMETHODIMP StopRecording() override { return E_NOTIMPL; }
-  STDMETHODIMP GetEpgEventCount(int*) override { return E_NOTIMPL; }
-  STDMETHODIMP GetEpgEvents(BYTE*, int) override { return E_NOTIMPL; }
-  STDMETHODIMP RequestProgramInfo() override { return E_NOTIMPL; }
 
   int pollCount = 0;
 
