@@ -145,6 +145,12 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   // File playback.
 
   // Program lists.
+  ON_COMMAND(32864, &CMainFrame::OnFavoriteList)  // Favorite List
+  ON_COMMAND(32866, &CMainFrame::OnFavoriteList)  // Favorite List Key
+  ON_COMMAND(32816, &CMainFrame::OnLastChannel)
+  ON_COMMAND(32859, &CMainFrame::OnSignalFinder)
+  ON_COMMAND(32860, &CMainFrame::OnSignalFinder)
+  ON_UPDATE_COMMAND_UI(ID_STOP, &CMainFrame::OnUpdateStop)
 
   // Scan messages.
   ON_MESSAGE(WM_SCAN_PROGRESS, &CMainFrame::OnScanProgress)

@@ -252,10 +252,7 @@ void CMainFrame::RebuildProgramListPanel() {
   // The panel is made anew from the changed lists, showing as it did.
   if (!m_pProgramListPanel) return;
   const bool visible = m_pProgramListPanel->GetSafeHwnd() && m_pProgramListPanel->IsWindowVisible();
-  ReleaseListScrollBars();
-  if (m_pProgramListPanel->GetSafeHwnd()) m_pProgramListPanel->DestroyWindow();
-  delete m_pProgramListPanel;
-  m_pProgramListPanel = nullptr;
+  DestroyProgramListPanel();
   CreateProgramListPanel();
   if (m_pProgramListPanel && !visible) m_pProgramListPanel->ShowWindow(SW_HIDE);
 }

@@ -50,7 +50,7 @@ void CMainFrame::RunParentalPasswordDialog() {
 
 void CMainFrame::UnlockParentalControl() {
   m_bPasswordAccepted = TRUE;
-  // The program-list page's unlocked flag joins here once that page exists.
+  // pending C1: the program-list page's list control takes the unlocked flag too
 }
 
 CString CMainFrame::LangText(const char* key) const { return GetLanguageText(g_strLanguageFile, key); }

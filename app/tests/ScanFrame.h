@@ -84,8 +84,13 @@ class ScanFrame : public CMainFrame {
   ~ScanFrame() override {
     m_pDeviceManager = nullptr;
     m_pScanProgressDlg = nullptr;
-    FreeProgramList(m_pAnalogList);
-    m_pAnalogList = nullptr;
+    // The end of a scan merges what the requests found into the lists.
+    FreeSatelliteTree(m_pSatelliteTree);
+    m_pSatelliteTree = nullptr;
+    for (ProgramNode** list : {&m_pAnalogList, &m_pCableList, &m_pTerrestrialList, &m_pFavoriteList}) {
+      FreeProgramList(*list);
+      *list = nullptr;
+    }
   }
   void RunScanSummary(const CString& text) override { summaries.push_back(static_cast<const char*>(text)); }
   void MarkAnalogPageChannel(int row) override { devices_->Note("MarkAnalogPageChannel(" + std::to_string(row) + ")"); }

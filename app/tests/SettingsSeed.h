@@ -27,4 +27,14 @@ inline void SeedDword(const char* name, DWORD value) {
   RegCloseKey(k);
 }
 
+// A DWORD setting as the frame saved it: to the user's mirror of the machine key; 99 when missing.
+inline DWORD StoredDword(const char* name) {
+  HKEY key;
+  DWORD value = 99, size = sizeof value;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return value;
+  RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  return value;
+}
+
 }  // namespace apptest

@@ -213,16 +213,6 @@ TEST_F(StopCommandTest, WithoutAControlPanelOnlyTheProgramIsSaved) {
   EXPECT_EQ(saved.number, 42);
 }
 
-// The settings are written to the user's mirror of the machine key.
-DWORD StoredPowerMgr() {
-  HKEY key;
-  DWORD value = 99, size = sizeof value;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, apptest::kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return value;
-  RegQueryValueExA(key, "PowerMgr", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
-  RegCloseKey(key);
-  return value;
-}
-
 TEST_F(StopCommandTest, ThePowerPolicyComesBackOnceWhenEveryReceiverIsIdle) {
   for (bool otherPlays : {false, true}) {
     StopDeviceManager devices;
@@ -237,7 +227,7 @@ TEST_F(StopCommandTest, ThePowerPolicyComesBackOnceWhenEveryReceiverIsIdle) {
     EXPECT_EQ(devices.CallsOf("RestorePower").size(), otherPlays ? 0u : 1u) << otherPlays;
     EXPECT_EQ(frame.m_nPowerMgr, otherPlays ? 1 : 0);
     if (!otherPlays) {
-      EXPECT_EQ(StoredPowerMgr(), 0u) << "the settings are written";
+      EXPECT_EQ(apptest::StoredDword("PowerMgr"), 0u) << "the settings are written";
     }
   }
 }

@@ -794,6 +794,39 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   // --- end of file playback ---
 
   // --- Program lists (MainFrameProgramLists.cpp) ---
+  // A record that comes into a list: the number after the highest, and "TV <number>" as its
+  // name and display name when it has none (blank or "No Name").
+  void GiveNewNumber(ProgramRecord* record);
+  // The scanned transponder's records take the numbers of their twins on the old one (and
+  // what the user gave them); the others get new numbers.
+  void RenumberTransponder(const TransponderNode* old, TransponderNode* scanned);
+  // Favourites = copies of the checked digital records; the list is saved.
+  void BuildFavoriteListFromChecked();
+  // After the scan summary: the current program stays when a favourite has its name, else
+  // the first favourite; the panels show it; the channel-list panel is dropped.
+  void RefreshCurrentProgramAfterScan();
+  afx_msg void OnFavoriteList();  // 32864, 32866: the channel-list panel shown or hidden
+  void RefreshProgramListPanel();  // after the program-list page changed the lists
+  void NotifyProgramListPage();    // the page's class column takes the frame's class names
+  // The modal progress dialog of a scan, then the summary; the found counts back to 0.
+  void ShowScanDialogs();
+  afx_msg void OnLastChannel();   // 32816: back to the previous channel
+  afx_msg void OnSignalFinder();  // 32859, 32860: the antenna signal finder on a terrestrial receiver
+  void EnterScanPowerMode();      // the viewing power mode while a scan runs
+  afx_msg void OnUpdateStop(CCmdUI* cmd);  // Stop is disabled while a picture series shows its dialog
+  BOOL m_bFavoritesChanged = FALSE;  // the favourites were built from the checked records
+
+ protected:
+  // Modal steps, virtual so that a test frame can stand in for them.
+  virtual void RunScanProgressDialog();            // m_pScanProgressDlg points to it while it runs
+  virtual void RunSignalFinderDialog(int device);
+  virtual BOOL IsProgramListPageVisible() const;   // the setup sheet's program-list page shows
+
+ private:
+  void DestroyProgramListPanel();  // its lists' scroll bars released, the window and the object gone
+  void MergeOneSatellite(SatelliteNode* node);
+
+ public:
   // --- end of program lists ---
 
   // Operations of later work that the commands above call.

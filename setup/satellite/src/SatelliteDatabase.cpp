@@ -11,3 +11,8 @@ void CSatelliteDatabase::AddScanResult(ProgramNode* found, int) {
   // pending S3: the records become a transponder of the found-services tree
   CMainFrameLists::FreeProgramList(found);
 }
+
+SatelliteNode* CSatelliteDatabase::TakeFoundTree() {
+  // pending S3: the tree AddScanResult built, handed over
+  return nullptr;
+}

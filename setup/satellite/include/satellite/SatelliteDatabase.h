@@ -7,6 +7,8 @@
 #include "app/ProgramRecord.h"
 #include "mfc/wnd.h"
 
+struct SatelliteNode;
+
 class CSatelliteDatabase {
  public:
   CSatelliteDatabase() = default;
@@ -18,6 +20,8 @@ class CSatelliteDatabase {
   // Takes the records found on one transponder in every case: kept in the
   // found-services tree, else freed.
   virtual void AddScanResult(ProgramNode* found, int count);
+  // The found-services tree for the merge at the end of the scan; the database keeps none.
+  virtual SatelliteNode* TakeFoundTree();
 
   CWnd* m_pPage = nullptr;  // the scan menu that chose the transponders (kind 5); gets the page messages
   int m_nItemCount = 0;     // transponders handed to the scan
