@@ -35,6 +35,7 @@
 #include "drivers/dvb_tuned_stream.h"
 #include "drivers/receiver_state.h"
 #include "drivers/ts_generator.h"
+#include "sarn/clock_step.h"
 #include "scan_edge_air.h"
 #include "win32/clock.h"
 #include "win32/home.h"
@@ -95,16 +96,8 @@ void Pump() {
 
 // One step of the virtual clock, done once the threads it woke wait again;
 // what they send meanwhile is handled.
-void StepClock() {
-  const size_t waiting = win32::ClockWaiterCount();
-  win32::AdvanceClock(kClockStepMs);
-  // Waits without spinning, so the processor time is the threads' own.
-  for (int i = 0; i < 200; ++i) {
-    Pump();
-    if (win32::WaitForClockIdle(waiting, 1)) break;
-  }
-  Pump();
-}
+// It waits without spinning, so the processor time is the threads' own.
+void StepClock() { sarn::test::StepClockPumping(kClockStepMs, Pump); }
 
 double CpuMs() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 

@@ -67,7 +67,7 @@ class ScanAirCancelThreadedTest : public devicetest::ScanAirTest {
  protected:
   void SetUp() override {
     ScanAirTest::SetUp();
-    StartAir(devicetest::DefaultHardware());
+    StartAir(devicetest::DefaultHardware(), {"Valley 1"});
   }
 };
 
@@ -98,11 +98,8 @@ TEST_F(ScanAirCancelThreadedTest, ACancelEndsTheScanAtOnceAndKeepsWhatWasFound) 
         manager_.CancelScan(1);
       }
     };
-    ScanParams block{};
-    block.frequency = 466000;
-    block.symbolRate = c.bandwidth;
     ScanList list({ScanItem{626000}});
-    ASSERT_TRUE(Scan(0, block, list.Head()));
+    ASSERT_TRUE(Scan(0, devicetest::BandBlock(466000, c.bandwidth, 0), list.Head()));
     onMessage_ = nullptr;
     ASSERT_NE(cancelAt, 0u);
     EXPECT_EQ(Of(WM_SCAN_PROGRESS).size(), static_cast<size_t>(c.cancelOnStep)) << "no step after the cancel";

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "drivers/receiver_state.h"
 #include "drivers/ts_generator.h"
 #include "receiver_home.h"
+#include "sarn/clock_step.h"
 #include "sarn/temp_home.h"
 #include "scan_edge_air.h"
 #include "win32/clock.h"
@@ -31,6 +33,16 @@
 #include "win32/window.h"
 
 namespace devicetest {
+
+// The block of a band scan: its start, the bandwidth or symbol rate (0: find
+// it), the step in MHz.
+inline ScanParams BandBlock(int start, int rate, int stepMHz) {
+  ScanParams b{};
+  b.step = stepMHz;
+  b.frequency = start;
+  b.symbolRate = rate;
+  return b;
+}
 
 // A scan message as the frame's window saw it.
 struct ScanMessage {
@@ -115,15 +127,17 @@ class ScanAirTest : public sarn::test::HomeTest {
     current_ = nullptr;
   }
 
-  // Installs the air, makes its streams while the clock is still real (their
-  // making is no part of a scan), then finds the receivers on the virtual clock.
-  void StartAir(const std::string& hardware) {
+  // Installs the air, makes the streams of the multiplexes a scan will lock on
+  // (every one when none are named) while the clock is still real, as their
+  // making is no part of a scan, then finds the receivers on the virtual clock.
+  void StartAir(const std::string& hardware, const std::vector<std::string>& locked = {}) {
     home_.Write("hardware.ini", hardware);
     drivers::ConfigError error;
     ASSERT_TRUE(drivers::ReloadInstalledHardware(&error)) << error.Text();
     air_ = drivers::InstalledHardware();
     ASSERT_NE(air_, nullptr);
     for (const auto& [name, mux] : air_->multiplexes) {
+      if (!locked.empty() && std::find(locked.begin(), locked.end(), name) == locked.end()) continue;
       std::string path, why;
       ASSERT_TRUE(drivers::CachedTransportStream(mux, drivers::AirCacheFolder(), &path, &why)) << why;
     }
@@ -149,17 +163,8 @@ class ScanAirTest : public sarn::test::HomeTest {
     return true;
   }
 
-  // One step of the clock, after which the threads it woke wait again; what
-  // they send meanwhile is handled here, as the frame's loop would.
-  static void StepClock() {
-    const size_t waiting = win32::ClockWaiterCount();
-    win32::AdvanceClock(10);
-    for (int i = 0; i < 200; ++i) {
-      Pump();
-      if (win32::WaitForClockIdle(waiting, 1)) break;
-    }
-    Pump();
-  }
+  // 10 ms of the clock; what the threads send meanwhile is handled here, as the frame's loop would.
+  static void StepClock() { sarn::test::StepClockPumping(10, Pump); }
   static void Pump() {
     MSG m;
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);

@@ -12,7 +12,15 @@
 namespace {
 
 using devicetest::AirCarrier;
+using devicetest::BandBlock;
 using devicetest::ScanList;
+
+ScanParams SatelliteBlock() {
+  ScanParams b{};
+  b.switchPort = 1;
+  b.lnbPower = 1;
+  return b;
+}
 
 std::vector<int> Band(int from, int to, int step) {
   std::vector<int> f;
@@ -38,14 +46,14 @@ struct KindCase {
 
 // clang-format off
 const KindCase kKindCases[] = {
-    {"TerrestrialBand", 0, ScanParams{.frequency = 466000, .symbolRate = 8}, {ScanItem{626000}},
+    {"TerrestrialBand", 0, BandBlock(466000, 8, 0), {ScanItem{626000}},
      kSourceTerrestrial, 0, {}, Carries::kBlock, Band(466000, 626000, 8000),
      {{"Valley 1", 474000}, {"Valley 2", 522000}, {"Valley 3", 618000}}},
     {"TerrestrialList", 1, ScanParams{}, {ScanItem{474000, 8}, ScanItem{522000, 8}, ScanItem{618000, 8}},
      kSourceTerrestrial, 0, {}, Carries::kItem, {474000, 522000, 618000},
      {{"Valley 1", 474000}, {"Valley 2", 522000}, {"Valley 3", 618000}}},
     // Every QAM size walks the band: 354 MHz locks at 64, 346 MHz at 256.
-    {"CableBand", 2, ScanParams{.step = 8, .frequency = 346000, .symbolRate = 6900}, {ScanItem{354000}},
+    {"CableBand", 2, BandBlock(346000, 6900, 8), {ScanItem{354000}},
      kSourceCable, 0, {}, Carries::kBlock,
      {346000, 354000, 346000, 354000, 346000, 354000, 346000, 354000, 346000, 354000},
      {{"Cable 2", 354000}, {"Cable 1", 346000}}},
@@ -53,7 +61,7 @@ const KindCase kKindCases[] = {
     {"CableSymbolRates", 3, ScanParams{}, {ScanItem{346000, 6900, 256}, ScanItem{354000, 0, 64}},
      kSourceCable, 0, {}, Carries::kNothing, {0, 0},
      {{"Cable 1", 346000}, {"Cable 2", 354000}}},
-    {"OpenCableBand", 9, ScanParams{.step = 6, .frequency = 555000, .symbolRate = 5361}, {ScanItem{555000}},
+    {"OpenCableBand", 9, BandBlock(555000, 5361, 6), {ScanItem{555000}},
      kSourceOpenCable, 0, {}, Carries::kBlock, {555000, 555000},
      {{"Metro 1", 555000}}},
     {"CableQam", 10, ScanParams{}, {ScanItem{555000}},
@@ -62,7 +70,7 @@ const KindCase kKindCases[] = {
     // No LNB given (the 19.2E dish on port A, the LNB powered): the probe finds the
     // universal LNB on the first item, which goes into the block, so the later items
     // tune with it as given; every record keeps it. 13.0E is behind another port.
-    {"SatelliteList", 4, ScanParams{.switchPort = 1, .lnbPower = 1},
+    {"SatelliteList", 4, SatelliteBlock(),
      {ScanItem{11494, 22000, 1}, ScanItem{12188, 27500, 1}, ScanItem{10719, 27500, 0}},
      kSourceSatellite, 1, {1, 10600, 9750}, Carries::kSatelliteItem, {11494, 12188, 10719},
      {{"Sat A 1", 11494}, {"Sat A 2", 12188}}},
@@ -73,7 +81,9 @@ class ScanAirThreadedTest : public devicetest::ScanAirTest, public ::testing::Wi
  protected:
   void SetUp() override {
     ScanAirTest::SetUp();
-    StartAir(devicetest::DefaultHardware());
+    std::vector<std::string> locked;
+    for (const AirCarrier& c : GetParam().found) locked.push_back(c.multiplex);
+    StartAir(devicetest::DefaultHardware(), locked);
   }
 };
 
