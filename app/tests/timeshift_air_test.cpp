@@ -163,7 +163,8 @@ class TimeShiftAirThreadedTest : public apptest::StartedAppTest<ShiftApp> {
   }
   // Presses a fast button five times: four speeds in the run's state, then normal play.
   void StepEachSpeed(int command, int run) {
-    const char* shown[] = {"2 X", "4 X", "8 X", "16 X", "Fast forward or backward ended."};
+    // The shipped language file's String153, which file playback also shows at its start.
+    const char* shown[] = {"2 X", "4 X", "8 X", "16 X", "Normal play"};
     for (int press = 0; press < 5; ++press) {
       SCOPED_TRACE(press + 1);
       Press(command);
