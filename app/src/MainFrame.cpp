@@ -169,6 +169,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_MESSAGE(WM_ANALOG_SCAN_DONE, &CMainFrame::OnAnalogScanDone)
   ON_MESSAGE(WM_SHOW_SCAN_SUMMARY, &CMainFrame::OnShowScanSummary)
 
+  // Setup sheets, the context menu, the skin menu and help.
+  ON_COMMAND(33111, &CMainFrame::OnChannelScan)
+
   // Timers' messages.
   ON_MESSAGE(WM_MULTI_CAPTURE_CLOSED, &CMainFrame::OnMultiCaptureClosed)
 
@@ -263,12 +266,3 @@ FrameWindowState CMainFrame::QueryWindowState() const {
   return state;
 }
 
-void CMainFrame::BuildSetupSheet() {
-  // pending S2
-}
-
-void CMainFrame::OnChannelScan() {
-  // pending S2
-}
-
-void CMainFrame::OpenChannelScan() { OnChannelScan(); }

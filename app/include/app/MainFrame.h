@@ -35,6 +35,7 @@ class CScanProgressDlg;
 class CCableScanRequest;
 class CTerrestrialScanRequest;
 class CSatelliteDatabase;
+class CPageTerrestrialSetup;
 struct AnalogChannelNode;
 
 // The frame's timers: number, and where the period is fixed, the period.
@@ -73,10 +74,6 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;  // the frame is of class "SarnoviteClass"
   void PostNcDestroy() override;  // stops being the main window, then deletes the frame
-
-  void BuildSetupSheet();  // runs the Configuration sheet modally
-  void OnChannelScan();    // runs the Channel Scan sheet modally
-  void OpenChannelScan();  // the first run's way into the Channel Scan sheet
 
   DWORD m_dwDeviceTypeWord = 0;  // OR of the receivers' type bits; set once devices are opened
 
@@ -872,6 +869,21 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
 
  public:
   // --- end of program lists ---
+
+  // --- Setup sheets, the context menu, the skin menu and help (MainFrameSetup.cpp) ---
+  void BuildSetupSheet();          // runs the Configuration sheet modally
+  afx_msg void OnChannelScan();    // 33111: runs the Channel Scan sheet modally
+  void OpenChannelScan();          // the first run's way into the Channel Scan sheet
+  // The page that gets the page scan messages of a list scan; a null page is ignored.
+  void SetScanPage(CWnd* page);
+  CWnd* m_pScanPage = nullptr;
+  CPropertySheet* m_pChannelScanSheet = nullptr;              // the Channel Scan sheet while it runs
+  CPageTerrestrialSetup* m_pTerrestrialSetupPage = nullptr;   // its terrestrial page while the sheet exists
+  // The summary of a scan that found nothing closes the open Channel Scan
+  // sheet; the sheet opens again once it has closed.
+  void ReopenChannelScanAfterEmptyScan();
+
+  // --- end of setup sheets ---
 
   // Operations of later work that the commands above call.
   // Plays a recorded file (file playback); FALSE when it did not start.

@@ -1,6 +1,18 @@
 #include "scan/ScanRequest.h"
 
+#include <new>
+
 #include "app/MainFrameLists.h"
+
+ScanItem* NewScanItem() { return new (std::nothrow) ScanItem(); }
+
+void FreeScanItems(ScanItem*& list) {
+  while (list) {
+    ScanItem* next = list->next;
+    delete list;
+    list = next;
+  }
+}
 
 CScanRequest::~CScanRequest() {
   CMainFrameLists::FreeProgramList(m_pFound);
@@ -24,7 +36,24 @@ ProgramNode* CScanRequest::TakeFound() {
   return found;
 }
 
-void CScanRequest::FreeItems() {
-  // pending S2: the pages' item lists are freed item by item
-  m_pItems = nullptr;
+void CScanRequest::FreeItems() { FreeScanItems(m_pItems); }
+
+void CTerrestrialScanRequest::SetRange(const TerrestrialScanRange& range) { m_range = range; }
+
+BOOL CTerrestrialScanRequest::ScanList(ScanItem* first, CWnd* page) {
+  m_pItems = first;
+  m_pPage = page;
+  return FALSE;
 }
+
+BOOL CTerrestrialScanRequest::ScanRange() { return FALSE; }
+
+void CCableScanRequest::SetRange(const CableScanRange& range) { m_range = range; }
+
+BOOL CCableScanRequest::ScanList(ScanItem* first, CWnd* page, BOOL) {
+  m_pItems = first;
+  m_pPage = page;
+  return FALSE;
+}
+
+BOOL CCableScanRequest::ScanRange(BOOL) { return FALSE; }

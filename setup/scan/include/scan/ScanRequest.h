@@ -1,12 +1,36 @@
-// The scan requests the terrestrial and cable pages build. A page stores its
-// request in the frame's slot for the kind; the slot owns it until the end of
-// the scan releases it into the program lists.
+// The scan requests the terrestrial, cable and open-cable pages build. The
+// page that starts a scan owns its request; while the scan runs the frame's
+// slot for the kind points to it, and the end of the scan hands its found
+// records into the program lists.
 #pragma once
 
 #include "app/ProgramRecord.h"
+#include "devices/ScanItem.h"
 #include "mfc/wnd.h"
 
-struct ScanItem;
+// A cable or open-cable band: the five values the cable pages fill.
+struct CableScanRange {
+  int32_t startFrequency = 0;  // kHz
+  int32_t endFrequency = 0;    // kHz
+  int32_t symbolRate = 0;      // ksps
+  int32_t step = 0;            // MHz
+  int32_t qamSize = 0;         // 0 automatic
+};
+
+// A terrestrial band: start, end, bandwidth (0 automatic), FFT mode, IQ
+// inversion (1 normal, 2 swapped, 0 automatic) and a sixth value.
+struct TerrestrialScanRange {
+  int32_t startFrequency = 0;
+  int32_t endFrequency = 0;
+  int32_t bandwidth = 0;
+  int32_t fftMode = 0;
+  int32_t inversion = 0;
+  int32_t sixth = 0;
+};
+
+// A zero-filled scan item, or null when memory is short.
+ScanItem* NewScanItem();
+void FreeScanItems(ScanItem*& list);
 
 class CScanRequest : public CObject {
  public:
@@ -25,14 +49,29 @@ class CScanRequest : public CObject {
   int m_nItemCount = 0;             // items of a list scan
   ProgramNode* m_pFound = nullptr;  // records found so far, in scan order
   ScanItem* m_pItems = nullptr;
+  int m_nFoundServices = 0;         // services handed over by the scan, kept after the merge
 };
 
 class CTerrestrialScanRequest : public CScanRequest {
  public:
   using CScanRequest::CScanRequest;
+
+  void SetRange(const TerrestrialScanRange& range);
+  // Kind 1 over the list (the request takes the items); TRUE when services were found.
+  BOOL ScanList(ScanItem* first, CWnd* page);
+  BOOL ScanRange();  // kind 0 over the stored range
+
+  TerrestrialScanRange m_range;
 };
 
 class CCableScanRequest : public CScanRequest {
  public:
   using CScanRequest::CScanRequest;
+
+  void SetRange(const CableScanRange& range);
+  // Kind 10 (open cable) or 3 over the list (the request takes the items).
+  BOOL ScanList(ScanItem* first, CWnd* page, BOOL openCable);
+  BOOL ScanRange(BOOL openCable);  // kind 9 or 2 over the stored range
+
+  CableScanRange m_range;
 };
