@@ -8,12 +8,12 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "app/AppFrame.h"
 #include "app/AppGlobals.h"
 #include "app/DialogTexts.h"
 #include "app/LanguageText.h"
 #include "app/MainFrame.h"
 #include "devices/DeviceManager.h"
-#include "mfc/app.h"
 #include "mfc/ddx.h"
 #include "scan/ScanMessages.h"
 #include "scan/SetupMessages.h"
@@ -33,12 +33,6 @@ constexpr int kCountryControls[] = {kTerChannelListId, kTerCountryCodeId, kTerCo
 constexpr int kAllChannelsShown[] = {kTerBandwidthId, 1285, 1291, 1274};
 constexpr int kAllChannelsHidden[] = {kTerStartFrequencyId, kTerEndFrequencyId, 1279, 1278, 1273};
 constexpr int kNeverShownList = 1249;
-
-CMainFrame* MainFrame() {
-  CWinApp* app = AfxGetApp();
-  CWnd* main = app && app->m_pMainWnd ? app->m_pMainWnd : AfxGetMainWnd();
-  return dynamic_cast<CMainFrame*>(main);
-}
 
 
 template <size_t N>
@@ -156,7 +150,7 @@ void CPageTerrestrialSetup::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CPageTerrestrialSetup::OnInitDialog() {
   CPropertyPage::OnInitDialog();
-  m_frame = MainFrame();
+  m_frame = AppMainFrame();
   if (!m_frame) return FALSE;
   CDeviceManager* devices = m_frame->GetDeviceManager();
   if ((devices && devices->FindDeviceInState(4)) || m_frame->m_bDiscRecording)
