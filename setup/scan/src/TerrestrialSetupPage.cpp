@@ -188,8 +188,10 @@ BOOL CPageTerrestrialSetup::OnInitDialog() {
 }
 
 void CPageTerrestrialSetup::ReloadFromSettings() {
-  m_uStartFrequency = m_frame->m_uTerFreqFrom ? m_frame->m_uTerFreqFrom : kLowestFrequency;
-  m_uEndFrequency = m_frame->m_uTerFreqTo ? m_frame->m_uTerFreqTo : kHighestFrequency;
+  // 0 is the whole band; so is a stored value outside it, which the range check would refuse at every turn.
+  auto inBand = [](UINT kHz, UINT otherwise) { return kHz >= kLowestFrequency && kHz <= kHighestFrequency ? kHz : otherwise; };
+  m_uStartFrequency = inBand(m_frame->m_uTerFreqFrom, kLowestFrequency);
+  m_uEndFrequency = inBand(m_frame->m_uTerFreqTo, kHighestFrequency);
   m_nBandwidthIndex = IndexOfText(kBandwidths, m_frame->m_strTerBandWidth);
   m_nFftIndex = IndexOfText(kFftModes, m_frame->m_strTerFft);
   m_nIqIndex = IndexOfText(kInversions, m_frame->m_strTerIq);
@@ -326,7 +328,7 @@ void CPageTerrestrialSetup::TakeCountryDefaults(CountryRecord* country) {
 void CPageTerrestrialSetup::FillChannelList(CountryRecord* country) {
   if (!country || !m_channelList.GetSafeHwnd()) return;
   AnalogChannelNode* rows = m_countryTable.GetChannelTable(m_countryTable.GetTableList(), country->digitalTable, 2);
-  if (!rows) return;
+  // A country without a table leaves no rows of the country before: they are not its channels.
   m_channelList.DeleteAllItems();
   int row = 0;
   for (AnalogChannelNode* record = rows; record; record = record->pNext, ++row) {

@@ -17,6 +17,7 @@ constexpr char kCountries[] =
     "49, F_UNI_CABLE, AnalogVideo_PAL_B, F_WEU_BROAD, AnalogVideo_PAL_G, F_DTV_8M, Germany, 0, 0\n"
     "1, F_USA_CABLE, AnalogVideo_NTSC_M, F_USA_BROAD, AnalogVideo_NTSC_M, F_ATSC_6, USA, 0, 0\n"
     "61, F_UNI_CABLE, AnalogVideo_PAL_B, F_OZ__BROAD, AnalogVideo_PAL_G, F_DTV_7M, Australia, 1, 1\n"
+    "44, F_UNI_CABLE, AnalogVideo_PAL_I, F_UK__BROAD, AnalogVideo_PAL_I, F_DTV_NONE, Nowhere, 0, 0\n"
     "END\n"
     "F_DTV_8M\nBEGIN\n474000, 8\n522000, 8\n618000, 8\nEND\n"
     "F_ATSC_6\nBEGIN\n57000, 6\n63000, 6\nEND\n"
@@ -43,7 +44,7 @@ TEST_F(TerrestrialCountryTest, ThePageOpensOnTheRememberedCountryElseTheSystemsC
     int remembered, systemCode;
     std::string name, code;
     int index;
-  } cases[] = {{0, 1, "USA  1", "1  USA", 2},
+  } cases[] = {{0, 1, "USA  1", "1  USA", 3},
                {1, 1, "Germany  49", "49  Germany", 1},
                {0, 0, "Australia  61", "61  Australia", 0},
                {0, 998, "Australia  61", "61  Australia", 0},
@@ -53,8 +54,10 @@ TEST_F(TerrestrialCountryTest, ThePageOpensOnTheRememberedCountryElseTheSystemsC
     frame_.m_nAnaRecCountryIndex = c.remembered;
     frame_.m_nCountryCode = c.systemCode;
     ASSERT_TRUE(Open());
-    EXPECT_EQ(ComboEntries(kTerCountryNameId), (std::vector<std::string>{"Australia  61", "Germany  49", "USA  1"}));
-    EXPECT_EQ(ComboEntries(kTerCountryCodeId), (std::vector<std::string>{"1  USA", "49  Germany", "61  Australia"}));
+    EXPECT_EQ(ComboEntries(kTerCountryNameId),
+              (std::vector<std::string>{"Australia  61", "Germany  49", "Nowhere  44", "USA  1"}));
+    EXPECT_EQ(ComboEntries(kTerCountryCodeId),
+              (std::vector<std::string>{"1  USA", "44  Nowhere", "49  Germany", "61  Australia"}));
     EXPECT_EQ(mfc::test::Text(&page_, kTerCountryNameId), c.name);
     EXPECT_EQ(mfc::test::Text(&page_, kTerCountryCodeId), c.code);
     EXPECT_EQ(frame_.m_nAnaRecCountryIndex, c.index);
@@ -91,7 +94,7 @@ TEST_F(TerrestrialCountryTest, AChangeByCodeTakesTheCountryAndItsOptionDefaults)
   ASSERT_TRUE(Open());
   EXPECT_FALSE(mfc::test::IsChecked(&page_, kTerLcnId)) << "the stored choice, not the country's default";
   devices_.calls.clear();
-  Choose(kTerCountryCodeId, 2);  // "61  Australia"
+  Choose(kTerCountryCodeId, 3);  // "61  Australia"
   EXPECT_EQ(mfc::test::Text(&page_, kTerCountryNameId), "Australia  61");
   EXPECT_EQ(frame_.m_nAnaRecCountryIndex, 0);
   EXPECT_EQ(Rows(), (std::vector<Row>{{"Provider 1", "177500", "7", "", true}}));
@@ -106,6 +109,11 @@ TEST_F(TerrestrialCountryTest, AChangeByCodeTakesTheCountryAndItsOptionDefaults)
   mfc::test::Click(&page_, kTerLcnId);
   EXPECT_EQ(frame_.m_nTLcn, 0);
   EXPECT_TRUE(devices_.Called("SetServiceFilterAll(0)"));
+
+  // A country whose table the file lacks keeps none of the rows before.
+  Choose(kTerCountryCodeId, 1);  // "44  Nowhere"
+  EXPECT_EQ(mfc::test::Text(&page_, kTerCountryNameId), "Nowhere  44");
+  EXPECT_TRUE(Rows().empty());
 }
 
 }  // namespace

@@ -13,11 +13,12 @@
 namespace scantest {
 namespace {
 
-TEST_F(TerrestrialPageTest, StoredFrequenciesOfZeroOpenAsTheWholeBand) {
+TEST_F(TerrestrialPageTest, StoredFrequenciesOfZeroOrOutsideTheBandOpenAsTheWholeBand) {
   const struct {
     UINT from, to;
     std::string start, end;
-  } cases[] = {{0, 0, "40000", "860000"}, {474000, 618000, "474000", "618000"}, {0, 700000, "40000", "700000"}};
+  } cases[] = {{0, 0, "40000", "860000"}, {474000, 618000, "474000", "618000"}, {0, 700000, "40000", "700000"},
+               {30000, 900000, "40000", "860000"}};  // outside the band: as never stored
   for (const auto& c : cases) {
     SCOPED_TRACE(c.start + " " + c.end);
     frame_.m_uTerFreqFrom = c.from;
