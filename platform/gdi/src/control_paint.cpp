@@ -172,7 +172,10 @@ bool PaintListView(HWND h, HDC dc, const RECT& c) {
   auto header = reinterpret_cast<HWND>(SendMessage(h, LVM_GETHEADER, 0, 0));
   int columns = header ? static_cast<int>(SendMessage(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
   auto icons = reinterpret_cast<HIMAGELIST>(SendMessage(h, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
-  bool fullRow = SendMessage(h, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT;
+  const DWORD extended = static_cast<DWORD>(SendMessage(h, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+  bool fullRow = extended & LVS_EX_FULLROWSELECT;
+  const bool checkBoxes = extended & LVS_EX_CHECKBOXES;
+  const bool gridLines = extended & LVS_EX_GRIDLINES;
   bool showSelection = (style & LVS_SHOWSELALWAYS) || GetFocus() == h;
   int count = static_cast<int>(SendMessage(h, LVM_GETITEMCOUNT, 0, 0));
   for (int i = std::max(0, static_cast<int>(SendMessage(h, LVM_GETTOPINDEX, 0, 0))); i < count; ++i) {
@@ -181,7 +184,7 @@ bool PaintListView(HWND h, HDC dc, const RECT& c) {
     LVITEM item{};
     item.mask = LVIF_IMAGE | LVIF_STATE;
     item.iItem = i;
-    item.stateMask = LVIS_SELECTED;
+    item.stateMask = LVIS_SELECTED | LVIS_STATEIMAGEMASK;
     SendMessage(h, LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item));
     bool selected = showSelection && (item.state & LVIS_SELECTED);
     int x = row.left;
@@ -195,6 +198,11 @@ bool PaintListView(HWND h, HDC dc, const RECT& c) {
       if (!lit) DeleteObject(cellBrush);
       RECT label = cell;
       label.left += 2;
+      if (col == 0 && checkBoxes) {  // state image 2 is the ticked box
+        RECT box{cell.left + 2, cell.top, cell.right, cell.bottom};
+        DrawCheckFace(dc, box, "", false, ((item.state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? unsigned{kFaceChecked} : 0u);
+        label.left += 16;
+      }
       if (col == 0 && icons && item.iImage >= 0) {
         int size = cell.bottom - cell.top;
         ImageList_Draw(icons, item.iImage, dc, cell.left + 2, cell.top + std::max(0, (size - 16) / 2), ILD_TRANSPARENT);
@@ -209,9 +217,41 @@ bool PaintListView(HWND h, HDC dc, const RECT& c) {
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, lit ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text);
       DrawText(dc, buffer, -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+      if (gridLines) {
+        RECT right{cell.right - 1, cell.top, cell.right, cell.bottom}, bottom{cell.left, cell.bottom - 1, cell.right, cell.bottom};
+        FillRect(dc, &right, GetSysColorBrush(COLOR_BTNFACE));
+        FillRect(dc, &bottom, GetSysColorBrush(COLOR_BTNFACE));
+      }
     }
   }
   if (oldFont) SelectObject(dc, oldFont);
+  return true;
+}
+
+// A list view's header: each column's text on a raised face, the rest plain.
+bool PaintHeader(HWND h, HDC dc, const RECT& c) {
+  RECT all = c;
+  FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+  HWND list = GetParent(h);
+  HFONT font = list ? reinterpret_cast<HFONT>(SendMessage(list, WM_GETFONT, 0, 0)) : nullptr;
+  int x = 0;
+  const int count = static_cast<int>(SendMessage(h, HDM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    char text[260] = {};
+    HDITEM item{};
+    item.mask = HDI_WIDTH | HDI_TEXT;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    if (!SendMessage(h, HDM_GETITEM, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item))) break;
+    RECT cell{x, c.top, x + item.cxy, c.bottom};
+    x += item.cxy;
+    DrawButtonFace(dc, cell, "", 0, font);
+    RECT label{cell.left + 4, cell.top, cell.right - 2, cell.bottom};
+    ControlFont f(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    DrawText(dc, text, -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+  }
   return true;
 }
 
@@ -283,6 +323,7 @@ bool PaintControl(HWND h, const std::string& cls) {
   else if (Is(cls, WC_LISTBOX) || Is(cls, WC_COMBOLBOX)) p = PaintList;  // a combo's dropped list answers as a list
   else if (Is(cls, WC_SCROLLBAR)) p = PaintScrollBar;
   else if (Is(cls, WC_LISTVIEW)) p = PaintListView;
+  else if (Is(cls, WC_HEADER)) p = PaintHeader;
   else if (Is(cls, WC_COMBOBOX)) p = PaintCombo;
   else if (Is(cls, PROGRESS_CLASS)) p = PaintProgress;
   else if (Is(cls, TRACKBAR_CLASS)) p = PaintTrackbar;
