@@ -152,9 +152,11 @@ bool ReadLines(const char* winPath, std::vector<Line>* lines) {
   for (size_t pos = 0; pos < data.size();) {
     size_t eol = data.find('\n', pos);
     if (eol == std::string::npos) eol = data.size();
+    size_t length = eol - pos;
+    if (length > 0 && data[pos + length - 1] == '\r') --length;  // the line end is no character of the line
     Line line;
-    line.broken = eol - pos > kMaxLine;
-    if (!line.broken) line.text.assign(data, pos, eol - pos);
+    line.broken = length > kMaxLine;
+    if (!line.broken) line.text.assign(data, pos, length);
     lines->push_back(std::move(line));
     pos = eol + 1;
   }
