@@ -194,15 +194,6 @@ TEST_F(PlaybackPictureTest, ScreenshotsASecondApartShowTheMovingTestPictureAndTh
   uint64_t t = win32::ClockMs() + 500;
   for (int i = 0; i < 100 && !(xa >= 0 && xa <= 4 * 15); ++i, t += 200) {
     gate_->RunTo(t);
-    // The shot shows what came due by the standing clock: a loaded machine's renderer may still
-    // be behind it, and its catching up would count as stream time between the two shots.
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (REFERENCE_TIME last = -1; std::chrono::steady_clock::now() < bound;) {
-      const REFERENCE_TIME now = PresentedStart(renderer);
-      if (now == last) break;
-      last = now;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
     a = PresentedShot(owner, renderer);
     xa = BlockLeft(seen(a.frame), w, h);
   }
