@@ -1,7 +1,7 @@
 // Scan requests of a started frame over the default home's simulated air:
-// the scan runs on the receiver's own thread, the frame's lists keep what it
-// found, and of each stored record's tuning block only the words the scan
-// kind names are set.
+// the scan runs on the receiver's own thread behind the progress dialog, the
+// summary counts what it found, the frame's lists keep it, and of each stored
+// record's tuning block only the words the scan kind names are set.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -16,7 +16,9 @@
 #include "drivers/receiver_state.h"
 #include "drivers/ts_generator.h"
 #include "sarn/clock_step.h"
+#include "scan/ScanProgressDlg.h"
 #include "scan/ScanRequest.h"
+#include "scan/ScanSummaryDlg.h"
 #include "win32/clock.h"
 #include "win32/sync.h"
 
@@ -25,49 +27,14 @@ namespace {
 
 using V = std::vector<std::string>;
 
-// Stands in for the progress dialog's window (its rows are no concern here).
-class QuietProgressDlg : public CScanProgressDlg {
- public:
-  void SetTotal(int) override {}
-  void UpdateLabels() override {}
-  void Step() override {}
-  void SetSatelliteName(const CString&) override {}
-  void StopScan() override {}
-};
-
-// While its progress dialog would show, the frame starts the scan as the
-// dialog's first idle does and lets the virtual clock run until the end of the
-// scan has let go of the request.
-class AirScanFrame : public CMainFrame {
- public:
-  void RunScanSummary(const CString& text) override { summaries.push_back(static_cast<const char*>(text)); }
-  V summaries;
-
- protected:
-  void RunScanProgressDialog() override {
-    QuietProgressDlg dialog;
-    m_pScanProgressDlg = &dialog;
-    if (HANDLE start = GetDeviceManager()->GetScanEvent()) SetEvent(start);
-    const uint64_t startMs = win32::ClockMs();
-    while ((m_pTerrestrialScanRequest || m_pCableScanRequest) && win32::ClockMs() - startMs < 600000)
-      sarn::test::StepClockPumping(10, [] { mfc::test::Pump(); });
-    m_pScanProgressDlg = nullptr;
-  }
-};
-
-class AirScanApp : public CViewerApp {
- public:
-  CMainFrame* NewFrame() override { return new AirScanFrame; }
-};
-
-class ScanRequestAirThreadedTest : public apptest::StartedAppTest<AirScanApp> {
+class ScanRequestAirThreadedTest : public apptest::StartedFrameTest {
  protected:
   void TearDown() override {
     StartedAppTest::TearDown();
     win32::UseVirtualClock(false);
   }
   // The streams the scans lock on, made before the clock runs: their making is no part of a scan.
-  AirScanFrame* StartOnTheAir(std::initializer_list<const char*> muxes) {
+  CMainFrame* StartOnTheAir(std::initializer_list<const char*> muxes) {
     auto air = drivers::InstalledHardware();
     EXPECT_NE(air, nullptr);
     if (!air) return nullptr;
@@ -77,9 +44,23 @@ class ScanRequestAirThreadedTest : public apptest::StartedAppTest<AirScanApp> {
           << error;
     }
     win32::UseVirtualClock(true);
-    auto* frame = dynamic_cast<AirScanFrame*>(Start());
+    CMainFrame* frame = Start();
     EXPECT_TRUE(frame && frame->GetDeviceManager());
     return frame && frame->GetDeviceManager() ? frame : nullptr;
+  }
+  // The user waits on the progress dialog until the scan has ended, presses
+  // its OK, and then the summary's, whose text is kept.
+  void AnswerScanDialogs() {
+    mfc::test::OnNextDialog([this](CDialog* progress) {
+      const uint64_t startMs = win32::ClockMs();
+      while (mfc::test::Text(progress, kScanButtonId) != "OK" && win32::ClockMs() - startMs < 600000)
+        sarn::test::StepClockPumping(10, [] { mfc::test::Pump(); });
+      mfc::test::OnNextDialog([this](CDialog* dialog) {
+        summary_ = mfc::test::Text(dialog, kScanSummaryTextId);
+        mfc::test::Click(dialog, IDOK);
+      });
+      mfc::test::Click(progress, kScanButtonId);
+    });
   }
   static ScanItem* Items(std::initializer_list<ScanItem> carriers) {
     ScanItem* head = nullptr;
@@ -113,13 +94,15 @@ class ScanRequestAirThreadedTest : public apptest::StartedAppTest<AirScanApp> {
     saved.Clear();
     return rows;
   }
+  std::string summary_;
 };
 
 TEST_F(ScanRequestAirThreadedTest, ATerrestrialListFindsTheAirsServices) {
-  AirScanFrame* frame = StartOnTheAir({"Valley 1", "Valley 2", "Valley 3"});
+  CMainFrame* frame = StartOnTheAir({"Valley 1", "Valley 2", "Valley 3"});
   ASSERT_NE(frame, nullptr);
   apptest::RecordingPage page;
   CTerrestrialScanRequest request;
+  AnswerScanDialogs();
 
   EXPECT_TRUE(request.ScanList(Items({ScanItem{474000, 8}, ScanItem{522000, 8}, ScanItem{618000, 8}}), &page));
 
@@ -128,18 +111,19 @@ TEST_F(ScanRequestAirThreadedTest, ATerrestrialListFindsTheAirsServices) {
   const V want = {"Valley One", "Valley Two", "Valley Radio", "Valley Sport", "Valley Kids", "Hill Local"};
   EXPECT_EQ(Unnamed(frame->m_pTerrestrialList, {4, 5}), want);
   EXPECT_EQ(Saved("C:\\List\\Terrestrial.lst", kListTerrestrial, {4, 5}), want);
-  EXPECT_EQ(frame->summaries, (V{"5 TV, 1 Radio"}));
+  EXPECT_EQ(summary_, "5 TV, 1 Radio");
   EXPECT_EQ(frame->m_pTerrestrialScanRequest, nullptr);
 }
 
 TEST_F(ScanRequestAirThreadedTest, ACableItemWithoutSymbolRateTriesTheTablesRatesInTurn) {
-  AirScanFrame* frame = StartOnTheAir({"Cable 1"});
+  CMainFrame* frame = StartOnTheAir({"Cable 1"});
   ASSERT_NE(frame, nullptr);
   // The air's carrier has 6900 ksps: 5000 finds nothing, 0 is no rate, 6875 is never tried.
   const int rates[6] = {5000, 0, 6900, 6875, 0, 0};
   frame->GetDeviceManager()->SetScanParameters(rates, 6);
   apptest::RecordingPage page;
   CCableScanRequest request;
+  AnswerScanDialogs();
 
   EXPECT_TRUE(request.ScanList(Items({ScanItem{346000, 0, 256}}), &page, FALSE));
 
