@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "app/AppFrame.h"
 #include "app/MainFrame.h"
 #include "app/MainFrameLists.h"
 #include "app/ScanParams.h"
@@ -11,7 +12,7 @@ namespace {
 
 // The application's main frame and its device manager; false when either is missing.
 bool FrameAndDevices(CMainFrame** frame, CDeviceManager** devices) {
-  *frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+  *frame = AppMainFrame();
   *devices = *frame ? (*frame)->GetDeviceManager() : nullptr;
   return *devices != nullptr;
 }

@@ -58,7 +58,8 @@ TEST_F(ScanProgressThreadedTest, TheWorkerBeginsAtTheFirstIdleAndItsEndBringsThe
   constexpr int kCarriers = 3;
   devices_.SetScanKind(0);  // a terrestrial band
   devices_.scanTotal = kCarriers;
-  frame_.m_pTerrestrialScanRequest = std::make_unique<CTerrestrialScanRequest>();
+  CTerrestrialScanRequest request;  // the caller's; the frame's slot points to it while the scan runs
+  frame_.m_pTerrestrialScanRequest = &request;
   HWND frameWindow = frame_.GetSafeHwnd();
   std::atomic<bool> sentBeforeStart{false}, finished{false};
   std::atomic<int> shown{0};  // carriers the test thread has seen in the dialog
