@@ -28,6 +28,23 @@ void HandWeakSignalLimits(const CMainFrame* frame, CDeviceManager* devices) {
   devices->SetWeakSignalLimitsAll(frame->m_nSelectWeakSignal, frame->m_nStrengthLimit, frame->m_nQualityLimit);
 }
 
+// A band scan's one zero-filled item: the end of the band.
+ScanItem BandEnd(int32_t endFrequency) {
+  ScanItem end{};
+  end.frequency = endFrequency;
+  return end;
+}
+
+// A band scan's block: words 0, 4, 5 and 6; every other word 0.
+ScanParams BandBlock(int32_t step, int32_t start, int32_t rate, int32_t qam) {
+  ScanParams block{};
+  block.step = step;
+  block.frequency = start;
+  block.symbolRate = rate;
+  block.polarisation = qam;
+  return block;
+}
+
 // One scan of the kind, run until the user has closed the frame's scan
 // dialogs. The slot points to the request only for the call; the block and a
 // band's item may live on the caller's stack, as the call ends after the scan.
@@ -79,6 +96,13 @@ ProgramNode* CScanRequest::TakeFound() {
   return found;
 }
 
+void CScanRequest::TakeList(ScanItem* first, CWnd* page) {
+  if (first != m_pItems) FreeItems();
+  m_pItems = first;
+  m_pPage = page;
+  m_nItemCount = CountItems(first);
+}
+
 void CScanRequest::FreeItems() {
   FreeScanItems(m_pItems);
   m_nItemCount = 0;
@@ -87,10 +111,7 @@ void CScanRequest::FreeItems() {
 void CTerrestrialScanRequest::SetRange(const TerrestrialScanRange& range) { m_range = range; }
 
 BOOL CTerrestrialScanRequest::ScanList(ScanItem* first, CWnd* page) {
-  if (first != m_pItems) FreeItems();
-  m_pItems = first;
-  m_pPage = page;
-  m_nItemCount = CountItems(first);
+  TakeList(first, page);
   CMainFrame* frame;
   CDeviceManager* devices;
   if (!FrameAndDevices(&frame, &devices) || !first) return FALSE;
@@ -102,23 +123,16 @@ BOOL CTerrestrialScanRequest::ScanRange() {
   CMainFrame* frame;
   CDeviceManager* devices;
   if (!FrameAndDevices(&frame, &devices)) return FALSE;
-  ScanItem end{};
-  end.frequency = m_range.endFrequency;
-  ScanParams block{};
-  block.step = m_range.sixth;
-  block.frequency = m_range.startFrequency;
-  block.symbolRate = m_range.bandwidth;
+  ScanItem end = BandEnd(m_range.endFrequency);
   HandWeakSignalLimits(frame, devices);
-  return RunScan(this, frame->m_pTerrestrialScanRequest, frame, devices, kTerrestrialBand, block, &end);
+  return RunScan(this, frame->m_pTerrestrialScanRequest, frame, devices, kTerrestrialBand,
+                 BandBlock(m_range.sixth, m_range.startFrequency, m_range.bandwidth, 0), &end);
 }
 
 void CCableScanRequest::SetRange(const CableScanRange& range) { m_range = range; }
 
 BOOL CCableScanRequest::ScanList(ScanItem* first, CWnd* page, BOOL openCable) {
-  if (first != m_pItems) FreeItems();
-  m_pItems = first;
-  m_pPage = page;
-  m_nItemCount = CountItems(first);
+  TakeList(first, page);
   CMainFrame* frame;
   CDeviceManager* devices;
   if (!FrameAndDevices(&frame, &devices) || !first || !page) return FALSE;
@@ -130,13 +144,7 @@ BOOL CCableScanRequest::ScanRange(BOOL openCable) {
   CMainFrame* frame;
   CDeviceManager* devices;
   if (!FrameAndDevices(&frame, &devices)) return FALSE;
-  ScanItem end{};
-  end.frequency = m_range.endFrequency;
-  ScanParams block{};
-  block.step = m_range.step;
-  block.frequency = m_range.startFrequency;
-  block.symbolRate = m_range.symbolRate;
-  block.polarisation = m_range.qamSize;
-  return RunScan(this, frame->m_pCableScanRequest, frame, devices, openCable ? kOpenCableBand : kCableBand, block,
-                 &end);
+  ScanItem end = BandEnd(m_range.endFrequency);
+  return RunScan(this, frame->m_pCableScanRequest, frame, devices, openCable ? kOpenCableBand : kCableBand,
+                 BandBlock(m_range.step, m_range.startFrequency, m_range.symbolRate, m_range.qamSize), &end);
 }

@@ -64,6 +64,9 @@ class CScanRequest : public CObject {
   ProgramNode* m_pFound = nullptr;  // records found so far, in scan order
   ScanItem* m_pItems = nullptr;     // made with NewScanItem
   int m_nFoundServices = 0;         // services handed over by the scan, kept after the merge
+
+ protected:
+  void TakeList(ScanItem* first, CWnd* page);  // a list scan's items (those held before are freed) and page
 };
 
 class CTerrestrialScanRequest : public CScanRequest {
