@@ -252,13 +252,20 @@ void CMainFrame::MergeIntoTerrestrialList(ProgramNode* records) {
 }
 
 void CMainFrame::ReleaseScanRequests() {
-  // A cancelled scan's requests hold what it found before the cancel: that is merged too.
+  // A cancelled scan's requests hold what it found before the cancel: that is
+  // merged too. The requests are their callers'; the frame only lets go of them.
   if (m_pSatelliteScan) MergeSatelliteScanResults(m_pSatelliteScan->TakeFoundTree());
-  if (m_pCableScanRequest) MergeCableScanResults(m_pCableScanRequest->TakeFound());
-  if (m_pTerrestrialScanRequest) MergeTerrestrialScanResults(m_pTerrestrialScanRequest->TakeFound());
-  m_pSatelliteScan.reset();
-  m_pCableScanRequest.reset();
-  m_pTerrestrialScanRequest.reset();
+  if (m_pCableScanRequest) {
+    MergeCableScanResults(m_pCableScanRequest->TakeFound());
+    m_pCableScanRequest->FreeItems();
+  }
+  if (m_pTerrestrialScanRequest) {
+    MergeTerrestrialScanResults(m_pTerrestrialScanRequest->TakeFound());
+    m_pTerrestrialScanRequest->FreeItems();
+  }
+  m_pSatelliteScan = nullptr;
+  m_pCableScanRequest = nullptr;
+  m_pTerrestrialScanRequest = nullptr;
 }
 
 // ---- The favourite list.

@@ -20,12 +20,6 @@
 
 namespace {
 
-// The scan kinds the device manager reports.
-enum ScanKind : int {
-  kTerrestrialBand = 0, kTerrestrialList = 1, kCableBand = 2, kCableList = 3, kSatelliteAll = 4,
-  kSatelliteChosen = 5, kAnalogTv = 6, kOpenCableBand = 9, kOpenCableList = 10,
-};
-
 // What a list scan's progress carries: the first words of its scan item.
 struct ItemCarrier {
   int32_t frequency;
@@ -51,12 +45,12 @@ void SendToPage(CWnd* page, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 template <class Request>
-CWnd* PageOf(const std::unique_ptr<Request>& request) {
+CWnd* PageOf(const Request* request) {
   return request ? request->m_pPage : nullptr;
 }
 
 template <class Request>
-int ItemCountOf(const std::unique_ptr<Request>& request) {
+int ItemCountOf(const Request* request) {
   return request ? request->m_nItemCount : 0;
 }
 
@@ -186,19 +180,19 @@ LRESULT CMainFrame::OnScanResult(WPARAM found, LPARAM count) {
       page(PageOf(m_pSatelliteScan));
       [[fallthrough]];
     case kSatelliteAll:
-      return handTo(m_pSatelliteScan.get());
+      return handTo(m_pSatelliteScan);
     case kCableList:
     case kOpenCableList:
       page(PageOf(m_pCableScanRequest));
       [[fallthrough]];
     case kCableBand:
     case kOpenCableBand:
-      return handTo(m_pCableScanRequest.get());
+      return handTo(m_pCableScanRequest);
     case kTerrestrialList:
       page(PageOf(m_pTerrestrialScanRequest));
       [[fallthrough]];
     case kTerrestrialBand:
-      return handTo(m_pTerrestrialScanRequest.get());
+      return handTo(m_pTerrestrialScanRequest);
     default:
       // Kinds without a request keep no results.
       FreeProgramList(records);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,14 @@ class ScanFrame : public CMainFrame {
     }
   }
   void RunScanSummary(const CString& text) override { summaries.push_back(static_cast<const char*>(text)); }
+  // The time the progress dialog shows (the fixture's dialog stands in for it):
+  // what the test does meanwhile, as the scan worker's messages.
+  void RunScanProgressDialog() override {
+    ++progressRuns;
+    if (whileProgressShows) whileProgressShows();
+  }
+  std::function<void()> whileProgressShows;
+  int progressRuns = 0;
   void MarkAnalogPageChannel(int row) override { devices_->Note("MarkAnalogPageChannel(" + std::to_string(row) + ")"); }
   void RecheckAnalogPage() override { devices_->Note("RecheckAnalogPage()"); }
   std::vector<std::string> summaries;
@@ -141,16 +150,13 @@ class ScanMessagesTest : public sarn::test::HomeTest {
     mfc::test::Pump();
   }
   // The requests of every kind, each with its own page; the satellite database notes what it gets.
+  // The fixture owns them, as the pages that start scans do; the frame's slots point to them.
   void StoreRequests(int itemCount) {
-    frame_.m_pTerrestrialScanRequest = std::make_unique<CTerrestrialScanRequest>(&terrestrialPage_);
-    frame_.m_pCableScanRequest = std::make_unique<CCableScanRequest>(&cablePage_);
-    auto satellite = std::make_unique<NotingSatelliteDatabase>(&devices_);
-    satellite->m_pPage = &satellitePage_;
-    frame_.m_pSatelliteScan = std::move(satellite);
-    for (CScanRequest* r : {static_cast<CScanRequest*>(frame_.m_pTerrestrialScanRequest.get()),
-                            static_cast<CScanRequest*>(frame_.m_pCableScanRequest.get())})
-      r->m_nItemCount = itemCount;
-    frame_.m_pSatelliteScan->m_nItemCount = itemCount;
+    satelliteRequest_.m_pPage = &satellitePage_;
+    frame_.m_pTerrestrialScanRequest = &terrestrialRequest_;
+    frame_.m_pCableScanRequest = &cableRequest_;
+    frame_.m_pSatelliteScan = &satelliteRequest_;
+    terrestrialRequest_.m_nItemCount = cableRequest_.m_nItemCount = satelliteRequest_.m_nItemCount = itemCount;
   }
   // Every page's messages, "<page>:<message>", terrestrial, cable, satellite.
   std::vector<std::string> PageMessages() const {
@@ -166,6 +172,9 @@ class ScanMessagesTest : public sarn::test::HomeTest {
   ScanFrame frame_{&devices_};
   NotingProgressDlg dialog_{&devices_};
   RecordingPage terrestrialPage_, cablePage_, satellitePage_;
+  CTerrestrialScanRequest terrestrialRequest_{&terrestrialPage_};
+  CCableScanRequest cableRequest_{&cablePage_};
+  NotingSatelliteDatabase satelliteRequest_{&devices_};
 };
 
 }  // namespace apptest

@@ -150,32 +150,17 @@ TEST_F(ListCommandsTest, AScanKeepsTheViewingPowerModeUntilItEnds) {
   EXPECT_EQ(StoredDword("PowerMgr"), 0u);
 }
 
-// The scan frame whose progress dialog (its template comes with the scan pages) notes that it ran.
-class DialogsScanFrame : public ScanFrame {
- public:
-  using ScanFrame::ScanFrame;
-
- protected:
-  void RunScanProgressDialog() override {
-    summariesBeforeProgress = summaries.size();
-    ++progressRuns;
-  }
-
- public:
-  int progressRuns = 0;
-  size_t summariesBeforeProgress = 99;
-};
-
 TEST_F(ScanMessagesTest, TheProgressDialogThenTheSummaryWithTheCounts) {
-  DialogsScanFrame frame(&devices_);
-  frame.m_nScanTvCount = 3;
-  frame.m_nScanRadioCount = 1;
-  frame.ShowScanDialogs();
-  EXPECT_EQ(frame.progressRuns, 1);
-  EXPECT_EQ(frame.summariesBeforeProgress, 0u) << "the summary follows the progress dialog";
-  EXPECT_EQ(frame.summaries, (std::vector<std::string>{"3 TV, 1 Radio"}));
-  EXPECT_EQ(frame.m_nScanTvCount, 0);
-  EXPECT_EQ(frame.m_nScanRadioCount, 0);
+  size_t summariesBeforeProgress = 99;
+  frame_.whileProgressShows = [&] { summariesBeforeProgress = frame_.summaries.size(); };
+  frame_.m_nScanTvCount = 3;
+  frame_.m_nScanRadioCount = 1;
+  frame_.ShowScanDialogs();
+  EXPECT_EQ(frame_.progressRuns, 1);
+  EXPECT_EQ(summariesBeforeProgress, 0u) << "the summary follows the progress dialog";
+  EXPECT_EQ(frame_.summaries, (std::vector<std::string>{"3 TV, 1 Radio"}));
+  EXPECT_EQ(frame_.m_nScanTvCount, 0);
+  EXPECT_EQ(frame_.m_nScanRadioCount, 0);
 }
 
 }  // namespace

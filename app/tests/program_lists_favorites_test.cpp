@@ -95,17 +95,27 @@ class FoundTreeDatabase : public CSatelliteDatabase {
 TEST_F(ProgramListsTest, TheEndOfAScanMergesEveryRequestsServices) {
   frame_.m_pCableList = List({{506, 104, 1, "Kept"}}, kSourceCable);
   frame_.m_nHighestProgramNumber = 1;
-  frame_.m_pSatelliteScan = std::make_unique<FoundTreeDatabase>();
-  frame_.m_pCableScanRequest = std::make_unique<CCableScanRequest>();
-  frame_.m_pCableScanRequest->AddResult(List({{506, 104, 0, "No Name"}, {514, 105, 0, "New"}}, kSourceCable), 2);
-  frame_.m_pTerrestrialScanRequest = std::make_unique<CTerrestrialScanRequest>();
-  frame_.m_pTerrestrialScanRequest->AddResult(List({{474, 106, 0, "T1"}}, kSourceTerrestrial), 1);
+  // The requests are their callers'; the frame's slots point to them.
+  FoundTreeDatabase satellite;
+  CCableScanRequest cable;
+  CTerrestrialScanRequest terrestrial;
+  frame_.m_pSatelliteScan = &satellite;
+  frame_.m_pCableScanRequest = &cable;
+  cable.AddResult(List({{506, 104, 0, "No Name"}, {514, 105, 0, "New"}}, kSourceCable), 2);
+  cable.m_pItems = NewScanItem();
+  frame_.m_pTerrestrialScanRequest = &terrestrial;
+  terrestrial.AddResult(List({{474, 106, 0, "T1"}}, kSourceTerrestrial), 1);
 
   frame_.ReleaseScanRequests();
 
   EXPECT_EQ(frame_.m_pSatelliteScan, nullptr);
   EXPECT_EQ(frame_.m_pCableScanRequest, nullptr);
   EXPECT_EQ(frame_.m_pTerrestrialScanRequest, nullptr);
+  // The merge took the records and freed the items; the counts of what was found stay.
+  EXPECT_EQ(cable.m_pFound, nullptr);
+  EXPECT_EQ(cable.m_pItems, nullptr);
+  EXPECT_EQ(cable.m_nFoundServices, 2);
+  EXPECT_EQ(terrestrial.m_nFoundServices, 1);
   // Satellite first, then cable, then terrestrial: the numbers follow that order.
   EXPECT_EQ(Describe(frame_.m_pSatelliteTree), "Nordsat: 11000/2 Found");
   EXPECT_EQ(Describe(frame_.m_pCableList), "506/1 Kept, 514/3 New");

@@ -76,10 +76,12 @@ TEST_F(ScanListsAirThreadedTest, ATerrestrialAndACableScanFillTheListsTheFavouri
   ASSERT_NE(frame, nullptr);
   ASSERT_NE(frame->GetDeviceManager(), nullptr);
 
-  frame->m_pTerrestrialScanRequest = std::make_unique<CTerrestrialScanRequest>();
+  CTerrestrialScanRequest terrestrialRequest;
+  frame->m_pTerrestrialScanRequest = &terrestrialRequest;
   std::vector<ScanItem> valley = {ScanItem{474000, 8}, ScanItem{522000, 8}, ScanItem{618000, 8}};
   ASSERT_TRUE(Scan(frame, 1, valley)) << "the terrestrial scan ends";
-  frame->m_pCableScanRequest = std::make_unique<CCableScanRequest>();
+  CCableScanRequest cableRequest;
+  frame->m_pCableScanRequest = &cableRequest;
   std::vector<ScanItem> cable = {ScanItem{346000, 6900, 256}, ScanItem{354000, 6900, 64}};
   ASSERT_TRUE(Scan(frame, 3, cable)) << "the cable scan ends";
 
@@ -131,7 +133,8 @@ TEST_F(ScanListsAirThreadedTest, ACableRescanKeepsWhatTheUserGaveTheChannels) {
   CMainFrame* frame = Start();
   ASSERT_NE(frame, nullptr);
   auto scanCable = [&] {
-    frame->m_pCableScanRequest = std::make_unique<CCableScanRequest>();
+    CCableScanRequest request;
+    frame->m_pCableScanRequest = &request;
     std::vector<ScanItem> cable = {ScanItem{346000, 6900, 256}, ScanItem{354000, 6900, 64}};
     return Scan(frame, 3, cable);
   };

@@ -673,11 +673,12 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   int m_nScanTvCount = 0;     // TV and radio services found by the running scan
   int m_nScanRadioCount = 0;
   BOOL m_bScanCancel = FALSE; // a cancelled scan swallows one progress or result message
-  // The running scan's request, one slot per kind: the page that starts a scan
-  // stores it here, and the slot owns it until the end of the scan releases it.
-  std::unique_ptr<CSatelliteDatabase> m_pSatelliteScan;
-  std::unique_ptr<CCableScanRequest> m_pCableScanRequest;
-  std::unique_ptr<CTerrestrialScanRequest> m_pTerrestrialScanRequest;
+  // The running scan's request, one slot per kind. The caller of the scan owns
+  // the request; the slot points to it while the scan runs, and the end of the
+  // scan clears it. The page messages of a list scan go to the request's page.
+  CSatelliteDatabase* m_pSatelliteScan = nullptr;
+  CCableScanRequest* m_pCableScanRequest = nullptr;
+  CTerrestrialScanRequest* m_pTerrestrialScanRequest = nullptr;
   CScanProgressDlg* m_pScanProgressDlg = nullptr;  // the progress dialog while it runs; the scan messages step it
   int m_nScanItemIndex = 0;       // 1-based carrier of the last progress message
   // The carrier the progress dialog shows: the band's block, or of a list's
@@ -699,7 +700,7 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   afx_msg LRESULT OnAnalogScanDone(WPARAM, LPARAM forwarded);
   afx_msg LRESULT OnShowScanSummary(WPARAM, LPARAM);
   void LeaveScanPowerMode();   // the power mode of viewing back after a scan
-  void ReleaseScanRequests();  // each request's results into the program lists, the requests deleted
+  void ReleaseScanRequests();  // each request's results into the program lists, its items freed, the slots cleared
   // Modal steps of later work, virtual so that a test frame can stand in for them.
   virtual void RunScanSummary(const CString& text);  // the summary dialog with the found text
   virtual void MarkAnalogPageChannel(int row);       // the analog page ticks a found row

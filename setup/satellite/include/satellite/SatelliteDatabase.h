@@ -1,7 +1,8 @@
 // CSatelliteDatabase: the satellite database ("satellite.dll" in the install
-// folder). During a satellite scan it is the scan's request: the frame's slot
-// owns it until the end of the scan releases it. Its scan operations are
-// virtual so that a test can stand in for them.
+// folder). During a satellite scan it is the scan's request, owned by the one
+// that starts the scan: the frame's slot points to it until the end of the
+// scan releases it. Its scan operations are virtual so that a test can stand
+// in for them.
 #pragma once
 
 #include "app/ProgramRecord.h"

@@ -1,12 +1,26 @@
-// The scan requests the terrestrial, cable and open-cable pages build. The
-// page that starts a scan owns its request; while the scan runs the frame's
-// slot for the kind points to it, and the end of the scan hands its found
-// records into the program lists.
+// The scan requests the terrestrial, cable and open-cable pages build.
+//
+// Ownership, decided once: the caller (the page) owns its request and keeps it
+// for the call. ScanList and ScanRange make the frame's slot for their kind
+// point to the request while the scan runs (the slot never owns it); the end
+// of the scan (CMainFrame::ReleaseScanRequests) takes the found records into
+// the program lists, frees the items and clears the slot, and the call clears
+// it itself when no end came. The records the scan hands over are the
+// request's until that merge, the items handed to ScanList are the request's
+// from the call on; each is freed exactly once. The BOOL of a scan comes from
+// the count of services handed over, which the merge leaves alone.
 #pragma once
 
 #include "app/ProgramRecord.h"
 #include "devices/ScanItem.h"
 #include "mfc/wnd.h"
+
+// The scan kinds a scan request hands to the device manager, as the scan
+// messages report them back.
+enum ScanKind : int {
+  kTerrestrialBand = 0, kTerrestrialList = 1, kCableBand = 2, kCableList = 3, kSatelliteAll = 4,
+  kSatelliteChosen = 5, kAnalogTv = 6, kOpenCableBand = 9, kOpenCableList = 10,
+};
 
 // A cable or open-cable band: the five values the cable pages fill.
 struct CableScanRange {
@@ -48,8 +62,11 @@ class CScanRequest : public CObject {
   CWnd* m_pPage;                    // the page of a list scan: it gets the page messages; null for band scans
   int m_nItemCount = 0;             // items of a list scan
   ProgramNode* m_pFound = nullptr;  // records found so far, in scan order
-  ScanItem* m_pItems = nullptr;
+  ScanItem* m_pItems = nullptr;     // made with NewScanItem
   int m_nFoundServices = 0;         // services handed over by the scan, kept after the merge
+
+ protected:
+  void TakeList(ScanItem* first, CWnd* page);  // a list scan's items (those held before are freed) and page
 };
 
 class CTerrestrialScanRequest : public CScanRequest {
@@ -58,6 +75,7 @@ class CTerrestrialScanRequest : public CScanRequest {
 
   void SetRange(const TerrestrialScanRange& range);
   // Kind 1 over the list (the request takes the items); TRUE when services were found.
+  // FALSE, with nothing shown, without a main frame, its device manager or a list.
   BOOL ScanList(ScanItem* first, CWnd* page);
   BOOL ScanRange();  // kind 0 over the stored range
 
@@ -69,7 +87,8 @@ class CCableScanRequest : public CScanRequest {
   using CScanRequest::CScanRequest;
 
   void SetRange(const CableScanRange& range);
-  // Kind 10 (open cable) or 3 over the list (the request takes the items).
+  // Kind 10 (open cable) or 3 over the list (the request takes the items);
+  // FALSE as the terrestrial list, and also without a page.
   BOOL ScanList(ScanItem* first, CWnd* page, BOOL openCable);
   BOOL ScanRange(BOOL openCable);  // kind 9 or 2 over the stored range
 
