@@ -116,5 +116,38 @@ TEST_F(TerrestrialCountryTest, AChangeByCodeTakesTheCountryAndItsOptionDefaults)
   EXPECT_TRUE(Rows().empty());
 }
 
+// A country-list scan hands over the ticked rows in row order; a scan of all
+// channels every row, ticked or not. A row ticked off with a click on its
+// text, not its box, drops out too.
+TEST_F(TerrestrialCountryTest, AListScanHandsOverTheTickedRowsAndAllChannelsEveryRow) {
+  frame_.m_nCountryCode = 49;
+  const struct {
+    int mode;
+    std::vector<std::pair<int, int>> items;
+  } cases[] = {{1, {{474000, 8}, {618000, 8}}}, {2, {{474000, 8}, {522000, 8}, {618000, 8}}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    frame_.m_nTerScanType = c.mode;
+    ASSERT_TRUE(Open());
+    if (c.mode == 1) {
+      win32::test::ClickCell(Control(kTerChannelListId), 1, 2);
+      mfc::test::Pump();
+    } else {  // the list is hidden in this mode: the row was ticked off before
+      LVITEM off{};
+      off.stateMask = LVIS_STATEIMAGEMASK;
+      off.state = INDEXTOSTATEIMAGEMASK(1);
+      ::SendMessage(Control(kTerChannelListId), LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&off));
+    }
+    EXPECT_FALSE(Rows()[1].checked);
+    CloseScanDialogs();
+    mfc::test::Click(&page_, kTerStartScanId);
+    EXPECT_EQ(devices_.scannedKind, 1);
+    EXPECT_EQ(devices_.scannedItems, c.items);
+    EXPECT_EQ(frame_.m_pTerrestrialScanRequest, nullptr) << "the frame keeps no request after the scan";
+    Close();
+    sheet_.RemovePage(&page_);
+  }
+}
+
 }  // namespace
 }  // namespace scantest
