@@ -57,6 +57,7 @@ struct State {
   uintptr_t nextHandle = 0x1000;
   Handle predefined[kHives];
   int callFailures = 0;
+  int callsBeforeFailures = 0;
   DWORD callError = ERROR_SUCCESS;
   int saveFailures = 0;
   DWORD saveError = ERROR_SUCCESS;
@@ -246,6 +247,10 @@ DWORD Save(int hive, bool flush) {
 DWORD TakeCallFailure() {
   State& s = S();
   if (s.callFailures <= 0) return ERROR_SUCCESS;
+  if (s.callsBeforeFailures > 0) {
+    --s.callsBeforeFailures;
+    return ERROR_SUCCESS;
+  }
   --s.callFailures;
   return s.callError;
 }
@@ -297,9 +302,10 @@ std::string RegistryHiveText(HKEY hive) {
   return i < 0 ? std::string() : reg::Serialize(*reg::Root(i));
 }
 
-void FailRegistryCalls(int count, DWORD error) {
+void FailRegistryCalls(int count, DWORD error, int after) {
   auto g = reg::Lock();
   reg::S().callFailures = count;
+  reg::S().callsBeforeFailures = after;
   reg::S().callError = error;
 }
 

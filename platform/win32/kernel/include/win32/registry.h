@@ -114,8 +114,9 @@ DWORD SaveRegistry();
 bool SeedRegistryHive(HKEY hive, const std::string& text);
 // Test hook: the hive as it is in memory, in the file's text form.
 std::string RegistryHiveText(HKEY hive);
-// Test hook: the next count registry calls (RegCloseKey excepted) fail with error.
-void FailRegistryCalls(int count, DWORD error);
+// Test hook: after the next `after` registry calls, count calls (RegCloseKey
+// excepted) fail with error.
+void FailRegistryCalls(int count, DWORD error, int after = 0);
 // Test hook: the next count saves fail with error; the changes stay unsaved.
 void FailRegistrySaves(int count, DWORD error);
 // Test hook: forgets the in-memory hives and unsaved changes, as a new

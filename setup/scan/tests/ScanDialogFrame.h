@@ -1,0 +1,99 @@
+// The frame the scan dialogs take from the application's main window, over a
+// device manager that notes what the dialogs ask of it and holds a scan that
+// waits on its start event on device 1; the program's templates and a
+// language file with texts of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "RecordingDeviceManager.h"
+#include "app/AppGlobals.h"
+#include "app/MainFrame.h"
+#include "app/ViewerApp.h"
+#include "devices/DeviceStates.h"
+#include "mfc/app.h"
+#include "mfc/ui_test.h"
+#include "sarn/temp_home.h"
+#include "win32/controls.h"
+#include "win32/handle.h"
+#include "win32/scripted.h"
+#include "win32/sync.h"
+
+namespace scantest {
+
+class ScanDialogDevices : public apptest::RecordingDeviceManager {
+ public:
+  static constexpr int kScanner = 1;
+  ScanDialogDevices() {
+    startEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    states[kScanner] = kStateScanning;
+  }
+  ~ScanDialogDevices() override { CloseHandle(startEvent); }
+  HANDLE GetScanEvent() const override { return hasEvent ? startEvent : nullptr; }
+  int GetScanningDevice() const override { return kScanner; }
+  bool Started() const { return WaitForSingleObject(startEvent, 0) == WAIT_OBJECT_0; }
+
+  HANDLE startEvent;
+  bool hasEvent = true;
+};
+
+class ScanDialogFrame : public CMainFrame {
+ public:
+  explicit ScanDialogFrame(CDeviceManager* devices) {
+    m_pDeviceManager = devices;
+    m_strInstallPath = "C:";
+  }
+  ~ScanDialogFrame() override {
+    m_pDeviceManager = nullptr;
+    for (ProgramNode** list : {&m_pTerrestrialList, &m_pFavoriteList}) {
+      FreeProgramList(*list);
+      *list = nullptr;
+    }
+  }
+};
+
+class ScanDialogTest : public sarn::test::HomeTest {
+ protected:
+  void SetUp() override {
+    win32::RegisterControlClasses();
+    std::string error;
+    ASSERT_TRUE(CViewerApp::LoadProgramResources(&error)) << error;
+    home_.Write("List/.keep", "");
+    WriteLanguage(
+        "Dialog23=Progress of the scan\nString176=Searching\nString177=Analog search\nString160=Radio\n"
+        "String161=Channel:\nString162=Found\nString163=Bandwidth:\nString180=Country:\n");
+    savedLanguage_ = g_strLanguageFile;
+    g_strLanguageFile = "C:\\Language\\English.txt";
+    app_.m_pMainWnd = &frame_;
+    win32::ClearModalScripts();
+    win32::SetModalRecording(true);
+  }
+  void TearDown() override {
+    app_.m_pMainWnd = nullptr;
+    win32::ClearModalScripts();
+    g_strLanguageFile = savedLanguage_;
+    mfc::test::Pump();
+  }
+  void WriteLanguage(const std::string& text) { home_.Write("Language/English.txt", text); }
+  // Runs the dialog modally with script at its first idle; the dialog's result.
+  static INT_PTR Run(CDialog& dialog, std::function<void(CDialog*)> script) {
+    mfc::test::OnNextDialog(std::move(script));
+    return dialog.DoModal();
+  }
+  static bool Open(CDialog* dialog) { return ::IsWindow(dialog->m_hWnd) && ::IsWindowVisible(dialog->m_hWnd); }
+  static std::string Caption(CDialog* dialog) {
+    char text[128] = {};
+    ::GetWindowTextA(dialog->m_hWnd, text, sizeof text);
+    return text;
+  }
+
+  CWinApp app_{"scan_tests"};
+  ScanDialogDevices devices_;
+  ScanDialogFrame frame_{&devices_};
+  CString savedLanguage_;
+};
+
+}  // namespace scantest
