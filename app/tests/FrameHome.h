@@ -74,6 +74,7 @@ class FrameHomeTest : public sarn::test::HomeTest {
     ASSERT_TRUE(win32::PopulateHome(home_.Path()));
     SeedString("PATH", "C:\\");
     SeedString("Language", "English");
+    SeedDword("FirstRun", 0);  // a home set up before: no first-run sheet waits for the user
     codecs::RegisterBuiltinCodecFilters();
     Receivers(DefaultHardware());
   }
