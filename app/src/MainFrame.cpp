@@ -92,6 +92,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_MESSAGE(WM_SCAN_TUNE_STATUS, &CMainFrame::OnScanTuneStatus)
   ON_MESSAGE(WM_CHECK_CAM, &CMainFrame::OnCheckCam)
   ON_MESSAGE(WM_MONITOR_CAM_STATUS, &CMainFrame::OnMonitorCamStatus)
+  ON_MESSAGE(WM_SETUP_PAGE_SIGNAL, &CMainFrame::OnSetupPageSignal)
 
   // Channel, playback and disc-recorder messages.
   ON_MESSAGE(WM_CHANNEL_STATUS, &CMainFrame::OnChannelStatus)

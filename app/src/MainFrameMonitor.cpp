@@ -12,6 +12,7 @@
 #include "mfc/dialog.h"
 #include "mfc/propsheet.h"
 #include "panels/ControlPanel.h"
+#include "scan/TerrestrialSetupPage.h"
 #include "win32/clock.h"
 #include "win32/handle.h"
 #include "win32/sync.h"
@@ -156,9 +157,17 @@ void CMainFrame::ShowCamOnPanel(BOOL present) {
   if (m_pControlPanel) m_pControlPanel->SetCamState(present);
 }
 
-void CMainFrame::ShowSignalOnSetupPages(int, int) {
-  // pending S2: the open terrestrial and cable setup pages show the signal values
+void CMainFrame::ShowSignalOnSetupPages(int strength, int quality) {
+  if (m_hWnd) ::PostMessage(m_hWnd, WM_SETUP_PAGE_SIGNAL, static_cast<WPARAM>(strength), static_cast<LPARAM>(quality));
+}
+
+LRESULT CMainFrame::OnSetupPageSignal(WPARAM strength, LPARAM quality) {
+  // The page is looked up when the values arrive: a sheet closed meanwhile gets nothing.
+  if (m_pTerrestrialSetupPage && m_pTerrestrialSetupPage->GetSafeHwnd())
+    m_pTerrestrialSetupPage->ShowSignal(static_cast<int>(strength), static_cast<int>(quality));
+  // pending C3: the open cable page shows them too
   // pending S3: the open satellite page shows them too
+  return 0;
 }
 
 LRESULT CMainFrame::OnMonitorCamStatus(WPARAM, LPARAM) {

@@ -39,3 +39,5 @@
 #define WM_SHOW_SCAN_SUMMARY (WM_USER + 5011)
 // Sent by the status monitor each round (0, 0): the interface thread asks the CI status and shows the CAM.
 #define WM_MONITOR_CAM_STATUS (WM_USER + 3351)
+// Posted by the signal poll (strength, quality): the open setup pages show the values.
+#define WM_SETUP_PAGE_SIGNAL (WM_USER + 3352)

@@ -567,12 +567,15 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   afx_msg LRESULT OnCheckCam(WPARAM wParam, LPARAM lParam);
   // The monitor's CAM round: the interface thread asks the CI status itself and shows the CAM.
   afx_msg LRESULT OnMonitorCamStatus(WPARAM wParam, LPARAM lParam);
+  // The open setup pages show the posted signal values (WM_SETUP_PAGE_SIGNAL), on the interface thread.
+  afx_msg LRESULT OnSetupPageSignal(WPARAM strength, LPARAM quality);
   // Starts the status monitor on its thread (OnCreate); nothing while one runs.
   void StartStatusMonitor();
   std::atomic<bool> m_bDeviceSwitchIdle{true};  // false while Switch Device runs: the monitor sends nothing
 
  protected:
-  // The open setup pages show the signal values of the poll.
+  // The open setup pages show the signal values of the poll: posted to the frame's own
+  // window, so that the pages are drawn on the interface thread whoever polled.
   virtual void ShowSignalOnSetupPages(int strength, int quality);
   // Runs the setup sheet with only the CI menu page, kept in m_pSetupSheet while it runs.
   virtual void RunCiMenuSheet();

@@ -1,24 +1,14 @@
 #include "config/PasswordDlg.h"
 
+#include "app/AppFrame.h"
 #include "app/AppGlobals.h"
 #include "app/DialogTexts.h"
 #include "app/LanguageKeys.h"
 #include "app/LanguageText.h"
 #include "app/MainFrame.h"
-#include "mfc/app.h"
 #include "mfc/ddx.h"
 #include "win32/input.h"
 #include "win32/msgbox.h"
-
-namespace {
-
-CMainFrame* MainFrame() {
-  CWinApp* app = AfxGetApp();
-  CWnd* main = app && app->m_pMainWnd ? app->m_pMainWnd : AfxGetMainWnd();
-  return dynamic_cast<CMainFrame*>(main);
-}
-
-}  // namespace
 
 BEGIN_MESSAGE_MAP(CPasswordDlg, CDialog)
   ON_MESSAGE(WM_PASSWORD_CHANNEL_KEY, &CPasswordDlg::OnPasswordChannelKey)
@@ -33,7 +23,7 @@ void CPasswordDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CPasswordDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  m_frame = MainFrame();
+  m_frame = AppMainFrame();
   if (!m_frame) return FALSE;
   ApplyDialogTexts(this, "Dialog16");
   m_strPrompt = GetLanguageText(g_strLanguageFile, "string200");

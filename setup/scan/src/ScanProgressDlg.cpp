@@ -1,22 +1,16 @@
 #include "scan/ScanProgressDlg.h"
 
+#include "app/AppFrame.h"
 #include "app/AppGlobals.h"
 #include "app/DialogTexts.h"
 #include "app/LanguageText.h"
 #include "app/MainFrame.h"
 #include "devices/DeviceManager.h"
 #include "devices/DeviceStates.h"
-#include "mfc/app.h"
 #include "mfc/ddx.h"
 #include "win32/sync.h"
 
 namespace {
-
-CMainFrame* MainFrame() {
-  CWinApp* app = AfxGetApp();
-  CWnd* main = app && app->m_pMainWnd ? app->m_pMainWnd : AfxGetMainWnd();
-  return dynamic_cast<CMainFrame*>(main);
-}
 
 // The rows the dialog opens with hidden; the layout shows those of the scan.
 constexpr int kHiddenAtStart[] = {kScanSatelliteLabelId,    kScanSatelliteId,    kScanFrequencyLabelId,
@@ -57,7 +51,7 @@ void CScanProgressDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CScanProgressDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   ApplyDialogTexts(this, "Dialog23");
-  m_pFrame = MainFrame();
+  m_pFrame = AppMainFrame();
   if (m_pFrame) {
     CString caption;
     if (m_pFrame->m_bAnalogScanPending)

@@ -1,21 +1,11 @@
 #include "scan/ScanSummaryDlg.h"
 
+#include "app/AppFrame.h"
 #include "app/AppGlobals.h"
 #include "app/LanguageText.h"
 #include "app/MainFrame.h"
-#include "mfc/app.h"
 #include "mfc/ddx.h"
 #include "scan/ScanProgressDlg.h"
-
-namespace {
-
-CMainFrame* MainFrame() {
-  CWinApp* app = AfxGetApp();
-  CWnd* main = app && app->m_pMainWnd ? app->m_pMainWnd : AfxGetMainWnd();
-  return dynamic_cast<CMainFrame*>(main);
-}
-
-}  // namespace
 
 void CScanSummaryDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -31,7 +21,7 @@ BOOL CScanSummaryDlg::OnInitDialog() {
 
 void CScanSummaryDlg::OnOK() {
   EndDialog(IDOK);
-  CMainFrame* frame = MainFrame();
+  CMainFrame* frame = AppMainFrame();
   if (!frame) return;
   if (CScanProgressDlg* progress = frame->m_pScanProgressDlg; progress && progress->GetSafeHwnd())
     progress->EndDialog(IDOK);

@@ -1,0 +1,159 @@
+// The terrestrial page's scan: the request it builds from the scan mode, the
+// marks of the rows while the scan runs, and the signal bars.
+#include <cstdlib>
+
+#include "app/AppGlobals.h"
+#include "app/LanguageKeys.h"
+#include "app/LanguageText.h"
+#include "app/MainFrame.h"
+#include "devices/DeviceManager.h"
+#include "mfc/dc.h"
+#include "scan/ScanRequest.h"
+#include "scan/SetupMessages.h"
+#include "scan/TerrestrialSetupPage.h"
+#include "win32/msgbox.h"
+
+namespace {
+
+constexpr char kScanningMark[] = "scanning...";
+constexpr int kMarkScrollRow = 10;   // past it the list first scrolls a little
+constexpr int kMarkScrollPixels = 10;
+
+CString ComboText(CWnd* page, int id) {
+  CString text;
+  if (CWnd* combo = page->GetDlgItem(id)) combo->GetWindowText(text);
+  return text;
+}
+
+int InversionCode(const CString& text) {
+  if (text == "Normal") return 1;
+  if (text == "Swapped") return 2;
+  return 0;
+}
+
+}  // namespace
+
+ScanItem* CPageTerrestrialSetup::BuildScanItems(int mode) {
+  m_scanRows.clear();
+  ScanItem* head = nullptr;
+  ScanItem** tail = &head;
+  for (int row = 0; row < m_channelList.GetItemCount(); ++row) {
+    if (mode == 1 && !m_channelList.GetCheck(row)) continue;
+    const auto* record = reinterpret_cast<const AnalogChannelNode*>(m_channelList.GetItemData(row));
+    if (!record) continue;
+    ScanItem* item = NewScanItem();
+    if (!item) break;
+    item->frequency = record->frequency;
+    item->symbolRate = record->channel;  // a digital table's row holds the bandwidth there
+    *tail = item;
+    tail = &item->next;
+    m_scanRows.push_back(row);
+  }
+  return head;
+}
+
+void CPageTerrestrialSetup::OnStartScan() {
+  if (!UpdateData(TRUE) || !m_frame) return;
+  CDeviceManager* devices = m_frame->GetDeviceManager();
+  if (!devices) return;
+  if (const int recording = devices->FindDeviceInState(4)) {
+    const CString question = GetLanguageText(g_strLanguageFile, "String93");
+    if (MessageBox(question, nullptr, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
+    m_frame->FinishRecording(recording - 1);
+    m_frame->SetDeviceState(1, FALSE, recording - 1);
+  }
+  m_frame->StopDevicesForSetup();
+  SendMessage(WM_SETUP_CHANGED, 0, 0);
+
+  if (m_nScanMode == 0) {
+    TerrestrialScanRange range;
+    range.startFrequency = static_cast<int32_t>(m_uStartFrequency);
+    range.endFrequency = static_cast<int32_t>(m_uEndFrequency);
+    range.bandwidth = std::atoi(ComboText(this, kTerBandwidthId));  // "Auto" reads 0
+    range.fftMode = std::atoi(ComboText(this, kTerFftId));
+    range.inversion = InversionCode(ComboText(this, kTerIqId));
+    CTerrestrialScanRequest request;
+    request.SetRange(range);
+    request.ScanRange();
+    return;
+  }
+
+  if (m_nScanMode == 1)
+    for (int row = 0; row < m_channelList.GetItemCount(); ++row) m_channelList.SetItemText(row, kTerResultColumn, "");
+  m_frame->m_scanBlock = ScanParams{};
+  m_frame->m_bScanDetailsShown = FALSE;
+  ScanItem* items = BuildScanItems(m_nScanMode);
+  if (!items) {
+    MessageBox(GetLanguageText(g_strLanguageFile, "String79"));
+    return;
+  }
+  m_nMarkedRow = -1;
+  m_frame->SetScanPage(this);
+  CTerrestrialScanRequest request(this);
+  request.ScanList(items, this);  // the request takes the items
+  m_scanRows.clear();
+}
+
+int CPageTerrestrialSetup::RowOfScanItem(int index) const {
+  if (index < 1 || index > static_cast<int>(m_scanRows.size())) return -1;
+  return m_scanRows[index - 1];
+}
+
+LRESULT CPageTerrestrialSetup::OnPageScanItem(WPARAM index, LPARAM) {
+  const int row = RowOfScanItem(static_cast<int>(index));
+  m_nMarkedRow = row;
+  if (row < 0) return 0;
+  if (row > kMarkScrollRow) m_channelList.Scroll(CSize(0, kMarkScrollPixels));
+  m_channelList.EnsureVisible(row, FALSE);
+  m_channelList.SetItemText(row, kTerResultColumn, kScanningMark);
+  return 0;
+}
+
+LRESULT CPageTerrestrialSetup::OnPageScanFound(WPARAM found, LPARAM) {
+  int tv = 0, radio = 0;
+  for (auto* record = reinterpret_cast<const ProgramNode*>(found); record; record = record->pNext)
+    ++(record->videoPid != 0 ? tv : radio);
+  if (m_nMarkedRow < 0) return 0;
+  CString text;
+  text.Format("%dTV, %d %s", tv, radio, static_cast<const char*>(GetLanguageText(g_strLanguageFile, kLangRadioServices)));
+  m_channelList.SetItemText(m_nMarkedRow, kTerResultColumn, text);
+  return 0;
+}
+
+LRESULT CPageTerrestrialSetup::OnPageScanEnd(WPARAM, LPARAM) {
+  for (int row = 0; row < m_channelList.GetItemCount(); ++row) {
+    if (m_channelList.GetItemText(row, kTerResultColumn) != kScanningMark) continue;
+    m_channelList.SetItemText(row, kTerResultColumn, "");
+    break;
+  }
+  m_nMarkedRow = -1;
+  return 0;
+}
+
+void CPageTerrestrialSetup::OnSelectAll() {
+  for (int row = 0; row < m_channelList.GetItemCount(); ++row) m_channelList.SetCheck(row, TRUE);
+}
+
+void CPageTerrestrialSetup::OnUnselectAll() {
+  for (int row = 0; row < m_channelList.GetItemCount(); ++row) m_channelList.SetCheck(row, FALSE);
+}
+
+void CPageTerrestrialSetup::OnListClick(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  auto* click = reinterpret_cast<NMITEMACTIVATE*>(header);
+  LVHITTESTINFO hit{};
+  hit.pt = click->ptAction;
+  const int row = m_channelList.SubItemHitTest(&hit);
+  // The check box toggles itself; elsewhere on a row the click does it.
+  if (row < 0 || (hit.flags & LVHT_ONITEMSTATEICON)) return;
+  m_channelList.SetCheck(row, !m_channelList.GetCheck(row));
+}
+
+void CPageTerrestrialSetup::ShowSignal(int strength, int quality) {
+  m_bars.Show(strength, quality, m_frame && m_frame->m_bSignalLocked);
+}
+
+void CPageTerrestrialSetup::OnPaint() {
+  CPaintDC dc(this);
+  m_bars.Paint(m_frame && m_frame->m_bSignalLocked);
+}
