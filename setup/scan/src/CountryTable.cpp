@@ -1,5 +1,6 @@
 #include "scan/CountryTable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -143,22 +144,22 @@ struct Line {
 bool ReadLines(const char* winPath, std::vector<Line>* lines) {
   FILE* f = win32::OpenStdio(winPath, "rb");
   if (!f) return false;
-  Line line;
-  size_t total = 0;
-  int c;
-  while (total < kMaxFileBytes && (c = std::fgetc(f)) != EOF) {
-    ++total;
-    if (c == '\n') {
-      lines->push_back(std::move(line));
-      line = Line();
-    } else if (line.text.size() < kMaxLine) {
-      line.text.push_back(static_cast<char>(c));
-    } else {
-      line.broken = true;
-    }
-  }
-  if (!line.text.empty() || line.broken) lines->push_back(std::move(line));
+  std::string data;
+  char block[1 << 16];
+  for (size_t n; data.size() < kMaxFileBytes && (n = std::fread(block, 1, sizeof block, f)) > 0;)
+    data.append(block, std::min(n, kMaxFileBytes - data.size()));
   std::fclose(f);
+  for (size_t pos = 0; pos < data.size();) {
+    size_t eol = data.find('\n', pos);
+    if (eol == std::string::npos) eol = data.size();
+    size_t length = eol - pos;
+    if (length > 0 && data[pos + length - 1] == '\r') --length;  // the line end is no character of the line
+    Line line;
+    line.broken = length > kMaxLine;
+    if (!line.broken) line.text.assign(data, pos, length);
+    lines->push_back(std::move(line));
+    pos = eol + 1;
+  }
   return true;
 }
 
@@ -209,14 +210,21 @@ Row ParseChannel(const Line& line, int32_t* channel, int32_t* frequency) {
   return Row::kAdd;
 }
 
-// The rows of the first section named name: a line containing the name (outside
-// the country list) followed by a line containing "BEGIN", up to a line with "END".
-AnalogChannelNode* ReadTable(const std::vector<Line>& lines, size_t listBegin, size_t listEnd, const char* name,
+// The lines that can open a table section: followed by a line containing
+// "BEGIN", outside the country list [listBegin, listEnd].
+std::vector<size_t> SectionHeads(const std::vector<Line>& lines, size_t listBegin, size_t listEnd) {
+  std::vector<size_t> heads;
+  for (size_t i = 0; i + 1 < lines.size(); ++i)
+    if ((i < listBegin || i > listEnd) && !lines[i].broken && Contains(lines[i + 1], "BEGIN")) heads.push_back(i);
+  return heads;
+}
+
+// The rows of the first section whose head contains name, up to a line with "END".
+AnalogChannelNode* ReadTable(const std::vector<Line>& lines, const std::vector<size_t>& heads, const char* name,
                              int32_t* count) {
   *count = 0;
-  for (size_t i = 0; i + 1 < lines.size(); ++i) {
-    if (i >= listBegin && i <= listEnd) continue;
-    if (lines[i].broken || !ContainsNoCase(lines[i].text, name) || !Contains(lines[i + 1], "BEGIN")) continue;
+  for (size_t i : heads) {
+    if (!ContainsNoCase(lines[i].text, name)) continue;
     AnalogChannelNode* head = nullptr;
     AnalogChannelNode** tail = &head;
     for (size_t j = i + 2; j < lines.size() && !Contains(lines[j], "END") && *count < kMaxRows; ++j) {
@@ -316,6 +324,7 @@ CountryRecord* CCountryTable::LoadCountryList(const char* fileName) {
       delete c;
   }
 
+  const std::vector<size_t> heads = SectionHeads(lines, begin, end);
   CountryRecord** tail = &m_pCountries;
   ChannelTable** tableTail = &m_pTables;
   for (CountryRecord* c : countries) {
@@ -330,7 +339,7 @@ CountryRecord* CCountryTable::LoadCountryList(const char* fileName) {
       auto* table = new ChannelTable();
       table->kind = kind;
       std::strncpy(table->name, name, sizeof table->name - 1);
-      table->pChannels = ReadTable(lines, begin, end, name, &table->count);
+      table->pChannels = ReadTable(lines, heads, name, &table->count);
       *tableTail = table;
       tableTail = &table->pNext;
       ++m_nTableCount;

@@ -83,6 +83,7 @@ class CountryTableTest : public sarn::test::HomeTest {
 // Country lines, each alone in the list.
 TEST_F(CountryTableTest, CountryLinesGiveTheirFieldsAndCodes) {
   const std::string longName(60, 'N');
+  const std::string wide = "44, F_UNI_CABLE, AnalogVideo_PAL_I, F_UK__BROAD, AnalogVideo_PAL_I, F_DTV_8M, Wide, 1, 1";
   const struct Case {
     const char* what;
     std::string line;
@@ -115,6 +116,10 @@ TEST_F(CountryTableTest, CountryLinesGiveTheirFieldsAndCodes) {
        "on, -",
        true, 0, "F_UNI_CABLE", "AnalogVideo_PAL_B", "F_WEU_BROAD", "AnalogVideo_PAL_G", "F_DTV_8M", "Nowhere",
        {0x10, 0x40, 512, 0x20000, 4}, 0, 0},
+      {"a line of 1023 characters before its CR LF is read whole", std::string(1023 - wide.size(), ' ') + wide + "\r",
+       true, 44,
+       "F_UNI_CABLE", "AnalogVideo_PAL_I", "F_UK__BROAD", "AnalogVideo_PAL_I", "F_DTV_8M", "Wide",
+       {0x100, 0x100, 512, 0x800000, 4}, 1, 1},
       {"a blank line adds no country", "  , ", false},
       {"a line over 1023 characters adds no country, nor does its tail",
        std::string(1030, ' ') + "44, F_UNI_CABLE, AnalogVideo_PAL_I, F_UK__BROAD, AnalogVideo_PAL_I, F_DTV_8M, Tail, 0, 0",
