@@ -232,6 +232,16 @@ TEST_F(CountryTableTest, ListAndTableLimitsHold) {
   // Rows beyond 1024 are not read; the three tables load once for all countries.
   EXPECT_EQ(table_.m_nTableCount, 3);
   EXPECT_EQ(RowsOf(table_.GetChannelTable(table_.GetTableList(), "T_DIG", 2)).size(), 1024u);
+
+  // 100 countries naming three tables of their own: 256 tables at the most.
+  lines.clear();
+  for (int i = 1; i <= 100; ++i) {
+    const std::string n = std::to_string(i);
+    lines += n + ", C" + n + ", s, B" + n + ", s, D" + n + ", Country " + n + ", 0, 0\n";
+  }
+  ASSERT_NE(Load(CountryFile(lines)), nullptr);
+  EXPECT_EQ(table_.m_nCountryCount, 100);
+  EXPECT_EQ(table_.m_nTableCount, 256);
 }
 
 TEST_F(CountryTableTest, SectionsAreFoundOutsideTheListAndNeverByAnEmptyName) {
