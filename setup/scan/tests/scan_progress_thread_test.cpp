@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdio>
 #include <chrono>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,7 +13,6 @@
 #include "app/FrameMessages.h"
 #include "app/ScanParams.h"
 #include "scan/ScanProgressDlg.h"
-#include "scan/ScanRequest.h"
 #include "scan/ScanSummaryDlg.h"
 #include "win32/dialog.h"
 
@@ -58,7 +56,9 @@ TEST_F(ScanProgressThreadedTest, TheWorkerBeginsAtTheFirstIdleAndItsEndBringsThe
   constexpr int kCarriers = 3;
   devices_.SetScanKind(0);  // a terrestrial band
   devices_.scanTotal = kCarriers;
-  frame_.m_pTerrestrialScanRequest = std::make_unique<CTerrestrialScanRequest>();
+  // The channels the user had: the summary's OK keeps the ticked ones as favourites.
+  frame_.m_pTerrestrialList = Found({7, 8, 9});
+  frame_.m_pTerrestrialList->pNext->checked = 0;
   HWND frameWindow = frame_.GetSafeHwnd();
   std::atomic<bool> sentBeforeStart{false}, finished{false};
   std::atomic<int> shown{0};  // carriers the test thread has seen in the dialog
@@ -115,7 +115,7 @@ TEST_F(ScanProgressThreadedTest, TheWorkerBeginsAtTheFirstIdleAndItsEndBringsThe
   EXPECT_EQ(frame_.m_nScanTvCount, 0) << "the counts are the scan's own";
   int favourites = 0;
   for (const ProgramNode* p = frame_.m_pFavoriteList; p; p = p->pNext) ++favourites;
-  EXPECT_EQ(favourites, 5) << "the summary's OK made the favourites of the ticked services";
+  EXPECT_EQ(favourites, 2) << "the summary's OK made the favourites of the ticked channels";
   EXPECT_TRUE(frame_.m_bFavoritesChanged);
 }
 
