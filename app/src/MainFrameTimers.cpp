@@ -190,7 +190,8 @@ void CMainFrame::OnFreeSpaceTimer() {
   const LONGLONG freeMiB = static_cast<LONGLONG>(m_ullDiscFreeSpace >> 20);
   if (writtenMiB <= freeMiB - kDiscReserveMiB) return;
   StopFrameTimer(TIMER_FREE_SPACE);
-  m_bForcedRecordStop = TRUE;
+  // Stopped without the question: a No, the default, would write on past the disc's room.
+  m_bSilentStop = TRUE;
   StopAndReturnToLive();
 }
 

@@ -116,14 +116,14 @@ TEST_F(FrameTimersTest, AFullDiscEndsItsRecordingFiveHundredMegabytesEarly) {
   } cases[] = {{0, false}, {499, false}, {500, false}, {501, true}, {5000, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.writtenMiB);
-    frame_->m_bForcedRecordStop = FALSE;
+    frame_->m_bSilentStop = FALSE;
     frame_->m_ullDiscFreeSpace = 1000ull << 20;
     devices_.discBytesWritten = c.writtenMiB << 20;
     frame_->StartFrameTimer(TIMER_FREE_SPACE, CMainFrame::kFreeSpaceMs);
     devices_.calls.clear();
     Run(CMainFrame::kFreeSpaceMs * 2);
     EXPECT_EQ(devices_.Called("StopAndReturnToLive()"), c.stops);
-    EXPECT_EQ(frame_->m_bForcedRecordStop, c.stops);
+    EXPECT_EQ(frame_->m_bSilentStop, c.stops) << "the stop does not ask: a No would overfill the disc";
     EXPECT_EQ(frame_->m_uTimerFreeSpace == 0, c.stops) << "it runs until it stops the recording";
     EXPECT_EQ(devices_.CallsOf("StopAndReturnToLive").size(), c.stops ? 1u : 0u);
   }

@@ -36,12 +36,16 @@ using apptest::SeedDword;
 
 // Steps the virtual clock on its own thread, each step once the threads it woke wait again:
 // the frame's waits and the graph's sleeps on the interface thread pass as the receivers'
-// threads let them, whatever the machine's load. Held, it steps only while more threads
-// wait on the clock than when it began (the interface thread sleeps), or once a second of
-// real time passed without (the interface thread waits for a thread that sleeps; a loaded
-// machine's slow interface thread does not move the clock).
+// threads let them, whatever the machine's load. Free, it runs at most kSpeedUp times as
+// fast as real time: a faster clock brings the frame's timers (the video windows' repaint
+// each second) due again within each of their paints, and the interface thread's queue
+// never runs dry. Held, it steps only while more threads wait on the clock than when it
+// began (the interface thread sleeps), or once a second of real time passed without (the
+// interface thread waits for a thread that sleeps; a loaded machine's slow interface thread
+// does not move the clock).
 class ClockStepper {
  public:
+  static constexpr DWORD kSpeedUp = 5;
   ClockStepper(DWORD stepMs, bool held) {
     const size_t before = win32::ClockWaiterCount();
     thread_ = std::thread([this, stepMs, held, before] {
@@ -53,8 +57,10 @@ class ClockStepper {
           continue;
         }
         idle = 0;
+        const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(stepMs / kSpeedUp);
         win32::AdvanceClock(stepMs);
         win32::WaitForClockIdle(waiting, 200);
+        if (!held) std::this_thread::sleep_until(next);
       }
     });
   }

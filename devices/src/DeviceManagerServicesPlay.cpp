@@ -57,9 +57,10 @@ int CDeviceManager::ControlTimeShift(int operation, int index) {
   CTunerGraph* graph = GetGraph(index);
   if (!graph) return 0;
   const int result = graph->ControlTimeShift(operation);
-  // An analog graph's time shift is the manager's flag bit 1.
+  // An analog graph's time shift is the manager's flag bit 1; a refused start is none, and a
+  // flag left standing would grey out the analog time shift and recording for good.
   if (graph->GetGraphUse() == 2) {
-    if (operation == 1) flags_ |= 2;
+    if (operation == 1 && result) flags_ |= 2;
     if (operation == 2) flags_ &= ~2;
   }
   return result;

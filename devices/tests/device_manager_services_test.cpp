@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "device_manager_fixture.h"
+#include "dshow/stdfilters.h"
+#include "fake_timeshift.h"
 #include "drivers/hardware_config.h"
 #include "drivers/ts_generator.h"
 #include "selection_fixture.h"
+#include "tunergraph_access.h"
 #include "dshow/amline21.h"
 
 namespace {
@@ -385,6 +388,56 @@ TEST_F(DeviceManagerServicesTest, WithoutACiReceiverTheCiRowsFindNoDevice) {
   EXPECT_EQ(other.GetCiStatus(&status, &menu, -1), 0) << "the current device is not asked";
   EXPECT_EQ(status, kUntouched);
   EXPECT_EQ(other.GetCiStatus(&status, &menu, 0), 1) << "an index of its own still reaches the device";
+}
+
+// A ring whose drive has the room given.
+class RoomRing : public FakeTimeShift {
+ public:
+  explicit RoomRing(LONGLONG room) : room_(room) {}
+  STDMETHODIMP GetFreeSpace(const char*, LONGLONG* room) override {
+    *room = room_;
+    return S_OK;
+  }
+  STDMETHODIMP SetBufferSize(LONGLONG) override { return S_OK; }
+  STDMETHODIMP RestartGraph() override { return S_OK; }
+
+ private:
+  LONGLONG room_;
+};
+
+TEST_F(DeviceManagerServicesTest, TheAnalogTimeShiftFlagStandsOnlyForAStartTheGraphTook) {
+  // The graph's monitor polls the ring from its own thread: the rings outlive every graph.
+  static RoomRing roomy(LONGLONG{1} << 30), full(0);
+  struct Case {
+    const char* name;
+    bool capture;  // the analog capture graph, which has no ring of its own here
+    RoomRing* ring;
+    int result, flags;
+  } cases[] = {
+      {"a ring with room", false, &roomy, 1, 2},
+      {"a drive without room", false, &full, 0, 0},
+      {"the analog capture graph", true, &roomy, 0, 0},
+  };
+  CTunerGraph* graph = m_.GetGraph(0);
+  ASSERT_TRUE(graph);
+  graph->SetGraphUse(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IBaseFilter* capture = nullptr;
+    if (c.capture) {
+      ASSERT_EQ(CoCreateInstance(CLSID_SmartTee, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                 reinterpret_cast<void**>(&capture)),
+                S_OK);
+    }
+    TunerGraphTestAccess::SetCaptureFilter(*graph, capture);
+    if (capture) capture->Release();
+    TunerGraphTestAccess::SetTimeShift(*graph, c.ring);
+    EXPECT_EQ(m_.ControlTimeShift(1, 0), c.result);
+    EXPECT_EQ(m_.GetFlags(), c.flags) << "a refused start leaves the analog time shift and recording free";
+    EXPECT_EQ(m_.ControlTimeShift(2, 0), 1);
+    EXPECT_EQ(m_.GetFlags(), 0);
+  }
+  TunerGraphTestAccess::SetCaptureFilter(*graph, nullptr);
 }
 
 // The default home's receivers and file-playback graph, and a recording of the air's first carrier.

@@ -439,7 +439,6 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   int m_nDiscEvent = 0;                // the disc recorder's last event, its value, and the changes of event (0 .. 5)
   int m_nDiscEventValue = 0;
   int m_nDiscEventChanges = 0;
-  BOOL m_bForcedRecordStop = FALSE;    // a full disc or disk stopped the recording
   // --- end of shared frame state ---
 
   // --- Timers (MainFrameTimers.cpp) ---
