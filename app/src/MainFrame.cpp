@@ -172,6 +172,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
 
   // Setup sheets, the context menu, the skin menu and help.
   ON_COMMAND(33111, &CMainFrame::OnChannelScan)
+  ON_COMMAND(32783, &CMainFrame::OnConfiguration)
+  ON_WM_CONTEXTMENU()
+  ON_COMMAND_RANGE(32020, 32120, &CMainFrame::OnMenuRange)
+  ON_COMMAND(57670, &CMainFrame::OnHelp)
 
   // Timers' messages.
   ON_MESSAGE(WM_MULTI_CAPTURE_CLOSED, &CMainFrame::OnMultiCaptureClosed)

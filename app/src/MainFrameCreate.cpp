@@ -224,7 +224,7 @@ void CMainFrame::CheckFirstRun() {
   if (word & 0x19800) g_bSingleAnalog = TRUE;
   bool singleAnalogInput = word == 0x200 || word == 0x400 || word == 0x2000 || word == 0x4000;
   if (m_nFirstRun == 2 && !singleAnalogInput) {
-    // pending S2: the setup wizard, modal
+    // pending C5: the setup wizard, modal
   }
   if ((word & 0x84) || singleAnalogInput) {
     g_bOpenScanFirst = TRUE;

@@ -69,21 +69,30 @@ BOOL CViewerApp::InitInstance() {
     NoteCommandLine();
     return TRUE;
   }
+  bool exitAfterStart = false;
+  for (const std::string& arg : SplitCommandLine(GetCommandLineA()))
+    if (arg == kExitAfterStart) exitAfterStart = true;
   if (!g_bExitRequested) {
     frame->ShowWindow(SW_SHOW);
     frame->UpdateWindow();
+    // A start that closes itself at once opens no sheet: it would wait for the user.
     if (frame->m_nFirstRun == 1) {
-      if (ChooseFirstRunPage(frame->m_dwDeviceTypeWord) == FirstRunPage::kChannelScan)
-        frame->OpenChannelScan();
-      else
-        frame->BuildSetupSheet();
+      if (!exitAfterStart) OpenFirstRunPage(frame);
       frame->m_nFirstRun = 0;
     }
   }
   NoteCommandLine();
-  for (const std::string& arg : SplitCommandLine(GetCommandLineA()))
-    if (arg == kExitAfterStart) frame->PostMessage(WM_CLOSE);
+  if (exitAfterStart) frame->PostMessage(WM_CLOSE);
   return TRUE;
+}
+
+void CViewerApp::OpenFirstRunPage(CMainFrame* frame) {
+  const BOOL noLists =
+      !frame->GetSatelliteTree() && !frame->GetCableList() && !frame->GetTerrestrialList() && !frame->m_pAnalogList;
+  if (ChooseFirstRunPage(frame->m_dwDeviceTypeWord, noLists) == FirstRunPage::kChannelScan)
+    frame->OpenChannelScan();
+  else
+    frame->BuildSetupSheet();
 }
 
 CMainFrame* CViewerApp::NewFrame() { return new CMainFrame; }
@@ -150,15 +159,14 @@ void CViewerApp::ApplyReceiverKinds(DWORD typeWord, int tunerCount) {
     g_bSingleOpenCable = TRUE;
 }
 
-FirstRunPage CViewerApp::ChooseFirstRunPage(DWORD deviceTypeWord) {
+FirstRunPage CViewerApp::ChooseFirstRunPage(DWORD deviceTypeWord, BOOL noChannelLists) {
   if (deviceTypeWord == 4 || deviceTypeWord == 128) g_bOpenScanFirst = TRUE;
   // A single analog kind: exactly one of the bits 0x200 .. 0x10000.
   bool singleAnalog = deviceTypeWord >= 0x200 && deviceTypeWord <= 0x10000 &&
                       (deviceTypeWord & (deviceTypeWord - 1)) == 0;
-  if (singleAnalog) {
-    g_bOpenScanFirst = TRUE;
-    return FirstRunPage::kChannelScan;
-  }
+  if (singleAnalog) g_bOpenScanFirst = TRUE;
+  // Before any scan the Configuration sheet has no channel to show: the scan comes first.
+  if (noChannelLists) return FirstRunPage::kChannelScan;
   return g_bOpenScanFirst ? FirstRunPage::kChannelScan : FirstRunPage::kSetupSheet;
 }
 

@@ -74,6 +74,9 @@ class FrameHomeTest : public sarn::test::HomeTest {
     ASSERT_TRUE(win32::PopulateHome(home_.Path()));
     SeedString("PATH", "C:\\");
     SeedString("Language", "English");
+    // A home set up before: no first-run sheet waits for the user, and the start plays only when a test says so.
+    SeedDword("FirstRun", 0);
+    SeedDword("Play Start", 0);
     codecs::RegisterBuiltinCodecFilters();
     Receivers(DefaultHardware());
   }

@@ -49,9 +49,16 @@ TEST_F(MainFrameCreatePictureTest, TheNewHomeShowsTheSkinnedFrameWithItsPanels) 
   ASSERT_TRUE(drivers::ReloadInstalledHardware(&error)) << error.Text();
   codecs::RegisterBuiltinCodecFilters();
 
+  // The first run opens the Channel Scan sheet; the user closes it.
+  std::string sheet = "none";
+  win32::test::OnNextDialog([&](HWND dialog) {
+    sheet = win32::test::Text(dialog);
+    ::SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
   CViewerApp app;
   ASSERT_TRUE(app.InitInstance());
   ASSERT_NE(app.m_pMainWnd, nullptr);
+  EXPECT_EQ(sheet, "Channel Scan");
   mfc::test::Pump();
 
   gdi::Frame screen;

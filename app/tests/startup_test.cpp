@@ -86,8 +86,15 @@ class StartupTest : public sarn::test::HomeTest {
 TEST_F(StartupTest, InitInstanceShowsTheFrameAndClosingItSavesTheSettings) {
   SeedDword("FirstRun", 1);
   SeedDword("Volume", 37);
+  // Start mode 1 on a home without channels opens the Channel Scan sheet; the user closes it.
+  std::string sheet = "none";
+  win32::test::OnNextDialog([&](HWND dialog) {
+    sheet = win32::test::Text(dialog);
+    ::SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
   CViewerApp app;
   ASSERT_TRUE(app.InitInstance());
+  EXPECT_EQ(sheet, "Channel Scan");
   EXPECT_NE(app.m_hSingleInstanceMutex, nullptr);
   EXPECT_NE(g_nActivateMessage, 0u);
   EXPECT_TRUE(mfc::ControlContainerEnabled());

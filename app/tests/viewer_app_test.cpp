@@ -144,15 +144,19 @@ TEST(ViewerAppReceivers, FirstRunPage) {
     DWORD type;
     FirstRunPage page;
     BOOL scanFirst;
+    BOOL noChannelLists = FALSE;
   } cases[] = {
       {4, FirstRunPage::kChannelScan, TRUE},    {128, FirstRunPage::kChannelScan, TRUE},
       {0x800, FirstRunPage::kChannelScan, TRUE}, {0x10000, FirstRunPage::kChannelScan, TRUE},
       {0x800 | 0x1000, FirstRunPage::kSetupSheet, FALSE}, {8, FirstRunPage::kSetupSheet, FALSE},
       {4 | 8, FirstRunPage::kSetupSheet, FALSE},
+      // Before any scan the scan comes first, whatever the receivers; the flag keeps its own rule.
+      {4 | 8, FirstRunPage::kChannelScan, FALSE, TRUE}, {8, FirstRunPage::kChannelScan, FALSE, TRUE},
+      {0, FirstRunPage::kChannelScan, FALSE, TRUE},     {0x800, FirstRunPage::kChannelScan, TRUE, TRUE},
   };
   for (const auto& c : cases) {
     ResetFlags();
-    EXPECT_EQ(CViewerApp::ChooseFirstRunPage(c.type), c.page) << std::hex << c.type;
+    EXPECT_EQ(CViewerApp::ChooseFirstRunPage(c.type, c.noChannelLists), c.page) << std::hex << c.type;
     EXPECT_EQ(g_bOpenScanFirst, c.scanFirst) << std::hex << c.type;
   }
 }

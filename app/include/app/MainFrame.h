@@ -12,6 +12,7 @@
 #include "app/FrameWorkers.h"
 #include "app/MainFrameLists.h"
 #include "app/ProgramRecord.h"
+#include "mfc/collections.h"
 #include "mfc/frame.h"
 #include "mfc/gdi_objects.h"
 #include "recording/RecordFileList.h"
@@ -885,6 +886,21 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   // The summary of a scan that found nothing closes the open Channel Scan
   // sheet; the sheet opens again once it has closed.
   void ReopenChannelScanAfterEmptyScan();
+  // The pages of the Channel Scan sheet in their order, for the union of the
+  // receivers' type bits; without a device manager only those shown always.
+  enum class ScanSheetPage { kEasySetup, kSatellite, kCable, kOpenCable, kTerrestrial, kTvVideo, kFm, kDeviceSetup };
+  static std::vector<ScanSheetPage> ChannelScanPages(bool haveDevices, DWORD typeBits);
+  // Runs a built sheet modally (a test looks at it instead).
+  virtual INT_PTR RunSetupSheetModal(CPropertySheet* sheet);
+  afx_msg void OnConfiguration();                          // 32783
+  afx_msg void OnContextMenu(CWnd* window, CPoint point);  // WM_CONTEXTMENU: the video's menu
+  void BuildContextMenu(CMenu* menu);                      // its 25 items and check marks
+  afx_msg void OnMenuRange(UINT id);                       // 32020 .. 32120: the skin menu's choices
+  void WinHelp(DWORD_PTR data, UINT command = HELP_CONTEXT) override;  // the ".chm" beside the help path
+  afx_msg void OnHelp();                                   // 57670 (F1, the panel's Help button)
+  CStringArray m_skinMenuNames;           // the skin menu's folder names, in the order of its items
+  BOOL m_bReopenChannelScan = FALSE;      // the Channel Scan sheet opens again when it has closed
+  void ShowCursorForModal();              // in full screen the hidden cursor comes back for a dialog
 
   // --- end of setup sheets ---
 

@@ -54,9 +54,12 @@ class CViewerApp : public CWinApp {
   // Stores the tuner count of the start-mode 2 probe and, for exactly one
   // tuner record with type bits, sets the first matching receiver-kind flag.
   static void ApplyReceiverKinds(DWORD typeWord, int tunerCount);
-  // The page the first run opens for the frame's device-type word; sets
+  // The page the first run opens for the frame's device-type word, the Channel
+  // Scan sheet whenever no channel list has a channel yet; sets
   // g_bOpenScanFirst for a cable receiver or a single analog kind.
-  static FirstRunPage ChooseFirstRunPage(DWORD deviceTypeWord);
+  static FirstRunPage ChooseFirstRunPage(DWORD deviceTypeWord, BOOL noChannelLists = FALSE);
+  // Start mode 1: the Channel Scan sheet or the Configuration sheet, modal.
+  static void OpenFirstRunPage(CMainFrame* frame);
   // True when "/w" is an argument (not the program, not part of a word).
   static bool HasSwitchW(const char* commandLine);
   // The arguments of a command line under the Windows quoting rules.

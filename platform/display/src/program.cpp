@@ -31,7 +31,7 @@ VOID CALLBACK TakeScreenshot(HWND, UINT, UINT_PTR id, DWORD) {
                  why.c_str());
     g_screenshotFailed = true;
   }
-  win32::CancelModalWindows();  // a message box or menu up at the time ends as Esc would end it
+  win32::CancelModalWindows();  // a message box, menu or dialog up at the time ends as the user would end it
   if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd) main->PostMessage(WM_CLOSE);
   else PostQuitMessage(0);
 }

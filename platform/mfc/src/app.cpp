@@ -9,6 +9,7 @@
 #include "mfc/wnd.h"
 #include "win32/commctrl.h"
 #include "win32/input.h"
+#include "win32/library.h"
 #include "win32/powrprof.h"
 #include "win32/process.h"
 #include "win32/profile.h"
@@ -51,6 +52,11 @@ CWinApp::CWinApp(LPCSTR lpszAppName) {
   m_pszExeName = m_strExeName;
   m_pszAppName = m_strAppName;
   m_pszProfileName = m_strProfileName;
+  char module[MAX_PATH] = {};
+  CString help(GetModuleFileNameA(nullptr, module, MAX_PATH) ? module : "");
+  if (int dot = help.ReverseFind('.'); dot > help.ReverseFind('\\')) help = help.Left(dot);
+  m_strHelpFilePath = help + ".HLP";
+  m_pszHelpFilePath = m_strHelpFilePath;
   m_hInstance = AfxGetInstanceHandle();
   m_lpCmdLine = m_strCmdLine.GetBuffer(0);
 }

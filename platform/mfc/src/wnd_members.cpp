@@ -203,3 +203,5 @@ void CWnd::ShowScrollBar(UINT nBar, BOOL bShow) { ::ShowScrollBar(m_hWnd, static
 BOOL CWnd::EnableScrollBar(int nSBFlags, UINT nArrowFlags) {
   return ::EnableScrollBar(m_hWnd, static_cast<UINT>(nSBFlags), nArrowFlags);
 }
+
+void CWnd::WinHelp(DWORD_PTR, UINT) {}

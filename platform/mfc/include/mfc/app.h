@@ -71,6 +71,7 @@ class CWinApp : public CWinThread {
   LPCSTR m_pszExeName = nullptr;      // the module name
   LPCSTR m_pszRegistryKey = nullptr;  // SetRegistryKey's key
   LPCSTR m_pszProfileName = nullptr;  // the app name, or "<exe>.INI" without a key
+  LPCSTR m_pszHelpFilePath = nullptr; // the program's path with ".HLP" for its extension
   HINSTANCE m_hInstance = nullptr;
   LPSTR m_lpCmdLine = nullptr;        // the arguments after the program
   int m_nCmdShow = SW_SHOWNORMAL;
@@ -82,7 +83,7 @@ class CWinApp : public CWinThread {
   std::vector<CDocTemplate*> m_templates;
   std::vector<CString> m_recentFiles;
   UINT m_nMaxMRU = 0;
-  CString m_strAppName, m_strExeName, m_strRegistryKey, m_strProfileName, m_strCmdLine;
+  CString m_strAppName, m_strExeName, m_strRegistryKey, m_strProfileName, m_strCmdLine, m_strHelpFilePath;
 };
 
 CWinApp* AfxGetApp();              // the application object, or null

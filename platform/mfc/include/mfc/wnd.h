@@ -10,6 +10,7 @@
 #include "mfc/geometry.h"
 #include "win32/dialog.h"
 #include "win32/msgbox.h"
+#include "win32/shell.h"
 #include "win32/timer.h"
 #include "win32/controls.h"
 #include "win32/window.h"
@@ -81,6 +82,8 @@ class CWnd : public CCmdTarget {
   // Dialog data exchange: UpdateData runs DoDataExchange (no exchange by default);
   // FALSE when a validation failed (the failing control has the focus).
   virtual void DoDataExchange(CDataExchange* pDX);
+  // Help for the window (HELP_CONTEXT, HELP_QUIT ...); there is no help engine: nothing happens.
+  virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
   BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
 
   // Runs update handlers of pTarget for each child control (dialog bars, modeless dialogs).

@@ -7,6 +7,7 @@
 #include "win32/menu.h"
 #include "win32/metrics.h"
 #include "win32/resource.h"
+#include "modal_internal.h"
 #include "wnd_internal.h"
 
 using namespace win32::detail;
@@ -135,11 +136,21 @@ bool DialogEnded(HWND dlg, INT_PTR* result) {
 }
 
 bool RunModalLoop(HWND hwnd, const std::function<bool()>& ended, const ModalLoopOptions& opt) {
-  bool idle = true, scriptRan = false;
+  bool idle = true, scriptRan = false, closeSent = false;
   LONG count = 0;
   HWND owner = GetWindow(hwnd, GW_OWNER);
+  const unsigned generation = detail::ModalGeneration();
+  // A program told to quit ends a dialog up at the time as its close box would,
+  // before the loop hands on what was posted behind it.
+  auto cancelled = [&] {
+    if (closeSent || !detail::ModalCancelled(generation)) return false;
+    closeSent = true;
+    SendMessage(hwnd, WM_CLOSE, 0, 0);
+    return ended() || !IsWindow(hwnd);
+  };
   MSG msg;
   for (;;) {
+    if (cancelled()) return true;
     while (idle && !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
       if (ended() || !IsWindow(hwnd)) return true;
       if (opt.enterIdle && owner) SendMessage(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, reinterpret_cast<LPARAM>(hwnd));
@@ -162,6 +173,7 @@ bool RunModalLoop(HWND hwnd, const std::function<bool()>& ended, const ModalLoop
     }
     if (ended() || !IsWindow(hwnd)) return true;
     do {
+      if (cancelled()) return true;
       if (!GetMessage(&msg, nullptr, 0, 0)) {
         PostQuitMessage(static_cast<int>(msg.wParam));
         return false;

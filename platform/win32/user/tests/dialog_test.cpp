@@ -5,6 +5,7 @@
 #include "win32/accel.h"
 #include "win32/menu.h"
 #include "win32/metrics.h"
+#include "win32/modal_ui.h"
 #include "win32/resource.h"
 #include "win32/ui_test.h"
 #include "wnd_fixture.h"
@@ -148,6 +149,22 @@ TEST_F(DialogTest, ModalDialogRunsItsScriptAndDisablesTheOwner) {
   EXPECT_EQ(shown[0].caption, "Channel");
   EXPECT_EQ(shown[0].owner, owner);
   EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(999), owner, Proc, 0), -1);  // no such template
+}
+
+TEST_F(DialogTest, AProgramToldToQuitEndsItsDialogBeforeWhatWasPostedBehind) {
+  g_seen.clear();
+  HWND owner = wtest::Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  auto t = Template();
+  win32::test::OnNextDialog([&](HWND) {
+    win32::CancelModalWindows();
+    PostMessage(owner, WM_USER, 0, 0);  // behind the quit: the owner closes after the dialog
+  });
+  EXPECT_EQ(DialogBoxIndirectParam(nullptr, &t, owner, Proc, 0), IDCANCEL);  // as its close box
+  MSG m;
+  EXPECT_TRUE(PeekMessage(&m, owner, WM_USER, WM_USER, PM_REMOVE));  // not handed on inside the dialog
+  // A dialog opened after the quit request runs as before.
+  win32::test::OnNextDialog([&](HWND dlg) { win32::test::Click(GetDlgItem(dlg, IDOK)); });
+  EXPECT_EQ(DialogBoxIndirectParam(nullptr, &t, owner, Proc, 0), IDOK);
 }
 
 TEST_F(DialogTest, KickIdleReachesAModalDialogAtItsFirstIdle) {

@@ -52,8 +52,8 @@ bool GetPopupMenuView(HWND popup, std::vector<MenuItemView>* items);
 // The menu bar's items of a top-level window, hot while its popup is open.
 std::vector<MenuItemView> MenuBarView(HWND hwnd);
 
-// Ends this thread's open message boxes and menus as Esc would (a program that
-// is told to quit while one is up).
+// Ends this thread's open message boxes and menus as Esc would, and its modal
+// dialogs as their close box would (a program that is told to quit while one is up).
 void CancelModalWindows();
 
 }  // namespace win32

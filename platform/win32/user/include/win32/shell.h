@@ -17,6 +17,11 @@
 #define P_WAIT 0
 #define P_NOWAIT 1
 
+// WinHelp commands.
+#define HELP_CONTEXT 0x0001
+#define HELP_QUIT 0x0002
+#define HELP_INDEX 0x0003
+#define HELP_FINDER 0x000B
 #define HH_DISPLAY_TOPIC 0x0000
 #define HH_DISPLAY_TOC 0x0001
 #define HH_DISPLAY_INDEX 0x0002
