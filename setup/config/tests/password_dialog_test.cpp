@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "DialogHome.h"
 #include "RecordingDeviceManager.h"
 #include "app/AppGlobals.h"
 #include "app/MainFrame.h"
@@ -27,29 +28,14 @@ class PasswordFrame : public CMainFrame {
   int stops = 0;
 };
 
-class PasswordDialogTest : public sarn::test::HomeTest {
+class PasswordDialogTest : public apptest::DialogHomeTest {
  protected:
+  PasswordDialogTest() : DialogHomeTest("config_tests") {}
   void SetUp() override {
-    win32::RegisterControlClasses();  // as the program's start does
-    std::string error;
-    ASSERT_TRUE(CViewerApp::LoadProgramResources(&error)) << error;
-    home_.Write("Language/English.txt",
-                "Dialog16=Parental lock\nstring200=Locked channel\nString48=Wrong password\n");
-    savedLanguage_ = g_strLanguageFile;
-    g_strLanguageFile = "C:\\Language\\English.txt";
-    app_.m_pMainWnd = &frame_;
-    win32::ClearModalScripts();
-    win32::SetModalRecording(true);
-  }
-  void TearDown() override {
-    app_.m_pMainWnd = nullptr;
-    win32::ClearModalScripts();
-    g_strLanguageFile = savedLanguage_;
+    SetUpDialogs(&frame_, "Dialog16=Parental lock\nstring200=Locked channel\nString48=Wrong password\n");
   }
 
-  CWinApp app_{"config_tests"};
   PasswordFrame frame_;
-  CString savedLanguage_;
 };
 
 TEST_F(PasswordDialogTest, TheStoredPasswordUnlocksAndAWrongOneKeepsTheDialogOpen) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "DialogHome.h"
 #include "RecordingDeviceManager.h"
 #include "app/AppGlobals.h"
 #include "app/MainFrame.h"
@@ -55,26 +56,17 @@ class ScanDialogFrame : public CMainFrame {
   }
 };
 
-class ScanDialogTest : public sarn::test::HomeTest {
+class ScanDialogTest : public apptest::DialogHomeTest {
  protected:
+  ScanDialogTest() : DialogHomeTest("scan_tests") {}
   void SetUp() override {
-    win32::RegisterControlClasses();
-    std::string error;
-    ASSERT_TRUE(CViewerApp::LoadProgramResources(&error)) << error;
     home_.Write("List/.keep", "");
-    WriteLanguage(
-        "Dialog23=Progress of the scan\nString176=Searching\nString177=Analog search\nString160=Radio\n"
-        "String161=Channel:\nString162=Found\nString163=Bandwidth:\nString180=Country:\n");
-    savedLanguage_ = g_strLanguageFile;
-    g_strLanguageFile = "C:\\Language\\English.txt";
-    app_.m_pMainWnd = &frame_;
-    win32::ClearModalScripts();
-    win32::SetModalRecording(true);
+    SetUpDialogs(&frame_,
+                 "Dialog23=Progress of the scan\nString176=Searching\nString177=Analog search\nString160=Radio\n"
+                 "String161=Channel:\nString162=Found\nString163=Bandwidth:\nString180=Country:\n");
   }
   void TearDown() override {
-    app_.m_pMainWnd = nullptr;
-    win32::ClearModalScripts();
-    g_strLanguageFile = savedLanguage_;
+    DialogHomeTest::TearDown();
     mfc::test::Pump();
   }
   void WriteLanguage(const std::string& text) { home_.Write("Language/English.txt", text); }
@@ -90,10 +82,8 @@ class ScanDialogTest : public sarn::test::HomeTest {
     return text;
   }
 
-  CWinApp app_{"scan_tests"};
   ScanDialogDevices devices_;
   ScanDialogFrame frame_{&devices_};
-  CString savedLanguage_;
 };
 
 }  // namespace scantest
