@@ -22,6 +22,7 @@
 #include "scan/ScanSummaryDlg.h"
 #include "scan/TerrestrialSetupPage.h"
 #include "win32/clock.h"
+#include "win32/ctl_test.h"
 #include "win32/home.h"
 #include "win32/window.h"
 
@@ -63,7 +64,7 @@ class FirstStartAirThreadedTest : public sarn::test::HomeTest {
   }
   static void Step() { sarn::test::StepClockPumping(10, [] { mfc::test::Pump(); }); }
 
-  // The user on the sheet's terrestrial page: the valley's band, Start Scan, OK
+  // The user on the sheet's terrestrial page: the valley's band at 8 MHz, Start Scan, OK
   // on the progress once the scan has ended, OK on the summary, OK on the sheet.
   void ScanOnTheTerrestrialPage() {
     win32::test::OnNextDialog([this](HWND sheet) {
@@ -71,8 +72,11 @@ class FirstStartAirThreadedTest : public sarn::test::HomeTest {
       CWnd* page = CWnd::FromHandle(::GetParent(win32::test::FindChild(sheet, kTerStartScanId)));
       ASSERT_NE(page, nullptr);
       mfc::test::Click(page, kTerByFrequencyId);
-      ::SetDlgItemTextA(page->m_hWnd, kTerStartFrequencyId, "470000");
-      ::SetDlgItemTextA(page->m_hWnd, kTerEndFrequencyId, "626000");
+      ::SetDlgItemTextA(page->m_hWnd, kTerStartFrequencyId, "474000");
+      ::SetDlgItemTextA(page->m_hWnd, kTerEndFrequencyId, "618000");
+      // 8 MHz steps: the band's three carriers without probing every megahertz.
+      win32::test::ChooseEntry(::GetDlgItem(page->m_hWnd, kTerBandwidthId), 3);
+      mfc::test::Pump();
       mfc::test::OnNextDialog([this](CDialog* progress) {
         const uint64_t startMs = win32::ClockMs();
         while (mfc::test::Text(progress, kScanButtonId) != "OK" && win32::ClockMs() - startMs < 600000) Step();
