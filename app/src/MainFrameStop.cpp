@@ -353,14 +353,19 @@ void CMainFrame::EndTrickPlay() {
 
 int CMainFrame::GetWindowsVersionCode() { return CRegistryKey::GetWindowsVersion(); }
 
+BOOL CMainFrame::AskToFinishRecording() {
+  const int recording = m_pDeviceManager ? m_pDeviceManager->FindDeviceInState(kStateRecording) : 0;
+  if (!recording) return TRUE;
+  CString question = GetLanguageText(g_strLanguageFile, "String93");
+  if (MessageBox(question, nullptr, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return FALSE;
+  FinishRecording(recording - 1);
+  SetDeviceState(kStateLive, FALSE, recording - 1);  // filed: the stop after it does not ask again
+  return TRUE;
+}
+
 void CMainFrame::StopDevicesForSetup() {
   if (!m_pDeviceManager || m_pDeviceManager->AreAllDevicesInState(kStateIdle)) return;
-  if (const int recording = m_pDeviceManager->FindDeviceInState(kStateRecording)) {
-    CString question = GetLanguageText(g_strLanguageFile, "String93");
-    if (MessageBox(question, nullptr, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
-    FinishRecording(recording - 1);
-    SetDeviceState(kStateLive, FALSE, recording - 1);  // filed: the stop below does not ask again
-  }
+  if (!AskToFinishRecording()) return;
   while (GetDeviceState(FALSE, -1) != kStateIdle) {
     const int state = GetDeviceState(FALSE, -1);
     const int device = CurrentDeviceIndex();

@@ -249,6 +249,9 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   void EndTrickPlay();
   static int GetWindowsVersionCode();
   void StopDevicesForSetup();
+  // While a device records, asks "String93": Yes finishes that recording (the device back to
+  // live) and gives TRUE, No gives FALSE; TRUE when none records.
+  BOOL AskToFinishRecording();
   BOOL CanStartTimeShift(int device);
   // The SubTitle command: shows the next subtitle stream, or switches subtitles off.
   virtual void OnSubTitle();

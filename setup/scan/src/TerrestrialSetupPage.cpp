@@ -32,7 +32,7 @@ constexpr int kCountryControls[] = {kTerChannelListId, kTerCountryCodeId, kTerCo
                                     kTerOffCentreId, kTerLcnId, kTerSelectAllId, kTerUnselectAllId};
 constexpr int kAllChannelsShown[] = {kTerBandwidthId, 1285, 1291, 1274};
 constexpr int kAllChannelsHidden[] = {kTerStartFrequencyId, kTerEndFrequencyId, 1279, 1278, 1273};
-constexpr int kNeverShownList = 1249;
+constexpr int kNeverShown[] = {1249};
 
 
 template <size_t N>
@@ -107,11 +107,7 @@ END_MESSAGE_MAP()
 
 CPageTerrestrialSetup::CPageTerrestrialSetup() : CPropertyPage(kTerrestrialSetupPageId) {}
 
-CPageTerrestrialSetup::~CPageTerrestrialSetup() {
-  m_bars.Destroy();
-  m_countryTable.FreeCountries(m_countryTable.m_pCountries);
-  m_countryTable.FreeTables(m_countryTable.m_pTables);
-}
+CPageTerrestrialSetup::~CPageTerrestrialSetup() { m_bars.Destroy(); }
 
 CComboBox* CPageTerrestrialSetup::Combo(int id) {
   switch (id) {
@@ -252,10 +248,6 @@ void CPageTerrestrialSetup::InsertColumns() {
 }
 
 void CPageTerrestrialSetup::ApplyScanMode(int mode) {
-  auto show = [this](std::initializer_list<int> ids, bool visible) {
-    for (int id : ids)
-      if (CWnd* control = GetDlgItem(id)) control->ShowWindow(visible ? SW_SHOW : SW_HIDE);
-  };
   auto showAll = [this](const auto& ids, bool visible) {
     for (int id : ids)
       if (CWnd* control = GetDlgItem(id)) control->ShowWindow(visible ? SW_SHOW : SW_HIDE);
@@ -264,7 +256,7 @@ void CPageTerrestrialSetup::ApplyScanMode(int mode) {
     case 1:
       showAll(kFrequencyControls, true);
       showAll(kCountryControls, false);
-      show({kNeverShownList}, false);
+      showAll(kNeverShown, false);
       break;
     case 2:
       showAll(kFrequencyControls, false);
@@ -274,7 +266,7 @@ void CPageTerrestrialSetup::ApplyScanMode(int mode) {
       showAll(kAllChannelsShown, true);
       showAll(kAllChannelsHidden, false);
       showAll(kCountryControls, false);
-      show({kNeverShownList}, false);
+      showAll(kNeverShown, false);
       break;
   }
 }
@@ -476,20 +468,21 @@ void CPageTerrestrialSetup::OnShowWindow(BOOL show, UINT status) {
   if (show && m_frame) FillTunerInputs();
 }
 
+CString CPageTerrestrialSetup::ComboText(int id) {
+  CString text;
+  if (CWnd* combo = GetDlgItem(id)) combo->GetWindowText(text);
+  return text;
+}
+
 void CPageTerrestrialSetup::StoreSettings() {
-  auto comboText = [this](int id) {
-    CString text;
-    if (CWnd* combo = GetDlgItem(id)) combo->GetWindowText(text);
-    return text;
-  };
   m_frame->m_nTerScanType = m_nScanMode;
   m_frame->m_uTerFreqFrom = m_uStartFrequency;
   m_frame->m_uTerFreqTo = m_uEndFrequency;
-  m_frame->m_strTerBandWidth = comboText(kTerBandwidthId);
-  m_frame->m_strTerFft = comboText(kTerFftId);
-  m_frame->m_strTerIq = comboText(kTerIqId);
-  m_frame->m_strTerStep = comboText(kTerStepId);
-  m_frame->m_strTerNation = comboText(kTerCountryNameId);
+  m_frame->m_strTerBandWidth = ComboText(kTerBandwidthId);
+  m_frame->m_strTerFft = ComboText(kTerFftId);
+  m_frame->m_strTerIq = ComboText(kTerIqId);
+  m_frame->m_strTerStep = ComboText(kTerStepId);
+  m_frame->m_strTerNation = ComboText(kTerCountryNameId);
 }
 
 void CPageTerrestrialSetup::AssignReceiver() {

@@ -19,12 +19,6 @@ constexpr char kScanningMark[] = "scanning...";
 constexpr int kMarkScrollRow = 10;   // past it the list first scrolls a little
 constexpr int kMarkScrollPixels = 10;
 
-CString ComboText(CWnd* page, int id) {
-  CString text;
-  if (CWnd* combo = page->GetDlgItem(id)) combo->GetWindowText(text);
-  return text;
-}
-
 int InversionCode(const CString& text) {
   if (text == "Normal") return 1;
   if (text == "Swapped") return 2;
@@ -56,12 +50,7 @@ void CPageTerrestrialSetup::OnStartScan() {
   if (!UpdateData(TRUE) || !m_frame) return;
   CDeviceManager* devices = m_frame->GetDeviceManager();
   if (!devices) return;
-  if (const int recording = devices->FindDeviceInState(4)) {
-    const CString question = GetLanguageText(g_strLanguageFile, "String93");
-    if (MessageBox(question, nullptr, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
-    m_frame->FinishRecording(recording - 1);
-    m_frame->SetDeviceState(1, FALSE, recording - 1);
-  }
+  if (!m_frame->AskToFinishRecording()) return;
   m_frame->StopDevicesForSetup();
   SendMessage(WM_SETUP_CHANGED, 0, 0);
 
@@ -69,9 +58,9 @@ void CPageTerrestrialSetup::OnStartScan() {
     TerrestrialScanRange range;
     range.startFrequency = static_cast<int32_t>(m_uStartFrequency);
     range.endFrequency = static_cast<int32_t>(m_uEndFrequency);
-    range.bandwidth = std::atoi(ComboText(this, kTerBandwidthId));  // "Auto" reads 0
-    range.fftMode = std::atoi(ComboText(this, kTerFftId));
-    range.inversion = InversionCode(ComboText(this, kTerIqId));
+    range.bandwidth = std::atoi(ComboText(kTerBandwidthId));  // "Auto" reads 0
+    range.fftMode = std::atoi(ComboText(kTerFftId));
+    range.inversion = InversionCode(ComboText(kTerIqId));
     CTerrestrialScanRequest request;
     request.SetRange(range);
     request.ScanRange();

@@ -116,6 +116,7 @@ class CPageTerrestrialSetup : public CPropertyPage {
   void FillReceivers();
   void FillTunerInputs();  // the chosen receiver's inputs (none on this system's receivers)
   int ChosenDevice() const;  // the device index of the chosen receiver, else the first; -1 none
+  CString ComboText(int id);  // a combo's text as it shows
   void StoreSettings();      // the "DTT" values
   void AssignReceiver();
   // The items of a list scan, in row order (mode 1 the checked rows); the rows kept in m_scanRows.
