@@ -128,8 +128,13 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   BOOL m_bRecordEndedByChange = FALSE;  // a recording was finished for a channel change
   CString m_strPanelText;           // the channel name the control panel shows
   CString m_strProgramName;         // the programme name kept for the information texts
-  int m_nPositionerSlot = 0;        // satellite position last driven to (0 none)
-  int m_nPositionerDistance = 0;    // the distance of the last move
+  int m_nPositionerSlot = 0;        // stored position the dish is at (0 none)
+  int m_nPositionerDistance = 0;    // the travel of the last move, in angle values
+  int m_nScanPositionerSlot = 0;    // the positioner panel's chosen satellite + 1: the slot of its scans
+  // The positioner's dialogs, modal: the lock-fail choice (-1 cancelled, 0 Retry, 1 Goto Zero and
+  // Retry), and the wait while the dish turns a distance (program: tuned once it arrived; may be null).
+  virtual int RunLockFailDialog();
+  virtual void RunDrivingMotorDialog(int distance, ProgramRecord* program);
   // The video standard last tuned on the main (0) and the second (1) picture, for the whole process.
   static int s_lastAnalogStandard[2];
 
@@ -637,10 +642,6 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   void SetOffsetScanEnabled(BOOL on);   // every device also searches beside the centre frequency
   void SetSnapshotSizeMode(int mode);   // 1 native size, 2 by aspect ratio
   BOOL SaveAnalogList(ProgramNode* head);
-  // The positioner's dialogs, modal: the lock-fail choice (-1 cancelled, 0 Retry, 1 Goto Zero and
-  // Retry), and the wait while the dish turns a distance (program: tuned once it arrived; may be null).
-  virtual int RunLockFailDialog();
-  virtual void RunDrivingMotorDialog(int distance, ProgramRecord* program);
   afx_msg LRESULT OnCurrentDeviceMessage(WPARAM device, LPARAM hideVideo);
   afx_msg LRESULT OnDeviceRelease(WPARAM device, LPARAM reason);
   afx_msg LRESULT OnProgramStarted(WPARAM record, LPARAM);
