@@ -72,7 +72,7 @@ CString LanguageFilePath(const CString& installPath, const CString& language) {
   return path;
 }
 
-DialogTexts LoadDialogTexts(const CString& file, const CString& dialogKey) {
+DialogTexts LoadDialogTexts(const CString& file, const CString& dialogKey, bool exitIsCancel) {
   DialogTexts texts;
   FILE* f = win32::OpenStdio(file, "rt");
   if (!f) return texts;
@@ -90,7 +90,7 @@ DialogTexts LoadDialogTexts(const CString& file, const CString& dialogKey) {
       }
     } else if (StartsWithNoCase(key, "Ok")) {
       texts.controls[kIdOk] = value;
-    } else if (StartsWithNoCase(key, "Cancel")) {
+    } else if (StartsWithNoCase(key, "Cancel") || (exitIsCancel && StartsWithNoCase(key, "Exit"))) {
       texts.controls[kIdCancel] = value;
     } else {
       long id = std::strtol(key.c_str(), nullptr, 10);

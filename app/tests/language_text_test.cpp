@@ -76,6 +76,12 @@ TEST_F(LanguageTextTest, DialogTextsTakeTheLastLineAndTheirOwnCaption) {
   EXPECT_TRUE(LoadDialogTexts("C:\\Language\\None.txt", "Dialog0").controls.empty());
 }
 
+TEST_F(LanguageTextTest, ExitKeysSetCancelOnlyWhenAsked) {
+  home_.Write("Language/Test.txt", "Cancel=Cancel\r\nExit=Close\r\nExitAll=Leave\r\n");
+  EXPECT_STREQ(LoadDialogTexts(kFile, "Dialog1").controls[2], "Cancel");
+  EXPECT_STREQ(LoadDialogTexts(kFile, "Dialog1", true).controls[2], "Leave");  // the last line wins
+}
+
 TEST(EnglishLanguageFile, HoldsEveryKeyTheFrameAsksFor) {
   std::ifstream f(std::string(SARN_RESOURCE_DIR) + "/home/Language/English.txt", std::ios::binary);
   ASSERT_TRUE(f.good());

@@ -8,5 +8,6 @@ class CWnd;
 
 // Sets the caption and the control texts of dialog from the language file
 // g_strLanguageFile (LoadDialogTexts's rules); controls the dialog lacks are
-// skipped. Nothing changes when the file cannot be read.
-void ApplyDialogTexts(CWnd* dialog, const CString& dialogKey);
+// skipped. Nothing changes when the file cannot be read. exitIsCancel: keys
+// beginning with "Exit" also set the Cancel button.
+void ApplyDialogTexts(CWnd* dialog, const CString& dialogKey, bool exitIsCancel = false);

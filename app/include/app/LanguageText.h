@@ -26,5 +26,6 @@ struct DialogTexts {
 };
 
 // The texts for the dialog whose caption key is dialogKey ("Dialog0" for the
-// About box); empty when the file cannot be read.
-DialogTexts LoadDialogTexts(const CString& file, const CString& dialogKey);
+// About box); empty when the file cannot be read. With exitIsCancel, keys
+// beginning with "Exit" also hold the IDCANCEL button's text.
+DialogTexts LoadDialogTexts(const CString& file, const CString& dialogKey, bool exitIsCancel = false);
