@@ -15,6 +15,7 @@
 #include "app/MainFrame.h"
 #include "devices/DeviceManager.h"
 #include "mfc/ddx.h"
+#include "scan/ReceiverChoice.h"
 #include "scan/ScanMessages.h"
 #include "scan/SetupMessages.h"
 
@@ -408,22 +409,8 @@ LRESULT CPageTerrestrialSetup::OnSyncScanSettings(WPARAM code, LPARAM detail) {
 
 void CPageTerrestrialSetup::FillReceivers() {
   auto* receivers = Combo(kTerDeviceId);
-  CDeviceManager* devices = m_frame->GetDeviceManager();
   if (!receivers) return;
-  receivers->ResetContent();
-  for (int device = 0; devices && device < devices->GetLastDeviceIndex(); ++device) {
-    const DWORD type = static_cast<DWORD>(devices->GetDeviceType(device));
-    if (!(type & kTerrestrialTypes) || (type & (type - 1))) continue;
-    kxsdk::DeviceInfo info{};
-    devices->GetDeviceInfo(&info, device);
-    info.name[sizeof info.name - 1] = '\0';
-    CString label;
-    if (info.name[0]) label.Format("%s #%d", info.name, device + 1);
-    else label.Format("Device #%d", device + 1);
-    const int entry = receivers->AddString(label);
-    receivers->SetItemData(entry, static_cast<DWORD_PTR>(device));
-  }
-  if (receivers->GetCount() > 1) {
+  if (FillReceiverCombo(receivers, m_frame->GetDeviceManager(), kTerrestrialTypes) > 1) {
     const int chosen = m_frame->m_nTerDevice;
     receivers->SetCurSel(chosen >= 0 && chosen < receivers->GetCount() ? chosen : 0);
     FillTunerInputs();
@@ -433,11 +420,7 @@ void CPageTerrestrialSetup::FillReceivers() {
     if (CWnd* control = GetDlgItem(id)) control->ShowWindow(SW_HIDE);
 }
 
-int CPageTerrestrialSetup::ChosenDevice() const {
-  if (!m_receivers.GetSafeHwnd() || m_receivers.GetCount() == 0) return -1;
-  const int chosen = m_receivers.GetCurSel();
-  return static_cast<int>(m_receivers.GetItemData(chosen >= 0 ? chosen : 0));
-}
+int CPageTerrestrialSetup::ChosenDevice() const { return ChosenReceiver(m_receivers); }
 
 void CPageTerrestrialSetup::FillTunerInputs() {
   auto* inputs = Combo(kTerInputId);
@@ -489,20 +472,11 @@ void CPageTerrestrialSetup::AssignReceiver() {
   CDeviceManager* devices = m_frame->GetDeviceManager();
   const int device = ChosenDevice();
   if (!devices || device < 0) return;
+  const int input = ChosenTunerInput(m_frame, devices, device, m_inputs);
+  devices->ReplaceTunerRecord(3, device);
   // The receiver's number is its device index, kept as the entry's data: a label's
   // last digit is wrong from "#10" on.
-  const int number = device;
-  int input = -1;
-  auto* inputs = Combo(kTerInputId);
-  if (inputs && inputs->GetCurSel() >= 0) {
-    input = static_cast<int>(inputs->GetItemData(inputs->GetCurSel()));
-  } else if (number < 4) {
-    input = m_frame->m_nDeviceSignal[number][0] - 1;  // stored as input + 1; 100 when never set
-  }
-  // An input the receiver does not offer is none.
-  if (input < 0 || input >= devices->GetTunerInputCount(device)) input = -1;
-  devices->ReplaceTunerRecord(3, device);
-  devices->AssignDeviceInput(input, number, device, 0);
+  devices->AssignDeviceInput(input, device, device, 0);
 }
 
 LRESULT CPageTerrestrialSetup::OnSetupChanged(WPARAM, LPARAM) {

@@ -72,6 +72,9 @@ constexpr int kPanelQualityBarId = 1032;
 constexpr int kPanelStrengthTextId = 1033;  // "%d%%"
 constexpr int kPanelQualityTextId = 1034;
 
+// The device types of the satellite receivers.
+constexpr DWORD kSatelliteReceiverTypes = 0x1 | 0x2 | 0x100;
+
 class CSatellitePanel : public CDialog {
  public:
   // number: the panel's place on the page, 0 .. 4, also its "Sat<number> Device" setting.
@@ -104,6 +107,12 @@ class CSatellitePanel : public CDialog {
 
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
+  // The section controls' notifications that the panel's own map leaves (every
+  // family member alike: LNB types, satellites, power, edits, Scan, receivers).
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // A panel has no OK or Cancel: Enter and Esc go to the sheet it sits in.
+  void OnOK() override;
+  void OnCancel() override;
 
   // Steps of the family's initialisation and handlers, for the positioner too.
   void FillSatelliteCombos();
@@ -115,7 +124,8 @@ class CSatellitePanel : public CDialog {
   void AssignScanDevice();
   int ScanDevice() const;            // the device index of the chosen satellite receiver; -1 none
   void RunScanMenu();                // modal, this panel the owner
-  void Scan(int section);            // a section's Scan button
+  void Scan(int section);            // a section's Scan button (0-based)
+  void PowerChanged(int section);    // a section's power combo changed (0-based)
 
   afx_msg void OnPaint();
   afx_msg void OnShowWindow(BOOL show, UINT status);
@@ -136,6 +146,16 @@ class CSatellitePanel : public CDialog {
   std::vector<int> m_satelliteDevices;  // device index of each device combo entry
   CSignalBars m_bars;
   CSatelliteScanMenuDlg* m_pScanMenu = nullptr;  // while it runs
+  bool m_bStoredPower = false;  // the power item comes from and goes to the frame ("ON", "OFF"); else "OFF", "ON" at "ON"
+
+ private:
+  bool SectionCommand(int id, int code);
+  void ApplyLnbType(int section);  // the section's frequencies and edits for its LNB type
+  CString ComboText(int id) const;  // the chosen entry's text; "" for none
+  void AddInput(int number);        // "LNB-in #<number>" unless listed
+
+  CComboBox m_devices;  // item data: the device index
+  CComboBox m_inputs;   // item data: the tuner input
 };
 
 // "None": one LNB (template 187).
