@@ -30,6 +30,7 @@ struct TunerGraphTestAccess {
   static void SetTunerSelect(CTunerGraph& g, IDvbSourceTunerSelect* s) { Put(&g.sourceTunerSelect_, s); }
   static void SetSourceControl(CTunerGraph& g, IDvbSourceControl* c) { Put(&g.sourceControl_, c); }
   static void SetSourcePower(CTunerGraph& g, IDvbSourcePower* p) { Put(&g.sourcePower_, p); }
+  static void SetSourcePositioner(CTunerGraph& g, IDvbSourcePositioner* p) { Put(&g.sourcePositioner_, p); }
   // The monitor polls these two: they change under the graph's pointer lock.
   static void SetTimeShift(CTunerGraph& g, ITimeShiftControl* t) {
     std::lock_guard<std::mutex> l(g.pointerLock_);
