@@ -6,6 +6,7 @@
 
 #include "app/FrameMessages.h"
 #include "app/MainFrame.h"
+#include "app/PositionerDialogs.h"
 #include "app/VideoWnd.h"
 #include "devices/DeviceManager.h"
 #include "devices/DeviceRecord.h"
@@ -226,12 +227,15 @@ LRESULT CMainFrame::OnProgramStarted(WPARAM wParam, LPARAM) {
 // --- Positioner ---
 
 int CMainFrame::RunLockFailDialog() {
-  // pending S3
-  return -1;
+  CLockFailDlg dialog(this);
+  dialog.DoModal();
+  return dialog.m_choice;
 }
 
-void CMainFrame::RunDrivingMotorDialog(int, ProgramRecord*) {
-  // pending S3
+void CMainFrame::RunDrivingMotorDialog(int distance, ProgramRecord* program) {
+  CDrivingMotorDlg dialog(this, distance);
+  dialog.m_program = program;
+  dialog.DoModal();
 }
 
 LRESULT CMainFrame::OnMotorWait(WPARAM wParam, LPARAM lParam) {

@@ -86,12 +86,10 @@ void CMainFrame::RestorePositionerAtStart() {
     return;
   const int restore = std::abs(m_nLastSatDegree);
   m_pDeviceManager->SetLnbPower(TRUE);
-  Sleep(2000);  // the LNB's supply settles before the positioners move
+  WaitMs(2000);  // the LNB's supply settles before the positioners move
   m_pDeviceManager->PositionerGotoReference(-2);
   m_nLastSatDegree = 0;
-  if (restore > 0) {
-    // pending S3: the "Driving Motor" dialog, modal, drives back to the stored position
-  }
+  if (restore > 0) RunDrivingMotorDialog(restore, nullptr);
 }
 
 void CMainFrame::ReadStartupSignal() {

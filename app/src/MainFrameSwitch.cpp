@@ -324,7 +324,7 @@ void CMainFrame::DigitalSwitch(ProgramRecord* record) {
       m_nPositionerDistance = std::abs(m_nSatDegree[slot - 1] - m_nLastSatDegree);
       m_nLastSatDegree = m_nSatDegree[slot - 1];
       m_nPositionerSlot = slot;
-      // pending S3: the "Driving Motor" dialog, modal, waits for a move of m_nPositionerDistance above 0
+      if (m_nPositionerDistance > 0) RunDrivingMotorDialog(m_nPositionerDistance, record);
     }
     m_pDeviceManager->SetTuneRetry(TRUE);
   }

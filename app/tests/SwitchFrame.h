@@ -40,6 +40,10 @@ class SwitchFrame : public CMainFrame {
   void OnTimeShifting() override { Note("OnTimeShifting()"); }
   void OnCurrentDeviceChanged(int device, int) override { Note("OnCurrentDeviceChanged(" + std::to_string(device) + ")"); }
   void SetVolume(int, BOOL) override {}
+  void RunDrivingMotorDialog(int distance, ProgramRecord* program) override {
+    Note("DrivingMotorDialog(" + std::to_string(distance) + "," + std::to_string(program ? program->number : -1) + ")");
+  }
+  using CMainFrame::RestorePositionerAtStart;
 
   bool stopGoesIdle = true;
   bool passwordRight = false;

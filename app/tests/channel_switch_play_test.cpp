@@ -223,6 +223,8 @@ TEST_F(SwitchTest, PositionerMovesOnlyToANewSlot) {
   second.tuning.positionerSlot = 2;
   frame.PlayChannel(&second);
   EXPECT_EQ(devices_.CallsOf("Positioner"), (V{"PositionerGotoPosition(2,3)"}));
+  EXPECT_EQ(devices_.CallsOf("frame.DrivingMotorDialog"), (V{"frame.DrivingMotorDialog(62,7)"}))
+      << "the count-down for the move, once";
   EXPECT_EQ(devices_.CallsOf("SetTuneRetry"), (V{"SetTuneRetry(1)", "SetTuneRetry(1)"}));
   EXPECT_EQ(frame.m_nPositionerDistance, 62);
   EXPECT_EQ(frame.m_nLastSatDegree, 130);

@@ -6,13 +6,16 @@
 
 #include "mfc/dialog.h"
 
-// pending S3: the dialog's own behaviour beyond telling and giving up.
 class CDeviceNotSupportedDlg : public CDialog {
  public:
   static constexpr UINT IDD = 226;
   CDeviceNotSupportedDlg(CWnd* parent, std::atomic<bool>* giveUp) : CDialog(IDD, parent), m_giveUp(giveUp) {}
 
+  CWnd* m_frame = nullptr;
+
  protected:
+  // Topmost, with its top-left corner at the screen point of half the frame's width and height.
+  BOOL OnInitDialog() override;
   void OnOK() override {
     if (m_giveUp) *m_giveUp = true;
     CDialog::OnOK();

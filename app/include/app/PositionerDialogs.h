@@ -3,7 +3,6 @@
 // what to do when a channel does not lock while the dish moves.
 #pragma once
 
-#include <atomic>
 #include <thread>
 
 #include "app/ProgramRecord.h"
@@ -16,9 +15,10 @@ class CDrivingMotorDlg : public CDialog {
  public:
   static constexpr UINT IDD = 219;
   static constexpr UINT kEndTimer = 609, kCountTimer = 610, kLockTimer = 611;
+  static constexpr UINT kNumberId = 2124;
   // distance: the turn in angle values (the frame's travel of the move).
   CDrivingMotorDlg(CWnd* parent, int distance);
-  ~CDrivingMotorDlg() override;  // the worker is joined
+  ~CDrivingMotorDlg() override;  // the worker is stopped and joined
 
   ProgramRecord* m_program = nullptr;  // tuned when the dish has moved; null: only wait
   CMainFrame* m_frame = nullptr;
@@ -32,17 +32,35 @@ class CDrivingMotorDlg : public CDialog {
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnClose();
   afx_msg void OnDestroy();
+  // From the worker, on this thread: the tune is due, its outcome is due, or no tune is made.
+  afx_msg LRESULT OnTuneDue(WPARAM, LPARAM);
+  afx_msg LRESULT OnTuneOutcome(WPARAM, LPARAM);
+  afx_msg LRESULT OnNoTune(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The worker only waits and posts: the tune runs on the dialog's thread, between
+  // the frame's own device calls. Its waits end at once when the stop event is set.
+  void RunWorker(HWND dialog, bool tune);
+  void StopWorker();
+  void KillTimers();
+  void ShowSeconds(int seconds);
+  void Close();
+  int TravelMs() const { return 70 * m_nDistance; }
+
   int m_nDistance;
   std::thread m_worker;
+  HANDLE m_stopEvent = nullptr;
+  HANDLE m_tunedEvent = nullptr;
+  int m_tuneResult = 0;
 };
 
 class CLockFailDlg : public CDialog {
  public:
   static constexpr UINT IDD = 218;
   explicit CLockFailDlg(CWnd* parent);
+
+  static constexpr UINT kRetryId = 2137, kGotoZeroRetryId = 2123;
 
   CWnd* m_frame = nullptr;
   int m_choice = -1;  // 0 Retry, 1 Goto Zero and Retry
