@@ -35,6 +35,8 @@ BOOL CDrivingMotorDlg::OnInitDialog() {
   ShowSeconds((TravelMs() + 5000) / 1000);
   m_endTimer = SetTimer(kEndTimer, static_cast<UINT>(TravelMs() + 15000), nullptr);
   m_countTimer = SetTimer(kCountTimer, kTickMs, nullptr);
+  StopWorker();  // a dialog run again starts afresh
+  m_elapsed = m_tuneResult = 0;
   if (!m_stopEvent) m_stopEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
   if (!m_tunedEvent) m_tunedEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
   ResetEvent(m_stopEvent);

@@ -11,18 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "ResourceHome.h"
 #include "SwitchFrame.h"
-#include "TimerFrame.h"
-#include "popup_window.h"
+#include "record_commands_frame.h"
 #include "app/DeviceNotSupportedDlg.h"
 #include "app/PositionerDialogs.h"
-#include "app/resource.h"
-#include "mfc/app.h"
 #include "mfc/ui_test.h"
 #include "win32/clock.h"
-#include "win32/commctrl.h"
-#include "win32/controls.h"
 #include "win32/input.h"
 #include "win32/window.h"
 
@@ -64,38 +58,15 @@ bool PumpUntil(const std::function<bool()>& pred) {
   return false;
 }
 
-class DrivingMotorThreadedTest : public apptest::ResourceHomeTest {
+// The record-command tests' frame, its device manager the one that tunes.
+class DrivingMotorThreadedTest : public apptest::RecordCommandTest {
  protected:
   void SetUp() override {
-    apptest::DropLeftQuit();
-    ResourceHomeTest::SetUp();
-    win32::UseVirtualClock(true);
-    win32::RegisterControlClasses();
-    InitCommonControls();
-    frame_ = new apptest::TimerFrame;
-    frame_->devices = &devices_;
-    app_.m_pMainWnd = frame_;
-    CMainFrame::RegisterWindowClass();
-    ASSERT_TRUE(frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
-    window_ = frame_->m_hWnd;
-    frame_->m_pDeviceManager = &devices_;
-    frame_->m_bDeviceManagerReady = TRUE;
+    RecordCommandTest::SetUp();
+    frame_->m_pDeviceManager = &tuning_;
     frame_->MoveWindow(100, 100, 640, 480, TRUE);
     program_.number = 17;
     program_.kind = kSourceSatellite;
-    win32::ClearModalScripts();
-  }
-  void TearDown() override {
-    win32::ClearModalScripts();
-    if (frame_ && ::IsWindow(window_)) {
-      frame_->KillFrameTimers();
-      frame_->m_pDeviceManager = nullptr;
-      frame_->m_bExitInProgress = TRUE;
-      frame_->DestroyWindow();
-    }
-    app_.m_pMainWnd = nullptr;
-    mfc::test::Pump();
-    apptest::DropLeftQuit();
   }
 
   // What one run of the count-down showed: the label at the start and after each
@@ -116,7 +87,7 @@ class DrivingMotorThreadedTest : public apptest::ResourceHomeTest {
       for (int second = 1; second <= 30; ++second) {
         mfc::test::AdvanceAndPump(1000);
         if (second == 2 && program) {
-          EXPECT_TRUE(PumpUntil([&] { return !devices_.tuneThreads.empty(); })) << "the tune is due after 2 s";
+          EXPECT_TRUE(PumpUntil([&] { return !tuning_.tuneThreads.empty(); })) << "the tune is due after 2 s";
           EXPECT_TRUE(win32::WaitForClockIdle(1)) << "the worker waits a second for the outcome";
         } else if (second == 2) {
           EXPECT_TRUE(PumpUntil([&] { return dialog.m_lockTimer != 0 || dialog.Ended(); }));
@@ -136,10 +107,7 @@ class DrivingMotorThreadedTest : public apptest::ResourceHomeTest {
     return run;
   }
 
-  CWinApp app_{"app_tests"};
-  TuningDevices devices_;
-  apptest::TimerFrame* frame_ = nullptr;
-  HWND window_ = nullptr;
+  TuningDevices tuning_;  // the frame's device manager in place of the base's
   ProgramRecord program_{};
 };
 
@@ -158,7 +126,7 @@ TEST_F(DrivingMotorThreadedTest, WithoutAProgramTheLabelCountsDownTheTurnAndTheD
     EXPECT_EQ(run.labels, c.labels);
     EXPECT_EQ(run.closedAt, c.closedAt);
     EXPECT_EQ(run.result, 0);
-    EXPECT_TRUE(devices_.CallsOf("TuneProgram").empty()) << "nothing to tune";
+    EXPECT_TRUE(tuning_.CallsOf("TuneProgram").empty()) << "nothing to tune";
   }
 }
 
@@ -175,9 +143,9 @@ TEST_F(DrivingMotorThreadedTest, TheTuneAfterTwoSecondsEndsTheCountOnLockOrWaits
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    devices_.calls.clear();
-    devices_.tuneThreads.clear();
-    devices_.tuneResult = c.tuneResult;
+    tuning_.calls.clear();
+    tuning_.tuneThreads.clear();
+    tuning_.tuneResult = c.tuneResult;
     frame_->m_bSignalLocked = 0;
     const Run run = CountDown(100, &program_, [&](int second, WatchedMotorDlg*) {
       if (second == c.lockAfter) frame_->m_bSignalLocked = 1;
@@ -185,9 +153,9 @@ TEST_F(DrivingMotorThreadedTest, TheTuneAfterTwoSecondsEndsTheCountOnLockOrWaits
     EXPECT_GE(run.closedAt, c.earliest);
     EXPECT_LE(run.closedAt, c.latest);
     EXPECT_EQ(run.result, 0);
-    EXPECT_EQ(devices_.CallsOf("TuneProgram"), V{"TuneProgram(17,-1)"}) << "once, on the current device";
-    ASSERT_EQ(devices_.tuneThreads.size(), 1u);
-    EXPECT_EQ(devices_.tuneThreads[0], std::this_thread::get_id())
+    EXPECT_EQ(tuning_.CallsOf("TuneProgram"), V{"TuneProgram(17,-1)"}) << "once, on the current device";
+    ASSERT_EQ(tuning_.tuneThreads.size(), 1u);
+    EXPECT_EQ(tuning_.tuneThreads[0], std::this_thread::get_id())
         << "the tune runs on the frame's thread, between its own device calls";
   }
 }
@@ -214,9 +182,9 @@ TEST_F(DrivingMotorThreadedTest, ClosingStopsAndJoinsTheWaitingWorker) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    devices_.calls.clear();
-    devices_.tuneThreads.clear();
-    devices_.tuneResult = 0;
+    tuning_.calls.clear();
+    tuning_.tuneThreads.clear();
+    tuning_.tuneResult = 0;
     auto* dialog = new CDrivingMotorDlg(frame_, 100);
     dialog->m_program = &program_;
     size_t waitersAtClose = 0;
@@ -224,7 +192,7 @@ TEST_F(DrivingMotorThreadedTest, ClosingStopsAndJoinsTheWaitingWorker) {
       ASSERT_TRUE(win32::WaitForClockWaiters(1));
       for (int second = 1; second <= c.closeAfter; ++second) mfc::test::AdvanceAndPump(1000);
       if (c.closeAfter >= 2) {
-        ASSERT_TRUE(PumpUntil([&] { return !devices_.tuneThreads.empty(); }));
+        ASSERT_TRUE(PumpUntil([&] { return !tuning_.tuneThreads.empty(); }));
         ASSERT_TRUE(win32::WaitForClockIdle(1));
       }
       waitersAtClose = win32::ClockWaiterCount();
@@ -237,7 +205,7 @@ TEST_F(DrivingMotorThreadedTest, ClosingStopsAndJoinsTheWaitingWorker) {
     EXPECT_EQ(dialog->m_endTimer, 0u);
     delete dialog;  // a worker still running would touch freed memory from here on
     mfc::test::AdvanceAndPump(5000, 1000);
-    EXPECT_EQ(devices_.CallsOf("TuneProgram"), c.tunes);
+    EXPECT_EQ(tuning_.CallsOf("TuneProgram"), c.tunes);
   }
 }
 
