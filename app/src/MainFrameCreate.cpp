@@ -13,6 +13,7 @@
 #include "gdi/image.h"
 #include "mfc/app.h"
 #include "panels/ControlPanel.h"
+#include "satellite/SatelliteDatabase.h"
 #include "win32/find.h"
 #include "win32/msgbox.h"
 #include "win32/power.h"
@@ -242,6 +243,7 @@ SatelliteNode* CMainFrame::LoadSatelliteTree() {
   if (find == INVALID_HANDLE_VALUE) return nullptr;
   SatelliteNode* head = nullptr;
   SatelliteNode** tail = &head;
+  CSatelliteDatabase database;
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     TransponderNode* blocks = m_pProgramListFile->LoadSatelliteFile(folder + found.cFileName, TRUE);
@@ -250,7 +252,7 @@ SatelliteNode* CMainFrame::LoadSatelliteTree() {
     CString name = found.cFileName;
     int dot = name.ReverseFind('.');
     node->fileStem = dot >= 0 ? name.Left(dot) : name;
-    // The display name comes from the satellite database, which is not there yet: it stays empty.
+    node->displayName = database.FindSatelliteName(node->fileStem);
     node->transponders = blocks;
     *tail = node;
     tail = &node->next;

@@ -254,7 +254,10 @@ void CMainFrame::MergeIntoTerrestrialList(ProgramNode* records) {
 void CMainFrame::ReleaseScanRequests() {
   // A cancelled scan's requests hold what it found before the cancel: that is
   // merged too. The requests are their callers'; the frame only lets go of them.
-  if (m_pSatelliteScan) MergeSatelliteScanResults(m_pSatelliteScan->TakeFoundTree());
+  if (m_pSatelliteScan) {
+    MergeSatelliteScanResults(m_pSatelliteScan->TakeFoundTree());
+    m_pSatelliteScan->FreeScanItems();
+  }
   if (m_pCableScanRequest) {
     MergeCableScanResults(m_pCableScanRequest->TakeFound());
     m_pCableScanRequest->FreeItems();

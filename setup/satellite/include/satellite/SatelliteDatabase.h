@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "app/ProgramRecord.h"
 #include "devices/ScanItem.h"
@@ -107,4 +108,15 @@ class CSatelliteDatabase : public CObject {
   SatelliteNode* m_pFound = nullptr;   // the result tree: one satellite
   TransponderNode* m_pFoundTail = nullptr;
   int m_nFoundTransponders = 0;
+
+ private:
+  struct LoadedDatabase;
+  // The whole file, for one editing operation; false (nothing loaded) without
+  // a file or a group. WriteDatabase replaces the file and frees what it wrote.
+  bool ReadDatabase();
+  void WriteDatabase();
+  void RunScan(int kind, int positionerSlot);
+  CString DatabasePath() const;
+
+  std::unique_ptr<LoadedDatabase> m_pDatabase;
 };
