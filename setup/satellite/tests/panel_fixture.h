@@ -125,16 +125,7 @@ class PanelTest : public apptest::StatusMonitorTest {
   std::string Text(int id) const { return mfc::test::Text(panel_.get(), id); }
   bool Enabled(int id) const { return mfc::test::IsEnabled(panel_.get(), id); }
   bool Visible(int id) const { return mfc::test::IsVisible(panel_.get(), id); }
-  std::vector<std::string> Entries(int id) const {
-    std::vector<std::string> out;
-    const int count = static_cast<int>(::SendMessage(Control(id), CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-      char text[256] = {};
-      ::SendMessage(Control(id), CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-      out.emplace_back(text);
-    }
-    return out;
-  }
+  std::vector<std::string> Entries(int id) const { return scantest::ComboEntries(Control(id)); }
   int Selection(int id) const { return static_cast<int>(::SendMessage(Control(id), CB_GETCURSEL, 0, 0)); }
   // Chooses a combo entry as the user does, through its dropped list.
   void Choose(int id, int index) {

@@ -23,6 +23,18 @@
 
 namespace scantest {
 
+// The texts of a combo box's entries, in order.
+inline std::vector<std::string> ComboEntries(HWND combo) {
+  std::vector<std::string> out;
+  const int count = static_cast<int>(::SendMessage(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    char text[256] = {};
+    ::SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    out.emplace_back(text);
+  }
+  return out;
+}
+
 class PageDevices : public apptest::MonitorDeviceManager {
  public:
   // One receiver per entry, by device index: its type bit and its name.
@@ -95,16 +107,7 @@ class TerrestrialPageTest : public apptest::StatusMonitorTest {
     mfc::test::Pump();
   }
   HWND Control(int id) { return ::GetDlgItem(page_.m_hWnd, id); }
-  std::vector<std::string> ComboEntries(int id) {
-    std::vector<std::string> out;
-    const int count = static_cast<int>(::SendMessage(Control(id), CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-      char text[256] = {};
-      ::SendMessage(Control(id), CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-      out.emplace_back(text);
-    }
-    return out;
-  }
+  std::vector<std::string> ComboEntries(int id) { return scantest::ComboEntries(Control(id)); }
   void SetComboSelection(int id, int index) { ::SendMessage(Control(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
   // The channel list's rows: each row's texts of columns 1 to 4 and its check.
   struct Row {
