@@ -19,5 +19,6 @@ class CPressButton : public CButton {
   DECLARE_MESSAGE_MAP()
 
  private:
+  void Tell(UINT message);  // to the parent; nothing without one
   int m_nId = 0;
 };
