@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "app/AppFrame.h"
 #include "app/AppGlobals.h"
 #include "app/LanguageText.h"
 #include "app/MainFrame.h"
@@ -13,8 +12,6 @@
 #include "mfc/ddx.h"
 
 namespace {
-
-bool IsSatelliteReceiver(int type) { return type == 1 || type == 2 || type == 256; }
 
 CString FrameText(const CString& text) { return text.GetLength() > kMotorTextMax ? text.Left(kMotorTextMax) : text; }
 
@@ -31,16 +28,9 @@ CDiseqc12Panel::CDiseqc12Panel(CWnd* page)
 
 CDiseqc12Panel::~CDiseqc12Panel() { StopMotor(); }
 
+// The family counts sections from 1.
 LnbSectionValues CDiseqc12Panel::GetSectionValues(int section) const {
-  LnbSectionValues values;
-  if (section < 0 || section >= GetSectionCount()) return values;
-  const LnbSection& s = GetSection(section);
-  values.satellite = SatelliteEntryText(section);
-  values.lnb1 = s.lnb1;
-  values.lnb2 = s.lnb2;
-  values.power = s.power;
-  values.lnbType = s.lnbType;
-  return values;
+  return CSatellitePanel::GetSectionValues(section + 1);
 }
 
 void CDiseqc12Panel::CopyToFrame(CMainFrame* frame) {
@@ -76,7 +66,6 @@ BOOL CDiseqc12Panel::OnInitDialog() {
   m_bQuiet = true;
   const BOOL base = CSatellitePanel::OnInitDialog();
   m_bQuiet = false;
-  m_frame = AppMainFrame();
   CDeviceManager* devices = Devices();
   if (!base || !devices) return FALSE;
   devices->SetTunerPower(1);
@@ -148,16 +137,9 @@ void CDiseqc12Panel::OnSatelliteSelect() {
   if (m_nSelected != before) NotifyPageChanged();
 }
 
-void CDiseqc12Panel::OnLnbTypeChange(UINT id) {
-  for (int i = 0; i < GetSectionCount(); ++i)
-    if (m_sectionIds[i].lnbType == static_cast<int>(id)) LnbTypeChanged(i);
-}
-
-void CDiseqc12Panel::OnControlChange() {
+void CDiseqc12Panel::OnSiteChange() {
   if (!m_bQuiet) NotifyPageChanged();
 }
-
-void CDiseqc12Panel::OnControlRangeChange(UINT) { OnControlChange(); }
 
 // ---- Press and hold.
 
@@ -306,7 +288,7 @@ void CDiseqc12Panel::OnGotoSat() {
   ExchangeQuietly(TRUE);
 
   // "<name>  (0192)": the four characters after the first "(", in tenths of a degree.
-  const CString entry = SatelliteEntryText(m_nSelected);
+  const CString entry = GetSectionValues(m_nSelected).satellite;
   CString position = entry.Mid(entry.Find('(') + 1, 4);
   CMainFrame::TrimSpaces(position);
   const double satellite = std::atof(position);
@@ -374,40 +356,13 @@ void CDiseqc12Panel::OnScan() {
 
 CDeviceManager* CDiseqc12Panel::Devices() const { return m_frame ? m_frame->GetDeviceManager() : nullptr; }
 
-// The device combo's place among the satellite receivers; nothing chosen: the first.
-int CDiseqc12Panel::PositionerDevice() const {
-  CDeviceManager* devices = Devices();
-  if (!devices) return -1;
-  int wanted = 0;
-  if (GetSafeHwnd()) {
-    const int selection = static_cast<int>(SendDlgItemMessage(m_receiverIds.device, CB_GETCURSEL, 0, 0));
-    if (selection > 0) wanted = selection;
-  }
-  int place = 0;
-  for (int i = 0; i < devices->GetLastDeviceIndex(); ++i)
-    if (IsSatelliteReceiver(devices->GetDeviceType(i)) && place++ == wanted) return i;
-  return -1;
-}
+int CDiseqc12Panel::PositionerDevice() const { return Devices() ? ScanDevice() : -1; }
 
 int CDiseqc12Panel::SelectedSatellite() const {
   if (GetSafeHwnd())
     for (int i = 0; i < GetSectionCount(); ++i)
       if (IsDlgButtonChecked(kMotorSatelliteRadioIds[i]) == BST_CHECKED) return i;
   return m_nSelected;
-}
-
-CString CDiseqc12Panel::SatelliteEntryText(int section) const {
-  CString text;
-  if (!GetSafeHwnd() || section < 0 || section >= GetSectionCount()) return text;
-  const int id = m_sectionIds[section].satellite;
-  const int selection = static_cast<int>(SendDlgItemMessage(id, CB_GETCURSEL, 0, 0));
-  if (selection < 0) return text;
-  const int length = static_cast<int>(SendDlgItemMessage(id, CB_GETLBTEXTLEN, static_cast<WPARAM>(selection), 0));
-  if (length <= 0) return text;
-  SendDlgItemMessage(id, CB_GETLBTEXT, static_cast<WPARAM>(selection),
-                     reinterpret_cast<LPARAM>(text.GetBuffer(length + 1)));
-  text.ReleaseBuffer();
-  return text;
 }
 
 void CDiseqc12Panel::ExchangeQuietly(BOOL save) {
@@ -422,18 +377,8 @@ BEGIN_MESSAGE_MAP(CDiseqc12Panel, CSatellitePanel)
   ON_BN_CLICKED(1046, &CDiseqc12Panel::OnSatelliteSelect)
   ON_BN_CLICKED(1058, &CDiseqc12Panel::OnSatelliteSelect)
   ON_BN_CLICKED(1068, &CDiseqc12Panel::OnSatelliteSelect)
-  ON_CONTROL_RANGE(CBN_SELCHANGE, 1090, 1102, &CDiseqc12Panel::OnLnbTypeChange)
-  ON_CBN_SELCHANGE(2334, &CDiseqc12Panel::OnReceiverChange)
-  ON_CBN_SELCHANGE(1042, &CDiseqc12Panel::OnControlChange)
-  ON_CBN_SELCHANGE(1051, &CDiseqc12Panel::OnControlChange)
-  ON_CBN_SELCHANGE(1044, &CDiseqc12Panel::OnControlChange)
-  ON_CBN_SELCHANGE(1056, &CDiseqc12Panel::OnControlChange)
-  ON_CBN_SELCHANGE(1063, &CDiseqc12Panel::OnControlChange)
-  ON_CONTROL_RANGE(CBN_SELCHANGE, 1464, 1468, &CDiseqc12Panel::OnControlRangeChange)
-  ON_CBN_SELCHANGE(2336, &CDiseqc12Panel::OnControlChange)
-  ON_EN_CHANGE(kMotorLongitudeId, &CDiseqc12Panel::OnControlChange)
-  ON_EN_CHANGE(kMotorLatitudeId, &CDiseqc12Panel::OnControlChange)
-  ON_CONTROL_RANGE(EN_SETFOCUS, 1402, 1425, &CDiseqc12Panel::OnControlRangeChange)
+  ON_EN_CHANGE(kMotorLongitudeId, &CDiseqc12Panel::OnSiteChange)
+  ON_EN_CHANGE(kMotorLatitudeId, &CDiseqc12Panel::OnSiteChange)
   ON_BN_CLICKED(kMotorGotoSatId, &CDiseqc12Panel::OnGotoSat)
   ON_BN_CLICKED(kMotorSetEastLimitId, &CDiseqc12Panel::OnSetEastLimit)
   ON_BN_CLICKED(kMotorSetWestLimitId, &CDiseqc12Panel::OnSetWestLimit)

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -138,6 +140,9 @@ class PositionerPanelTest : public apptest::DialogHomeTest {
   void SetUp() override {
     win32::UseVirtualClock(true);
     SetUpDialogs(&frame_, "String9=The dish cannot turn there.\n");
+    // The default home's satellite database for the satellite combos.
+    std::ifstream database(SARN_RESOURCE_DIR "/home/satellite.dll", std::ios::binary);
+    if (database) home_.Write("satellite.dll", std::string(std::istreambuf_iterator<char>(database), {}));
     frame_.m_strMotorLongitude = "7.0";
     frame_.m_strMotorLatitude = "51.0";
     frame_.m_strMotorDegree = "-8.1";

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "positioner_panel_fixture.h"
+#include "win32/ctl_test.h"
 #include "win32/scripted.h"
 
 namespace sattest {
@@ -109,21 +110,24 @@ TEST_F(PositionerPanelTest, LimitsAreSentStoredAndGateTheirButtons) {
   }
 }
 
-// The commands go to the satellite receiver the device combo names, the first one when none is
-// chosen, and to the device addressed last (-1) when there is none.
-TEST_F(PositionerPanelTest, CommandsGoToTheFirstSatelliteReceiver) {
+// The commands go to the satellite receiver the device combo names ("Sat4 Device"), the first
+// one when none is chosen, and to the device addressed last (-1) when there is none.
+TEST_F(PositionerPanelTest, CommandsGoToTheChosenSatelliteReceiver) {
   struct Case {
     std::vector<int> types;
+    int storedDevice;
     const char* command;
   } cases[] = {
-      {{1}, "GotoReference(0)"},
-      {{8, 2, 1}, "GotoReference(1)"},
-      {{4, 256}, "GotoReference(1)"},
-      {{8}, "GotoReference(-1)"},
+      {{1}, 0, "GotoReference(0)"},
+      {{8, 2, 1}, 0, "GotoReference(1)"},
+      {{8, 2, 1}, 1, "GotoReference(2)"},
+      {{4, 256}, 0, "GotoReference(1)"},
+      {{8}, 0, "GotoReference(-1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     devices_.receiverTypes = c.types;
+    frame_.m_nSatNDevice[4] = c.storedDevice;
     ASSERT_TRUE(Open());
     devices_.ClearCommands();
     Click(kMotorGotoZeroId);
@@ -150,6 +154,7 @@ TEST_F(PositionerPanelTest, GotoZeroCountsTheTravelBackToTheReference) {
     EXPECT_EQ(frame_.m_nLastSatDegree, 0);
     EXPECT_EQ(frame_.m_nPositionerSlot, 0);
     EXPECT_TRUE(panel_->m_bMoved);
+    EXPECT_EQ(page_.changes, (std::vector<std::pair<int, int>>{{0, 0}}));
     Close();
   }
 }
@@ -268,9 +273,45 @@ TEST_F(PositionerPanelTest, ScanStoresTheReachedPositionForTheChosenSatellite) {
   EXPECT_EQ(std::vector<int>(again.m_nSatDegree, again.m_nSatDegree + 5), (std::vector<int>{-81, -81, 124, -81, -81}));
 }
 
+// A Scan stores every Custom pair under its own satellite's keys, tells the page
+// to collect the panels, keeps the receiver choice and opens the menu for the chosen slot.
+TEST_F(PositionerPanelTest, ScanStoresTheCustomPairsAndTheReceiverBeforeTheMenu) {
+  devices_.receiverTypes = {1, 1};
+  for (SatelliteLnbSetting& s : frame_.m_satMotor) s.frequency1 = 9000, s.frequency2 = 9500;
+  ASSERT_TRUE(Open());
+  for (int section : {0, 4}) {
+    static constexpr int kTypes[5] = {1090, 1096, 1092, 1098, 1102};
+    win32::test::ChooseEntry(::GetDlgItem(panel_->m_hWnd, kTypes[section]), kLnbCustom);
+    mfc::test::Pump();
+  }
+  SetText(1424, "11475");
+  SetText(1425, "0");
+  win32::test::ChooseEntry(::GetDlgItem(panel_->m_hWnd, 2334), 1);
+  mfc::test::Pump();
+  Click(kMotorSatelliteRadioIds[4]);
+  page_.changes.clear();
+  win32::QueueModalAnswer(win32::kModalDialog, IDCANCEL);
+  Click(kMotorScanId);
+
+  EXPECT_EQ(page_.changes, (std::vector<std::pair<int, int>>{{0, 1}}));
+  EXPECT_EQ(std::pair(frame_.m_satMotor[0].frequency1, frame_.m_satMotor[0].frequency2), std::pair(11475, 0));
+  EXPECT_EQ(std::pair(frame_.m_satMotor[4].frequency1, frame_.m_satMotor[4].frequency2), std::pair(9000, 9500))
+      << "a Custom section starts from its stored pair";
+  for (int i : {1, 2, 3}) EXPECT_EQ(frame_.m_satMotor[i].frequency1, 9000) << i;
+  EXPECT_EQ(frame_.m_nSatNDevice[4], 1);
+  EXPECT_EQ(frame_.m_nScanPositionerSlot, 5);
+  const LnbSectionValues values = panel_->GetSectionValues(panel_->GetScanSection());
+  EXPECT_EQ(values.lnbType, kLnbCustom);
+  EXPECT_EQ(std::pair(values.lnb1, values.lnb2), std::pair(9000, 9500));
+  EXPECT_EQ(values.power, 1) << "the hidden power item stays ON";
+}
+
 TEST_F(PositionerPanelTest, ChoosingAnotherSatelliteIsAChangeAndGoesToTheFrame) {
   ASSERT_TRUE(Open());
+  Click(kMotorSatelliteRadioIds[0]);
+  EXPECT_TRUE(page_.changes.empty()) << "the same satellite";
   Click(kMotorSatelliteRadioIds[3]);
+  EXPECT_EQ(page_.changes, (std::vector<std::pair<int, int>>{{0, 0}}));
   panel_->CopyToFrame(&frame_);
   EXPECT_EQ(frame_.m_nMotorRadioPos, 3);
 }

@@ -59,9 +59,7 @@ class CDiseqc12Panel : public CSatellitePanel {
   BOOL OnInitDialog() override;
 
   afx_msg void OnSatelliteSelect();
-  afx_msg void OnLnbTypeChange(UINT id);
-  afx_msg void OnControlChange();  // a satellite, power, source or site change: the page is modified
-  afx_msg void OnControlRangeChange(UINT id);
+  afx_msg void OnSiteChange();  // the family's handlers take the sections' and the receivers' controls
   afx_msg void OnSetEastLimit();
   afx_msg void OnSetWestLimit();
   afx_msg void OnCancelLimit();
@@ -82,7 +80,6 @@ class CDiseqc12Panel : public CSatellitePanel {
   void ReplaceDriveButtons();
   void SetLimit(int bit);
   int SelectedSatellite() const;  // the checked radio, else the last one read
-  CString SatelliteEntryText(int section) const;
   void ShowMotorTexts(double angle, double elevation);
   void ExchangeQuietly(BOOL save);  // UpdateData without the edits' change notices
   void MotorThread(CDeviceManager* devices);
