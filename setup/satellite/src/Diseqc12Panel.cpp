@@ -210,8 +210,7 @@ LRESULT CDiseqc12Panel::OnMotorButtonUp(WPARAM, LPARAM id) {
   m_uStartTimer = 0;
   m_nHeldId = 0;
   if (CDeviceManager* devices = Devices()) devices->PositionerHalt(PositionerDevice());
-  m_bMoved = TRUE;
-  m_frame->m_nPositionerSlot = 0;
+  Moved();
   m_frame->EnableSignalMonitor();
   NotifyPageChanged();
   return 0;
@@ -272,11 +271,10 @@ void CDiseqc12Panel::OnGotoZero() {
   if (!devices) return;
   m_frame->DisableSignalMonitor();
   devices->PositionerGotoReference(PositionerDevice());
-  m_frame->m_nPositionerDistance = std::abs(m_frame->m_nLastSatDegree);
+  const int travel = std::abs(m_frame->m_nLastSatDegree);
   m_frame->m_nLastSatDegree = 0;
-  if (m_frame->m_nPositionerDistance > 0) m_frame->RunDrivingMotorDialog(m_frame->m_nPositionerDistance, nullptr);
-  m_bMoved = TRUE;
-  m_frame->m_nPositionerSlot = 0;
+  Travel(travel);
+  Moved();
   m_frame->EnableSignalMonitor();
   NotifyPageChanged();
 }
@@ -305,13 +303,12 @@ void CDiseqc12Panel::OnGotoSat() {
     if (!sent) {
       MessageBox(GetLanguageText(g_strLanguageFile, "String9"));
     } else {
-      m_bMoved = TRUE;
-      m_frame->m_nPositionerSlot = 0;
-      const int value = static_cast<int>(angle * 10 + 1);
-      m_frame->m_nPositionerDistance = std::abs(value - m_frame->m_nLastSatDegree);
+      Moved();
+      const int value = static_cast<int>(angle * 10 + 1);  // toward zero
+      const int travel = std::abs(value - m_frame->m_nLastSatDegree);
       m_frame->m_nLastSatDegree = value;
       m_nLastAngle = value;
-      if (m_frame->m_nPositionerDistance > 0) m_frame->RunDrivingMotorDialog(m_frame->m_nPositionerDistance, nullptr);
+      Travel(travel);
     }
   }
 
@@ -324,6 +321,18 @@ void CDiseqc12Panel::OnGotoSat() {
   m_frame->EnableSignalMonitor();
   NotifyPageChanged();
   m_frame->SaveSettings();
+}
+
+// The dish has left any stored position.
+void CDiseqc12Panel::Moved() {
+  m_bMoved = TRUE;
+  m_frame->m_nPositionerSlot = 0;
+}
+
+// The frame keeps the travel; the count-down runs for one.
+void CDiseqc12Panel::Travel(int distance) {
+  m_frame->m_nPositionerDistance = distance;
+  if (distance > 0) m_frame->RunDrivingMotorDialog(distance, nullptr);
 }
 
 void CDiseqc12Panel::ShowMotorTexts(double angle, double elevation) {

@@ -80,6 +80,8 @@ class CDiseqc12Panel : public CSatellitePanel {
   void ReplaceDriveButtons();
   void SetLimit(int bit);
   int SelectedSatellite() const;  // the checked radio, else the last one read
+  void Moved();
+  void Travel(int distance);
   void ShowMotorTexts(double angle, double elevation);
   void ExchangeQuietly(BOOL save);  // UpdateData without the edits' change notices
   void MotorThread(CDeviceManager* devices);
