@@ -1,7 +1,6 @@
 // The positioner panel.
 #include "satellite/Diseqc12Panel.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -226,8 +225,6 @@ void CDiseqc12Panel::OnDestroy() {
   m_nHeldId = 0;
   if (held)
     if (CDeviceManager* devices = Devices()) devices->PositionerHalt(PositionerDevice());
-  m_driveEast.reset();
-  m_driveWest.reset();
   CSatellitePanel::OnDestroy();
 }
 
