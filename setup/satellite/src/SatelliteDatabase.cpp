@@ -114,9 +114,8 @@ CSatelliteDatabase::~CSatelliteDatabase() {
 CString CSatelliteDatabase::DatabasePath() const { return m_pFrame->GetInstallPath() + "\\satellite.dll"; }
 
 void CSatelliteDatabase::FillSatelliteCombo(CComboBox* combo) {
-  if (!combo) return;
+  if (!combo || !m_pFrame) return;
   combo->ResetContent();
-  if (!m_pFrame) return;
   DatabaseFile file(DatabasePath());
   if (!file.IsOpen()) {
     ShowLanguageText("String64");
