@@ -144,59 +144,56 @@ CString CSatelliteDatabase::FindSatelliteName(const CString& position) {
   return name;
 }
 
-ScanItem* CSatelliteDatabase::ReadTransponders(const CString& position) {
+// The records of the first satellite at the position, each made into a node
+// by make and linked in file order through next; null when there is none.
+template <class Node, class Make>
+Node* CSatelliteDatabase::ReadChain(const CString& position, Make make) {
   if (!m_pFrame) return nullptr;
   DatabaseFile file(DatabasePath());
   if (!file.IsOpen()) {
     ShowLanguageText("String65");
     return nullptr;
   }
-  ScanItem* head = nullptr;
+  Node* head = nullptr;
   file.WalkSatellites([&](const uint8_t* field, uint32_t count) {
     if (!NameField(field).HasPosition(position)) return false;
-    ScanItem** tail = &head;
+    Node** tail = &head;
     ReadRecords(file, count, [&](const uint8_t* record) {
-      ScanItem* item = NewScanItem();
-      if (!item) return;
-      item->frequency = static_cast<int32_t>(GetWord(record, 0));
-      item->symbolRate = static_cast<int32_t>(GetWord(record, 4));
-      item->polarisation = static_cast<int32_t>(GetWord(record, 8));
-      item->reserved1 = static_cast<int32_t>(GetWord(record, 12));
-      item->progressMark = static_cast<int32_t>(GetWord(record, 16));
-      item->modulation = static_cast<int32_t>(GetWord(record, 20));
-      for (int w = 0; w < 8; ++w) item->reserved2[w] = static_cast<int32_t>(GetWord(record, 24 + 4 * w));
-      *tail = item;
-      tail = &item->next;
-      ++m_nItemCount;
+      if (Node* node = make(record)) {
+        *tail = node;
+        tail = &node->next;
+      }
     });
     return true;
   });
   return head;
 }
 
-TransponderEntry* CSatelliteDatabase::ReadTransponderList(const CString& position) {
-  if (!m_pFrame) return nullptr;
-  DatabaseFile file(DatabasePath());
-  if (!file.IsOpen()) {
-    ShowLanguageText("String65");
-    return nullptr;
-  }
-  TransponderEntry* head = nullptr;
-  file.WalkSatellites([&](const uint8_t* field, uint32_t count) {
-    if (!NameField(field).HasPosition(position)) return false;
-    TransponderEntry** tail = &head;
-    ReadRecords(file, count, [&](const uint8_t* record) {
-      auto* entry = new TransponderEntry;
-      entry->frequency = GetWord(record, 0);
-      entry->symbolRate = GetWord(record, 4);
-      entry->polarization = GetWord(record, 8);
-      entry->modulation = GetWord(record, 20);
-      *tail = entry;
-      tail = &entry->next;
-    });
-    return true;
+ScanItem* CSatelliteDatabase::ReadTransponders(const CString& position) {
+  return ReadChain<ScanItem>(position, [this](const uint8_t* record) {
+    ScanItem* item = NewScanItem();
+    if (!item) return item;
+    item->frequency = static_cast<int32_t>(GetWord(record, 0));
+    item->symbolRate = static_cast<int32_t>(GetWord(record, 4));
+    item->polarisation = static_cast<int32_t>(GetWord(record, 8));
+    item->reserved1 = static_cast<int32_t>(GetWord(record, 12));
+    item->progressMark = static_cast<int32_t>(GetWord(record, 16));
+    item->modulation = static_cast<int32_t>(GetWord(record, 20));
+    for (int w = 0; w < 8; ++w) item->reserved2[w] = static_cast<int32_t>(GetWord(record, 24 + 4 * w));
+    ++m_nItemCount;
+    return item;
   });
-  return head;
+}
+
+TransponderEntry* CSatelliteDatabase::ReadTransponderList(const CString& position) {
+  return ReadChain<TransponderEntry>(position, [](const uint8_t* record) {
+    auto* entry = new TransponderEntry;
+    entry->frequency = GetWord(record, 0);
+    entry->symbolRate = GetWord(record, 4);
+    entry->polarization = GetWord(record, 8);
+    entry->modulation = GetWord(record, 20);
+    return entry;
+  });
 }
 
 void CSatelliteDatabase::FreeTransponderList(TransponderEntry* list) {

@@ -2,65 +2,21 @@
 // air: a scan of every stored transponder of 19.2E through the DiSEqC
 // switch's port A finds that satellite's services, names them by the
 // database and keeps them in the frame's satellite tree and its list file.
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "FrameHome.h"
-#include "app/MainFrame.h"
+#include "AirScanTest.h"
 #include "app/MainFrameLists.h"
 #include "app/SatelliteTree.h"
-#include "drivers/air_start.h"
-#include "drivers/receiver_state.h"
-#include "drivers/ts_generator.h"
-#include "sarn/clock_step.h"
 #include "satellite/SatelliteDatabase.h"
 #include "satellite_database_fixture.h"
-#include "scan/ScanProgressDlg.h"
-#include "scan/ScanSummaryDlg.h"
-#include "win32/clock.h"
 
 namespace sattest {
 namespace {
 
 using V = std::vector<std::string>;
 
-class SatelliteDatabaseAirThreadedTest : public apptest::StartedFrameTest {
- protected:
-  void TearDown() override {
-    StartedAppTest::TearDown();
-    win32::UseVirtualClock(false);
-  }
-  CMainFrame* StartOnTheAir(std::initializer_list<const char*> muxes) {
-    auto air = drivers::InstalledHardware();
-    EXPECT_NE(air, nullptr);
-    if (!air) return nullptr;
-    for (const char* name : muxes) {
-      std::string path, error;
-      EXPECT_TRUE(drivers::CachedTransportStream(air->multiplexes.at(name), drivers::AirCacheFolder(), &path, &error))
-          << error;
-    }
-    win32::UseVirtualClock(true);
-    CMainFrame* frame = Start();
-    EXPECT_TRUE(frame && frame->GetDeviceManager());
-    return frame && frame->GetDeviceManager() ? frame : nullptr;
-  }
-  // The user waits on the progress dialog until the scan has ended, then closes it and the summary.
-  void AnswerScanDialogs() {
-    mfc::test::OnNextDialog([this](CDialog* progress) {
-      const uint64_t startMs = win32::ClockMs();
-      while (mfc::test::Text(progress, kScanButtonId) != "OK" && win32::ClockMs() - startMs < 3600000)
-        sarn::test::StepClockPumping(10, [] { mfc::test::Pump(); });
-      satelliteShown_ = mfc::test::Text(progress, kScanSatelliteId);
-      mfc::test::OnNextDialog([this](CDialog* dialog) {
-        summary_ = mfc::test::Text(dialog, kScanSummaryTextId);
-        mfc::test::Click(dialog, IDOK);
-      });
-      mfc::test::Click(progress, kScanButtonId);
-    });
-  }
-  std::string summary_, satelliteShown_;
-};
+using SatelliteDatabaseAirThreadedTest = scantest::AirScanTest;
 
 TEST_F(SatelliteDatabaseAirThreadedTest, AScanOfEveryStoredTransponderFindsTheSatellitesServices) {
   // The air's two carriers of 19.2E among one that is not on the air; 13.0E behind port B.
@@ -85,7 +41,7 @@ TEST_F(SatelliteDatabaseAirThreadedTest, AScanOfEveryStoredTransponderFindsTheSa
 
   request.ScanSatellite();
 
-  EXPECT_EQ(satelliteShown_, "Astra");
+  EXPECT_EQ(satellite_, "Astra");
   EXPECT_EQ(summary_, "4 TV, 1 Radio");
   EXPECT_EQ(frame->m_pSatelliteScan, nullptr);
   ASSERT_NE(frame->m_pSatelliteTree, nullptr);

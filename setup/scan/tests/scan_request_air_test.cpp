@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "FrameHome.h"
+#include "AirScanTest.h"
 #include "ScanFrame.h"
 #include "app/ProgramList.h"
 #include "app/ScanParams.h"
@@ -27,41 +27,8 @@ namespace {
 
 using V = std::vector<std::string>;
 
-class ScanRequestAirThreadedTest : public apptest::StartedFrameTest {
+class ScanRequestAirThreadedTest : public AirScanTest {
  protected:
-  void TearDown() override {
-    StartedAppTest::TearDown();
-    win32::UseVirtualClock(false);
-  }
-  // The streams the scans lock on, made before the clock runs: their making is no part of a scan.
-  CMainFrame* StartOnTheAir(std::initializer_list<const char*> muxes) {
-    auto air = drivers::InstalledHardware();
-    EXPECT_NE(air, nullptr);
-    if (!air) return nullptr;
-    for (const char* name : muxes) {
-      std::string path, error;
-      EXPECT_TRUE(drivers::CachedTransportStream(air->multiplexes.at(name), drivers::AirCacheFolder(), &path, &error))
-          << error;
-    }
-    win32::UseVirtualClock(true);
-    CMainFrame* frame = Start();
-    EXPECT_TRUE(frame && frame->GetDeviceManager());
-    return frame && frame->GetDeviceManager() ? frame : nullptr;
-  }
-  // The user waits on the progress dialog until the scan has ended, presses
-  // its OK, and then the summary's, whose text is kept.
-  void AnswerScanDialogs() {
-    mfc::test::OnNextDialog([this](CDialog* progress) {
-      const uint64_t startMs = win32::ClockMs();
-      while (mfc::test::Text(progress, kScanButtonId) != "OK" && win32::ClockMs() - startMs < 600000)
-        sarn::test::StepClockPumping(10, [] { mfc::test::Pump(); });
-      mfc::test::OnNextDialog([this](CDialog* dialog) {
-        summary_ = mfc::test::Text(dialog, kScanSummaryTextId);
-        mfc::test::Click(dialog, IDOK);
-      });
-      mfc::test::Click(progress, kScanButtonId);
-    });
-  }
   static ScanItem* Items(std::initializer_list<ScanItem> carriers) {
     ScanItem* head = nullptr;
     ScanItem** tail = &head;
@@ -94,7 +61,6 @@ class ScanRequestAirThreadedTest : public apptest::StartedFrameTest {
     saved.Clear();
     return rows;
   }
-  std::string summary_;
 };
 
 TEST_F(ScanRequestAirThreadedTest, ATerrestrialListFindsTheAirsServices) {

@@ -115,6 +115,8 @@ class CSatelliteDatabase : public CObject {
   // a file or a group. WriteDatabase replaces the file and frees what it wrote.
   bool ReadDatabase();
   void WriteDatabase();
+  template <class Node, class Make>
+  Node* ReadChain(const CString& position, Make make);
   void RunScan(int kind, int positionerSlot);
   CString DatabasePath() const;
 
