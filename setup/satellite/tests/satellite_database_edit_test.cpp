@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ struct EditCase {
   std::function<void(CSatelliteDatabase&)> edit;
   std::vector<Group> after;
 };
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class EditTest : public SatelliteDatabaseTest, public ::testing::WithParamInterface<EditCase> {};
 

@@ -1,5 +1,6 @@
 // Reading "satellite.dll": the satellite chooser's texts, the names the
 // frame's list loader takes, the transponder lists, missing and damaged files.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,7 @@ struct NameCase {
   const char* position;
   const char* name;
 };
+void PrintTo(const NameCase& c, std::ostream* os) { *os << '"' << c.position << "\" -> \"" << c.name << '"'; }
 
 class FindNameTest : public SatelliteDatabaseTest, public ::testing::WithParamInterface<NameCase> {};
 

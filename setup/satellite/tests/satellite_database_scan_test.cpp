@@ -2,6 +2,7 @@
 // block and list the device manager is handed, the frame's slot, and the tree
 // of found services the end of the scan merges into the satellite tree.
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,9 @@ struct SlotCase {
   int slot;
   int word0;
 };
+void PrintTo(const SlotCase& c, std::ostream* os) {
+  *os << "positioner " << (c.positioner ? "on" : "off") << ", slot " << c.slot;
+}
 
 class ChosenScanTest : public SatelliteScanTest, public ::testing::WithParamInterface<SlotCase> {};
 
