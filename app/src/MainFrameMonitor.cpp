@@ -12,6 +12,7 @@
 #include "mfc/dialog.h"
 #include "mfc/propsheet.h"
 #include "panels/ControlPanel.h"
+#include "satellite/SatelliteSetupPage.h"
 #include "scan/TerrestrialSetupPage.h"
 #include "win32/clock.h"
 #include "win32/handle.h"
@@ -165,8 +166,9 @@ LRESULT CMainFrame::OnSetupPageSignal(WPARAM strength, LPARAM quality) {
   // The page is looked up when the values arrive: a sheet closed meanwhile gets nothing.
   if (m_pTerrestrialSetupPage && m_pTerrestrialSetupPage->GetSafeHwnd())
     m_pTerrestrialSetupPage->ShowSignal(static_cast<int>(strength), static_cast<int>(quality));
+  if (m_pSatelliteSetupPage && m_pSatelliteSetupPage->GetSafeHwnd())
+    m_pSatelliteSetupPage->ShowSignal(static_cast<int>(strength), static_cast<int>(quality));
   // pending C3: the open cable page shows them too
-  // pending S3: the open satellite page shows them too
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "mfc/propsheet.h"
 #include "panels/ControlPanel.h"
 #include "panels/ProgramListPanel.h"
+#include "satellite/SatelliteSetupPage.h"
 #include "scan/TerrestrialSetupPage.h"
 #include "win32/folders.h"
 #include "win32/input.h"
@@ -43,7 +44,7 @@ CPropertyPage* NewScanPage(Page page) {
   switch (page) {
     case Page::kTerrestrial: return new CPageTerrestrialSetup;
     case Page::kEasySetup: return nullptr;    // pending C5: CPageEasyWizard
-    case Page::kSatellite: return nullptr;    // pending S3: CPageSatelliteSetup
+    case Page::kSatellite: return new CPageSatelliteSetup;
     case Page::kCable: return nullptr;        // pending C3: CPageCableSetup
     case Page::kOpenCable: return nullptr;    // pending C3: CPageOpenCableSet (its caption "Open-Cable" without "Dialog52")
     case Page::kTvVideo: return nullptr;      // pending C4: CPageTVVideoSetting
@@ -130,6 +131,7 @@ void CMainFrame::OnChannelScan() {
         page->m_psp.pszTitle = title;
       }
       if (kind == Page::kTerrestrial) m_pTerrestrialSetupPage = static_cast<CPageTerrestrialSetup*>(page);
+      if (kind == Page::kSatellite) m_pSatelliteSetupPage = static_cast<CPageSatelliteSetup*>(page);
       sheet->AddPage(page);
       pages.push_back(page);
     }
@@ -137,6 +139,7 @@ void CMainFrame::OnChannelScan() {
     if (sheet->GetPageCount() > 0) RunSetupSheetModal(sheet);
     m_pChannelScanSheet = nullptr;
     m_pTerrestrialSetupPage = nullptr;
+    m_pSatelliteSetupPage = nullptr;
     for (CPropertyPage* page : pages) {
       if (m_pScanPage == page) m_pScanPage = nullptr;  // no scan message reaches a page that is gone
       delete page;

@@ -16,6 +16,7 @@
 #include "app/MainFrame.h"
 #include "frame_window.h"
 #include "mfc/propsheet.h"
+#include "satellite/SatelliteSetupPage.h"
 #include "scan/TerrestrialSetupPage.h"
 #include "win32/scripted.h"
 
@@ -34,6 +35,7 @@ struct SheetRun {
   std::string caption;
   std::vector<std::string> tabs;
   bool terrestrialPageSet = false;  // the frame's pointer was the sheet's page while it ran
+  bool satellitePageSet = false;
 };
 
 class SheetFrame : public OwnWindowFrame {
@@ -45,6 +47,8 @@ class SheetFrame : public OwnWindowFrame {
       run.tabs.push_back(sheet->GetPageTitle(i).GetString());
       if (m_pTerrestrialSetupPage && sheet->GetPage(i) == m_pTerrestrialSetupPage)
         run.terrestrialPageSet = m_pChannelScanSheet == sheet;
+      if (m_pSatelliteSetupPage && sheet->GetPage(i) == m_pSatelliteSetupPage)
+        run.satellitePageSet = m_pChannelScanSheet == sheet;
     }
     runs.push_back(run);
     return whileOpen ? whileOpen(this) : IDCANCEL;

@@ -3,6 +3,7 @@
 // empty scan; the Configuration command; the skin menu; help.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,15 +36,16 @@ TEST_F(SetupSheetsTest, TheChannelScanSheetHasThePagesOfTheReceiversInstalled) {
     Pages pages;                    // in the sheet's order
     std::vector<std::string> tabs;  // of the pages built so far; none: the sheet does not run
   } cases[] = {
-      {"only satellite", true, 0x1, {kEasy, kSat, kDev}, {}},
+      {"only satellite", true, 0x1, {kEasy, kSat, kDev}, {"Satellite Setup"}},
       {"a terrestrial receiver", true, 0x8, {kEasy, kTer, kDev}, {"Terrestrial Setup"}},
       {"terrestrial of type 0x20000", true, 0x20000, {kEasy, kDev}, {}},
       {"the default home's four", true, 0x1 | 0x2 | 0x4 | 0x8 | 0x100000, {kEasy, kSat, kCab, kOpen, kTer, kDev},
-       {"Terrestrial Setup"}},
+       {"Satellite Setup", "Terrestrial Setup"}},
       {"analog TV with FM", true, 0x800, {kEasy, kTv, kFm, kDev}, {}},
       {"analog TV only", true, 0x4000, {kEasy, kTv, kDev}, {}},
       {"cable of type 128", true, 0x80, {kEasy, kCab, kDev}, {}},
-      {"every kind", true, 0x7FFFFF, {kEasy, kSat, kCab, kOpen, kTer, kTv, kFm, kDev}, {"Terrestrial Setup"}},
+      {"every kind", true, 0x7FFFFF, {kEasy, kSat, kCab, kOpen, kTer, kTv, kFm, kDev},
+       {"Satellite Setup", "Terrestrial Setup"}},
       {"no device manager", false, 0x8, {kEasy, kDev}, {}},
   };
   for (const auto& c : cases) {
@@ -59,7 +61,9 @@ TEST_F(SetupSheetsTest, TheChannelScanSheetHasThePagesOfTheReceiversInstalled) {
     ASSERT_EQ(frame_->runs.size(), 1u) << c.what;
     EXPECT_EQ(frame_->runs[0].caption, "Channel Scan") << c.what;
     EXPECT_EQ(frame_->runs[0].tabs, c.tabs) << c.what;
-    EXPECT_TRUE(frame_->runs[0].terrestrialPageSet) << c.what;
+    auto has = [&](const char* tab) { return std::find(c.tabs.begin(), c.tabs.end(), tab) != c.tabs.end(); };
+    EXPECT_EQ(frame_->runs[0].terrestrialPageSet, has("Terrestrial Setup")) << c.what;
+    EXPECT_EQ(frame_->runs[0].satellitePageSet, has("Satellite Setup")) << c.what;
   }
   frame_->m_pDeviceManager = &devices_;
 }
@@ -87,6 +91,7 @@ TEST_F(SetupSheetsTest, ThePagesGoWithTheSheetAndNoScanMessageReachesThemAfter) 
   ASSERT_NE(scanPage, nullptr);
   EXPECT_EQ(frame_->m_pScanPage, nullptr);
   EXPECT_EQ(frame_->m_pTerrestrialSetupPage, nullptr);
+  EXPECT_EQ(frame_->m_pSatelliteSetupPage, nullptr);
   EXPECT_EQ(frame_->m_pChannelScanSheet, nullptr);
 }
 

@@ -36,6 +36,7 @@ class CScanProgressDlg;
 class CCableScanRequest;
 class CTerrestrialScanRequest;
 class CSatelliteDatabase;
+class CPageSatelliteSetup;
 class CPageTerrestrialSetup;
 struct AnalogChannelNode;
 
@@ -886,6 +887,7 @@ class CMainFrame : public CFrameWnd, public CMainFrameLists {
   void SetScanPage(CWnd* page);
   CWnd* m_pScanPage = nullptr;
   CPropertySheet* m_pChannelScanSheet = nullptr;              // the Channel Scan sheet while it runs
+  CPageSatelliteSetup* m_pSatelliteSetupPage = nullptr;       // its satellite page while the sheet exists
   CPageTerrestrialSetup* m_pTerrestrialSetupPage = nullptr;   // its terrestrial page while the sheet exists
   // The summary of a scan that found nothing closes the open Channel Scan
   // sheet; the sheet opens again once it has closed.

@@ -4,6 +4,7 @@
 // hands the signal to the panels and copies their settings into the frame.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -28,7 +29,8 @@ class CPageSatelliteSetup : public CPropertyPage {
   ~CPageSatelliteSetup() override;
 
   void ShowPanel(int mode);  // the panel of the mode shown, the others hidden
-  // To every panel with a window; also from the frame's status-monitor thread.
+  // To every panel with a window. From another thread the values are posted
+  // to the page and shown from its own thread.
   void ShowSignal(int strength, int quality);
   void CollectPanels();  // the panels' settings into the frame, without the receivers
   CSatellitePanel* GetPanel(int mode) const;  // null before OnInitDialog
@@ -49,6 +51,13 @@ class CPageSatelliteSetup : public CPropertyPage {
   DECLARE_MESSAGE_MAP()
 
  private:
+  afx_msg LRESULT OnSignalPosted(WPARAM strength, LPARAM quality);
+  void CreatePanels();
+  void DestroyPanels();
+  void FillDevices();
+  void FillInputs();  // of the chosen receiver; no receiver reports inputs
+  void MarkModified();
+  void UpdatePanels();
   void CopyToFrame(bool devices);
 
   CMainFrame* m_frame = nullptr;
@@ -59,4 +68,5 @@ class CPageSatelliteSetup : public CPropertyPage {
   std::vector<PanelEntry> m_panels;
   CRect m_panelRect;
   CComboBox m_devices, m_inputs;
+  std::atomic<HWND> m_hPage{nullptr};  // the page's window while it lives, for other threads
 };
