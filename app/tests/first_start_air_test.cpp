@@ -15,6 +15,7 @@
 #include "drivers/air_start.h"
 #include "drivers/receiver_state.h"
 #include "drivers/ts_generator.h"
+#include "mfc/propsheet.h"
 #include "mfc/ui_test.h"
 #include "sarn/clock_step.h"
 #include "sarn/temp_home.h"
@@ -69,6 +70,9 @@ class FirstStartAirThreadedTest : public sarn::test::HomeTest {
   void ScanOnTheTerrestrialPage() {
     win32::test::OnNextDialog([this](HWND sheet) {
       sheet_ = win32::test::Text(sheet);
+      // The user goes to the terrestrial tab; a page's window is made when it is first shown.
+      for (int tab = 0; !win32::test::FindChild(sheet, kTerStartScanId) && ::SendMessage(sheet, PSM_SETCURSEL, tab, 0); ++tab)
+        mfc::test::Pump();
       CWnd* page = CWnd::FromHandle(::GetParent(win32::test::FindChild(sheet, kTerStartScanId)));
       ASSERT_NE(page, nullptr);
       mfc::test::Click(page, kTerByFrequencyId);

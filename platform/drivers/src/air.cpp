@@ -90,6 +90,7 @@ SignalReport Air::TuneSatellite(const SatelliteRequest& r) const {
     if (n.family != Family::Satellite || !Reaches(n)) continue;
     if (n.diseqcPort != 0 && n.diseqcPort != port) continue;
     if (n.toneBurst != 0 && n.toneBurst != r.toneBurst) continue;
+    if (n.toneSwitch != 0 && (n.toneSwitch == 2) != tone) continue;
     if (n.positioner && (!r.dishPositionTenths ||
                          std::abs(*r.dishPositionTenths - n.orbitalPositionTenths) > kDishToleranceTenths))
       continue;

@@ -273,7 +273,7 @@ class Parser {
     bool sat = f == Family::Satellite;
     if (sat) {
       if (!CheckKeys(s, {"NetworkId", "NetworkName", "Tolerance", "Position", "Port", "ToneBurst",
-                         "Positioner", "Site", "LNB"},
+                         "ToneSwitch", "Positioner", "Site", "LNB"},
                      {"Carrier"}))
         return false;
     } else if (!CheckKeys(s, {"NetworkId", "NetworkName", "Tolerance"}, {"Carrier"})) {
@@ -329,6 +329,13 @@ class Parser {
       else if (p == "a") n->toneBurst = 1;
       else if (p == "b") n->toneBurst = 2;
       else return Fail(e->line, e->key, "expected none, A or B");
+    }
+    if (const IniEntry* e = s.Find("ToneSwitch")) {
+      std::string p = Lower(e->value);
+      if (p == "none") n->toneSwitch = 0;
+      else if (p == "off") n->toneSwitch = 1;
+      else if (p == "on") n->toneSwitch = 2;
+      else return Fail(e->line, e->key, "expected none, off or on");
     }
     if (const IniEntry* e = s.Find("Positioner")) {
       if (!ParseBool(e->value, &n->positioner, &m)) return Fail(e->line, e->key, m);

@@ -159,6 +159,53 @@ TEST_F(AirTest, TunerInputReachesOnlyItsNetworks) {
   EXPECT_FALSE(input.Tune(Family::Terrestrial, {474000, 8, 0, 0}).present);
 }
 
+// Two single-oscillator LNBs behind a 22 kHz tone switch: the tone picks the
+// dish, whatever the frequency; a network without the key sees both.
+TEST(AirToneSwitchTest, TheToneChoosesTheLnb) {
+  drivers::HardwareConfig cfg;
+  drivers::ConfigError err;
+  ASSERT_TRUE(drivers::ParseHardwareConfig(R"(
+[Satellite On]
+Position=19.2E
+ToneSwitch=on
+LNB=9750
+Carrier=11494 Polarisation=H SymbolRate=22000 File=a.ts
+
+[Satellite Off]
+Position=13.0E
+ToneSwitch=off
+LNB=9750
+Carrier=10719 Polarisation=V SymbolRate=27500 File=b.ts
+)",
+                                           "air.ini", &cfg, &err))
+      << err.Text();
+  const drivers::Lnb single{9750, 0, 0};
+  const struct {
+    int64_t mhz;
+    Polarisation pol;
+    int toneMode;
+    const char* network;
+  } cases[] = {
+      {11494, Polarisation::Horizontal, 2, "Satellite On"}, {11494, Polarisation::Horizontal, 1, nullptr},
+      {10719, Polarisation::Vertical, 1, "Satellite Off"},  {10719, Polarisation::Vertical, 2, nullptr},
+      {10719, Polarisation::Vertical, 0, "Satellite Off"},  // automatic: no tone for a single oscillator
+  };
+  Air air(cfg);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mhz) + " tone mode " + std::to_string(c.toneMode));
+    drivers::SatelliteRequest r;
+    r.frequencyKHz = c.mhz * 1000;
+    r.polarisation = c.pol;
+    r.lnb = single;
+    r.toneMode = c.toneMode;
+    auto got = air.TuneSatellite(r);
+    ASSERT_EQ(got.network != nullptr, c.network != nullptr);
+    if (c.network) EXPECT_EQ(got.network->section, c.network);
+  }
+  drivers::HardwareConfig bad;
+  EXPECT_FALSE(drivers::ParseHardwareConfig("[Satellite X]\nPosition=1E\nToneSwitch=maybe\n", "air.ini", &bad, &err));
+}
+
 TEST(DiseqcTest, CommittedSwitchPortsAToD) {
   struct Case {
     int port;

@@ -95,6 +95,7 @@ struct Network {
   int orbitalPositionTenths = 0;  // east positive
   int diseqcPort = 0;             // 0 direct, 1..4 A..D of a DiSEqC 1.0 switch
   int toneBurst = 0;              // 0 none, 1 A, 2 B
+  int toneSwitch = 0;             // behind a 22 kHz tone switch: 0 none, 1 seen while the tone is off, 2 on
   bool positioner = false;        // behind a motorised dish: seen only when pointed at it
   double siteLongitude = 7.0;     // the dish's site (degrees, east and north positive): the motor angles
   double siteLatitude = 51.0;
