@@ -8,6 +8,7 @@
 #include "mfc/ddx.h"
 #include "satellite/Diseqc12Panel.h"
 #include "satellite/SatellitePanel.h"
+#include "scan/ReceiverChoice.h"
 #include "scan/SetupMessages.h"
 #include "win32/metrics.h"
 #include "win32/thread.h"
@@ -18,8 +19,6 @@ constexpr int kModeCount = 5;
 constexpr int kPositionerMode = 4;
 // A signal handed in from another thread comes back to the page's own thread with this.
 constexpr UINT WM_SAT_PAGE_SIGNAL = WM_USER + 3106;
-
-bool IsSatelliteType(int type) { return type == 0x1 || type == 0x2 || type == 0x100; }
 
 }  // namespace
 
@@ -97,21 +96,7 @@ void CPageSatelliteSetup::DestroyPanels() {
 }
 
 void CPageSatelliteSetup::FillDevices() {
-  m_devices.ResetContent();
-  CDeviceManager* devices = m_frame->GetDeviceManager();
-  int count = 0;
-  for (int device = 0; devices && device < devices->GetLastDeviceIndex(); ++device) {
-    if (!IsSatelliteType(devices->GetDeviceType(device))) continue;
-    kxsdk::DeviceInfo info{};
-    devices->GetDeviceInfo(&info, device);
-    info.name[sizeof info.name - 1] = '\0';
-    CString label;
-    if (info.name[0]) label.Format("%s #%d", info.name, device + 1);
-    else label.Format("Device #%d", device + 1);
-    const int entry = m_devices.AddString(label);
-    m_devices.SetItemData(entry, static_cast<DWORD_PTR>(device));
-    ++count;
-  }
+  const int count = FillReceiverCombo(&m_devices, m_frame->GetDeviceManager(), kSatelliteReceiverTypes);
   if (count > 1) {
     const int chosen = m_frame->m_nSatDevice;
     if (chosen >= 0 && chosen < count) m_devices.SetCurSel(chosen);  // beyond the list: nothing chosen

@@ -19,6 +19,26 @@ std::string IniText(const char* section, const char* key) {
   return text;
 }
 
+TEST_F(SatellitePageTest, ACustomLnbOnlyInSectionBStoresOnlySectionBsFrequencies) {
+  frame_.m_nSatSwitchMode = 2;
+  frame_.m_satSimpleDiseqc[0] = {"", "Universal", 0, 10111, 10222};
+  frame_.m_satSimpleDiseqc[1] = {"", "Universal", 0, 0, 0};
+  ASSERT_TRUE(Open());
+  win32::test::ChooseEntry(PanelControl(2, 1309), kLnbCustom);
+  mfc::test::Pump();
+  win32::test::SetText(PanelControl(2, 1401), "11111");
+  win32::test::SetText(PanelControl(2, 1403), "22222");
+  mfc::test::Pump();
+  Ok();
+  EXPECT_EQ(std::string(frame_.m_satSimpleDiseqc[1].lnb), "Custom");
+  EXPECT_EQ(frame_.m_satSimpleDiseqc[1].frequency1, 11111);
+  EXPECT_EQ(frame_.m_satSimpleDiseqc[1].frequency2, 22222);
+  EXPECT_EQ(std::string(frame_.m_satSimpleDiseqc[0].lnb), "Universal");
+  EXPECT_EQ(frame_.m_satSimpleDiseqc[0].frequency1, 10111) << "a non-custom LNB keeps what was stored";
+  EXPECT_EQ(frame_.m_satSimpleDiseqc[0].frequency2, 10222);
+  EXPECT_EQ(IniText("DSTPage2", "LNBBFreq1"), "11111");
+}
+
 TEST_F(SatellitePageTest, OkWithoutAChangeWritesThePositionerFlagAndNothingElse) {
   frame_.m_nSatSwitchMode = 4;
   frame_.m_nSatDevice = 7;
