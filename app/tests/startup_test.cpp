@@ -71,6 +71,10 @@ class StartupTest : public sarn::test::HomeTest {
     // The default home's receivers: the frame starts only with a receiver it can open.
     std::ifstream in(SARN_RESOURCE_DIR "/home/hardware.ini");
     home_.Write("hardware.ini", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    // And its satellite list, which the Channel Scan sheet's satellite page reads.
+    std::ifstream satellites(SARN_RESOURCE_DIR "/home/satellite.dll", std::ios::binary);
+    home_.Write("satellite.dll",
+                std::string(std::istreambuf_iterator<char>(satellites), std::istreambuf_iterator<char>()));
     drivers::ConfigError error;
     ASSERT_TRUE(drivers::ReloadInstalledHardware(&error)) << error.Text();
     codecs::RegisterBuiltinCodecFilters();  // the decoders the program's start makes available
