@@ -19,6 +19,48 @@ std::string IniText(const char* section, const char* key) {
   return text;
 }
 
+TEST_F(SatellitePageTest, OpensOnTheStoredModeWithItsPanelAndThePositionerFlag) {
+  const struct {
+    int stored;
+    int mode;  // checked and shown
+    BOOL positioner;
+  } cases[] = {{0, 0, FALSE}, {2, 2, FALSE}, {3, 3, FALSE}, {4, 4, TRUE}, {-1, 0, FALSE}, {9, 0, FALSE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    frame_.m_nSatSwitchMode = c.stored;
+    frame_.m_bDiseqcPositioner = !c.positioner;
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(frame_.m_bDiseqcPositioner, c.positioner) << "set as the page opens, before OK";
+    for (int mode = 0; mode < 5; ++mode)
+      EXPECT_EQ(mfc::test::IsChecked(&page_, kSatModeNoneId + mode), mode == c.mode) << mode;
+    EXPECT_EQ(ShownMode(), c.mode);
+    EXPECT_FALSE(mfc::test::IsVisible(&page_, kSatPositionFrameId));
+    EXPECT_FALSE(page_.m_bModified);
+    Close();
+    EXPECT_EQ(page_.GetPanel(0), nullptr) << "the panels go with the page";
+  }
+}
+
+TEST_F(SatellitePageTest, OnlyAClickOnAnotherModeChangesThePage) {
+  frame_.m_nSatSwitchMode = 1;
+  ASSERT_TRUE(Open());
+  mfc::test::Click(&page_, kSatModeNoneId + 1);
+  EXPECT_FALSE(page_.m_bModified);
+  EXPECT_FALSE(page_.IsModified());
+  EXPECT_EQ(ShownMode(), 1);
+
+  mfc::test::Click(&page_, kSatModeNoneId + 4);
+  EXPECT_TRUE(page_.m_bModified);
+  EXPECT_TRUE(page_.IsModified());
+  EXPECT_EQ(ShownMode(), 4);
+  mfc::test::Click(&page_, kSatModeNoneId + 3);
+  EXPECT_EQ(ShownMode(), 3);
+  Ok();
+  EXPECT_EQ(frame_.m_nSatSwitchMode, 3);
+  EXPECT_FALSE(frame_.m_bDiseqcPositioner);
+  EXPECT_EQ(IniText("DSTPagePos", "RadioPos"), "3") << "the page settings file is written";
+}
+
 TEST_F(SatellitePageTest, ACustomLnbOnlyInSectionBStoresOnlySectionBsFrequencies) {
   frame_.m_nSatSwitchMode = 2;
   frame_.m_satSimpleDiseqc[0] = {"", "Universal", 0, 10111, 10222};
