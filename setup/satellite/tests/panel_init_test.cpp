@@ -106,25 +106,23 @@ TEST_F(PanelInitTest, TheStoredLnbTypeNamesTheItemAndCustomStartsFromTheStoredPa
 }
 
 TEST_F(PanelInitTest, EachSectionReadsItsOwnKeys) {
-  // 22 kHz: the frame keeps "0" before "22"; section 1 is the tone's.
-  frame_.m_sat22k[1] = {"Eutelsat  (0160)", "Linear", 0, 0, 0};
-  frame_.m_sat22k[0] = {"Hotbird  (0130)", "Custom", 1, 10100, 0};
-  ASSERT_NE(Make<CToneSwitchPanel>(), nullptr);
-  EXPECT_EQ(Text(1297), "Eutelsat  (0160)");
-  EXPECT_EQ(Text(1295), "Linear");
-  EXPECT_EQ(Text(1301), "Hotbird  (0130)");
-  EXPECT_EQ(Text(1299), "Custom");
-  EXPECT_EQ(Text(1390), "10100");
-  EXPECT_EQ(Text(1458), "ON") << "the hidden power item is not read from the frame";
-  panel_->DestroyWindow();
-
-  frame_.m_satDiseqc10[2] = {"Hotbird  (0130)", "Circular", 0, 0, 0};
-  ASSERT_NE(Make<CDiseqc10Panel>(), nullptr);
-  EXPECT_EQ(Text(1303), "Astra  (0192)");
-  EXPECT_EQ(Text(1313), "Hotbird  (0130)");
-  EXPECT_EQ(Text(1311), "Circular");
-  EXPECT_EQ(Text(1405), "11250");
-  EXPECT_EQ(Text(1317), "Astra  (0192)");
+  const char* satellites[] = {"Hotbird  (0130)", "Astra  (0192)", "Eutelsat  (0160)"};
+  auto type = [](int section) { return (section + 3) % 5; };  // Linear, Custom, Normal, Universal
+  for (const PanelCase& c : Panels()) {
+    SCOPED_TRACE(c.name);
+    const int count = static_cast<int>(c.sections.size());
+    for (int i = 0; i < count; ++i) c.setting(frame_, i) = {satellites[i % 3], kLnbTypes[type(i)].text, 1, 10000 + i, 0};
+    ASSERT_NE(c.make(this), nullptr);
+    for (int i = 0; i < count; ++i) {
+      SCOPED_TRACE(i);
+      const SectionIds& s = c.sections[i];
+      EXPECT_EQ(Text(s.satellite), satellites[i % 3]);
+      EXPECT_EQ(Text(s.lnbType), kLnbTypes[type(i)].text);
+      EXPECT_EQ(Text(s.lnb1), std::to_string(type(i) == kLnbCustom ? 10000 + i : kLnbTypes[type(i)].lnb1));
+      EXPECT_EQ(Text(s.power), c.powerShown ? "OFF" : "ON") << "only the single LNB reads its power";
+    }
+    panel_->DestroyWindow();
+  }
 }
 
 TEST_F(PanelInitTest, TheSingleLnbsPowerIsTheStoredItemANegativeOneOn) {
