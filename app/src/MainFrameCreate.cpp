@@ -1,6 +1,7 @@
 // The frame's creation: OnCreate builds the windows, the device manager, the
 // lists and the skin in the order the rest of the program relies on.
 #include <cstring>
+#include <utility>
 
 #include "app/AppGlobals.h"
 #include "app/CountryCode.h"
@@ -58,9 +59,15 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   CString splashPath;
   splashPath.Format("%s\\Skins\\%s\\Splash.bmp", static_cast<LPCSTR>(m_strInstallPath),
                     static_cast<LPCSTR>(m_strSkin));
-  BOOL splashShown = FALSE;
-  if (HBITMAP splash = LoadBitmapFile(splashPath); splash && m_splashBitmap.Attach(splash))
-    splashShown = CSplashWnd::ShowSplashScreen(kSplashResource, &m_splashBitmap, nullptr);
+  // The splash paints the frame's bitmap: it goes before the frame can, also when the creation fails.
+  struct SplashGuard {
+    BOOL shown = FALSE;
+    ~SplashGuard() {
+      if (shown) CSplashWnd::HideSplashScreen();
+    }
+  } splash;
+  if (HBITMAP picture = LoadBitmapFile(splashPath); picture && m_splashBitmap.Attach(picture))
+    splash.shown = CSplashWnd::ShowSplashScreen(kSplashResource, &m_splashBitmap, nullptr);
 
   const RECT tiny = {0, 0, 1, 1};
   for (int slot = 0; slot < kVideoSlots; ++slot) {
@@ -139,7 +146,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   CreateOsdWindows();
 
   if (m_pControlPanel) m_pControlPanel->SetTimeShiftTime(0, 0, 0);
-  if (splashShown) CSplashWnd::HideSplashScreen();
+  if (std::exchange(splash.shown, FALSE)) CSplashWnd::HideSplashScreen();
 
   // OnTopMost inverts the stored flag back and applies it.
   m_nTopMost = m_nTopMost ? 0 : 1;

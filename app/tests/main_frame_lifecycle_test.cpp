@@ -12,6 +12,7 @@
 
 #include "app/MainFrame.h"
 #include "app/ProgramList.h"
+#include "app/SplashWnd.h"
 #include "app/VideoWnd.h"
 #include "app/ViewerApp.h"
 #include "mfc/ui_test.h"
@@ -197,6 +198,7 @@ TEST_F(MainFrameLifecycleTest, TheCloseTakesDownWhatTheStartMadeWhereverTheStart
     const size_t threadsBefore = ThreadsWithoutFrame();
     CMainFrame* frame = Start();
     ASSERT_EQ(frame != nullptr, c.frameStays);
+    EXPECT_EQ(CSplashWnd::CurrentSplash(), nullptr) << "the splash paints the frame's bitmap: it goes first";
     if (frame) {
       EXPECT_EQ(frame->m_pControlPanel != nullptr, c.controlPanel);
       EXPECT_EQ(notifications_.size(), 11u);
