@@ -65,10 +65,16 @@ class CSatelliteScanMenuDlg : public CDialog {
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
+  // The request of a Start Scan (a test stands in for the scan).
+  virtual CSatelliteDatabase* NewScanRequest() { return new CSatelliteDatabase; }
+
  private:
   CSatellitePanel* Owner() const;
   void RefillList();
   SatelliteScanParams OwnerScanParams() const;  // the owner section's switch and LNB values
+  void TickRows(int polarization);              // -1 every row, else the rows of that polarization
+  int TickedRow(int number) const;              // the row of the 1-based ticked row number; -1 none
+  void RunEditor(int mode);
 
   CMainFrame* m_frame = nullptr;
   std::unique_ptr<CSatelliteDatabase> m_request;  // the last Start Scan's; the frame's slot points to it while it runs
@@ -82,4 +88,5 @@ class CSatelliteScanMenuDlg : public CDialog {
   CSignalBars m_bars;
   CString m_strPosition, m_strName;
   LnbSectionValues m_section;  // the owner section's values, taken when the list is filled
+  bool m_bScanning = false;    // Start Scan runs: the menu is disabled until the scan's dialogs close
 };
