@@ -7,7 +7,6 @@
 #include "app/AppFrame.h"
 #include "app/AppGlobals.h"
 #include "app/DialogTexts.h"
-#include "app/LanguageKeys.h"
 #include "app/LanguageText.h"
 #include "app/MainFrame.h"
 #include "devices/DeviceManager.h"
@@ -18,13 +17,11 @@
 #include "satellite/SatellitePanel.h"
 #include "scan/ScanMessages.h"
 #include "scan/ScanRequest.h"
+#include "scan/ScanRowMarks.h"
 #include "win32/msgbox.h"
 
 namespace {
 
-constexpr char kScanningMark[] = "scanning...";
-constexpr int kMarkScrollRow = 10;  // past it the list first scrolls a little
-constexpr int kMarkScrollPixels = 10;
 constexpr int kRememberedTicks = 1000;  // ticks kept over an edit, by row
 constexpr int kEditAdd = 1;
 constexpr int kEditChange = 2;
@@ -249,32 +246,18 @@ SatelliteScanParams CSatelliteScanMenuDlg::OwnerScanParams() const {
 
 LRESULT CSatelliteScanMenuDlg::OnPageScanItem(WPARAM index, LPARAM) {
   const int row = TickedRow(static_cast<int>(index));
-  if (row < 0) return 0;
-  if (row > kMarkScrollRow) m_list.Scroll(CSize(0, kMarkScrollPixels));
-  m_list.EnsureVisible(row, FALSE);
-  m_list.SetItemText(row, kMenuResultColumn, kScanningMark);
+  if (row >= 0) MarkScanningRow(m_list, row, kMenuResultColumn);
   return 0;
 }
 
 LRESULT CSatelliteScanMenuDlg::OnPageScanFound(WPARAM found, LPARAM) {
-  int tv = 0, radio = 0;
-  for (auto* record = reinterpret_cast<const ProgramNode*>(found); record; record = record->pNext)
-    ++(record->videoPid != 0 ? tv : radio);
   const int row = m_frame ? TickedRow(m_frame->m_nScanItemIndex) : -1;
-  if (row < 0) return 0;
-  CString text;
-  text.Format("%dTV, %d %s", tv, radio,
-              static_cast<const char*>(GetLanguageText(g_strLanguageFile, kLangRadioServices)));
-  m_list.SetItemText(row, kMenuResultColumn, text);
+  if (row >= 0) m_list.SetItemText(row, kMenuResultColumn, ScanFoundText(reinterpret_cast<const ProgramNode*>(found)));
   return 0;
 }
 
 LRESULT CSatelliteScanMenuDlg::OnPageScanEnd(WPARAM, LPARAM) {
-  for (int row = 0; row < m_list.GetItemCount(); ++row) {
-    if (m_list.GetItemText(row, kMenuResultColumn).CompareNoCase(kScanningMark) != 0) continue;
-    m_list.SetItemText(row, kMenuResultColumn, "");
-    break;
-  }
+  ClearScanningMark(m_list, kMenuResultColumn);
   return 0;
 }
 

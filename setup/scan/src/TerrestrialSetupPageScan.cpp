@@ -3,21 +3,17 @@
 #include <cstdlib>
 
 #include "app/AppGlobals.h"
-#include "app/LanguageKeys.h"
 #include "app/LanguageText.h"
 #include "app/MainFrame.h"
 #include "devices/DeviceManager.h"
 #include "mfc/dc.h"
 #include "scan/ScanRequest.h"
+#include "scan/ScanRowMarks.h"
 #include "scan/SetupMessages.h"
 #include "scan/TerrestrialSetupPage.h"
 #include "win32/msgbox.h"
 
 namespace {
-
-constexpr char kScanningMark[] = "scanning...";
-constexpr int kMarkScrollRow = 10;   // past it the list first scrolls a little
-constexpr int kMarkScrollPixels = 10;
 
 int InversionCode(const CString& text) {
   if (text == "Normal") return 1;
@@ -91,30 +87,18 @@ int CPageTerrestrialSetup::RowOfScanItem(int index) const {
 LRESULT CPageTerrestrialSetup::OnPageScanItem(WPARAM index, LPARAM) {
   const int row = RowOfScanItem(static_cast<int>(index));
   m_nMarkedRow = row;
-  if (row < 0) return 0;
-  if (row > kMarkScrollRow) m_channelList.Scroll(CSize(0, kMarkScrollPixels));
-  m_channelList.EnsureVisible(row, FALSE);
-  m_channelList.SetItemText(row, kTerResultColumn, kScanningMark);
+  if (row >= 0) MarkScanningRow(m_channelList, row, kTerResultColumn);
   return 0;
 }
 
 LRESULT CPageTerrestrialSetup::OnPageScanFound(WPARAM found, LPARAM) {
-  int tv = 0, radio = 0;
-  for (auto* record = reinterpret_cast<const ProgramNode*>(found); record; record = record->pNext)
-    ++(record->videoPid != 0 ? tv : radio);
-  if (m_nMarkedRow < 0) return 0;
-  CString text;
-  text.Format("%dTV, %d %s", tv, radio, static_cast<const char*>(GetLanguageText(g_strLanguageFile, kLangRadioServices)));
-  m_channelList.SetItemText(m_nMarkedRow, kTerResultColumn, text);
+  if (m_nMarkedRow >= 0)
+    m_channelList.SetItemText(m_nMarkedRow, kTerResultColumn, ScanFoundText(reinterpret_cast<const ProgramNode*>(found)));
   return 0;
 }
 
 LRESULT CPageTerrestrialSetup::OnPageScanEnd(WPARAM, LPARAM) {
-  for (int row = 0; row < m_channelList.GetItemCount(); ++row) {
-    if (m_channelList.GetItemText(row, kTerResultColumn) != kScanningMark) continue;
-    m_channelList.SetItemText(row, kTerResultColumn, "");
-    break;
-  }
+  ClearScanningMark(m_channelList, kTerResultColumn);
   m_nMarkedRow = -1;
   return 0;
 }
