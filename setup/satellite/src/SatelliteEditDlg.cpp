@@ -13,17 +13,13 @@
 
 namespace {
 
-constexpr int kEditFrequencyId = 1139;
-constexpr int kEditSymbolRateId = 1140;
-constexpr int kEditPolarizationId = 1354;
-constexpr int kEditModulationId = 2179;
-constexpr int kEditDeleteId = 1028;
 constexpr int kEditAddMode = 1;
 constexpr int kTransponderColumn = 1;  // "<frequency>/<symbol rate>/<H or V>"
 constexpr int kModulationColumn = 2;
 
 int ModulationCode(int index) {
-  return index > 0 && index < static_cast<int>(std::size(kSatelliteModulations)) ? kSatelliteModulations[index].code : 0;
+  const int count = static_cast<int>(std::size(kSatelliteModulations));
+  return index > 0 && index < count ? kSatelliteModulations[index].code : 0;
 }
 
 int ModulationIndex(const CString& text) {
@@ -56,7 +52,8 @@ BOOL CSatelliteEditDlg::OnInitDialog() {
     GetDlgItem(kEditDeleteId)->ShowWindow(SW_HIDE);
     SetWindowText("Satellite Add");
   }
-  for (const char* text : {"V", "H"}) SendDlgItemMessage(kEditPolarizationId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  for (const char* text : {"V", "H"})
+    SendDlgItemMessage(kEditPolarizationId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
   for (const SatelliteModulation& m : kSatelliteModulations)
     SendDlgItemMessage(kEditModulationId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(m.text));
 

@@ -146,7 +146,8 @@ void CSatelliteScanMenuDlg::OnPaint() {
 
 void CSatelliteScanMenuDlg::TickRows(int polarization) {
   int row = 0;
-  for (const TransponderEntry* entry = m_pTransponders; entry && row < m_list.GetItemCount(); entry = entry->next, ++row)
+  for (const TransponderEntry* entry = m_pTransponders; entry && row < m_list.GetItemCount();
+       entry = entry->next, ++row)
     m_list.SetCheck(row, polarization < 0 || (polarization == 0) == (entry->polarization == 0));
 }
 
@@ -189,7 +190,8 @@ void CSatelliteScanMenuDlg::OnStartScan() {
   ScanItem** tail = &chain;
   int count = 0;
   int row = 0;
-  for (const TransponderEntry* entry = m_pTransponders; entry && row < m_list.GetItemCount(); entry = entry->next, ++row) {
+  for (const TransponderEntry* entry = m_pTransponders; entry && row < m_list.GetItemCount();
+       entry = entry->next, ++row) {
     if (!m_list.GetCheck(row)) continue;
     ScanItem* item = NewScanItem();
     if (!item) break;

@@ -5,16 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "satellite/SatelliteEditDlg.h"
 #include "scan_menu_fixture.h"
 
 namespace satellitetest {
 namespace {
-
-constexpr int kFrequencyId = 1139;
-constexpr int kSymbolRateId = 1140;
-constexpr int kPolarizationId = 1354;
-constexpr int kModulationId = 2179;
-constexpr int kDeleteId = 1028;
 
 class ScanMenuEditorTest : public ScanMenuTest {
  protected:
@@ -42,12 +37,13 @@ class ScanMenuEditorTest : public ScanMenuTest {
 TEST_F(ScanMenuEditorTest, EditReadsTheRowAndAChangedFrequencyKeepsTheModulation) {
   std::vector<std::string> fields;
   std::vector<int> combos;
-  const std::vector<Row> after = EditRow(2, kMenuEditId, [&](CDialog* d) {
-    fields = {win32::WindowText(d->m_hWnd), mfc::test::Text(d, kFrequencyId), mfc::test::Text(d, kSymbolRateId)};
-    combos = {Combo(d, kPolarizationId), Combo(d, kModulationId)};
-    d->SetDlgItemText(kFrequencyId, "12190");
+  auto editor = [&](CDialog* d) {
+    fields = {win32::WindowText(d->m_hWnd), mfc::test::Text(d, kEditFrequencyId), mfc::test::Text(d, kEditSymbolRateId)};
+    combos = {Combo(d, kEditPolarizationId), Combo(d, kEditModulationId)};
+    d->SetDlgItemText(kEditFrequencyId, "12190");
     mfc::test::Click(d, IDOK);
-  }, {false, true, true, true});
+  };
+  const std::vector<Row> after = EditRow(2, kMenuEditId, editor, {false, true, true, true});
   EXPECT_EQ(fields, (std::vector<std::string>{"Transponder", "12188", "27500"}));
   EXPECT_EQ(combos, (std::vector<int>{1, 2}));  // H, "SAT_MOD_8PSK"
   // The untick of row 0 stays with the row.
@@ -60,8 +56,8 @@ TEST_F(ScanMenuEditorTest, EditReadsTheRowAndAChangedFrequencyKeepsTheModulation
 TEST_F(ScanMenuEditorTest, EditingACarrierStoredTwiceChangesBothRecords) {
   WriteDatabase({{"Sarno_0192.lst", {{11494, 22000, 1, 20}, {10719, 27500, 0, 20}, {11494, 22000, 1, 0}}}});
   const std::vector<Row> after = EditRow(0, kMenuEditId, [&](CDialog* d) {
-    SetCombo(d, kPolarizationId, 0);
-    SetCombo(d, kModulationId, 2);
+    SetCombo(d, kEditPolarizationId, 0);
+    SetCombo(d, kEditModulationId, 2);
     mfc::test::Click(d, IDOK);
   });
   EXPECT_EQ(after, (std::vector<Row>{{"11494/22000/V", "SAT_MOD_8PSK", "", true},
@@ -73,10 +69,10 @@ TEST_F(ScanMenuEditorTest, AddAppendsTheTransponderStartingFromTheSelectedRow) {
   std::vector<std::string> texts;
   bool deleteShown = true;
   const std::vector<Row> after = EditRow(1, kMenuAddId, [&](CDialog* d) {
-    texts = {win32::WindowText(d->m_hWnd), mfc::test::Text(d, kFrequencyId), mfc::test::Text(d, IDCANCEL)};
-    deleteShown = mfc::test::IsVisible(d, kDeleteId);
-    d->SetDlgItemText(kFrequencyId, "12000");
-    SetCombo(d, kModulationId, 3);
+    texts = {win32::WindowText(d->m_hWnd), mfc::test::Text(d, kEditFrequencyId), mfc::test::Text(d, IDCANCEL)};
+    deleteShown = mfc::test::IsVisible(d, kEditDeleteId);
+    d->SetDlgItemText(kEditFrequencyId, "12000");
+    SetCombo(d, kEditModulationId, 3);
     mfc::test::Click(d, IDOK);
   });
   EXPECT_EQ(texts, (std::vector<std::string>{"Satellite Add", "10719", "Leave"}));
@@ -94,7 +90,7 @@ TEST_F(ScanMenuEditorTest, DeleteNeedsTheYesAnswer) {
     bool openAfterAnswer = false;
     mfc::test::AnswerMessageBox(answer);
     const std::vector<Row> after = EditRow(1, kMenuEditId, [&](CDialog* d) {
-      mfc::test::Click(d, kDeleteId);
+      mfc::test::Click(d, kEditDeleteId);
       openAfterAnswer = d->GetSafeHwnd() && ::IsWindowVisible(d->m_hWnd);
     });
     EXPECT_EQ(Texts(win32::kModalMessageBox), std::vector<std::string>{"Delete it?"});

@@ -35,7 +35,8 @@ struct MenuRow {
   bool operator==(const MenuRow&) const = default;
 };
 inline void PrintTo(const MenuRow& row, std::ostream* out) {
-  *out << '{' << row.carrier << ' ' << row.modulation << " '" << row.status << "' " << (row.ticked ? "ticked" : "-") << '}';
+  *out << '{' << row.carrier << ' ' << row.modulation << " '" << row.status << "' " << (row.ticked ? "ticked" : "-")
+       << '}';
 }
 
 // A database file of one group: each satellite's name field and its records.
@@ -141,7 +142,8 @@ class ScanMenuTest : public apptest::DialogHomeTest {
   ScanMenuTest() : DialogHomeTest("satellite_tests") {}
   void SetUp() override {
     SetUpDialogs(&frame_, kLanguage);
-    WriteDatabase({{"Sarno_0192.lst", {{11494, 22000, 1, 20}, {10719, 27500, 0, 20}, {12188, 27500, 1, 23}, {11054, 27500, 0, 7}}},
+    WriteDatabase({{"Sarno_0192.lst",
+                    {{11494, 22000, 1, 20}, {10719, 27500, 0, 20}, {12188, 27500, 1, 23}, {11054, 27500, 0, 7}}},
                    {"Empty_0130.lst", {}}});
     single_.values = {"Sarno  (0192)", 9750, 10600, 0, kLnbUniversal};
   }
@@ -173,7 +175,8 @@ class ScanMenuTest : public apptest::DialogHomeTest {
     std::vector<Row> out;
     CListCtrl& list = menu->GetList();
     for (int row = 0; row < list.GetItemCount(); ++row)
-      out.push_back({static_cast<const char*>(list.GetItemText(row, 1)), static_cast<const char*>(list.GetItemText(row, 2)),
+      out.push_back({static_cast<const char*>(list.GetItemText(row, 1)),
+                     static_cast<const char*>(list.GetItemText(row, 2)),
                      static_cast<const char*>(list.GetItemText(row, 3)), list.GetCheck(row) != FALSE});
     return out;
   }

@@ -8,6 +8,7 @@
 
 #include "app/ProgramRecord.h"
 #include "display/display.h"
+#include "satellite/SatelliteEditDlg.h"
 #include "scan/ScanMessages.h"
 #include "scan_menu_fixture.h"
 #include "win32/ui_test.h"
@@ -52,7 +53,8 @@ TEST_F(ScanMenuTest, OpensOnTheSectionsTranspondersAllTickedWithItsTextsAndTheSi
     startEnabled = mfc::test::IsEnabled(menu, kMenuStartScanId);
   });
   EXPECT_EQ(rows, std::vector<MenuRow>(std::begin(kOpened), std::end(kOpened)));
-  EXPECT_EQ(columns, (std::vector<std::pair<std::string, int>>{{"Scan", 30}, {"Carrier", 120}, {"Modulation", 160}, {"Status", 230}}));
+  EXPECT_EQ(columns, (std::vector<std::pair<std::string, int>>{
+                         {"Scan", 30}, {"Carrier", 120}, {"Modulation", 160}, {"Status", 230}}));
   EXPECT_EQ(single_.askedSection, 1);
   EXPECT_EQ(caption, "Transponders");
   EXPECT_EQ(close, "Close");
@@ -233,7 +235,10 @@ TEST_F(ScanMenuTest, MenuAndEditorControlsLieInsideTheirWindowsWithoutOverlappin
                       kMenuEditId, kMenuAddId, kMenuStartScanId, IDOK, kPanelStrengthTextId, kPanelQualityTextId},
                "scan_menu.png");
     mfc::test::OnNextDialog([](CDialog* editor) {
-      ExpectTidy(editor, {1139, 1140, 1354, 2179, 1028, IDOK, IDCANCEL}, "scan_menu_editor.png");
+      ExpectTidy(
+          editor,
+          {kEditFrequencyId, kEditSymbolRateId, kEditPolarizationId, kEditModulationId, kEditDeleteId, IDOK, IDCANCEL},
+          "scan_menu_editor.png");
       editor->EndDialog(IDCANCEL);
     });
     mfc::test::Click(menu, kMenuEditId);

@@ -22,7 +22,8 @@ CString ScanFoundText(const ProgramNode* found) {
   int tv = 0, radio = 0;
   for (; found; found = found->pNext) ++(found->videoPid != 0 ? tv : radio);
   CString text;
-  text.Format("%dTV, %d %s", tv, radio, static_cast<const char*>(GetLanguageText(g_strLanguageFile, kLangRadioServices)));
+  text.Format("%dTV, %d %s", tv, radio,
+              static_cast<const char*>(GetLanguageText(g_strLanguageFile, kLangRadioServices)));
   return text;
 }
 

@@ -7,6 +7,12 @@
 
 class CSatelliteScanMenuDlg;
 
+constexpr int kEditFrequencyId = 1139;     // MHz, digits only
+constexpr int kEditSymbolRateId = 1140;    // ksps, digits only
+constexpr int kEditPolarizationId = 1354;  // "V", "H"
+constexpr int kEditModulationId = 2179;    // the modulation items
+constexpr int kEditDeleteId = 1028;        // hidden when adding
+
 class CSatelliteEditDlg : public CDialog {
  public:
   static constexpr UINT IDD = 153;
