@@ -252,7 +252,7 @@ TEST_F(PositionerPanelTest, ScanStoresTheReachedPositionForTheChosenSatellite) {
   Click(kMotorGotoSatId);
   devices_.ClearCommands();
   page_.changes.clear();
-  win32::QueueModalAnswer(win32::kModalDialog, IDCANCEL);  // the scan menu
+  mfc::test::OnNextDialog([](CDialog* menu) { menu->EndDialog(IDCANCEL); });  // the scan menu
   Click(kMotorScanId);
 
   EXPECT_EQ(devices_.CommandCalls(), Calls{"StorePosition(3,0)"});
@@ -263,7 +263,7 @@ TEST_F(PositionerPanelTest, ScanStoresTheReachedPositionForTheChosenSatellite) {
   EXPECT_FALSE(panel_->m_bMoved);
 
   devices_.ClearCommands();
-  win32::QueueModalAnswer(win32::kModalDialog, IDCANCEL);
+  mfc::test::OnNextDialog([](CDialog* menu) { menu->EndDialog(IDCANCEL); });
   Click(kMotorScanId);
   EXPECT_EQ(devices_.CommandCalls(), Calls{}) << "stored once";
 
@@ -290,7 +290,7 @@ TEST_F(PositionerPanelTest, ScanStoresTheCustomPairsAndTheReceiverBeforeTheMenu)
   mfc::test::Pump();
   Click(kMotorSatelliteRadioIds[4]);
   page_.changes.clear();
-  win32::QueueModalAnswer(win32::kModalDialog, IDCANCEL);
+  mfc::test::OnNextDialog([](CDialog* menu) { menu->EndDialog(IDCANCEL); });
   Click(kMotorScanId);
 
   EXPECT_EQ(page_.changes, (std::vector<std::pair<int, int>>{{0, 1}}));
