@@ -101,8 +101,17 @@ TEST_F(PanelHandlersTest, ScanLetsThePageCopyAssignsTheReceiverAndTellsTheSectio
       page_.changes.clear();
       int sectionAtCopy = -1;
       page_.onScan = [&] { sectionAtCopy = panel->GetScanSection(); };
-      CloseScanMenu();
+      // While the menu is open the panel's signal reaches it too.
+      std::string menuStrength;
+      mfc::test::OnNextDialog([&](CDialog* menu) {
+        ASSERT_NE(menu, nullptr);
+        panel->ShowSignal(55, 44);
+        menuStrength = mfc::test::Text(menu, kPanelStrengthTextId);
+        menu->EndDialog(IDCANCEL);
+      });
       Click(c.sections[i].scan);
+      EXPECT_EQ(menuStrength, "55%");
+      EXPECT_EQ(Text(kPanelStrengthTextId), "55%");
 
       EXPECT_EQ(page_.changes, std::vector<LPARAM>{1});
       EXPECT_NE(sectionAtCopy, -1);
