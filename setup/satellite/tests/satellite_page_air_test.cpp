@@ -365,45 +365,46 @@ TEST_F(SatellitePageAirThreadedTest, TheSingleLnbTheSwitchAndThePositionerReachT
   EXPECT_TRUE(Heard(DishHeard(), "E0 10 38 F4"));
 }
 
-// A test air: the two satellites behind a 22 kHz tone switch, each on a single-oscillator LNB.
-TEST_F(SatellitePageAirThreadedTest, TheToneSwitchReachesEachSatelliteByItsTone) {
-  ASSERT_NE(Start(TestAir("ToneSwitch=on\nLNB=9750\n", "ToneSwitch=off\nLNB=9750\n")), nullptr);
-  ASSERT_TRUE(OpenSheet());
-  CSatellitePanel* tone = Mode(1);
-  ASSERT_NE(tone, nullptr);
-  const struct {
-    const char* section;
+// Test airs, one per switch the default air lacks: the two satellites behind a
+// 22 kHz tone switch (each on a single-oscillator LNB, a Custom 9750 / 0 on
+// the panel), and behind a tone-burst switch.
+TEST_F(SatellitePageAirThreadedTest, TheToneAndToneBurstSwitchesReachEachSatellite) {
+  struct Section {
+    const char* name;
     int satellite, lnbType, lnb1, lnb2, scan;
-    const Bird& bird;
-  } sections[] = {{"22KHz Tone", 1297, 1295, 1386, 1387, 1269, kSat192Low},
-                  {"0KHz", 1301, 1299, 1390, 1391, 1030, kSat130}};
-  for (const auto& s : sections) {
-    SCOPED_TRACE(s.section);
-    ASSERT_TRUE(ChooseSatellite(tone, s.satellite, s.bird.position));
-    ChooseLnb(tone, s.lnbType, kLnbCustom);
-    win32::test::SetText(::GetDlgItem(tone->m_hWnd, s.lnb1), "9750");
-    win32::test::SetText(::GetDlgItem(tone->m_hWnd, s.lnb2), "0");
-    mfc::test::Pump();
-    ExpectFound(ScanSection(tone, s.scan, s.bird.carriers), s.bird);
-  }
-}
-
-// A test air: the two satellites behind a tone-burst switch.
-TEST_F(SatellitePageAirThreadedTest, TheToneBurstSwitchReachesSatellitesAAndB) {
-  ASSERT_NE(Start(TestAir("ToneBurst=A\nLNB=9750,10600,11700\n", "ToneBurst=B\nLNB=9750,10600,11700\n")), nullptr);
-  ASSERT_TRUE(OpenSheet());
-  CSatellitePanel* burst = Mode(2);
-  ASSERT_NE(burst, nullptr);
+    const Bird* bird;
+  };
   const struct {
-    const char* section;
-    int satellite, lnbType, scan;
-    const Bird& bird;
-  } sections[] = {{"Simple A", 1303, 1305, 1270, kSat192}, {"Simple B", 1307, 1309, 1271, kSat130}};
-  for (const auto& s : sections) {
-    SCOPED_TRACE(s.section);
-    ASSERT_TRUE(ChooseSatellite(burst, s.satellite, s.bird.position));
-    ChooseLnb(burst, s.lnbType, kLnbUniversal);
-    ExpectFound(ScanSection(burst, s.scan, s.bird.carriers), s.bird);
+    const char* what;
+    std::string first, second;  // the two satellites' switch and LNB lines
+    int mode;
+    int lnbType;
+    Section sections[2];
+  } cases[] = {
+      {"22 kHz tone switch", "ToneSwitch=on\nLNB=9750\n", "ToneSwitch=off\nLNB=9750\n", 1, kLnbCustom,
+       {{"22KHz Tone", 1297, 1295, 1386, 1387, 1269, &kSat192Low}, {"0KHz", 1301, 1299, 1390, 1391, 1030, &kSat130}}},
+      {"tone burst", "ToneBurst=A\nLNB=9750,10600,11700\n", "ToneBurst=B\nLNB=9750,10600,11700\n", 2, kLnbUniversal,
+       {{"Simple A", 1303, 1305, 1399, 1400, 1270, &kSat192}, {"Simple B", 1307, 1309, 1401, 1403, 1271, &kSat130}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(Start(TestAir(c.first, c.second)), nullptr);
+    ASSERT_TRUE(OpenSheet());
+    CSatellitePanel* panel = Mode(c.mode);
+    ASSERT_NE(panel, nullptr);
+    for (const Section& s : c.sections) {
+      SCOPED_TRACE(s.name);
+      ASSERT_TRUE(ChooseSatellite(panel, s.satellite, s.bird->position));
+      ChooseLnb(panel, s.lnbType, c.lnbType);
+      if (c.lnbType == kLnbCustom) {
+        win32::test::SetText(::GetDlgItem(panel->m_hWnd, s.lnb1), "9750");
+        win32::test::SetText(::GetDlgItem(panel->m_hWnd, s.lnb2), "0");
+        mfc::test::Pump();
+      }
+      ExpectFound(ScanSection(panel, s.scan, s.bird->carriers), *s.bird);
+    }
+    CloseSheet();
+    Stop();
   }
 }
 
