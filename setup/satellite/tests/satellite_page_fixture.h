@@ -20,39 +20,14 @@ inline std::string ResourceFile(const char* name) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class SatellitePageTest : public apptest::StatusMonitorTest {
+class SatellitePageTest : public scantest::ScanPageTest<CPageSatelliteSetup, &CMainFrame::m_pSatelliteSetupPage> {
  protected:
+  SatellitePageTest() : ScanPageTest("satellite_tests", "Dialog12=Satellite Setup\n") {}
   void SetUp() override {
-    StatusMonitorTest::SetUp();
-    win32::RegisterControlClasses();
-    home_.Write("Language/English.txt", "Dialog12=Satellite Setup\n");
+    ScanPageTest::SetUp();
     home_.Write("satellite.dll", ResourceFile("satellite.dll"));
     devices_.receiverTypes = {8, 1, 2};
     devices_.receiverNames = {"Sarno Hybrid T/QAM", "Sarno Sat S2", "Sarno Sat CI"};
-    frame_.m_pDeviceManager = &devices_;
-    frame_.m_strInstallPath = "C:";
-    app_.m_pMainWnd = &frame_;
-    win32::ClearModalScripts();
-    win32::SetModalRecording(true);
-  }
-  void TearDown() override {
-    Close();
-    app_.m_pMainWnd = nullptr;
-    win32::ClearModalScripts();
-    frame_.m_pDeviceManager = nullptr;
-    StatusMonitorTest::TearDown();
-  }
-  bool Open() {
-    if (sheet_.GetPageIndex(&page_) < 0) sheet_.AddPage(&page_);
-    if (!sheet_.Create(&frame_)) return false;
-    frame_.m_pSatelliteSetupPage = &page_;
-    mfc::test::Pump();
-    return page_.GetSafeHwnd() != nullptr;
-  }
-  void Close() {
-    frame_.m_pSatelliteSetupPage = nullptr;
-    if (sheet_.GetSafeHwnd()) sheet_.DestroyWindow();
-    mfc::test::Pump();
   }
   void Ok() {
     sheet_.PressButton(PSBTN_OK);
@@ -73,22 +48,8 @@ class SatellitePageTest : public apptest::StatusMonitorTest {
     ::GetWindowTextA(PanelControl(mode, id), text, sizeof text);
     return text;
   }
-  std::vector<std::string> ComboEntries(int id) {
-    std::vector<std::string> out;
-    HWND combo = ::GetDlgItem(page_.m_hWnd, id);
-    const int count = static_cast<int>(::SendMessage(combo, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-      char text[256] = {};
-      ::SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-      out.emplace_back(text);
-    }
-    return out;
-  }
+  std::vector<std::string> ComboEntries(int id) { return scantest::ComboEntries(::GetDlgItem(page_.m_hWnd, id)); }
 
-  CWinApp app_{"satellite_tests"};
-  scantest::PageDevices devices_;
-  CPropertySheet sheet_{"Channel Scan"};
-  CPageSatelliteSetup page_;
 };
 
 }  // namespace sattest

@@ -72,14 +72,17 @@ class PageDevices : public apptest::MonitorDeviceManager {
   }
 };
 
-class TerrestrialPageTest : public apptest::StatusMonitorTest {
+// A scan page in a modeless Channel Scan sheet over a frame of its own window,
+// on the receivers a test gives; the frame's slot points to the page while it
+// is open. texts: the home's language file.
+template <class Page, Page* CMainFrame::*Slot>
+class ScanPageTest : public apptest::StatusMonitorTest {
  protected:
+  ScanPageTest(const char* program, const char* texts) : app_(program), texts_(texts) {}
   void SetUp() override {
     StatusMonitorTest::SetUp();
     win32::RegisterControlClasses();
-    home_.Write("Language/English.txt",
-                "Dialog14=Terrestrial\nString79=Nothing to scan\nString142=Channel\nString143=Frequency\n"
-                "String144=Bandwidth\nString145=Result\nString160=Radio\nString93=Stop the recording?\n");
+    home_.Write("Language/English.txt", texts_);
     frame_.m_pDeviceManager = &devices_;
     frame_.m_strInstallPath = "C:";
     app_.m_pMainWnd = &frame_;
@@ -93,19 +96,35 @@ class TerrestrialPageTest : public apptest::StatusMonitorTest {
     frame_.m_pDeviceManager = nullptr;
     StatusMonitorTest::TearDown();
   }
-  // The page in a sheet, shown; false when the sheet could not be made.
+  // The page in the sheet, shown; false when the sheet could not be made.
   bool Open() {
-    sheet_.AddPage(&page_);
+    if (sheet_.GetPageIndex(&page_) < 0) sheet_.AddPage(&page_);
     if (!sheet_.Create(&frame_)) return false;
-    frame_.m_pTerrestrialSetupPage = &page_;
+    frame_.*Slot = &page_;
     mfc::test::Pump();
     return page_.GetSafeHwnd() != nullptr;
   }
   void Close() {
-    frame_.m_pTerrestrialSetupPage = nullptr;
+    frame_.*Slot = nullptr;
     if (sheet_.GetSafeHwnd()) sheet_.DestroyWindow();
     mfc::test::Pump();
   }
+
+  CWinApp app_;
+  PageDevices devices_;
+  CPropertySheet sheet_{"Channel Scan"};
+  Page page_;
+
+ private:
+  std::string texts_;
+};
+
+class TerrestrialPageTest : public ScanPageTest<CPageTerrestrialSetup, &CMainFrame::m_pTerrestrialSetupPage> {
+ protected:
+  TerrestrialPageTest()
+      : ScanPageTest("scan_tests",
+                     "Dialog14=Terrestrial\nString79=Nothing to scan\nString142=Channel\nString143=Frequency\n"
+                     "String144=Bandwidth\nString145=Result\nString160=Radio\nString93=Stop the recording?\n") {}
   HWND Control(int id) { return ::GetDlgItem(page_.m_hWnd, id); }
   std::vector<std::string> ComboEntries(int id) { return scantest::ComboEntries(Control(id)); }
   void SetComboSelection(int id, int index) { ::SendMessage(Control(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
@@ -140,10 +159,6 @@ class TerrestrialPageTest : public apptest::StatusMonitorTest {
     mfc::test::Pump();
   }
 
-  CWinApp app_{"scan_tests"};
-  PageDevices devices_;
-  CPropertySheet sheet_{"Channel Scan"};
-  CPageTerrestrialSetup page_;
 };
 
 }  // namespace scantest
