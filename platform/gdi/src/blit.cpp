@@ -62,9 +62,20 @@ BOOL Transfer(Dc& dst, int x, int y, int cx, int cy, const Source* src, int sx, 
   PatternSource pat = RopUsesPattern(rop) ? PatternOf(dst, static_cast<HBRUSH>(dst.s.brush)) : PatternSource{};
   RECT area{dx.pos, dy.pos, dx.pos + dx.size, dy.pos + dy.size};
   Bitmap& t = *dst.target;
-  // A straight copy of colour pixels, column for column: what cutting skin pictures does.
-  const bool plainCopy = src && rop == SRCCOPY && !key && sxs.size == dx.size && !flipX && src->bpp != 1 &&
-                         t.bpp != 1;
+  // A copy of colour pixels, stretched or not: what cutting skin pictures and drawing the
+  // video do. The source column of each destination column is worked out once.
+  const bool plainCopy = src && rop == SRCCOPY && !key && src->bpp != 1 && t.bpp != 1;
+  std::vector<int> columns;  // per destination column from dx.pos: its column in src->pixels, or -1
+  if (plainCopy) {
+    columns.resize(size_t(dx.size));
+    for (int k = 0; k < dx.size; ++k) {
+      int i = sxs.size == dx.size ? k
+                                  : static_cast<int>((int64_t{2} * k + 1) * sxs.size / (2 * int64_t{dx.size}));
+      if (flipX) i = sxs.size - 1 - i;
+      i += sxs.pos;
+      columns[size_t(k)] = i >= src->ox && i < src->ox + src->width ? i - src->ox : -1;
+    }
+  }
   for (const RECT& c : DrawRects(dst)) {
     RECT a;
     if (!IntersectRect(&a, &c, &area)) continue;
@@ -77,13 +88,12 @@ BOOL Transfer(Dc& dst, int x, int y, int cx, int cy, const Source* src, int sx, 
       }
       uint32_t* row = t.Row(py);
       if (plainCopy) {
-        // Source column px + shift; the columns the held part lacks stay as they are.
-        const int shift = sxs.pos - dx.pos;
-        const int from = std::max<int>(a.left, src->ox - shift);
-        const int to = std::min<int>(a.right, src->ox + src->width - shift);
+        // The columns the held part lacks stay as they are.
         if (j < src->oy || j >= src->oy + src->height) continue;
-        const uint32_t* in = src->pixels.data() + size_t(j - src->oy) * src->width + (from + shift - src->ox);
-        for (int px = from; px < to; ++px) row[px] = *in++ & 0xFFFFFF;
+        const uint32_t* in = src->pixels.data() + size_t(j - src->oy) * src->width;
+        const int* col = columns.data() + (a.left - dx.pos);
+        for (int px = a.left; px < a.right; ++px, ++col)
+          if (*col >= 0) row[px] = in[*col] & 0xFFFFFF;
         continue;
       }
       for (int px = a.left; px < a.right; ++px) {
