@@ -42,8 +42,13 @@ function(sarn_tests name)
   target_compile_definitions(${name} PRIVATE
     SARN_FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures")
   if(ARG_THREADS)
+    # ThreadSanitizer runs the threaded tests several times slower.
+    set(threads_timeout 300)
+    if(SARN_TSAN)
+      set(threads_timeout 600)
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_THREADS}"
-      PROPERTIES TIMEOUT 300 LABELS threads)
+      PROPERTIES TIMEOUT ${threads_timeout} LABELS threads)
     if(NOT ARG_THREADS STREQUAL "*")
       gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_THREADS}"
         PROPERTIES TIMEOUT 300)
