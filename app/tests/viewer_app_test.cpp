@@ -212,7 +212,11 @@ TEST_F(ViewerAppTest, CountryCodeFromTheLocationOrTheLocale) {
   xp.major = 5;
   xp.minor = 1;
   win32::SetWindowsVersion(xp);
-  EXPECT_EQ(GetCountryCode(), 0);  // nothing stored
+  // Nothing stored: the user's hive shows the locale's, as Windows fills it.
+  ASSERT_TRUE(win32::SetLocale(0x0407));
+  win32::ReloadRegistry();
+  EXPECT_EQ(GetCountryCode(), 49);
+  win32::SetLocale(0);
   for (const auto& g : geos) {
     SetUserString("Control Panel\\International\\Geo", "Nation", g.geo);
     EXPECT_EQ(GetCountryCode(), g.code) << g.geo;

@@ -12,12 +12,14 @@
 #include "registry_internal.h"
 #include "win32/atomic_file.h"
 #include "win32/path.h"
+#include "win32/system.h"
 
 namespace win32::reg {
 namespace {
 
 const char* const kHiveNames[] = {"HKCR", "HKCU", "HKLM"};
 constexpr int kHives = 3;
+constexpr int kCurrentUser = 1;
 
 // Identity of a file's content on disk.
 struct Stamp {
@@ -104,6 +106,28 @@ std::unique_ptr<Key> ReadHive(const std::string& path, Stamp* stamp) {
   return root;
 }
 
+// What Windows keeps of the user's locale in the user's hive: the country's
+// telephone code and the nation. A value the hive holds of its own stands;
+// these live in memory only, so a locale change shows at the next load.
+void AddRegionalValues(int hive, Key* root) {
+  if (hive != kCurrentUser || !root) return;
+  char code[16] = {};
+  if (!GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, code, sizeof code)) return;
+  const struct {
+    Path path;
+    const char* name;
+    std::string text;
+  } values[] = {
+      {{"Control Panel", "International"}, "iCountry", code},
+      {{"Control Panel", "International", "Geo"}, "Nation", std::to_string(GetUserGeoID(GEOCLASS_NATION))},
+  };
+  for (const auto& v : values) {
+    Key* key = nullptr;
+    MakePath(root, v.path, &key);
+    if (!key->FindValue(v.name)) key->values.push_back(Value{v.name, REG_SZ, v.text + '\0'});
+  }
+}
+
 void Load(int hive, const std::string& path) {
   Hive& h = S().hives[hive];
   // The file saved last goes to the disk before the hive moves to another home's.
@@ -111,6 +135,7 @@ void Load(int hive, const std::string& path) {
   if (h.path != path) h.unflushed = false;
   h.path = path;
   h.root = ReadHive(path, &h.stamp);
+  AddRegionalValues(hive, h.root.get());
   h.journal.clear();
   h.loaded = true;
   for (auto& [id, handle] : S().handles)
@@ -236,6 +261,7 @@ DWORD Save(int hive, bool flush) {
   if (!WriteFileAtomic(h.path, Serialize(*merged), &err, flush ? Durability::kNow : Durability::kLater)) return err;
   h.unflushed = !flush;
   h.root = std::move(merged);
+  AddRegionalValues(hive, h.root.get());
   h.journal.clear();
   h.stamp = StampOf(h.path);
   for (auto& [id, handle] : s.handles)

@@ -22,6 +22,7 @@ namespace {
 struct LocaleRow {
   LCID lcid;
   int country;
+  GEOID geoId;
   const char* language;
   const char* countryName;
   const char* iso639;
@@ -30,39 +31,41 @@ struct LocaleRow {
 };
 
 const LocaleRow kLocales[] = {
-    {0x0409, 1, "English", "United States", "en", "US", 1252},
-    {0x0809, 44, "English", "United Kingdom", "en", "GB", 1252},
-    {0x0C09, 61, "English", "Australia", "en", "AU", 1252},
-    {0x1009, 2, "English", "Canada", "en", "CA", 1252},
-    {0x0407, 49, "German", "Germany", "de", "DE", 1252},
-    {0x0C07, 43, "German", "Austria", "de", "AT", 1252},
-    {0x0807, 41, "German", "Switzerland", "de", "CH", 1252},
-    {0x040C, 33, "French", "France", "fr", "FR", 1252},
-    {0x0410, 39, "Italian", "Italy", "it", "IT", 1252},
-    {0x0C0A, 34, "Spanish", "Spain", "es", "ES", 1252},
-    {0x0413, 31, "Dutch", "Netherlands", "nl", "NL", 1252},
-    {0x0816, 351, "Portuguese", "Portugal", "pt", "PT", 1252},
-    {0x0416, 55, "Portuguese", "Brazil", "pt", "BR", 1252},
-    {0x041D, 46, "Swedish", "Sweden", "sv", "SE", 1252},
-    {0x0406, 45, "Danish", "Denmark", "da", "DK", 1252},
-    {0x0414, 47, "Norwegian (Bokmal)", "Norway", "nb", "NO", 1252},
-    {0x040B, 358, "Finnish", "Finland", "fi", "FI", 1252},
-    {0x0415, 48, "Polish", "Poland", "pl", "PL", 1250},
-    {0x0405, 420, "Czech", "Czech Republic", "cs", "CZ", 1250},
-    {0x040E, 36, "Hungarian", "Hungary", "hu", "HU", 1250},
-    {0x0419, 7, "Russian", "Russia", "ru", "RU", 1251},
-    {0x0408, 30, "Greek", "Greece", "el", "GR", 1253},
-    {0x041F, 90, "Turkish", "Turkey", "tr", "TR", 1254},
-    {0x0804, 86, "Chinese", "People's Republic of China", "zh", "CN", 936},
-    {0x0404, 886, "Chinese", "Taiwan", "zh", "TW", 950},
-    {0x0411, 81, "Japanese", "Japan", "ja", "JP", 932},
-    {0x0412, 82, "Korean", "Korea", "ko", "KR", 949},
+    {0x0409, 1, 244, "English", "United States", "en", "US", 1252},
+    {0x0809, 44, 242, "English", "United Kingdom", "en", "GB", 1252},
+    {0x0C09, 61, 12, "English", "Australia", "en", "AU", 1252},
+    {0x1009, 2, 39, "English", "Canada", "en", "CA", 1252},
+    {0x0407, 49, 94, "German", "Germany", "de", "DE", 1252},
+    {0x0C07, 43, 14, "German", "Austria", "de", "AT", 1252},
+    {0x0807, 41, 223, "German", "Switzerland", "de", "CH", 1252},
+    {0x040C, 33, 84, "French", "France", "fr", "FR", 1252},
+    {0x0410, 39, 118, "Italian", "Italy", "it", "IT", 1252},
+    {0x0C0A, 34, 217, "Spanish", "Spain", "es", "ES", 1252},
+    {0x0413, 31, 176, "Dutch", "Netherlands", "nl", "NL", 1252},
+    {0x0816, 351, 193, "Portuguese", "Portugal", "pt", "PT", 1252},
+    {0x0416, 55, 32, "Portuguese", "Brazil", "pt", "BR", 1252},
+    {0x041D, 46, 221, "Swedish", "Sweden", "sv", "SE", 1252},
+    {0x0406, 45, 61, "Danish", "Denmark", "da", "DK", 1252},
+    {0x0414, 47, 177, "Norwegian (Bokmal)", "Norway", "nb", "NO", 1252},
+    {0x040B, 358, 77, "Finnish", "Finland", "fi", "FI", 1252},
+    {0x0415, 48, 191, "Polish", "Poland", "pl", "PL", 1250},
+    {0x0405, 420, 75, "Czech", "Czech Republic", "cs", "CZ", 1250},
+    {0x040E, 36, 109, "Hungarian", "Hungary", "hu", "HU", 1250},
+    {0x0419, 7, 203, "Russian", "Russia", "ru", "RU", 1251},
+    {0x0408, 30, 98, "Greek", "Greece", "el", "GR", 1253},
+    {0x041F, 90, 235, "Turkish", "Turkey", "tr", "TR", 1254},
+    {0x0804, 86, 45, "Chinese", "People's Republic of China", "zh", "CN", 936},
+    {0x0404, 886, 237, "Chinese", "Taiwan", "zh", "TW", 950},
+    {0x0411, 81, 122, "Japanese", "Japan", "ja", "JP", 932},
+    {0x0412, 82, 134, "Korean", "Korea", "ko", "KR", 949},
 };
+
+constexpr LCID kDefaultLocale = 0x0409;
 
 std::mutex g_mutex;
 WindowsVersion g_version;
 bool g_versionSet = false;
-LCID g_locale = 0x0409;
+LCID g_locale = 0;  // 0 until read from the settings
 std::mutex g_envMutex;
 
 bool ParseVersion(const char* s, WindowsVersion* v) {
@@ -83,11 +86,30 @@ WindowsVersion DefaultVersion() {
   return v;
 }
 
+// The locale of the user's settings: the first of LC_ALL, LC_TELEPHONE and
+// LANG that is set names it ("de_DE.UTF-8"); English (United States) when
+// none is, or for a name the table lacks ("C").
+LCID LocaleFromSettings() {
+  for (const char* var : {"LC_ALL", "LC_TELEPHONE", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (!v || !*v) continue;
+    LANGID l = LanguageFromLocaleName(v);
+    return l ? l : kDefaultLocale;
+  }
+  return kDefaultLocale;
+}
+
+// The current locale; needs g_mutex held.
+LCID LockedLocale() {
+  if (!g_locale) g_locale = LocaleFromSettings();
+  return g_locale;
+}
+
 const LocaleRow* FindLocale(LCID lcid) {
   lcid &= 0xFFFF;
   if (lcid == LOCALE_USER_DEFAULT || lcid == LOCALE_SYSTEM_DEFAULT || lcid == 0) {
     std::lock_guard<std::mutex> lock(g_mutex);
-    lcid = g_locale;
+    lcid = LockedLocale();
   }
   for (const auto& row : kLocales)
     if (row.lcid == lcid) return &row;
@@ -147,6 +169,11 @@ WindowsVersion CurrentWindowsVersion() {
 }
 
 bool SetLocale(LCID lcid) {
+  if (!lcid) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_locale = 0;
+    return true;
+  }
   for (const auto& row : kLocales) {
     if (row.lcid == lcid) {
       std::lock_guard<std::mutex> lock(g_mutex);
@@ -169,7 +196,7 @@ LCID LocaleFromNames(const std::string& iso639, const std::string& iso3166) {
 
 LCID CurrentLocale() {
   std::lock_guard<std::mutex> lock(g_mutex);
-  return g_locale;
+  return LockedLocale();
 }
 
 }  // namespace win32
@@ -226,6 +253,11 @@ int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int cch) {
       return 0;
   }
   return win32::AnswerText(text, data, cch);
+}
+
+GEOID GetUserGeoID(GEOCLASS geoClass) {
+  const win32::LocaleRow* row = geoClass == GEOCLASS_NATION ? win32::FindLocale(LOCALE_USER_DEFAULT) : nullptr;
+  return row ? row->geoId : GEOID_NOT_AVAILABLE;
 }
 
 BOOL GetComputerNameA(LPSTR buf, LPDWORD size) {

@@ -54,6 +54,11 @@ typedef DWORD LCTYPE;
 #define LOCALE_SISO639LANGNAME 0x00000059
 #define LOCALE_SISO3166CTRYNAME 0x0000005A
 
+typedef LONG GEOID;
+typedef DWORD GEOCLASS;
+#define GEOCLASS_NATION 16
+#define GEOID_NOT_AVAILABLE (-1)
+
 #define PROCESSOR_ARCHITECTURE_AMD64 9
 #define PROCESSOR_AMD_X8664 8664
 struct SYSTEM_INFO {
@@ -120,8 +125,11 @@ WindowsVersion CurrentWindowsVersion();
 
 // Makes lcid (a locale of the built-in table: 0x0409, 0x0809, 0x0407,
 // 0x040C, 0x0410, 0x0C0A, 0x0413, 0x0419, 0x0804, 0x0404, 0x0411, 0x0412 ...)
-// the user and system locale; false for one it does not know.
+// the user and system locale; false for one it does not know. 0 goes back to
+// the settings, read again at the next use.
 bool SetLocale(LCID lcid);
+// The user and system locale: the one set, else from the first of LC_ALL,
+// LC_TELEPHONE and LANG that is set ("de_DE.UTF-8"), else 0x0409. Read at first use.
 LCID CurrentLocale();
 // The locale of the table for a language ("de") and country ("AT", may be
 // empty), else the language's first locale there; 0 when the language is not in it.
@@ -164,6 +172,8 @@ LANGID SetThreadUILanguage(LANGID language);
 // ERROR_INSUFFICIENT_BUFFER, ERROR_INVALID_PARAMETER (unknown locale) or
 // ERROR_INVALID_FLAGS (a type it does not answer).
 int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int cch);
+// The user's nation (GEOCLASS_NATION): the geographical id of the user locale's country.
+GEOID GetUserGeoID(GEOCLASS geoClass);
 
 // The host name, upper case, at most 15 characters. *size: in, the buffer;
 // out, the length (or the size needed with ERROR_BUFFER_OVERFLOW).
