@@ -95,7 +95,8 @@ TEST_F(TerrestrialPageAirThreadedTest, EachScanModeFindsTheAirsTerrestrialServic
   const Names valley = {"Valley One", "Valley Two", "Valley Radio", "Valley Sport", "Valley Kids", "Hill Local"};
 
   // The default home's first country uses the 8 MHz raster from 474 MHz: the air's
-  // carriers are its rows 0, 6 and 18.
+  // carriers are its rows 0, 6 and 18. Without a regional code the page opens on it.
+  frame->m_nCountryCode = 0;
   const struct {
     const char* name;
     int storedMode;  // "Scan all Channels" is only taken from the stored settings
