@@ -226,7 +226,8 @@ void CPageTerrestrialSetup::FillCountryCombos() {
         CString entry, name, code;
         names->GetLBText(i, entry);
         SplitNameEntry(entry, &name, &code);
-        if (code == want) {
+        // Code 1 is shared by North America: it means the entry "USA  1".
+        if (m_frame->m_nCountryCode == 1 ? entry.CompareNoCase("USA  1") == 0 : code == want) {
           chosen = i;
           break;
         }
