@@ -265,22 +265,25 @@ int CDeviceManager::StopDevice(int index) {
 }
 
 // The device of a scan kind: the preferred device when it is of the kind's
-// network, else the first device that is, else the preferred device.
+// network, else the first device that is, else the preferred device when one
+// of its front ends is of the family (a hybrid receiver, which the scan
+// switches over); -1 when none is, as no other receiver can scan the carriers.
 int CDeviceManager::FindScanDevice(int scanKind) {
-  auto first = [this](auto&& of) {
+  auto first = [this](auto&& of, int32_t frontEndTypes) {
     if (preferredDevice_ >= 0 && of(preferredDevice_)) return preferredDevice_;
     for (int i = 0; i < deviceCount_ && i < kMaxDevices; ++i)
       if (graphs_[i] && of(i)) return i;
-    return preferredDevice_;
+    const CTunerGraph* preferred = preferredDevice_ >= 0 ? GetGraph(preferredDevice_) : nullptr;
+    return preferred && (preferred->GetDeviceTypeFlags() & frontEndTypes) ? preferredDevice_ : -1;
   };
   auto kindIn = [this](int i, std::initializer_list<int> kinds) {
     CTunerGraph* graph = GetGraph(i);
     return graph && std::find(kinds.begin(), kinds.end(), graph->GetDeviceRecord()->networkKind) != kinds.end();
   };
   switch (scanKind) {
-    case 2: case 3: return first([&](int i) { return kindIn(i, {29, 32, 35}); });
-    case 4: case 5: return first([&](int i) { return kindIn(i, {28, 31, 34}); });
-    case 9: case 10: return first([this](int i) { return GraphHasType(i, kOpenCableTypes); });
+    case 2: case 3: return first([&](int i) { return kindIn(i, {29, 32, 35}); }, kCableTypes);
+    case 4: case 5: return first([&](int i) { return kindIn(i, {28, 31, 34}); }, kSatelliteTypes);
+    case 9: case 10: return first([this](int i) { return GraphHasType(i, kOpenCableTypes); }, kCableTypes);
     case 6: case 7: {
       auto analog = [&](int i) { return kindIn(i, {512, 1024, 2048, 4096, 8192, 0x4000, 0x8000, 0x10000}); };
       int i = 0;
@@ -289,15 +292,18 @@ int CDeviceManager::FindScanDevice(int scanKind) {
       // None, or the only one at index 0: the analog half is prepared first.
       return PrepareAnalogDevice() ? analogDevice_ : -1;
     }
-    default: return first([&](int i) { return kindIn(i, {30, 33, 36, 37, 38, 39, 40}); });
+    default: return first([&](int i) { return kindIn(i, {30, 33, 36, 37, 38, 39, 40}); }, kTerrestrialTypes);
   }
 }
 
 void CDeviceManager::StartScan(const int32_t* params, ScanItem* list) {
-  if (scanKind_ > 10) return;
-  const int device = FindScanDevice(scanKind_);
+  const int device = scanKind_ > 10 ? -1 : FindScanDevice(scanKind_);
   CTunerGraph* graph = device >= 0 ? GetGraph(device) : nullptr;
-  if (!graph) return;
+  if (!graph) {
+    // No scan runs: an earlier scan's device and start event must not stand for this one.
+    scanningDevice_ = -1;
+    return;
+  }
   if (scanKind_ == 6 || scanKind_ == 7) graph->SetAnalogScanChannels(analogScanFirst_, analogScanLast_);
   scanningDevice_ = device;
   graph->SetDeviceState(kStateScanning);

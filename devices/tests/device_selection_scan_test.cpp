@@ -23,7 +23,8 @@ TEST_F(DeviceManagerScanDispatchTest, ScanDeviceByKind) {
       {0, 1, 0},   // terrestrial
       {8, 0, 0},
       {1, 2, 0},
-      {9, 1, 1},   // open cable: none, so the preferred device
+      {9, 1, -1},  // open cable: none, and no receiver of another family stands in
+      {4, 0, 1},
       {11, 0, -1}, // above 10: nothing starts
   };
   for (const Case& c : cases) {
@@ -33,9 +34,9 @@ TEST_F(DeviceManagerScanDispatchTest, ScanDeviceByKind) {
     m_.StartScan(nullptr, nullptr);
     for (int i = 0; i <= m_.GetLastDeviceIndex(); ++i)
       EXPECT_EQ(m_.GetDeviceState(i) == kStateScanning, i == c.device) << "kind " << c.kind << " device " << i;
-    if (c.device >= 0) {
-      EXPECT_EQ(m_.GetScanningDevice(), c.device) << c.kind;
-    }
+    EXPECT_EQ(m_.GetScanningDevice(), c.device) << c.kind;
+    // A scan that found no device leaves no start event of an earlier one to set.
+    EXPECT_EQ(m_.GetScanEvent() != nullptr, c.device >= 0) << c.kind;
   }
 }
 
