@@ -83,9 +83,15 @@ void CMainFrame::ShowScanEnded(bool foundLine) {
   if (!dialog->GetSafeHwnd()) return;
   dialog->SetDlgItemText(kScanButtonId, "OK");
   if (!foundLine) return;
-  if (CWnd* line = dialog->GetDlgItem(kScanFoundLineId)) line->ShowWindow(SW_SHOW);
-  for (int id : kScanTuningRowIds)
-    if (CWnd* row = dialog->GetDlgItem(id)) row->ShowWindow(SW_HIDE);
+  auto show = [dialog](int id, bool visible) {
+    if (CWnd* control = dialog->GetDlgItem(id)) control->ShowWindow(visible ? SW_SHOW : SW_HIDE);
+  };
+  // One found line, the layout's own: the compact one's lies over the satellite
+  // row, the detailed one's below the rows; both hold the same text.
+  const bool detailed = dialog->m_nDetailed != 0;
+  show(kScanFoundLineId, !detailed);
+  show(kScanFoundDetailId, detailed);
+  for (int id : kScanTuningRowIds) show(id, false);
 }
 
 LRESULT CMainFrame::OnScanProgress(WPARAM index, LPARAM block) {
