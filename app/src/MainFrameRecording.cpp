@@ -206,7 +206,7 @@ bool CMainFrame::StartRecorder(int device, DeviceActivity& block, bool continuat
     audioPid = block.audioPidOverride = m_nScheduledAudioPid;
     m_nScheduledAudioPid = 0;
   }
-  if (m_pDeviceManager->StartSourceRecording(block.fileName, program.tv, audioPid, index) == E_FAIL) return false;
+  if (FAILED(m_pDeviceManager->StartSourceRecording(block.fileName, program.tv, audioPid, index))) return false;
   if (!continuation) SetDeviceState(kStateRecording, FALSE, -1);
   return true;
 }
