@@ -93,7 +93,10 @@ HRESULT CTunerGraph::AddSourceFilter() {
   Query(sourceFilter_, IID_IDvbSourceStreams, &sourceStreams_);
   Query(sourceFilter_, IID_IDvbSourceAudio, &sourceAudio_);
   Query(sourceFilter_, IID_IDvbSourceCi, &sourceCi_);
-  Query(sourceFilter_, IID_IDvbSourcePositioner, &sourcePositioner_);
+  {
+    std::lock_guard<std::mutex> l(pointerLock_);  // a positioner worker may read it
+    Query(sourceFilter_, IID_IDvbSourcePositioner, &sourcePositioner_);
+  }
   Query(sourceFilter_, IID_IDvbSourceCiData, &sourceCiData_);
   Query(sourceFilter_, IID_IDvbSourceSubtitle, &sourceSubtitle_);
   Query(sourceFilter_, IID_IDvbSourceTeletext, &sourceTeletext_);
@@ -219,7 +222,7 @@ void CTunerGraph::RemoveSourceFilter() {
   SafeRelease(sourceStreams_);
   SafeRelease(sourceAudio_);
   SafeRelease(sourceCi_);
-  SafeRelease(sourcePositioner_);
+  ReleaseLocked(pointerLock_, sourcePositioner_);
   SafeRelease(sourceCiData_);
   SafeRelease(sourceSubtitle_);
   SafeRelease(sourceTeletext_);

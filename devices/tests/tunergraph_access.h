@@ -30,8 +30,8 @@ struct TunerGraphTestAccess {
   static void SetTunerSelect(CTunerGraph& g, IDvbSourceTunerSelect* s) { Put(&g.sourceTunerSelect_, s); }
   static void SetSourceControl(CTunerGraph& g, IDvbSourceControl* c) { Put(&g.sourceControl_, c); }
   static void SetSourcePower(CTunerGraph& g, IDvbSourcePower* p) { Put(&g.sourcePower_, p); }
-  static void SetSourcePositioner(CTunerGraph& g, IDvbSourcePositioner* p) { Put(&g.sourcePositioner_, p); }
-  // The monitor polls these two: they change under the graph's pointer lock.
+  // The monitor polls these and a positioner worker drives through the last:
+  // they change under the graph's pointer lock.
   static void SetTimeShift(CTunerGraph& g, ITimeShiftControl* t) {
     std::lock_guard<std::mutex> l(g.pointerLock_);
     Put(&g.timeShiftControl_, t);
@@ -40,6 +40,11 @@ struct TunerGraphTestAccess {
     std::lock_guard<std::mutex> l(g.pointerLock_);
     Put(&g.receiveControl_, r);
   }
+  static void SetSourcePositioner(CTunerGraph& g, IDvbSourcePositioner* p) {
+    std::lock_guard<std::mutex> l(g.pointerLock_);
+    Put(&g.sourcePositioner_, p);
+  }
+  static void RemoveSourceFilter(CTunerGraph& g) { g.RemoveSourceFilter(); }
   static void SetDvdBurn(CTunerGraph& g, IDvdBurnControl* d) { Put(&g.dvdBurnControl_, d); }
   static void SetSplitterSubtitle(CTunerGraph& g, ISplitterSubtitle* s) { Put(&g.splitterSubtitle_, s); }
   static bool PushIdle(const CTunerGraph& g) { return g.pushIdle_; }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "drivers/dvb_source.h"
+#include "drivers/sdk_usals.h"
 #include "dvb_preview.h"
 #include "win32/stdio_file.h"
 
@@ -296,57 +297,6 @@ STDMETHODIMP DvbSource::CloseMenu() {
 
 // --- Positioner ---
 
-namespace {
-
-// The angle of a USALS move and the dish elevation, by the device layer's
-// formula; 0 when the input is invalid or no move is needed.
-double UsalsAngle(double satelliteTenths, double siteLongitude, double siteLatitude, double* elevation) {
-  constexpr double r = 6378, R = 42164.2, k = 0.017453292522222223, d = 57.29577950560105;
-  double S = satelliteTenths * 0.1;
-  if (S > 180) S -= 360;
-  if (std::fabs(S) > 180) S = 1000;
-  double L = siteLongitude;
-  if (L > 180) L -= 360;
-  if (std::fabs(L) > 180) L = 1000;
-  double B = siteLatitude;
-  if (std::fabs(B) > 90) B = 1000;
-  if (S > 999 || L > 999 || B > 999) return 0;
-  double D = std::fabs(S - L);
-  if (D > 180) D -= 360;
-  if (std::fabs(D) > 65) D = 0;
-  const double J = std::pow(r * std::sin(B * k), 2);
-  const double E = std::sqrt(40678884 - J);
-  const double P = std::pow(std::sin(D * k) * E, 2) + J;
-  const double Q = R - std::sqrt(40678884 - P);
-  const double X = std::sqrt(Q * Q + P);
-  const double U = std::sqrt((R - E) * (R - E) + J);
-  const double W = std::sqrt(3555639523.0 - 3555639523.0 * std::cos(D * k));
-  double A = std::acos((X * X + U * U - W * W) / (2 * U * X)) * d;
-  if (std::isnan(A) || std::fabs(A) > 65) A = 0;
-  if (!((S < L && B > 0) || (S > L && B < 0))) A = -A;
-  const double afterSign = A;
-  if (S < -89.9 && L > 89.9) A = -A;
-  if (S > 89.9 && L < 89.9) A = -afterSign;
-  if (elevation) {
-    if (B == 0) *elevation = 90;
-    else if (std::fabs(B) >= 81) *elevation = 3;
-    else *elevation = std::acos((U * U - 1737140877.64) / (U * 12756)) * d - 90;
-  }
-  return A;
-}
-
-std::vector<uint8_t> GotoAngleMessage(double A) {
-  static const uint8_t kTenths[10] = {0, 2, 3, 5, 6, 8, 0xA, 0xB, 0xD, 0xE};
-  const double a = std::fabs(A);
-  const int whole = static_cast<int>(a);
-  const int t = std::clamp(static_cast<int>((a - whole) * 10), 0, 9);
-  const uint8_t first = static_cast<uint8_t>((A > 0 ? 0xD0 : 0xE0) | ((whole >> 4) & 0x0F));
-  const uint8_t second = static_cast<uint8_t>(((whole * 16) & 0xFF) | kTenths[t]);
-  return {0xE0, 0x31, 0x6E, first, second};
-}
-
-}  // namespace
-
 // Each command goes to the dish as its DiSEqC 1.2 message.
 HRESULT DvbSource::SendDish(std::vector<uint8_t> message) {
   std::lock_guard<std::mutex> l(lock_);
@@ -376,12 +326,12 @@ STDMETHODIMP DvbSource::GotoPosition(int slot) {
 STDMETHODIMP DvbSource::GotoAngle(double satelliteTenths, double siteLongitude, double siteLatitude, double* angle,
                                   double* elevation) {
   if (!angle || !elevation) return E_POINTER;
-  double elev = 0;
-  const double A = UsalsAngle(satelliteTenths, siteLongitude, siteLatitude, &elev);
-  if (A == 0) return E_INVALIDARG;
-  *angle = A;
-  *elevation = elev;
-  return SendDish(GotoAngleMessage(A));
+  const auto aim = sdk::ComputeUsalsAim(satelliteTenths, siteLongitude, siteLatitude);
+  if (!aim) return E_INVALIDARG;
+  *angle = aim->angle;
+  *elevation = aim->elevation;
+  const auto message = sdk::UsalsGotoMessage(aim->angle);
+  return SendDish({message.begin(), message.end()});
 }
 
 // --- Network kind and the dump ---

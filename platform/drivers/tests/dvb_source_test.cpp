@@ -315,6 +315,41 @@ TEST_F(SourceTest, SatelliteSwitchPortAndPositionerMoveOnTheClock) {
   EXPECT_EQ(sent[2], (std::vector<uint8_t>{0xE0, 0x31, 0x69, 0x02}));
 }
 
+// The filter aims the dish as the device layer does: the meridian is a move
+// too, and the date line swaps the sides both ways.
+TEST_F(SourceTest, GotoAngleSendsTheDeviceLayersUsalsMove) {
+  UseKind(kSatellite);
+  auto* motor = Query<IDvbSourcePositioner>(filter_, IID_IDvbSourcePositioner);
+  auto state = drivers::ReceiverState::Of(Source()->ReceiverIndex());
+  const struct {
+    const char* what;
+    double satelliteTenths, siteLongitude, siteLatitude;
+    HRESULT result;
+    std::vector<uint8_t> sent;  // empty: nothing
+    double angle;               // the output; 99 when left untouched
+  } cases[] = {
+      {"19.2E from 7E 51N", 192, 7, 51, S_OK, {0xE0, 0x31, 0x6E, 0xE0, 0xD5}, -13.358},
+      {"a satellite on the site's meridian", 70, 7, 51, S_OK, {0xE0, 0x31, 0x6E, 0xE0, 0x00}, 0},
+      {"across the date line, east", -1700, 170, 51, S_OK, {0xE0, 0x31, 0x6E, 0xE1, 0x5D}, -21.86},
+      {"across the date line, west", 1700, -170, 51, S_OK, {0xE0, 0x31, 0x6E, 0xD1, 0x5D}, 21.86},
+      {"a latitude above 90", 192, 7, 91, E_INVALIDARG, {}, 99},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    state->ClearDiseqcLog();
+    double angle = 99, elevation = 99;
+    EXPECT_EQ(motor->GotoAngle(c.satelliteTenths, c.siteLongitude, c.siteLatitude, &angle, &elevation), c.result);
+    std::vector<uint8_t> sent;
+    for (const auto& e : state->DiseqcLog()) sent.insert(sent.end(), e.bytes.begin(), e.bytes.end());
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_NEAR(angle, c.angle, 0.01);
+    if (c.result == S_OK) {
+      EXPECT_NEAR(elevation, 31.60, 0.01);
+    }
+  }
+  motor->Release();
+}
+
 TEST_F(SourceTest, CiModuleWalksMenusListsAndEnquiries) {
   auto* ci = Query<IDvbSourceCi>(filter_, IID_IDvbSourceCi);
   int status = 0, menuState = 0, value = 0;

@@ -334,7 +334,8 @@ struct IDvbSourcePositioner : public IUnknown {
   STDMETHOD(StoreZero)() PURE;                   // 9
   STDMETHOD(GotoZero)() PURE;                    // 10
   // 11: satellite longitude (tenths), site longitude and latitude (degrees);
-  // 0 when a move started, E_INVALIDARG for bad input or an angle of 0.
+  // 0 when a move started (an angle of 0 turns the dish to the meridian),
+  // E_INVALIDARG for a coordinate out of range.
   STDMETHOD(GotoAngle)(double satelliteTenths, double siteLongitude, double siteLatitude, double* angle,
                        double* elevation) PURE;
   STDMETHOD(StorePosition)(int slot) PURE;       // 12
