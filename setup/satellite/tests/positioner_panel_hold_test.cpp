@@ -1,6 +1,7 @@
 // Press and hold of a drive button on the virtual clock: a step at the press,
 // the worker's first step 200 ms later, then one every 750 ms, and the halt as
-// the last command, also when the panel goes while the button is held.
+// the last command, also when the panel goes or the mouse is lost while the
+// button is held.
 #include <chrono>
 #include <string>
 #include <thread>
@@ -82,6 +83,20 @@ TEST_F(PositionerHoldThreadedTest, AReleaseDuringAStepHaltsAfterIt) {
   ASSERT_TRUE(devices_.inWorkerStep);
   Release(kMotorDriveEastId);
   EXPECT_EQ(devices_.CommandCalls(), (std::vector<std::string>{"DriveEast(1,0)", "DriveEast(1,-1)", "Halt(0)"}));
+}
+
+TEST_F(PositionerHoldThreadedTest, AHoldThatLosesTheMouseHaltsAfterTheLastStep) {
+  Press(kMotorDriveWestId);
+  Advance(150);
+  Advance(850, true);
+  ::SetCapture(page_.m_hWnd);  // say a message box comes up
+  mfc::test::Pump();
+  Advance(2000);
+  ::ReleaseCapture();
+  EXPECT_EQ(Sent(),
+            (Timed{{"DriveWest(1,0)", 0}, {"DriveWest(1,-1)", 200}, {"DriveWest(1,-1)", 950}, {"Halt(0)", 1000}}));
+  EXPECT_TRUE(panel_->m_bMoved);
+  EXPECT_TRUE(frame_.m_bMonitorEnabled);
 }
 
 TEST_F(PositionerHoldThreadedTest, APanelThatGoesWhileHeldStopsTheStepping) {

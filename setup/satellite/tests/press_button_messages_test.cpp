@@ -1,7 +1,9 @@
 // CPressButton tells its parent both the press and the release, posted after
-// the mouse message and the button's own handling.
+// the mouse message and the button's own handling; a press that loses the
+// mouse is released once.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,42 @@ TEST(PressButtonTest, PostsPressAndReleaseWithItsIdToTheParent) {
   EXPECT_EQ(parent.got, (std::vector<std::string>{"down(button,1116)", "clicked", "up(button,1116)"}));
   EXPECT_FALSE(button.GetState() & BST_PUSHED);
   button.DestroyWindow();
+}
+
+TEST(PressButtonTest, APressThatLosesTheMouseIsReleasedOnce) {
+  const struct {
+    const char* what;
+    std::function<void(CPressButton& button, HWND other)> lose;
+  } cases[] = {
+      {"another window takes the capture", [](CPressButton&, HWND other) { ::SetCapture(other); }},
+      {"the capture is released", [](CPressButton&, HWND) { ::ReleaseCapture(); }},
+      {"the mode is cancelled", [](CPressButton& b, HWND) { b.SendMessage(WM_CANCELMODE, 0, 0); }},
+      {"the focus moves on", [](CPressButton&, HWND other) { ::SetFocus(other); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Parent parent;
+    CPressButton button;
+    parent.button = &button;
+    ASSERT_TRUE(
+        button.Create("Drive East", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 90, 30), &parent, 1116));
+    button.SetId(1116);
+    button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ASSERT_EQ(::GetCapture(), button.m_hWnd);
+    c.lose(button, parent.m_hWnd);
+    mfc::test::Pump();
+    const std::vector<std::string> once{"down(button,1116)", "up(button,1116)"};
+    EXPECT_EQ(parent.got, once);
+    EXPECT_NE(::GetCapture(), button.m_hWnd) << "the button no longer tracks the mouse";
+    EXPECT_FALSE(button.GetState() & BST_PUSHED);
+    // Once released, losing the mouse again tells nothing.
+    button.SendMessage(WM_CANCELMODE, 0, 0);
+    button.SendMessage(WM_KILLFOCUS, 0, 0);
+    mfc::test::Pump();
+    EXPECT_EQ(parent.got, once);
+    button.DestroyWindow();
+    ::ReleaseCapture();
+  }
 }
 
 TEST(PressButtonTest, WithoutAParentNothingIsPosted) {

@@ -1,5 +1,6 @@
 // CPressButton: a push button that tells its parent both its press and its
-// release, for the positioner's press-and-hold drive buttons.
+// release, for the positioner's press-and-hold drive buttons. A press that
+// loses the mouse (capture taken, mode cancelled, focus gone) is released.
 #pragma once
 
 #include "mfc/controls.h"
@@ -16,9 +17,14 @@ class CPressButton : public CButton {
  protected:
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
   afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  afx_msg void OnCaptureChanged(CWnd* next);
+  afx_msg void OnCancelMode();
+  afx_msg void OnKillFocus(CWnd* next);
   DECLARE_MESSAGE_MAP()
 
  private:
   void Tell(UINT message);  // to the parent; nothing without one
+  void EndPress();          // the release of a press still held
   int m_nId = 0;
+  bool m_bPressed = false;
 };
