@@ -37,10 +37,12 @@ void CDiseqc12Panel::CopyToFrame(CMainFrame* frame) {
   if (frame) frame->m_nMotorRadioPos = SelectedSatellite();
 }
 
+// The stored place is where the frame counts the dish now: the last Goto Sat's
+// angle value, 0 after Goto Zero; a drive press leaves it where it was.
 void CDiseqc12Panel::StorePositionIfMoved() {
   if (!m_bMoved || !m_frame) return;
   const int selected = SelectedSatellite();
-  m_frame->m_nSatDegree[selected] = m_nLastAngle;
+  m_frame->m_nSatDegree[selected] = m_frame->m_nLastSatDegree;
   if (CDeviceManager* devices = Devices()) devices->PositionerStorePosition(selected + 1, PositionerDevice());
   m_bMoved = FALSE;
 }
@@ -304,7 +306,6 @@ void CDiseqc12Panel::OnGotoSat() {
       const int value = static_cast<int>(angle * 10 + 1);  // toward zero
       const int travel = std::abs(value - m_frame->m_nLastSatDegree);
       m_frame->m_nLastSatDegree = value;
-      m_nLastAngle = value;
       Travel(travel);
     }
   }

@@ -273,6 +273,43 @@ TEST_F(PositionerPanelTest, ScanStoresTheReachedPositionForTheChosenSatellite) {
   EXPECT_EQ(std::vector<int>(again.m_nSatDegree, again.m_nSatDegree + 5), (std::vector<int>{-81, -81, 124, -81, -81}));
 }
 
+// The stored angle value is where the dish stands after the last move: a Goto
+// Zero after a Goto Sat leaves it at the reference, a drive nudge where it was.
+TEST_F(PositionerPanelTest, TheStoredAngleValueIsWhereTheLastMoveLeftTheDish) {
+  const struct {
+    const char* what;
+    int before;  // the frame's current angle value when the panel opens
+    std::vector<int> moves;
+    int stored;
+  } cases[] = {
+      {"Goto Sat", 57, {kMotorGotoSatId}, 124},
+      {"Goto Sat, then Goto Zero", 57, {kMotorGotoSatId, kMotorGotoZeroId}, 0},
+      {"Goto Sat, then a nudge", 57, {kMotorGotoSatId, kMotorDriveEastId}, 124},
+      {"a nudge from where the dish stood", 57, {kMotorDriveWestId}, 57},
+  };
+  devices_.gotoAngle = 12.34;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame_.m_nLastSatDegree = c.before;
+    ASSERT_TRUE(Open());
+    ChooseSatellite(1, "Sarno  (0130)");
+    Click(kMotorSatelliteRadioIds[1]);
+    for (int id : c.moves) {
+      if (id == kMotorDriveEastId || id == kMotorDriveWestId) {
+        Press(id);
+        Release(id);
+      } else {
+        Click(id);
+      }
+    }
+    devices_.ClearCommands();
+    panel_->StorePositionIfMoved();
+    EXPECT_EQ(frame_.m_nSatDegree[1], c.stored);
+    EXPECT_EQ(devices_.CommandCalls(), Calls{"StorePosition(2,0)"});
+    Close();
+  }
+}
+
 // A Scan stores every Custom pair under its own satellite's keys, tells the page
 // to collect the panels, keeps the receiver choice and opens the menu for the chosen slot.
 TEST_F(PositionerPanelTest, ScanStoresTheCustomPairsAndTheReceiverBeforeTheMenu) {

@@ -41,7 +41,8 @@ class CDiseqc12Panel : public CSatellitePanel {
   int GetScanSection() const override { return m_nSelected; }  // the chosen slot, 0 .. 4
   LnbSectionValues GetSectionValues(int section) const override;
   void CopyToFrame(CMainFrame* frame) override;  // the sections and "RadioPos"
-  // After a move: the dish's place becomes the chosen satellite's stored position.
+  // After a move: the dish's place (the frame's current angle value) becomes the
+  // chosen satellite's stored position.
   void StorePositionIfMoved();
   // The visible press-and-hold button of 1116 or 1117 (the template's own stay hidden); null before
   // the panel has its window.
@@ -51,7 +52,6 @@ class CDiseqc12Panel : public CSatellitePanel {
   CString m_strLongitude, m_strLatitude, m_strDegree, m_strElevation;
   int m_nLimitBits = 0;   // 1 east limit set, 2 west limit set
   BOOL m_bMoved = FALSE;  // moved since the position was stored
-  int m_nLastAngle = 0;   // the last Goto Sat's motor angle, tenths of a degree plus one, truncated
 
  protected:
   SatelliteLnbSetting& SectionSetting(CMainFrame* frame, int index) override;
