@@ -9,18 +9,11 @@
 #include <vector>
 
 #include "display/display.h"
-#include "satellite/Diseqc12Panel.h"
 #include "satellite_page_fixture.h"
+#include "tidy_layout.h"
 
 namespace sattest {
 namespace {
-
-CRect ClientRectOf(CWnd* panel, HWND control) {
-  CRect rect;
-  ::GetWindowRect(control, &rect);
-  panel->ScreenToClient(&rect);
-  return rect;
-}
 
 TEST_F(SatellitePageTest, EveryModeShowsTheSignalAndTheReceiverInOnePlace) {
   // Each panel's device label and combo, mode by mode.
@@ -55,8 +48,6 @@ TEST_F(SatellitePageTest, ThePositionersControlsLieInsideItsPanelWithoutOverlapp
   ASSERT_TRUE(Open());
   mfc::test::Click(&page_, kSatModeNoneId + 4);
   CSatellitePanel* panel = page_.GetPanel(4);
-  CRect client;
-  panel->GetClientRect(&client);
   std::vector<std::pair<int, CRect>> controls;
   for (HWND child = ::GetWindow(panel->m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
     const LONG style = ::GetWindowLong(child, GWL_STYLE);
@@ -67,15 +58,7 @@ TEST_F(SatellitePageTest, ThePositionersControlsLieInsideItsPanelWithoutOverlapp
     controls.emplace_back(::GetDlgCtrlID(child), ClientRectOf(panel, child));
   }
   ASSERT_FALSE(controls.empty());
-  for (size_t i = 0; i < controls.size(); ++i) {
-    const auto& [id, rect] = controls[i];
-    CRect inside;
-    EXPECT_TRUE(inside.IntersectRect(&rect, &client) && inside == rect) << id;
-    for (size_t j = i + 1; j < controls.size(); ++j) {
-      CRect both;
-      EXPECT_FALSE(both.IntersectRect(&rect, &controls[j].second)) << id << " " << controls[j].first;
-    }
-  }
+  ExpectInsideWithoutOverlap(panel, controls);
 }
 
 }  // namespace

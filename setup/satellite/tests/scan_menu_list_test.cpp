@@ -11,6 +11,7 @@
 #include "satellite/SatelliteEditDlg.h"
 #include "scan/ScanMessages.h"
 #include "scan_menu_fixture.h"
+#include "tidy_layout.h"
 #include "win32/ui_test.h"
 
 namespace satellitetest {
@@ -200,24 +201,9 @@ TEST_F(ScanMenuTest, PageMessagesMarkTheTickedRowBeingScannedAndWriteItsResult) 
 // Every control of the dialog inside its client area, none over another; with
 // SARN_SHOT_DIR set, a picture of the dialog is kept there for a look.
 void ExpectTidy(CDialog* dialog, std::initializer_list<int> ids, const char* picture) {
-  CRect client;
-  dialog->GetClientRect(&client);
   std::vector<std::pair<int, CRect>> controls;
-  for (int id : ids) {
-    CRect rect;
-    dialog->GetDlgItem(id)->GetWindowRect(&rect);
-    dialog->ScreenToClient(&rect);
-    controls.emplace_back(id, rect);
-  }
-  for (size_t i = 0; i < controls.size(); ++i) {
-    const auto& [id, rect] = controls[i];
-    CRect inside;
-    EXPECT_TRUE(inside.IntersectRect(&rect, &client) && inside == rect) << id;
-    for (size_t j = i + 1; j < controls.size(); ++j) {
-      CRect both;
-      EXPECT_FALSE(both.IntersectRect(&rect, &controls[j].second)) << id << " " << controls[j].first;
-    }
-  }
+  for (int id : ids) controls.emplace_back(id, sattest::ClientRectOf(dialog, dialog->GetDlgItem(id)->m_hWnd));
+  sattest::ExpectInsideWithoutOverlap(dialog, controls);
   if (const char* folder = std::getenv("SARN_SHOT_DIR"))
     display::ScreenshotWindow(dialog->m_hWnd, std::string(folder) + "/" + picture);
 }
