@@ -2,6 +2,7 @@
 
 #include "win32/handle.h"
 #include "win32/rect.h"
+#include "win32/clock.h"
 #include "win32/sync.h"
 
 namespace dshow::video {
@@ -17,7 +18,7 @@ Presenter::~Presenter() {
     queue_.clear();
     ReleaseClock();
   }
-  room_.notify_all();
+  room_.NotifyAll();
   SetEvent(wake_);
   if (thread_.joinable()) thread_.join();
   CloseHandle(wake_);
@@ -41,6 +42,12 @@ void Presenter::ReleaseClock() {
   clock_ = nullptr;
 }
 
+void Presenter::SetRoomDue(uint64_t ms) {
+  if (roomDueMs_ == ms) return;
+  roomDueMs_ = ms;
+  room_.NotifyAll();  // a decoder held for room waits to the new time
+}
+
 void Presenter::Refresh() {
   gdi::PlaceVideoLayer(layer_, view_().where);
   bool again;
@@ -55,7 +62,18 @@ void Presenter::Refresh() {
 
 bool Presenter::Queue(std::shared_ptr<const Frame> frame, bool timed, REFERENCE_TIME start) {
   std::unique_lock<std::mutex> l(m_);
-  room_.wait(l, [&] { return queue_.size() < kQueue || flushing_ || exit_ || state_ == State::Stopped; });
+  auto free = [&] { return queue_.size() < kQueue || flushing_ || exit_ || state_ == State::Stopped; };
+  // While the thread waits for the front frame's time, room comes with the
+  // clock: waiting to that time, a decoder held here waits on the clock as the
+  // thread does, and a test that steps the clock sees both idle.
+  while (!free()) {
+    const uint64_t due = roomDueMs_;
+    auto changed = [&] { return free() || roomDueMs_ != due; };
+    if (due != kNoRoomDue && due > win32::ClockMs())
+      room_.WaitUntil(l, due, changed);
+    else
+      room_.WaitFor(l, INFINITE, changed);
+  }
   if (flushing_ || exit_ || state_ == State::Stopped) return false;
   queue_.push_back(Item{std::move(frame), timed, start});
   l.unlock();
@@ -97,7 +115,7 @@ void Presenter::Stop(bool join) {
     ReleaseClock();
     if (join) thread = std::move(thread_);
   }
-  room_.notify_all();
+  room_.NotifyAll();
   SetEvent(wake_);
   if (thread.joinable()) thread.join();
 }
@@ -110,7 +128,7 @@ void Presenter::BeginFlush() {
     ended_ = nullptr;
     prerolled_ = false;
   }
-  room_.notify_all();
+  room_.NotifyAll();
   SetEvent(wake_);
 }
 
@@ -156,6 +174,7 @@ void Presenter::Show(const std::shared_ptr<const Frame>& frame, REFERENCE_TIME s
 void Presenter::Loop() {
   for (;;) {
     std::unique_lock<std::mutex> l(m_);
+    SetRoomDue(kNoRoomDue);
     if (exit_ || (state_ == State::Stopped && !(viewChanged_ && shown_))) {
       running_ = false;
       return;
@@ -178,7 +197,7 @@ void Presenter::Loop() {
       } else {
         waitMs = static_cast<DWORD>((startTime_ + queue_.front().start - now + 9999) / 10000);
       }
-      room_.notify_all();
+      room_.NotifyAll();
     }
     if (!next && viewChanged_ && shown_) next = shown_;
     if (next) {
@@ -197,6 +216,7 @@ void Presenter::Loop() {
       continue;
     }
     viewChanged_ = false;
+    if (waitMs != INFINITE) SetRoomDue(win32::ClockMs() + waitMs);
     l.unlock();
     WaitForSingleObject(wake_, waitMs);
   }

@@ -4,7 +4,6 @@
 // shared with the streaming and interface threads; no picture is made under one.
 #pragma once
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "gdi/video.h"
 #include "recycler.h"
 #include "video_render.h"
+#include "win32/clock_condition.h"
 
 namespace dshow::video {
 
@@ -68,10 +68,15 @@ class Presenter {
   void EnsureThread();
   void Show(const std::shared_ptr<const Frame>& frame, REFERENCE_TIME start);
   void ReleaseClock();  // under m_
+  void SetRoomDue(uint64_t ms);  // under m_
 
   static constexpr size_t kQueue = 2;
   std::mutex m_;
-  std::condition_variable room_;
+  win32::ClockCondition room_;  // a frame left the full queue, or roomDueMs_ changed
+  // While the thread waits for the front frame's time (ClockMs), the time room
+  // comes at; kNoRoomDue while it shows, or waits for anything else.
+  static constexpr uint64_t kNoRoomDue = UINT64_MAX;
+  uint64_t roomDueMs_ = kNoRoomDue;
   HANDLE wake_ = nullptr;  // waits on the process clock for a frame's time
   std::deque<Item> queue_;
   State state_ = State::Stopped;

@@ -3,9 +3,11 @@
 // the tests' device plays at its pace, slowed, stalled, failing or gone.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "com/objbase.h"
@@ -133,6 +135,12 @@ class AvSyncThreadsTest : public sarn::test::HomeTest {
     if (pictures_) pictures_->Release(), pictures_ = nullptr;
     if (tone_) tone_->Release(), tone_ = nullptr;
   }
+  bool WaitToneQueued() {
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!tone_->ended && std::chrono::steady_clock::now() < bound)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return tone_->ended;
+  }
   // The stream time of the picture in the window; -1 before the first.
   REFERENCE_TIME Shown() {
     gdi::Frame f;
@@ -147,11 +155,12 @@ class AvSyncThreadsTest : public sarn::test::HomeTest {
     return r;
   }
   // Moves the clock on in steps of 10 ms, each once the renderer's thread has
-  // shown what was due (it waits for nothing timed while paused).
+  // shown what was due and waits for its next picture's time, and the source's
+  // for room behind it (while paused the renderer waits for nothing timed).
   void Advance(const Phase& p) {
     for (int t = 0; t < p.ms; t += 10) {
       win32::AdvanceClock(10);
-      win32::WaitForClockIdle(1, p.paused ? 20 : 10000);
+      win32::WaitForClockIdle(p.paused ? 1 : 2, p.paused ? 20 : 10000);
       if (!p.inStep) continue;
       const REFERENCE_TIME picture = Shown(), played = Sound().playedTo;
       if (picture < 0 || played < 200 * kMs) continue;
@@ -216,6 +225,9 @@ TEST_F(AvSyncThreadsTest, PicturesKeepTheTimeOfTheSoundPlayed) {
       device.lost = p.lose;
       dshow::SetAudioSinkDevice(sound_, device);
       ASSERT_EQ(p.paused ? control_->Pause() : control_->Run(), S_OK);
+      // The tone's thread queues the whole tone at once, waiting on nothing: it is
+      // all there before the clock moves, however slow the thread.
+      if (!c.failOpen) ASSERT_TRUE(WaitToneQueued());
       const uint64_t playedBefore = Sound().framesPlayed;
       Advance(p);
       EXPECT_NEAR(static_cast<double>(Shown()), static_cast<double>(p.pictureMs * kMs),

@@ -47,14 +47,22 @@ class AudioRendererThreadsTest : public sarn::test::HomeTest {
     win32::UseVirtualClock(false);
   }
   virtual bool OnTheVirtualClock() const { return false; }
-  // Runs until the whole tone was due and a little more, then stops.
+  // Runs until the device took every frame of the tone, played or left out
+  // as late (a loaded machine may be slow to give it the processor), then stops.
   dshow::AudioSinkRecord Play() {
     EXPECT_EQ(control_->Run(), S_OK);
-    const auto until = std::chrono::steady_clock::now() +
-                       std::chrono::milliseconds((source_->first + source_->blocks * kBlockTime) / 10000 + 150);
+    const auto tone = static_cast<uint64_t>(source_->blocks * kBlockFrames);
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     dshow::AudioSinkRecord r;
-    while (std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(dshow::GetAudioSinkRecord(sound_, &r));
+    for (;;) {
+      EXPECT_TRUE(dshow::GetAudioSinkRecord(sound_, &r));
+      if (r.framesPlayed + r.framesDropped >= tone) break;
+      if (std::chrono::steady_clock::now() >= bound) {
+        ADD_FAILURE() << "the device took " << r.framesPlayed + r.framesDropped << " of " << tone << " frames";
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     control_->Stop();
     return r;
   }
