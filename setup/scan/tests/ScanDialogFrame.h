@@ -18,12 +18,18 @@
 #include "mfc/app.h"
 #include "mfc/ui_test.h"
 #include "sarn/temp_home.h"
+#include "scan/ScanProgressDlg.h"
 #include "win32/controls.h"
 #include "win32/handle.h"
 #include "win32/scripted.h"
 #include "win32/sync.h"
 
 namespace scantest {
+
+// Every row of the progress dialog, labels and values.
+constexpr int kScanRowIds[] = {kScanSatelliteLabelId, kScanSatelliteId,    kScanFrequencyLabelId,    kScanFrequencyId,
+                               kScanRateLabelId,      kScanRateId,         kScanPolarisationLabelId, kScanPolarisationId,
+                               kScanCarrierLabelId,   kScanCarrierId,      kScanFoundDetailId,       kScanFoundLineId};
 
 class ScanDialogDevices : public apptest::RecordingDeviceManager {
  public:
@@ -84,6 +90,23 @@ class ScanDialogTest : public apptest::DialogHomeTest {
 
   ScanDialogDevices devices_;
   ScanDialogFrame frame_{&devices_};
+};
+
+// The same with the frame on a window of its own, so that scan messages can be sent to it.
+class ScanDialogWindowTest : public ScanDialogTest {
+ protected:
+  void SetUp() override {
+    ScanDialogTest::SetUp();
+    HWND window = ::CreateWindowExA(0, AfxRegisterWndClass(0), "frame", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
+                                    nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(frame_.SubclassWindow(window));
+    frame_.CreateProgramListFile();
+  }
+  void TearDown() override {
+    if (HWND window = frame_.UnsubclassWindow()) ::DestroyWindow(window);
+    ScanDialogTest::TearDown();
+  }
 };
 
 }  // namespace scantest

@@ -13,26 +13,9 @@
 namespace scantest {
 namespace {
 
-class ScanProgressEndTest : public ScanDialogTest {
- protected:
-  void SetUp() override {
-    ScanDialogTest::SetUp();
-    HWND window = ::CreateWindowExA(0, AfxRegisterWndClass(0), "frame", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
-                                    nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(frame_.SubclassWindow(window));
-    frame_.CreateProgramListFile();
-  }
-  void TearDown() override {
-    if (HWND window = frame_.UnsubclassWindow()) ::DestroyWindow(window);
-    ScanDialogTest::TearDown();
-  }
-};
+class ScanProgressEndTest : public ScanDialogWindowTest {};
 
 TEST_F(ScanProgressEndTest, TheFoundServicesShowOnceOnTheLineOfTheLayout) {
-  constexpr int kRows[] = {kScanSatelliteLabelId,    kScanSatelliteId,    kScanFrequencyLabelId, kScanFrequencyId,
-                           kScanRateLabelId,         kScanRateId,         kScanCarrierLabelId,   kScanCarrierId,
-                           kScanPolarisationLabelId, kScanPolarisationId, kScanFoundDetailId,    kScanFoundLineId};
   const struct {
     const char* name;
     bool compact;
@@ -61,7 +44,7 @@ TEST_F(ScanProgressEndTest, TheFoundServicesShowOnceOnTheLineOfTheLayout) {
       frame_.SendMessage(WM_SCAN_DONE, 0, 0);
       button = mfc::test::Text(d, kScanButtonId);
       // The dialog itself is hidden once the end has closed it: each row's own style counts.
-      for (int id : kRows)
+      for (int id : kScanRowIds)
         if (::GetWindowLong(::GetDlgItem(d->m_hWnd, id), GWL_STYLE) & WS_VISIBLE) shown.push_back(id);
     });
     frame_.ShowScanDialogs();

@@ -14,10 +14,6 @@ namespace {
 
 CScanProgressDlg* Progress(CDialog* d) { return static_cast<CScanProgressDlg*>(d); }
 
-constexpr int kAllRows[] = {kScanSatelliteLabelId, kScanSatelliteId,    kScanFrequencyLabelId,    kScanFrequencyId,
-                            kScanRateLabelId,      kScanRateId,         kScanPolarisationLabelId, kScanPolarisationId,
-                            kScanCarrierLabelId,   kScanCarrierId,      kScanFoundDetailId,       kScanFoundLineId};
-
 struct RowsCase {
   const char* name;
   int kind;
@@ -46,7 +42,7 @@ TEST_P(ScanProgressRowsTest, ShowTheCarrierOfTheScanKind) {
     Progress(d)->SetTotal(3);
     Progress(d)->Step();
     for (const auto& [id, text] : c.texts) texts[id] = mfc::test::Text(d, id);
-    for (int id : kAllRows)
+    for (int id : kScanRowIds)
       if (mfc::test::IsVisible(d, id)) shown.push_back(id);
     d->EndDialog(IDABORT);
   });

@@ -36,21 +36,7 @@ ProgramNode* Found(std::initializer_list<int> videoPids) {
   return head;
 }
 
-class ScanProgressThreadedTest : public ScanDialogTest {
- protected:
-  void SetUp() override {
-    ScanDialogTest::SetUp();
-    HWND window = ::CreateWindowExA(0, AfxRegisterWndClass(0), "frame", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
-                                    nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(frame_.SubclassWindow(window));
-    frame_.CreateProgramListFile();
-  }
-  void TearDown() override {
-    if (HWND window = frame_.UnsubclassWindow()) ::DestroyWindow(window);
-    ScanDialogTest::TearDown();
-  }
-};
+class ScanProgressThreadedTest : public ScanDialogWindowTest {};
 
 TEST_F(ScanProgressThreadedTest, TheWorkerBeginsAtTheFirstIdleAndItsEndBringsTheSummary) {
   constexpr int kCarriers = 3;

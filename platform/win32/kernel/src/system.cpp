@@ -60,8 +60,6 @@ const LocaleRow kLocales[] = {
     {0x0412, 82, 134, "Korean", "Korea", "ko", "KR", 949},
 };
 
-constexpr LCID kDefaultLocale = 0x0409;
-
 std::mutex g_mutex;
 WindowsVersion g_version;
 bool g_versionSet = false;
@@ -89,15 +87,7 @@ WindowsVersion DefaultVersion() {
 // The locale of the user's settings: the first of LC_ALL, LC_TELEPHONE and
 // LANG that is set names it ("de_DE.UTF-8"); English (United States) when
 // none is, or for a name the table lacks ("C").
-LCID LocaleFromSettings() {
-  for (const char* var : {"LC_ALL", "LC_TELEPHONE", "LANG"}) {
-    const char* v = std::getenv(var);
-    if (!v || !*v) continue;
-    LANGID l = LanguageFromLocaleName(v);
-    return l ? l : kDefaultLocale;
-  }
-  return kDefaultLocale;
-}
+LCID LocaleFromSettings() { return LanguageOfVariables({"LC_ALL", "LC_TELEPHONE", "LANG"}); }
 
 // The current locale; needs g_mutex held.
 LCID LockedLocale() {

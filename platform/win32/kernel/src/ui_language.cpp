@@ -26,14 +26,7 @@ LANGID ParseSetting(const char* s) {
 
 LANGID FromSettings() {
   if (LANGID l = ParseSetting(std::getenv("SARNOVITE_UI_LANGUAGE"))) return l;
-  // The first of these that is set names the messages' locale, as for every program.
-  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* v = std::getenv(var);
-    if (!v || !*v) continue;
-    LANGID l = LanguageFromLocaleName(v);
-    return l ? l : kEnglish;
-  }
-  return kEnglish;
+  return LanguageOfVariables({"LC_ALL", "LC_MESSAGES", "LANG"});
 }
 
 }  // namespace
@@ -45,6 +38,17 @@ LANGID LanguageFromLocaleName(const std::string& name) {
   std::string country = sep == std::string::npos ? std::string() : base.substr(sep + 1);
   if (language.size() < 2 || language.size() > 3) return 0;  // also "C" and "POSIX"
   return static_cast<LANGID>(LocaleFromNames(language, country) & 0xFFFF);
+}
+
+LANGID LanguageOfVariables(std::initializer_list<const char*> vars) {
+  // The first of these that is set names the locale of its category, as for every program.
+  for (const char* var : vars) {
+    const char* v = std::getenv(var);
+    if (!v || !*v) continue;
+    LANGID l = LanguageFromLocaleName(v);
+    return l ? l : kEnglish;
+  }
+  return kEnglish;
 }
 
 LANGID UILanguage() {

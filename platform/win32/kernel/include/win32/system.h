@@ -2,6 +2,7 @@
 // names, processors, memory and the environment.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "win32/types.h"
@@ -145,6 +146,9 @@ void SetUILanguage(LANGID language);
 // The LANGID of a locale name as LANG writes it ("pt_PT.UTF-8", "ru", "de-AT");
 // 0 for "C", "POSIX", an empty name or a language the table lacks.
 LANGID LanguageFromLocaleName(const std::string& name);
+// The LANGID of the first of vars that is set and not empty, a locale name as
+// LANG writes it; English (0x0409) when none is or for a name the table lacks.
+LANGID LanguageOfVariables(std::initializer_list<const char*> vars);
 
 }  // namespace win32
 
