@@ -68,6 +68,11 @@ class ScanAirCancelThreadedTest : public devicetest::ScanAirTest {
   void SetUp() override {
     ScanAirTest::SetUp();
     StartAir(devicetest::DefaultHardware(), {"Valley 1"});
+    patienceMs_ = 3000;  // the time from the cancel to the end is measured
+  }
+  void TearDown() override {
+    patienceMs_ = 200;
+    ScanAirTest::TearDown();
   }
 };
 

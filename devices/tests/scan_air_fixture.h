@@ -164,7 +164,11 @@ class ScanAirTest : public sarn::test::HomeTest {
   }
 
   // 10 ms of the clock; what the threads send meanwhile is handled here, as the frame's loop would.
-  static void StepClock() { sarn::test::StepClockPumping(10, Pump); }
+  static void StepClock() { sarn::test::StepClockPumping(10, Pump, patienceMs_); }
+  // How long a step waits for a busy thread; a test that measures virtual time
+  // between two of the scan's messages waits longer, so that a loaded machine's
+  // slow thread does not see the clock run on.
+  static inline int patienceMs_ = 200;
   static void Pump() {
     MSG m;
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);

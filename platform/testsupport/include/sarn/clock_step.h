@@ -11,12 +11,12 @@
 namespace sarn::test {
 
 // pump handles the test thread's messages; a thread that does not wait again
-// within about 200 ms of real time is not waited for any longer.
+// within about patienceMs of real time is not waited for any longer.
 template <class Pump>
-void StepClockPumping(uint64_t ms, Pump&& pump) {
+void StepClockPumping(uint64_t ms, Pump&& pump, int patienceMs = 200) {
   const size_t waiting = win32::ClockWaiterCount();
   win32::AdvanceClock(ms);
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < patienceMs; ++i) {
     pump();
     if (win32::WaitForClockIdle(waiting, 1)) break;
   }
