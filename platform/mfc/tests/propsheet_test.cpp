@@ -1,8 +1,10 @@
 // Property sheets: pages made when first shown, OK and Apply for shown pages
-// only, validation that keeps the sheet open, pages ending the sheet.
+// only, validation that keeps the sheet open, pages ending the sheet, the
+// strip of tabs that picks the page.
 #include "mfc_fixture.h"
 
 #include "fixtures/controls_res.h"
+#include "gdi/gdi.h"
 #include "mfc/ddx.h"
 #include "mfc/propsheet.h"
 #include "win32/controls.h"
@@ -150,6 +152,148 @@ TEST_F(Sheets, APageCanEndTheSheet) {
   EXPECT_EQ(sheet->DoModal(), IDCANCEL);
   EXPECT_EQ(names->made, 1);
   EXPECT_EQ(tuner.made, 1);
+}
+
+// The strip's tab i: its rectangle in the strip's client.
+RECT Tab(HWND strip, int i) {
+  RECT r{};
+  EXPECT_TRUE(::SendMessage(strip, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r)));
+  return r;
+}
+
+// A window's rectangle in the strip's client.
+RECT InStrip(HWND strip, HWND w) {
+  RECT r;
+  ::GetWindowRect(w, &r);
+  ::MapWindowPoints(nullptr, strip, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// The columns of a picture's rectangle that hold text (pixels darker than half grey): first and last.
+std::pair<int, int> InkColumns(const gdi::Frame& f, RECT r) {
+  int first = -1, last = -1;
+  for (int x = r.left; x < r.right; ++x)
+    for (int y = r.top; y < r.bottom; ++y) {
+      uint32_t p = f.At(x, y);
+      if ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 128) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+    }
+  return {first, last};
+}
+
+int TextWidth(const char* text) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Shell Dlg");
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32(dc, text, static_cast<int>(strlen(text)), &size);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  DeleteDC(dc);
+  return static_cast<int>(size.cx);
+}
+
+TEST_F(Sheets, TabsShowTheCaptionsAboveThePagesWithTheActiveOneRaised) {
+  OnSheet([&](CPropertySheet* s) {
+    HWND strip = ::GetDlgItem(s->m_hWnd, AFX_IDC_TAB_CONTROL);
+    ASSERT_TRUE(strip);
+    ASSERT_EQ(::SendMessage(strip, TCM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_TRUE(s->SetActivePage(1));
+    EXPECT_EQ(::SendMessage(strip, TCM_GETCURSEL, 0, 0), 1);
+    gdi::Frame f;
+    gdi::ComposeWindow(strip, &f);
+    const char* captions[] = {"Tuner", "Channel names", "Never"};
+    for (int i = 0; i < 3; ++i) {
+      RECT tab = Tab(strip, i);
+      if (i > 0) EXPECT_GE(tab.left, Tab(strip, i - 1).right) << "tabs side by side";
+      auto [first, last] = InkColumns(f, RECT{tab.left + 3, tab.top + 2, tab.right - 3, tab.bottom - 1});
+      ASSERT_GE(first, 0) << captions[i];
+      EXPECT_NEAR(last - first + 1, TextWidth(captions[i]), 3) << captions[i] << ", in the dialogs' font";
+      // The selected tab reaches above the others: its top edge is lit where theirs is not.
+      int lit = 0;
+      for (int x = tab.left + 3; x < tab.right - 3; ++x) lit += f.At(x, tab.top - 1) == 0xFFFFFF;
+      if (i == 1) EXPECT_GT(lit, (tab.right - tab.left) / 2) << "the active tab raised";
+      else EXPECT_EQ(lit, 0) << captions[i];
+    }
+    // Pages sit below the row of tabs, inside the strip; the buttons below the strip.
+    RECT strip_{};
+    ::GetClientRect(strip, &strip_);
+    for (CPropertyPage* page : {static_cast<CPropertyPage*>(&tuner), static_cast<CPropertyPage*>(names.get())}) {
+      RECT r = InStrip(strip, page->m_hWnd);
+      EXPECT_GE(r.top, Tab(strip, 0).bottom);
+      EXPECT_GE(r.left, 0);
+      EXPECT_LE(r.right, strip_.right);
+      EXPECT_LE(r.bottom, strip_.bottom);
+    }
+    RECT ok = InStrip(strip, ::GetDlgItem(s->m_hWnd, IDOK)), sheetClient;
+    EXPECT_GE(ok.top, strip_.bottom);
+    ::GetClientRect(s->m_hWnd, &sheetClient);
+    ::MapWindowPoints(s->m_hWnd, strip, reinterpret_cast<POINT*>(&sheetClient), 2);
+    EXPECT_LE(ok.bottom, sheetClient.bottom) << "the sheet holds strip, pages and buttons";
+    s->EndDialog(IDCANCEL);
+  });
+  EXPECT_EQ(sheet->DoModal(), IDCANCEL);
+}
+
+TEST_F(Sheets, AClickOnATabOrCtrlTabSwitchesUnlessThePageRefusesToGo) {
+  OnSheet([&](CPropertySheet* s) {
+    HWND strip = ::GetDlgItem(s->m_hWnd, AFX_IDC_TAB_CONTROL);
+    ASSERT_TRUE(strip);
+    auto clickTab = [&](int i) {
+      RECT r = Tab(strip, i);
+      POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+      ::ClientToScreen(strip, &p);
+      win32::test::ClickAt(p);
+      mfc::test::Pump();
+    };
+    clickTab(1);
+    EXPECT_EQ(s->GetActiveIndex(), 1);
+    EXPECT_EQ(::SendMessage(strip, TCM_GETCURSEL, 0, 0), 1);
+    EXPECT_TRUE(::IsWindowVisible(names->m_hWnd));
+    EXPECT_FALSE(::IsWindowVisible(tuner.m_hWnd));
+    struct Step {
+      bool shift;
+      int expected;
+    } steps[] = {{false, 2}, {false, 0}, {true, 2}, {true, 1}};
+    for (const Step& step : steps) {
+      names->SetFocus();
+      mfc::test::Key(VK_TAB, true, step.shift);
+      EXPECT_EQ(s->GetActiveIndex(), step.expected) << (step.shift ? "Ctrl+Shift+Tab" : "Ctrl+Tab");
+    }
+    clickTab(0);
+    ASSERT_EQ(s->GetActiveIndex(), 0);
+    tuner.SetDlgItemText(IDC_SR, "99999");  // out of range: OnKillActive refuses
+    mfc::test::AnswerMessageBox(IDOK);
+    clickTab(2);
+    EXPECT_EQ(s->GetActiveIndex(), 0);
+    EXPECT_EQ(::SendMessage(strip, TCM_GETCURSEL, 0, 0), 0);
+    EXPECT_TRUE(::IsWindowVisible(tuner.m_hWnd));
+    tuner.SetDlgItemText(IDC_SR, "22000");
+    s->EndDialog(IDCANCEL);
+  });
+  EXPECT_EQ(sheet->DoModal(), IDCANCEL);
+  EXPECT_EQ(win32::test::Shown(win32::kModalMessageBox).size(), 1u);
+}
+
+TEST_F(Sheets, AWizardHasNoStrip) {
+  sheet->m_psh.dwFlags |= PSH_WIZARD;
+  OnSheet([&](CPropertySheet* s) {
+    EXPECT_FALSE(::GetDlgItem(s->m_hWnd, AFX_IDC_TAB_CONTROL));
+    RECT margin{7, 7, 0, 0}, page;
+    ::MapDialogRect(s->m_hWnd, &margin);
+    ::GetWindowRect(tuner.m_hWnd, &page);
+    ::MapWindowPoints(nullptr, s->m_hWnd, reinterpret_cast<POINT*>(&page), 2);
+    EXPECT_EQ(page.left, margin.left);
+    EXPECT_EQ(page.top, margin.top);
+    tuner.SetFocus();
+    mfc::test::Key(VK_TAB, true);
+    EXPECT_EQ(s->GetActiveIndex(), 0) << "Ctrl+Tab is no page switch in a wizard";
+    s->EndDialog(IDCANCEL);
+  });
+  EXPECT_EQ(sheet->DoModal(), IDCANCEL);
 }
 
 }  // namespace

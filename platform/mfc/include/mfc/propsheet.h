@@ -1,9 +1,11 @@
 // Property sheets: a modal or modeless sheet window with OK, Cancel and Apply
-// that shows one page at a time. A page's window is made when it is first
-// shown; OK and Apply validate the active page, then apply every page that
-// has a window (pages never shown get no OnApply/OnOK).
+// that shows one page at a time, picked on a strip of tabs (a click, Ctrl+Tab,
+// Ctrl+Shift+Tab; wizards have no strip). A page's window is made when it is
+// first shown; OK and Apply validate the active page, then apply every page
+// that has a window (pages never shown get no OnApply/OnOK).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "mfc/cstring.h"
@@ -15,6 +17,7 @@
 #define PSP_HASHELP 0x0020
 #define PSH_DEFAULT 0x0000
 #define PSH_PROPTITLE 0x0001
+#define PSH_WIZARD 0x0020
 #define PSH_NOAPPLYNOW 0x0080
 #define PSBTN_BACK 0
 #define PSBTN_NEXT 1
@@ -27,6 +30,13 @@
 #define PSM_UNCHANGED (WM_USER + 109)
 #define PSM_PRESSBUTTON (WM_USER + 112)
 #define ID_APPLY_NOW 0x3021
+#define AFX_IDC_TAB_CONTROL 0x3020  // the sheet's tab strip
+// What the tab strip answers: the number of tabs, the selected one, and a tab's
+// rectangle in the strip's client (wParam the tab, lParam a RECT*).
+#define TCM_FIRST 0x1300
+#define TCM_GETITEMCOUNT (TCM_FIRST + 4)
+#define TCM_GETITEMRECT (TCM_FIRST + 10)
+#define TCM_GETCURSEL (TCM_FIRST + 11)
 
 struct PROPSHEETPAGE {
   DWORD dwSize;
@@ -75,7 +85,7 @@ class CPropertyPage : public CDialog {
   CString m_strCaption;
   BOOL m_bModified = FALSE;
   bool m_bFirstSetActive = true;
-  BOOL CreatePage(CPropertySheet* sheet, POINT at);
+  BOOL CreatePage(CPropertySheet* sheet, POINT at);  // at: the page's origin in the sheet's client
 };
 
 class CPropertySheet : public CWnd {
@@ -112,9 +122,15 @@ class CPropertySheet : public CWnd {
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
  private:
+  static LRESULT CALLBACK TabsProc(HWND, UINT, WPARAM, LPARAM);  // the strip of tabs
   bool Validate();  // the active page's OnKillActive, then OnApply of each page with a window
   void UpdateApply();
   HWND MakeWindow(HWND owner, DWORD style, DWORD exStyle);
+  bool HasTabs() const { return !(m_psh.dwFlags & PSH_WIZARD); }
+  POINT PageOrigin() const;            // where pages sit in the client, in pixels
+  std::vector<RECT> TabRects() const;  // in the strip's client, the selected one not raised
+  void PaintTabs(HDC dc, const RECT& client) const;
+  void RedrawTabs();
 
   CString m_strCaption;
   CWnd* m_pParentWnd = nullptr;
@@ -123,6 +139,6 @@ class CPropertySheet : public CWnd {
   UINT m_nStartPage = 0;
   bool m_bInModal = false;
   int m_nResult = IDCANCEL;
-  SIZE m_pageSize{};
-  POINT m_pageAt{};
+  std::string m_fontFace;  // the sheet's font, from the pages' templates
+  int m_fontPoints = 8;
 };
