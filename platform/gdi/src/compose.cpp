@@ -13,6 +13,7 @@
 #include "screen.h"
 #include "surface.h"
 #include "video_layer.h"
+#include "win32/controls.h"
 #include "win32/menu.h"
 #include "win32/modal_ui.h"
 #include "win32/message.h"
@@ -42,7 +43,20 @@ void PaintTree(HWND h) {
   for (HWND c : ChildrenBottomFirst(h)) PaintTree(c);
 }
 
-// The frame, border, caption and menu bar outside the client area.
+// The window's own scroll bars that show, each with where its thumb lies.
+std::vector<std::pair<bool, SCROLLBARINFO>> WindowBars(HWND h) {
+  std::vector<std::pair<bool, SCROLLBARINFO>> out;
+  LONG style = GetWindowLong(h, GWL_STYLE);
+  for (LONG id : {OBJID_VSCROLL, OBJID_HSCROLL}) {
+    SCROLLBARINFO info{};
+    info.cbSize = sizeof info;
+    if ((style & (id == OBJID_VSCROLL ? WS_VSCROLL : WS_HSCROLL)) && GetScrollBarInfo(h, id, &info))
+      out.emplace_back(id == OBJID_VSCROLL, info);
+  }
+  return out;
+}
+
+// The frame, border, caption, menu bar and scroll bars outside the client area.
 void DrawNonClient(HWND h) {
   LONG style = GetWindowLong(h, GWL_STYLE), ex = GetWindowLong(h, GWL_EXSTYLE);
   HDC hdc = GetWindowDC(h);
@@ -64,6 +78,12 @@ void DrawNonClient(HWND h) {
       bool sunken = (ex & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) && !(style & WS_CAPTION);
       HBRUSH b = reinterpret_cast<HBRUSH>((sunken ? COLOR_BTNSHADOW : COLOR_WINDOWFRAME) + 1);
       FrameRect(hdc, &all, b);
+    }
+    for (const auto& [vertical, info] : WindowBars(h)) {
+      RECT bar = info.rcScrollBar;
+      OffsetRect(&bar, -w.left, -w.top);
+      DrawScrollBarFace(hdc, bar, vertical, info.dxyLineButton, info.xyThumbTop, info.xyThumbBottom,
+                        IsWindowEnabled(h) ? 0u : unsigned{kFaceDisabled});
     }
     HMENU menu = (style & WS_CHILD) ? nullptr : GetMenu(h);
     int menuH = menu ? GetSystemMetrics(SM_CYMENU) : 0;
@@ -97,9 +117,11 @@ struct NonClientLook {
   bool active;
   std::string title;
   std::string bar;  // the menu bar's items and which is open
+  std::vector<int> thumbs;  // where the scroll bars' thumbs lie
+  bool enabled;
   bool operator==(const NonClientLook& o) const {
     return surface == o.surface && EqualRect(&client, &o.client) && style == o.style && ex == o.ex &&
-           active == o.active && title == o.title && bar == o.bar;
+           active == o.active && title == o.title && bar == o.bar && thumbs == o.thumbs && enabled == o.enabled;
   }
 };
 
@@ -122,8 +144,10 @@ void RefreshNonClient(HWND h, const Bitmap& surface) {
   ClientToScreen(h, &o);
   NonClientLook look{surface.serial, RECT{o.x - w.left, o.y - w.top, o.x - w.left + c.right, o.y - w.top + c.bottom},
                      GetWindowLong(h, GWL_STYLE), GetWindowLong(h, GWL_EXSTYLE), GetForegroundWindow() == h,
-                     win32::WindowText(h), {}};
+                     win32::WindowText(h), {}, {}, IsWindowEnabled(h) != FALSE};
   for (const auto& it : win32::MenuBarView(h)) look.bar += it.text + (it.hot ? "*" : "") + '\n';
+  for (const auto& [vertical, info] : WindowBars(h))
+    look.thumbs.insert(look.thumbs.end(), {vertical, info.dxyLineButton, info.xyThumbTop, info.xyThumbBottom});
   {
     std::lock_guard<std::mutex> l(LookMutex());
     auto it = Looks().find(h);

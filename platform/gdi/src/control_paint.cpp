@@ -167,8 +167,7 @@ bool PaintListView(HWND h, HDC dc, const RECT& c) {
   RECT all = c;
   FillRect(dc, &all, brush);
   DeleteObject(brush);
-  HFONT font = reinterpret_cast<HFONT>(SendMessage(h, WM_GETFONT, 0, 0));
-  HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+  ControlFont font(dc, FontOf(h));
   auto header = reinterpret_cast<HWND>(SendMessage(h, LVM_GETHEADER, 0, 0));
   int columns = header ? static_cast<int>(SendMessage(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
   auto icons = reinterpret_cast<HIMAGELIST>(SendMessage(h, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
@@ -224,7 +223,6 @@ bool PaintListView(HWND h, HDC dc, const RECT& c) {
       }
     }
   }
-  if (oldFont) SelectObject(dc, oldFont);
   return true;
 }
 

@@ -296,12 +296,112 @@ TEST_F(ControlPaint, ReportListShowsItsColoursIconsTextsAndSelection) {
   const uint32_t highlight = 0x0A246A;
   EXPECT_EQ(Count(f, RECT{0, row1.bottom + 2, 200, 120}, rgb(back)), 200 * (120 - row1.bottom - 2)) << "below the rows";
   EXPECT_GT(Count(f, RECT{2, row0.top, 20, row0.bottom}, 0xFF0000), 100) << "the icon of column 0";
-  EXPECT_GT(Count(f, RECT{30, row0.top, 200, row0.bottom}, rgb(text)), 10) << "the text of column 1";
+  int yellowish = 0;  // the small font's glyphs are smoothed: ink nearer the text colour than the back
+  for (int y = row0.top; y < row0.bottom; ++y)
+    for (int x = 30; x < 200; ++x) yellowish += (f.At(x, y) >> 16 & 0xFF) > 160 && (f.At(x, y) & 0xFF) < 100;
+  EXPECT_GT(yellowish, 10) << "the text of column 1";
   EXPECT_EQ(Count(f, RECT{30, row0.top, 200, row0.bottom}, highlight), 0);
   EXPECT_GT(Count(f, RECT{30, row1.top, 200, row1.bottom}, highlight), 170 * (row1.bottom - row1.top) / 2)
       << "the selected row, whole";
   ImageList_Destroy(icons);
   DeleteObject(strip);
+}
+
+// The first and last columns of r that hold ink darker than half grey; -1 when none.
+std::pair<int, int> InkColumns(const gdi::Frame& f, RECT r) {
+  int first = -1, last = -1;
+  for (int x = r.left; x < r.right; ++x)
+    for (int y = r.top; y < r.bottom; ++y) {
+      uint32_t p = f.At(x, y);
+      if ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 128) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+    }
+  return {first, last};
+}
+
+HWND ReportList(HWND list, int items) {
+  LVCOLUMN c{};
+  c.mask = LVCF_WIDTH | LVCF_TEXT;
+  c.cx = 150;
+  c.pszText = const_cast<LPSTR>("Name");
+  SendMessage(list, LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&c));
+  for (int i = 0; i < items; ++i) {
+    std::string text = "Channel " + std::to_string(i);
+    LVITEM item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = i;
+    item.pszText = text.data();
+    SendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  return list;
+}
+
+TEST_F(ControlPaint, ReportListDrawsInTheFontItIsGivenElseTheDialogsFont) {
+  HFONT large = CreateFont(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Shell Dlg");
+  struct Case {
+    const char* name;
+    HFONT given;  // with WM_SETFONT; null: none
+  } cases[] = {{"no font given", nullptr}, {"a font given", large}};
+  for (const Case& c : cases) {
+    HWND list = ReportList(Child(WC_LISTVIEW, "", LVS_REPORT | LVS_NOCOLUMNHEADER, RECT{0, 0, 200, 120}), 1);
+    if (c.given) SendMessage(list, WM_SETFONT, reinterpret_cast<WPARAM>(c.given), FALSE);
+    HFONT expected = c.given ? c.given : CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Shell Dlg");
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, expected);
+    SIZE extent{};
+    GetTextExtentPoint32(dc, "Channel 0", 9, &extent);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    if (!c.given) DeleteObject(expected);
+    RECT row{LVIR_BOUNDS, 0, 0, 0};
+    SendMessage(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    gdi::Frame f;
+    gdi::ComposeWindow(host_, &f);
+    auto [first, last] = InkColumns(f, RECT{0, row.top, 200, row.bottom});
+    ASSERT_GE(first, 0) << c.name;
+    EXPECT_NEAR(last - first + 1, extent.cx, 3) << c.name;
+    DestroyWindow(list);
+  }
+  DeleteObject(large);
+}
+
+TEST_F(ControlPaint, AScrolledReportListShowsItsTopRowAndTheThumbWhereItIs) {
+  HWND list = ReportList(Child(WC_LISTVIEW, "", LVS_REPORT | LVS_SHOWSELALWAYS, RECT{0, 0, 200, 120}), 20);
+  LVITEM select{};
+  select.stateMask = LVIS_SELECTED;
+  select.state = LVIS_SELECTED;
+  SendMessage(list, LVM_SETITEMSTATE, 12, reinterpret_cast<LPARAM>(&select));
+  RECT client;
+  GetClientRect(list, &client);
+  ASSERT_LT(client.right, 200) << "a vertical bar beside the rows";
+  RECT firstRow{LVIR_BOUNDS, 0, 0, 0};
+  SendMessage(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&firstRow));
+  firstRow.right = client.right;
+  const uint32_t highlight = 0x0A246A;
+  const COLORREF faceRef = GetSysColor(COLOR_BTNFACE);
+  const uint32_t btnFace = uint32_t{GetRValue(faceRef)} << 16 | uint32_t{GetGValue(faceRef)} << 8 | GetBValue(faceRef);
+  // The thumb's face in the upper and the lower half of the bar's track.
+  const int arrow = GetSystemMetrics(SM_CYVSCROLL), mid = client.bottom / 2;
+  const int barX = client.right + GetSystemMetrics(SM_CXVSCROLL) / 2;
+  auto thumbIn = [&](const gdi::Frame& f, int from, int to) { return Count(f, RECT{barX, from, barX + 1, to}, btnFace); };
+  gdi::Frame f;
+  gdi::ComposeWindow(host_, &f);
+  EXPECT_EQ(Count(f, firstRow, highlight), 0);
+  EXPECT_GT(thumbIn(f, arrow + 2, mid), 4) << "the thumb at the top";
+  EXPECT_EQ(thumbIn(f, mid, client.bottom - arrow - 2), 0);
+
+  SendMessage(list, LVM_SCROLL, 0, 12 * (firstRow.bottom - firstRow.top));
+  ASSERT_EQ(SendMessage(list, LVM_GETTOPINDEX, 0, 0), 12);
+  gdi::ComposeWindow(host_, &f);
+  EXPECT_GT(Count(f, firstRow, highlight), (firstRow.right - firstRow.left) * (firstRow.bottom - firstRow.top) / 3)
+      << "item 12, selected, is the top row now";
+  SendMessage(list, LVM_ENSUREVISIBLE, 19, FALSE);
+  gdi::ComposeWindow(host_, &f);
+  EXPECT_EQ(thumbIn(f, arrow + 2, mid), 0);
+  EXPECT_GT(thumbIn(f, mid, client.bottom - arrow - 2), 4) << "the thumb at the end";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Scroll bars: the "SCROLLBAR" control (arrows, pages and thumb dragging
 // reported to its parent) and the bars of any window (SB_HORZ/SB_VERT).
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -81,12 +83,11 @@ struct Layout {
   int length, arrow, thumbStart, thumbLength;
 };
 
-Layout LayoutOf(HWND h, const Bar& b) {
-  RECT r;
-  GetClientRect(h, &r);
+// The parts of a bar `length` pixels long.
+Layout LayoutOf(int length, bool vertical, const Bar& b) {
   Layout l{};
-  l.length = Vertical(h) ? r.bottom : r.right;
-  l.arrow = std::min(Vertical(h) ? GetSystemMetrics(SM_CYVSCROLL) : GetSystemMetrics(SM_CXHSCROLL), l.length / 2);
+  l.length = length;
+  l.arrow = std::min(vertical ? GetSystemMetrics(SM_CYVSCROLL) : GetSystemMetrics(SM_CXHSCROLL), l.length / 2);
   int track = std::max(0, l.length - 2 * l.arrow);
   int range = b.max - b.min + 1;
   l.thumbLength = b.page && range > 0 ? std::max(8, track * static_cast<int>(b.page) / range) : l.arrow;
@@ -94,6 +95,19 @@ Layout LayoutOf(HWND h, const Bar& b) {
   int span = MaxPos(b) - b.min;
   l.thumbStart = l.arrow + (span > 0 ? (b.pos - b.min) * (track - l.thumbLength) / span : 0);
   return l;
+}
+
+Layout LayoutOf(HWND h, const Bar& b) {
+  RECT r;
+  GetClientRect(h, &r);
+  return LayoutOf(Vertical(h) ? r.bottom : r.right, Vertical(h), b);
+}
+
+void FillInfo(const Layout& l, const Bar& b, SCROLLBARINFO* info) {
+  info->dxyLineButton = l.arrow;
+  bool thumb = Needed(b);  // a range that fits its page leaves no thumb
+  info->xyThumbTop = thumb ? l.thumbStart : 0;
+  info->xyThumbBottom = thumb ? l.thumbStart + l.thumbLength : 0;
 }
 
 int PosAt(HWND h, const Bar& b, int coord) {
@@ -151,12 +165,8 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case SBM_GETSCROLLBARINFO: {
       auto* info = reinterpret_cast<SCROLLBARINFO*>(lp);
       if (!info) return FALSE;
-      Layout l = LayoutOf(h, b);
       GetWindowRect(h, &info->rcScrollBar);
-      info->dxyLineButton = l.arrow;
-      bool thumb = Needed(b);  // a range that fits its page leaves no thumb
-      info->xyThumbTop = thumb ? l.thumbStart : 0;
-      info->xyThumbBottom = thumb ? l.thumbStart + l.thumbLength : 0;
+      FillInfo(LayoutOf(h, b), b, info);
       return TRUE;
     }
     case SBM_ENABLE_ARROWS:
@@ -244,6 +254,33 @@ int SetScrollInfo(HWND h, int bar, LPCSCROLLINFO si, BOOL redraw) {
   }
   if (si->fMask & (SIF_RANGE | SIF_PAGE)) ShowBar(h, bar, show);
   return pos;
+}
+
+BOOL GetScrollBarInfo(HWND h, LONG idObject, PSCROLLBARINFO info) {
+  if (!info || !IsWindow(h)) {
+    SetLastError(info ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (idObject == OBJID_CLIENT) return static_cast<BOOL>(SendMessage(h, SBM_GETSCROLLBARINFO, 0, reinterpret_cast<LPARAM>(info)));
+  if (idObject != OBJID_VSCROLL && idObject != OBJID_HSCROLL) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const bool vertical = idObject == OBJID_VSCROLL;
+  RECT c{};
+  GetClientRect(h, &c);
+  POINT o{0, 0};
+  ClientToScreen(h, &o);
+  // A window's bar lies beside its client: right of it, or below it.
+  info->rcScrollBar = vertical ? RECT{o.x + c.right, o.y, o.x + c.right + GetSystemMetrics(SM_CXVSCROLL), o.y + c.bottom}
+                               : RECT{o.x, o.y + c.bottom, o.x + c.right, o.y + c.bottom + GetSystemMetrics(SM_CYHSCROLL)};
+  const bool shown = Style(h) & (vertical ? WS_VSCROLL : WS_HSCROLL);
+  std::fill(std::begin(info->rgstate), std::end(info->rgstate), DWORD{0});
+  if (!shown) info->rgstate[0] = STATE_SYSTEM_INVISIBLE;
+  std::lock_guard<std::mutex> g(BarMutex());
+  const Bar& b = *WindowBar(h, vertical ? SB_VERT : SB_HORZ);
+  FillInfo(LayoutOf(vertical ? c.bottom : c.right, vertical, b), b, info);
+  return TRUE;
 }
 
 BOOL GetScrollInfo(HWND h, int bar, LPSCROLLINFO si) {

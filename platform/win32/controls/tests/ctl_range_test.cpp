@@ -107,6 +107,23 @@ TEST_F(RangeTest, ScrollInfoForControlsAndWindowBars) {
     EXPECT_TRUE(GetScrollInfo(h, which, &out));
     EXPECT_EQ(out.nPage, 10u);
   }
+  // The thumb of 20 in 0..90, on two bars 200 pixels long: a control and a window's own.
+  SCROLLBARINFO control{sizeof control, {}, 0, 0, 0, 0, {}}, own = control;
+  ASSERT_TRUE(GetScrollBarInfo(bar, OBJID_CLIENT, &control));
+  ASSERT_TRUE(GetScrollBarInfo(plain, OBJID_VSCROLL, &own));
+  EXPECT_GT(own.xyThumbTop, own.dxyLineButton);
+  EXPECT_LT(own.xyThumbBottom, 100);
+  EXPECT_EQ(own.xyThumbTop, control.xyThumbTop);
+  EXPECT_EQ(own.xyThumbBottom, control.xyThumbBottom);
+  RECT client;
+  GetClientRect(plain, &client);
+  POINT corner{client.right, client.bottom};
+  ClientToScreen(plain, &corner);
+  EXPECT_EQ(own.rcScrollBar.left, corner.x) << "beside the client";
+  EXPECT_EQ(own.rcScrollBar.bottom, corner.y);
+  EXPECT_EQ(own.rgstate[0], 0u);
+  ASSERT_TRUE(GetScrollBarInfo(plain, OBJID_HSCROLL, &own));
+  EXPECT_EQ(own.rgstate[0], DWORD{STATE_SYSTEM_INVISIBLE});
   // A window's bar shows while its range is larger than its page.
   EXPECT_TRUE(GetWindowLongPtr(plain, GWL_STYLE) & WS_VSCROLL);
   SCROLLINFO fits{sizeof fits, SIF_RANGE | SIF_PAGE, 0, 9, 20, 0, 0};

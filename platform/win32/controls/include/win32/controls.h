@@ -378,6 +378,13 @@ struct SCROLLBARINFO {
   DWORD rgstate[CCHILDREN_SCROLLBAR + 1];
 };
 typedef SCROLLBARINFO* PSCROLLBARINFO;
+#define OBJID_HSCROLL (static_cast<LONG>(0xFFFFFFFA))
+#define OBJID_VSCROLL (static_cast<LONG>(0xFFFFFFFB))
+#define OBJID_CLIENT (static_cast<LONG>(0xFFFFFFFC))
+#define STATE_SYSTEM_INVISIBLE 0x00008000
+// A window's own bar (OBJID_HSCROLL, OBJID_VSCROLL: beside its client, rgstate[0]
+// STATE_SYSTEM_INVISIBLE while hidden) or a scroll bar control's (OBJID_CLIENT).
+BOOL GetScrollBarInfo(HWND hwnd, LONG idObject, PSCROLLBARINFO info);
 
 // CB_GETCOMBOBOXINFO: the parts of a combo box.
 struct COMBOBOXINFO {
