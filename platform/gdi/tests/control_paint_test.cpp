@@ -9,6 +9,7 @@
 
 #include "win32/commctrl.h"
 #include "win32/controls.h"
+#include "sarn/pictures.h"
 #include "win32/metrics.h"
 
 namespace {
@@ -307,21 +308,6 @@ TEST_F(ControlPaint, ReportListShowsItsColoursIconsTextsAndSelection) {
   DeleteObject(strip);
 }
 
-// The first and last columns of r that hold ink darker than half grey; -1 when none.
-std::pair<int, int> InkColumns(const gdi::Frame& f, RECT r) {
-  int first = -1, last = -1;
-  for (int x = r.left; x < r.right; ++x)
-    for (int y = r.top; y < r.bottom; ++y) {
-      uint32_t p = f.At(x, y);
-      if ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 128) {
-        if (first < 0) first = x;
-        last = x;
-        break;
-      }
-    }
-  return {first, last};
-}
-
 HWND ReportList(HWND list, int items) {
   LVCOLUMN c{};
   c.mask = LVCF_WIDTH | LVCF_TEXT;
@@ -360,7 +346,7 @@ TEST_F(ControlPaint, ReportListDrawsInTheFontItIsGivenElseTheDialogsFont) {
     SendMessage(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
     gdi::Frame f;
     gdi::ComposeWindow(host_, &f);
-    auto [first, last] = InkColumns(f, RECT{0, row.top, 200, row.bottom});
+    auto [first, last] = sarn::test::InkColumns(f, 0, row.top, 200, row.bottom);
     ASSERT_GE(first, 0) << c.name;
     EXPECT_NEAR(last - first + 1, extent.cx, 3) << c.name;
     DestroyWindow(list);

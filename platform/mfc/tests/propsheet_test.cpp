@@ -7,6 +7,7 @@
 #include "gdi/gdi.h"
 #include "mfc/ddx.h"
 #include "mfc/propsheet.h"
+#include "sarn/pictures.h"
 #include "win32/controls.h"
 #include "win32/ui_test.h"
 
@@ -169,21 +170,6 @@ RECT InStrip(HWND strip, HWND w) {
   return r;
 }
 
-// The columns of a picture's rectangle that hold text (pixels darker than half grey): first and last.
-std::pair<int, int> InkColumns(const gdi::Frame& f, RECT r) {
-  int first = -1, last = -1;
-  for (int x = r.left; x < r.right; ++x)
-    for (int y = r.top; y < r.bottom; ++y) {
-      uint32_t p = f.At(x, y);
-      if ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 128) {
-        if (first < 0) first = x;
-        last = x;
-        break;
-      }
-    }
-  return {first, last};
-}
-
 int TextWidth(const char* text) {
   HDC dc = CreateCompatibleDC(nullptr);
   HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Shell Dlg");
@@ -209,7 +195,7 @@ TEST_F(Sheets, TabsShowTheCaptionsAboveThePagesWithTheActiveOneRaised) {
     for (int i = 0; i < 3; ++i) {
       RECT tab = Tab(strip, i);
       if (i > 0) EXPECT_GE(tab.left, Tab(strip, i - 1).right) << "tabs side by side";
-      auto [first, last] = InkColumns(f, RECT{tab.left + 3, tab.top + 2, tab.right - 3, tab.bottom - 1});
+      auto [first, last] = sarn::test::InkColumns(f, tab.left + 3, tab.top + 2, tab.right - 3, tab.bottom - 1);
       ASSERT_GE(first, 0) << captions[i];
       EXPECT_NEAR(last - first + 1, TextWidth(captions[i]), 3) << captions[i] << ", in the dialogs' font";
       // The selected tab reaches above the others: its top edge is lit where theirs is not.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace sarn::test {
@@ -25,6 +26,23 @@ inline int DifferingPixels(const std::vector<uint32_t>& want, const std::vector<
       }
   }
   return n;
+}
+
+// The first and last columns of a rectangle of a picture (anything with At(x, y) answering
+// 0x00RRGGBB) that hold ink darker than half grey: where a text begins and ends; -1 when none.
+template <class Picture>
+std::pair<int, int> InkColumns(const Picture& f, int left, int top, int right, int bottom) {
+  int first = -1, last = -1;
+  for (int x = left; x < right; ++x)
+    for (int y = top; y < bottom; ++y) {
+      uint32_t p = f.At(x, y);
+      if ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 128) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+    }
+  return {first, last};
 }
 
 }  // namespace sarn::test
