@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 
@@ -15,18 +16,21 @@
 #include "drivers/receiver_state.h"
 #include "drivers/ts_generator.h"
 #include "mfc/ui_test.h"
+#include "sarn/clock_step.h"
 #include "win32/clock.h"
 
 namespace apptest {
 
-class AirFrameTest : public StartedFrameTest {
+// App is the program's application or one that gives a frame of the test's own.
+template <class App = CViewerApp>
+class AirAppTest : public StartedAppTest<App> {
  protected:
   void SetUp() override {
-    StartedFrameTest::SetUp();
+    StartedAppTest<App>::SetUp();
     DropLeftQuit();
   }
   void TearDown() override {
-    StartedFrameTest::TearDown();
+    StartedAppTest<App>::TearDown();
     win32::UseVirtualClock(false);
   }
   // The multiplexes' streams made before the clock runs: their making takes real time, not the change's.
@@ -37,11 +41,10 @@ class AirFrameTest : public StartedFrameTest {
           << error;
     }
   }
-  // One step of the clock, after which the threads it woke have waited again.
-  static void Step() {
-    const size_t waiting = win32::ClockWaiterCount();
-    win32::AdvanceClock(10);
-    win32::WaitForClockIdle(waiting, 200);
+  // One step of ms on the clock, after which the threads it woke have waited again (given
+  // realWaitMs of real time to), then the test thread's messages.
+  static void Step(DWORD ms = 10, uint32_t realWaitMs = 200) {
+    sarn::test::StepClock(ms, realWaitMs);
     mfc::test::Pump();
   }
   // Steps until done, at most steps times; whether it is done.
@@ -53,10 +56,10 @@ class AirFrameTest : public StartedFrameTest {
   // Starts the frame on the virtual clock with the scanned lists, then plays list's first
   // record with Channel Up.
   CMainFrame* StartAndPlayFirst(ProgramNode* list, int listKind) {
-    WriteScannedLists(list, listKind);
+    this->WriteScannedLists(list, listKind);
     SeedDword("Play Start", 0);
     win32::UseVirtualClock(true);
-    CMainFrame* frame = Start();
+    CMainFrame* frame = this->Start();
     if (!frame) return nullptr;
     mfc::test::Command(frame, 32870);  // Channel Up wraps to the first
     // Until the receiver plays and the frame has heard the change end.
@@ -64,5 +67,6 @@ class AirFrameTest : public StartedFrameTest {
     return frame;
   }
 };
+using AirFrameTest = AirAppTest<>;
 
 }  // namespace apptest

@@ -15,6 +15,8 @@
 #include "popup_window.h"
 #include "ResourceHome.h"
 #include "WindowModesFrame.h"
+#include "frame_window.h"
+#include "message_boxes.h"
 #include "app/AppGlobals.h"
 #include "app/FrameMessages.h"
 #include "app/MainFrame.h"
@@ -33,9 +35,9 @@
 
 namespace apptest {
 
-class DeviceFrame : public BareWindowsFrame {
+class DeviceFrame : public NotingFrame<BareWindowsFrame> {
  public:
-  explicit DeviceFrame(RecordingDeviceManager* devices) : devices_(devices) {}
+  explicit DeviceFrame(RecordingDeviceManager* devices) : NotingFrame(devices, false) {}
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) {
       Note("SysClose");  // the test keeps its frame
@@ -46,7 +48,7 @@ class DeviceFrame : public BareWindowsFrame {
       Note("LockRetryTimer");
       return 0;
     }
-    return BareWindowsFrame::WindowProc(message, wParam, lParam);
+    return NotingFrame::WindowProc(message, wParam, lParam);
   }
   void StopDevice(int device) override { Note("StopDevice(" + std::to_string(device) + ")"); }
   void StopAndReturnToLive() override { Note("StopAndReturnToLive()"); }
@@ -81,34 +83,22 @@ class DeviceFrame : public BareWindowsFrame {
   }
 
   int lockChoice = -1;
-
- private:
-  void Note(const std::string& what) { devices_->Note("frame." + what); }
-  RecordingDeviceManager* devices_;
 };
 
-class DeviceMessagesTest : public ResourceHomeTest {
+class DeviceMessagesTest : public OwnFrameTest<DeviceFrame> {
  protected:
   void SetUp() override {
     DropLeftQuit();  // a frame closed by an earlier test of this program left its WM_QUIT
     ResourceHomeTest::SetUp();
     ASSERT_TRUE(win32::PopulateHome(home_.Path()));  // the default skin
-    home_.Write("Language/Keys.txt", "String70=String70\n");
-    savedLanguage_ = g_strLanguageFile;
-    g_strLanguageFile = "C:\\Language\\Keys.txt";
+    languageFile_.Use(home_, "String70=String70\n", "Keys.txt");
     win32::ClearModalScripts();
     win32::SetModalRecording(true);
   }
   void TearDown() override {
     EXPECT_EQ(win32::PendingModalScripts(win32::kModalMessageBox), 0u) << "a question was not asked";
     win32::ClearModalScripts();
-    if (frame_ && ::IsWindow(window_)) {
-      frame_->m_pDeviceManager = nullptr;
-      frame_->m_bExitInProgress = TRUE;  // the frame's windows go with it
-      frame_->DestroyWindow();
-    }
-    mfc::test::Pump();
-    g_strLanguageFile = savedLanguage_;
+    OwnFrameTest::TearDown();  // the frame's windows go with it
   }
   // A shown frame with a control panel on the recording device manager, devices in the given states.
   DeviceFrame* Open(std::initializer_list<int> states = {1, 2, 2, 2, 2}) {
@@ -123,28 +113,17 @@ class DeviceMessagesTest : public ResourceHomeTest {
     frame_->LoadSkins();
     frame_->m_pDeviceManager = &devices_;
     frame_->m_bDeviceManagerReady = TRUE;
-    frame_->SetWindowText("Quorvane digital TV");
-    frame_->MoveWindow(100, 100, 640, 480, TRUE);
-    frame_->ShowWindow(SW_SHOW);
+    ShowFrame(frame_);
     mfc::test::Pump();
     devices_.calls.clear();
     return frame_;
   }
-  // Answers the next message box; the texts shown go to shown.
+  // Answers the next message box.
   static void Answer(INT_PTR answer) {
     win32::QueueModalScript(win32::kModalMessageBox, [=](const win32::ModalShown&) { return answer; });
   }
-  static std::vector<std::string> Questions() {
-    std::vector<std::string> out;
-    for (const auto& m : win32::ModalHistory())
-      if (m.kind == win32::kModalMessageBox) out.push_back(m.text);
-    return out;
-  }
 
   RecordingDeviceManager devices_;
-  DeviceFrame* frame_ = nullptr;
-  HWND window_ = nullptr;
-  CString savedLanguage_;
 };
 
 // A record of a kind with a number and a name, as the device plays it.

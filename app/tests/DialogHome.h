@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "language_file.h"
 #include "app/AppGlobals.h"
 #include "app/ViewerApp.h"
 #include "mfc/app.h"
@@ -25,9 +26,7 @@ class DialogHomeTest : public sarn::test::HomeTest {
     win32::RegisterControlClasses();  // as the program's start does
     std::string error;
     ASSERT_TRUE(CViewerApp::LoadProgramResources(&error)) << error;
-    home_.Write("Language/English.txt", language);
-    savedLanguage_ = g_strLanguageFile;
-    g_strLanguageFile = "C:\\Language\\English.txt";
+    languageFile_.Use(home_, language);
     app_.m_pMainWnd = frame;
     win32::ClearModalScripts();
     win32::SetModalRecording(true);
@@ -35,11 +34,10 @@ class DialogHomeTest : public sarn::test::HomeTest {
   void TearDown() override {
     app_.m_pMainWnd = nullptr;
     win32::ClearModalScripts();
-    g_strLanguageFile = savedLanguage_;
   }
 
   CWinApp app_;
-  CString savedLanguage_;
+  TestLanguage languageFile_;
 };
 
 }  // namespace apptest

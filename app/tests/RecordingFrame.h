@@ -13,6 +13,9 @@
 
 #include "RecordingDeviceManager.h"
 #include "ResourceHome.h"
+#include "frame_window.h"
+#include "message_boxes.h"
+#include "popup_window.h"
 #include "app/AppGlobals.h"
 #include "app/MainFrame.h"
 #include "app/resource.h"
@@ -23,15 +26,9 @@
 
 namespace apptest {
 
-class RecordingFrame : public CMainFrame {
+class RecordingFrame : public NotingFrame<> {
  public:
-  using CMainFrame::KillFrameTimers;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_CREATE) return CFrameWnd::OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
-    return CMainFrame::WindowProc(message, wParam, lParam);
-  }
-  void Note(const std::string& step) const { devices->Note(step); }
-  void WaitMs(DWORD ms) override { Note("Wait(" + std::to_string(ms) + ")"); }
+  RecordingFrame() : NotingFrame(nullptr, true, "") {}
   void RunRecordStatusDialog(int device) override { Note("RecordStatus(" + std::to_string(device) + ")"); }
   BOOL IsDiscWriterReady() override { return discWriterReady; }
   void ReleaseDiscWriter() override { Note("ReleaseDiscWriter()"); }
@@ -45,12 +42,11 @@ class RecordingFrame : public CMainFrame {
     return CMainFrame::RenameRecordFile(from, to);
   }
 
-  RecordingDeviceManager* devices = nullptr;
   BOOL discWriterReady = FALSE;
   int failRenames = 0;  // renames that fail before they work again
 };
 
-class RecordingFrameTest : public ResourceHomeTest {
+class RecordingFrameTest : public OwnFrameTest<RecordingFrame> {
  protected:
   static constexpr time_t kNow = 1797758100;  // 2026-12-20 09:15:00 UTC, 10:15:00 in Berlin
   static constexpr const char* kStamp = "(201226101500)";
@@ -61,26 +57,19 @@ class RecordingFrameTest : public ResourceHomeTest {
     ASSERT_TRUE(win32::SetTimeZone("Europe/Berlin"));
     win32::UseVirtualClock(true);
     win32::SetVirtualTime(kNow);
-    home_.Write("Language/English.txt",
-                "String21=no folder\nString27=disk too full to start\nString28=disk full, recording stopped\n"
-                "String29=disk full, time shift stopped\nString31=not renamed\nString101=no disc picture\n"
-                "String102=no disc\nString108=Disc\nRecordNotStarted=not started\nRecordNotContinued=not continued\n");
-    g_strLanguageFile = "C:\\Language\\English.txt";
+    languageFile_.Use(home_,
+                      "String21=no folder\nString27=disk too full to start\nString28=disk full, recording stopped\n"
+                      "String29=disk full, time shift stopped\nString31=not renamed\nString101=no disc picture\n"
+                      "String102=no disc\nString108=Disc\nRecordNotStarted=not started\n"
+                      "RecordNotContinued=not continued\n");
     MapRecordDrive("NTFS", int64_t{20} << 30);
-    MSG quit;  // a frame of an earlier test may have left its quit behind
-    while (::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
-    for (int i = 0; i < 16; ++i)
-      win32::QueueModalScript(win32::kModalMessageBox, [this](const win32::ModalShown& box) {
-        shown_.push_back(box.text);
-        return IDOK;
-      });
-    frame_ = new RecordingFrame;
-    frame_->devices = &devices_;
-    CMainFrame::RegisterWindowClass();
-    ASSERT_TRUE(frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
-    window_ = frame_->m_hWnd;
-    frame_->m_pDeviceManager = &devices_;
+    DropLeftQuit();  // a frame of an earlier test may have left its quit behind
+    AnswerMessageBoxes(&shown_, 16);
+    auto* frame = new RecordingFrame;
+    frame->devices = &devices_;
+    killTimersAtClose_ = true;
+    frame_ = OpenFrameWindow(frame, &devices_, &window_, false);
+    ASSERT_NE(frame_, nullptr);
     frame_->m_strInstallPath = "C:";
     frame_->m_strRecordDirectory = "D:\\Rec";
     frame_->m_nOsd = 0;
@@ -90,13 +79,7 @@ class RecordingFrameTest : public ResourceHomeTest {
     Tune(frame_->m_currentProgram, kSourceTerrestrial, 7, "Valley One");
   }
   void TearDown() override {
-    if (frame_ && ::IsWindow(window_)) {
-      frame_->KillFrameTimers();
-      frame_->m_pDeviceManager = nullptr;
-      frame_->m_bExitInProgress = TRUE;
-      frame_->DestroyWindow();
-    }
-    mfc::test::Pump();
+    Close();
     win32::UnmapDrive('D');
     win32::UseVirtualClock(false);
     win32::SetTimeZone("");
@@ -142,8 +125,6 @@ class RecordingFrameTest : public ResourceHomeTest {
   bool DiskCheckRuns() const { return frame_->m_uTimerDiskCheck != 0; }
 
   RecordingDeviceManager devices_;
-  RecordingFrame* frame_ = nullptr;
-  HWND window_ = nullptr;
   std::vector<std::string> shown_;  // texts of the message boxes, in order
 };
 

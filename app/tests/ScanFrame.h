@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "RecordingDeviceManager.h"
+#include "language_file.h"
 #include "app/AppGlobals.h"
 #include "app/FrameMessages.h"
 #include "app/MainFrame.h"
@@ -134,9 +135,8 @@ inline int Length(const ProgramNode* head) {
 class ScanMessagesTest : public sarn::test::HomeTest {
  protected:
   void SetUp() override {
-    home_.Write("Language/English.txt", "String160=Radio\n");
+    languageFile_.Use(home_, "String160=Radio\n");
     home_.Write("List/.keep", "");
-    g_strLanguageFile = "C:\\Language\\English.txt";
     HWND window = ::CreateWindowExA(0, AfxRegisterWndClass(0), "frame", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
                                     nullptr, nullptr);
     ASSERT_NE(window, nullptr);
@@ -168,6 +168,7 @@ class ScanMessagesTest : public sarn::test::HomeTest {
   }
   LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) { return frame_.SendMessage(message, wParam, lParam); }
 
+  TestLanguage languageFile_;
   RecordingDeviceManager devices_;
   ScanFrame frame_{&devices_};
   NotingProgressDlg dialog_{&devices_};

@@ -18,6 +18,9 @@
 #include "RecordingDeviceManager.h"
 #include "ResourceHome.h"
 #include "WindowModesFrame.h"
+#include "frame_window.h"
+#include "message_boxes.h"
+#include "popup_window.h"
 #include "app/AppGlobals.h"
 #include "app/MainFrame.h"
 #include "app/VideoWnd.h"
@@ -32,6 +35,7 @@ namespace apptest {
 
 class ScheduleFrame : public ModesFrame {
  public:
+  ScheduleFrame() : ModesFrame(true) {}
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     const LRESULT result = ModesFrame::WindowProc(message, wParam, lParam);
     if (message == WM_CREATE && result == 0) m_uTimerMainTick = SetTimer(TIMER_MAIN_TICK, 1000, nullptr);
@@ -81,7 +85,6 @@ class ScheduleFrame : public ModesFrame {
   bool parentalAtPlay = true;  // the parental question was armed when a channel last played
 
  protected:
-  void WaitMs(DWORD ms) override { Note("Wait(" + std::to_string(ms) + ")"); }
   void ShowPanelOperateState(int state) override { operateStates.push_back(state); }
   void ShowPanelClock(int seconds) override { clock = Hms(seconds); }
   void ShowPanelTimeShiftTime(int seconds) override { timeShiftClock = Hms(seconds); }
@@ -92,25 +95,20 @@ class ScheduleFrame : public ModesFrame {
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
     return text;
   }
-  void Note(const std::string& what) { devices->Note("frame." + what); }
 };
 
 // Local time in the test's zone (Europe/Berlin).
 inline CTime Local(int y, int mo, int d, int h, int mi, int s = 0) { return CTime(y, mo, d, h, mi, s); }
 
-class ScheduleTest : public ResourceHomeTest {
+class ScheduleTest : public OwnFrameTest<ScheduleFrame> {
  protected:
   void SetUp() override {
     ResourceHomeTest::SetUp();
     ASSERT_TRUE(win32::SetTimeZone("Europe/Berlin"));
-    home_.Write("Language/English.txt", "String201=Channel %s is in no list\n");
-    g_strLanguageFile = "C:\\Language\\English.txt";
+    languageFile_.Use(home_, "String201=Channel %s is in no list\n");
     g_bSwitchW = FALSE;
     win32::UseVirtualClock(true);
-    // A frame of an earlier test may have left its quit behind, which would end every pump.
-    MSG quit;
-    while (::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    DropLeftQuit();  // a frame of an earlier test may have left its quit behind, which would end every pump
     CollectNotices();  // a box nobody answers would hold the test
   }
   void TearDown() override {
@@ -125,12 +123,8 @@ class ScheduleTest : public ResourceHomeTest {
       CMainFrameLists::FreeProgramList(frame_->m_pFavoriteList);
       CMainFrameLists::FreeProgramList(frame_->m_pAnalogList);
       frame_->m_pFavoriteList = frame_->m_pAnalogList = nullptr;
-      frame_->m_pDeviceManager = nullptr;
-      frame_->m_bExitInProgress = TRUE;
-      frame_->DestroyWindow();
     }
-    frame_ = nullptr;
-    mfc::test::Pump();
+    OwnFrameTest::Close();
     devices_ = std::make_unique<RecordingDeviceManager>();
     win32::ClearModalScripts();
     notices_.clear();
@@ -142,16 +136,12 @@ class ScheduleTest : public ResourceHomeTest {
     win32::SetVirtualTime(at.GetTime());
     devices_->states[0] = 1;
     devices_->playModes[0] = 1;
-    frame_ = new ScheduleFrame;
-    frame_->devices = devices_.get();
-    CMainFrame::RegisterWindowClass();
-    if (!frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW)) return nullptr;
-    window_ = frame_->m_hWnd;
-    frame_->m_pDeviceManager = devices_.get();
-    frame_->m_bDeviceManagerReady = TRUE;
+    auto* frame = new ScheduleFrame;
+    frame->devices = devices_.get();
+    frame_ = OpenFrameWindow(frame, devices_.get(), &window_);
+    if (!frame_) return nullptr;
     frame_->CreateProgramListFile();
-    frame_->MoveWindow(100, 100, 640, 480, TRUE);
-    frame_->ShowWindow(SW_SHOW);
+    ShowFrame(frame_, nullptr);
     devices_->calls.clear();
     return frame_;
   }
@@ -214,17 +204,9 @@ class ScheduleTest : public ResourceHomeTest {
   // The frame steps noted, in order.
   std::vector<std::string> FrameCalls() const { return devices_->CallsOf("frame."); }
   // Answers the notice boxes, keeping their texts in notices_.
-  void CollectNotices(int boxes = 16) {
-    for (int i = 0; i < boxes; ++i)
-      win32::QueueModalScript(win32::kModalMessageBox, [this](const win32::ModalShown& box) {
-        notices_.push_back(box.text);
-        return IDOK;
-      });
-  }
+  void CollectNotices(int boxes = 16) { AnswerMessageBoxes(&notices_, boxes); }
 
   std::unique_ptr<RecordingDeviceManager> devices_ = std::make_unique<RecordingDeviceManager>();
-  ScheduleFrame* frame_ = nullptr;
-  HWND window_ = nullptr;
   std::vector<std::string> notices_;
 };
 

@@ -37,4 +37,17 @@ inline DWORD StoredDword(const char* name) {
   return value;
 }
 
+// A stored value as text ("#n" for a number), or "missing".
+inline std::string Stored(HKEY root, const char* key, const char* name) {
+  HKEY k;
+  if (RegOpenKeyExA(root, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return "missing";
+  char buf[512];
+  DWORD type = 0, size = sizeof buf;
+  LONG rc = RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<LPBYTE>(buf), &size);
+  RegCloseKey(k);
+  if (rc != ERROR_SUCCESS) return "missing";
+  if (type == REG_DWORD) return "#" + std::to_string(*reinterpret_cast<DWORD*>(buf));
+  return std::string(buf);
+}
+
 }  // namespace apptest

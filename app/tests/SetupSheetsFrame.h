@@ -62,24 +62,20 @@ class SheetFrame : public OwnWindowFrame {
   std::function<INT_PTR(SheetFrame*)> whileOpen;  // what the user does while the sheet is open
 };
 
-class SetupSheetsTest : public ResourceHomeTest {
+class SetupSheetsTest : public OwnFrameTest<SheetFrame> {
  protected:
   void SetUp() override {
     ResourceHomeTest::SetUp();
-    home_.Write("Language/English.txt", language_);
-    g_strLanguageFile = "C:\\Language\\English.txt";
+    languageFile_.Use(home_, "Dialog14=Terrestrial Setup\nString194=Back to the window\nString195=Whole screen\n");
     frame_ = OpenFrameWindow(new SheetFrame, &devices_, &window_);
     ASSERT_NE(frame_, nullptr);
   }
   void TearDown() override {
-    CloseFrameWindow(frame_, window_);
+    OwnFrameTest::TearDown();
     win32::ClearModalScripts();
   }
 
-  std::string language_ = "Dialog14=Terrestrial Setup\nString194=Back to the window\nString195=Whole screen\n";
   SheetDeviceManager devices_;
-  SheetFrame* frame_ = nullptr;
-  HWND window_ = nullptr;
 };
 
 }  // namespace apptest

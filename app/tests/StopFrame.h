@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "RecordingDeviceManager.h"
+#include "language_file.h"
+#include "message_boxes.h"
 #include "app/AppGlobals.h"
 #include "app/MainFrame.h"
 #include "panels/ControlPanel.h"
@@ -70,19 +72,12 @@ inline std::vector<std::string> StopCalls(const RecordingDeviceManager& devices)
 class StopTest : public sarn::test::HomeTest {
  protected:
   void SetUp() override {
-    home_.Write("Language/English.txt", "String93=Stop the recording?\nString75=No capture folder\n");
+    languageFile_.Use(home_, "String93=Stop the recording?\nString75=No capture folder\n");
     home_.Write("Capture/.keep", "");
-    g_strLanguageFile = "C:\\Language\\English.txt";
   }
   void TearDown() override { win32::ClearModalScripts(); }
-  // The texts of the message boxes shown, answering each with answer.
-  static void Answer(std::vector<std::string>* shown, INT_PTR answer, UINT* flags = nullptr) {
-    win32::QueueModalScript(win32::kModalMessageBox, [=](const win32::ModalShown& box) {
-      shown->push_back(box.text);
-      if (flags) *flags = box.flags;
-      return answer;
-    });
-  }
+
+  TestLanguage languageFile_;
 };
 
 }  // namespace apptest

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "RecordingDeviceManager.h"
+#include "language_file.h"
+#include "message_boxes.h"
 #include "app/AppGlobals.h"
 #include "app/MainFrame.h"
 #include "sarn/temp_home.h"
@@ -80,11 +82,8 @@ inline ProgramRecord Record(int kind, int number, int frequency = 11000) {
 class SwitchTest : public sarn::test::HomeTest {
  protected:
   void SetUp() override {
-    home_.Write("Language/English.txt",
-                "String70=String70\nString93=String93\nString71=String71\nString72=String72\n"
-                "String74=String74\nString196=String196\n");
-    savedLanguage_ = g_strLanguageFile;
-    g_strLanguageFile = "C:\\Language\\English.txt";
+    languageFile_.Use(home_, "String70=String70\nString93=String93\nString71=String71\nString72=String72\n"
+                             "String74=String74\nString196=String196\n");
     win32::ClearModalScripts();
     win32::SetModalRecording(true);
     CMainFrame::s_lastAnalogStandard[0] = CMainFrame::s_lastAnalogStandard[1] = 0;
@@ -92,14 +91,6 @@ class SwitchTest : public sarn::test::HomeTest {
   void TearDown() override {
     EXPECT_EQ(win32::PendingModalScripts(win32::kModalMessageBox), 0u) << "a question was not asked";
     win32::ClearModalScripts();
-    g_strLanguageFile = savedLanguage_;
-  }
-  // The message boxes shown, by their text.
-  static std::vector<std::string> Questions() {
-    std::vector<std::string> out;
-    for (const auto& m : win32::ModalHistory())
-      if (m.kind == win32::kModalMessageBox) out.push_back(m.text);
-    return out;
   }
   // The calls whose names begin with one of the prefixes, in order.
   static std::vector<std::string> Only(const RecordingDeviceManager& d, const std::set<std::string>& prefixes) {
@@ -107,7 +98,7 @@ class SwitchTest : public sarn::test::HomeTest {
   }
 
   RecordingDeviceManager devices_;
-  CString savedLanguage_;
+  TestLanguage languageFile_;
 };
 
 }  // namespace apptest

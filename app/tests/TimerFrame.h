@@ -9,6 +9,7 @@
 
 #include "RecordingDeviceManager.h"
 #include "ResourceHome.h"
+#include "frame_window.h"
 #include "app/MainFrame.h"
 #include "app/resource.h"
 #include "mfc/ui_test.h"
@@ -17,16 +18,11 @@
 
 namespace apptest {
 
-class TimerFrame : public CMainFrame {
+class TimerFrame : public NotingFrame<> {
  public:
-  using CMainFrame::KillFrameTimers;
   using CMainFrame::OnTimer;
 
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_CREATE) return CFrameWnd::OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
-    return CMainFrame::WindowProc(message, wParam, lParam);
-  }
-  void Note(const std::string& step) const { if (devices) devices->Note(step); }
+  TimerFrame() : NotingFrame(nullptr, true, "") {}
   static std::string Num(int n) { return std::to_string(n); }
 
   void PlayChannel(ProgramRecord* record) override {
@@ -40,7 +36,6 @@ class TimerFrame : public CMainFrame {
     Note("FinishRecording(" + Num(device) + ")");
     if (devices) devices->states[device] = 1;
   }
-  void WaitMs(DWORD ms) override { Note("Wait(" + Num(int(ms)) + ")"); }
   void CheckRecordDisk() override { Note("CheckRecordDisk()"); }
   void UpdateInfoBanner() override { Note("UpdateInfoBanner() slot " + Num(int(m_uTimerInfoBanner))); }
   void ShowProgramInfoOsd() override { Note("ShowProgramInfoOsd()"); }
@@ -50,41 +45,35 @@ class TimerFrame : public CMainFrame {
     return TRUE;
   }
 
-  RecordingDeviceManager* devices = nullptr;
   bool realPlay = false;  // the frame's own channel switch instead of the note
 };
 
-class FrameTimersTest : public ResourceHomeTest {
+// The frame on the device manager, device 0 live; its timers are stopped before it goes.
+template <class Frame>
+class TimerFrameTest : public OwnFrameTest<Frame> {
+ protected:
+  void OpenTimerFrame(Frame* frame) {
+    frame->devices = &devices_;
+    this->killTimersAtClose_ = true;
+    this->frame_ = OpenFrameWindow(frame, &devices_, &this->window_);
+    ASSERT_NE(this->frame_, nullptr);
+    devices_.states[0] = 1;
+    devices_.playModes[0] = 1;
+  }
+
+  RecordingDeviceManager devices_;
+};
+
+class FrameTimersTest : public TimerFrameTest<TimerFrame> {
  protected:
   void SetUp() override {
     ResourceHomeTest::SetUp();
     win32::UseVirtualClock(true);
     InitCommonControls();  // the program's application object does it at start
-    frame_ = new TimerFrame;
-    frame_->devices = &devices_;
-    CMainFrame::RegisterWindowClass();
-    ASSERT_TRUE(frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
-    window_ = frame_->m_hWnd;
-    frame_->m_pDeviceManager = &devices_;
-    frame_->m_bDeviceManagerReady = TRUE;
-    devices_.states[0] = 1;
-    devices_.playModes[0] = 1;
-  }
-  void TearDown() override {
-    if (frame_ && ::IsWindow(window_)) {
-      frame_->KillFrameTimers();
-      frame_->m_pDeviceManager = nullptr;
-      frame_->m_bExitInProgress = TRUE;
-      frame_->DestroyWindow();
-    }
-    mfc::test::Pump();
+    OpenTimerFrame(new TimerFrame);
   }
   // The virtual clock on by ms in steps of step, each step's timers handled.
   static void Run(DWORD ms, DWORD step = 10) { mfc::test::AdvanceAndPump(ms, step); }
-
-  RecordingDeviceManager devices_;
-  TimerFrame* frame_ = nullptr;
-  HWND window_ = nullptr;
 };
 
 }  // namespace apptest

@@ -12,6 +12,7 @@
 #include "RecordingDeviceManager.h"
 #include "ResourceHome.h"
 #include "SettingsSeed.h"
+#include "frame_window.h"
 #include "app/AppGlobals.h"
 #include "app/MainFrame.h"
 #include "app/VideoWnd.h"
@@ -23,11 +24,11 @@
 namespace apptest {
 
 // A frame whose creation makes only the windows the modes move: the start-up would open the receivers.
-class BareWindowsFrame : public CMainFrame {
+class BareWindowsFrame : public OwnWindowFrame {
  public:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message != WM_CREATE) return CMainFrame::WindowProc(message, wParam, lParam);
-    if (CFrameWnd::OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam)) == -1) return -1;
+    const LRESULT created = OwnWindowFrame::WindowProc(message, wParam, lParam);
+    if (message != WM_CREATE || created == -1) return created;
     const RECT tiny = {0, 0, 1, 1};
     for (int slot = 0; slot < kVideoSlots; ++slot) {
       m_pVideoWnd[slot] = CreateVideoToolWindow(tiny, 0);
@@ -39,11 +40,13 @@ class BareWindowsFrame : public CMainFrame {
   }
 };
 
-class ModesFrame : public BareWindowsFrame {
+// Its waits are slept on the clock unless noteWaits.
+class ModesFrame : public NotingFrame<BareWindowsFrame> {
  public:
+  explicit ModesFrame(bool noteWaits = false) : NotingFrame(nullptr, noteWaits) {}
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
-    return BareWindowsFrame::WindowProc(message, wParam, lParam);
+    return NotingFrame::WindowProc(message, wParam, lParam);
   }
   void StopDevice(int device) override {
     stopped.push_back(device);
@@ -56,35 +59,29 @@ class ModesFrame : public BareWindowsFrame {
     m_nCurrentDevice = device;
   }
 
-  RecordingDeviceManager* devices = nullptr;
   std::vector<int> stopped;
   std::vector<int> changedTo;
   std::vector<UINT> commands;
 };
 
-class WindowModesTest : public ResourceHomeTest {
+// The frame shown at (100, 100) in 640 x 480 with the program's title (null: the frame's own).
+inline void ShowFrame(CWnd* frame, const char* title = "Quorvane digital TV") {
+  if (title) frame->SetWindowText(title);
+  frame->MoveWindow(100, 100, 640, 480, TRUE);
+  frame->ShowWindow(SW_SHOW);
+}
+
+class WindowModesTest : public OwnFrameTest<ModesFrame> {
  protected:
-  void TearDown() override {
-    if (frame_ && ::IsWindow(window_)) {
-      frame_->m_pDeviceManager = nullptr;
-      frame_->m_bExitInProgress = TRUE;  // the frame's windows go with it
-      frame_->DestroyWindow();
-    }
-  }
   // A shown 640 x 480 frame on the recording device manager, devices in the given states.
   ModesFrame* Open(std::initializer_list<int> states = {1, 2, 2, 2, 2}) {
     int i = 0;
     for (int s : states) devices_.states[i++] = s;
-    frame_ = new ModesFrame;
-    frame_->devices = &devices_;
-    CMainFrame::RegisterWindowClass();
-    if (!frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW)) return nullptr;
-    window_ = frame_->m_hWnd;
-    frame_->m_pDeviceManager = &devices_;
-    frame_->m_bDeviceManagerReady = TRUE;
-    frame_->SetWindowText("Quorvane digital TV");
-    frame_->MoveWindow(100, 100, 640, 480, TRUE);
-    frame_->ShowWindow(SW_SHOW);
+    auto* frame = new ModesFrame;
+    frame->devices = &devices_;
+    frame_ = OpenFrameWindow(frame, &devices_, &window_);
+    if (!frame_) return nullptr;
+    ShowFrame(frame_);
     devices_.calls.clear();
     return frame_;
   }
@@ -106,8 +103,6 @@ class WindowModesTest : public ResourceHomeTest {
   }
 
   RecordingDeviceManager devices_;
-  ModesFrame* frame_ = nullptr;
-  HWND window_ = nullptr;
 };
 
 }  // namespace apptest

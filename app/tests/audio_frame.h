@@ -9,6 +9,7 @@
 
 #include "FrameHome.h"
 #include "RecordingDeviceManager.h"
+#include "language_file.h"
 #include "popup_window.h"
 #include "app/AppGlobals.h"
 #include "app/MainFrame.h"
@@ -30,14 +31,11 @@ class AudioFrame : public CMainFrame {
 class AudioFrameTest : public sarn::test::HomeTest {
  protected:
   void SetUp() override {
-    home_.Write("Language/English.txt",
-                "String10=Sound on\r\nString16=Left speaker off\r\nString17=Right speaker off\r\n"
-                "String198=No signal\r\nString199=Weak signal\r\n");
+    languageFile_.Use(home_, "String10=Sound on\r\nString16=Left speaker off\r\nString17=Right speaker off\r\n"
+                             "String198=No signal\r\nString199=Weak signal\r\n");
     std::string error;
     ASSERT_TRUE(win32::LoadResourceScript(Module(), win32::ResourceFolder() + "/quorvane.rc", &error)) << error;
     win32::SetDefaultResourceModule(Module());
-    savedLanguage_ = g_strLanguageFile;
-    g_strLanguageFile = "C:\\Language\\English.txt";
     ASSERT_TRUE(AttachPopupWindow(frame_));
     frame_.m_pDeviceManager = &devices_;
     frame_.CreateOsdWindows();
@@ -45,7 +43,6 @@ class AudioFrameTest : public sarn::test::HomeTest {
   void TearDown() override {
     frame_.m_pDeviceManager = nullptr;
     DetachPopupWindow(frame_);
-    g_strLanguageFile = savedLanguage_;
     win32::UnloadResources(Module());
   }
   static HMODULE Module() { return reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x5A000)); }
@@ -59,7 +56,7 @@ class AudioFrameTest : public sarn::test::HomeTest {
 
   RecordingDeviceManager devices_;
   AudioFrame frame_;
-  CString savedLanguage_;
+  TestLanguage languageFile_;
 };
 
 }  // namespace apptest

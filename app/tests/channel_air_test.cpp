@@ -4,7 +4,7 @@
 // programme-information block comes when the receiver reports its picture.)
 #include <gtest/gtest.h>
 
-#include "FrameHome.h"
+#include "AirFrame.h"
 
 #include <cstring>
 #include <string>
@@ -26,13 +26,7 @@ namespace {
 using apptest::AirService;
 using apptest::SeedDword;
 
-class ChannelAirTest : public apptest::StartedFrameTest {
- protected:
-  void TearDown() override {
-    StartedFrameTest::TearDown();
-    win32::UseVirtualClock(false);
-  }
-};
+class ChannelAirTest : public apptest::AirFrameTest {};
 
 TEST_F(ChannelAirTest, ChannelUpFromTheLastChannelPlaysTheFirstAfterTheWait) {
   auto air = drivers::InstalledHardware();

@@ -1,6 +1,7 @@
 // The source switch steps digital, analog, S-VIDEO, Composite and FM in turn,
 // asks before it ends a recording and leaves a time shift or fast play first.
 #include "channel_keys_frame.h"
+#include "language_file.h"
 
 #include "win32/scripted.h"
 
@@ -14,15 +15,12 @@ class SignalSourceTest : public ChannelKeysTest {
  protected:
   void SetUp() override {
     ChannelKeysTest::SetUp();
-    home_.Write("Language/English.txt", "String93=Stop the recording?\r\n");
-    savedLanguage_ = g_strLanguageFile;
-    g_strLanguageFile = "C:\\Language\\English.txt";
+    languageFile_.Use(home_, "String93=Stop the recording?\r\n");
     frame_.m_bAnalogDevice = TRUE;
     win32::SetModalRecording(true);
   }
   void TearDown() override {
     win32::SetModalRecording(false);
-    g_strLanguageFile = savedLanguage_;
     ChannelKeysTest::TearDown();
   }
   void Lists(bool favourites, bool analog, bool fm) {
@@ -30,7 +28,7 @@ class SignalSourceTest : public ChannelKeysTest {
     if (analog) frame_.m_pAnalogList = List({{5, "Ana5", kSourceAnalog}, {6, "Ana6", kSourceAnalog}});
     if (fm) frame_.m_pFmList = List({{3, "Fm3", kSourceFM}, {9, "Fm9", kSourceFM}});
   }
-  CString savedLanguage_;
+  apptest::TestLanguage languageFile_;
 };
 
 TEST_F(SignalSourceTest, EachSourceLeadsToTheNext) {

@@ -25,9 +25,9 @@
 
 namespace apptest {
 
-class ChannelFrame : public OwnWindowFrame {
+class ChannelFrame : public NotingFrame<> {
  public:
-  explicit ChannelFrame(RecordingDeviceManager* devices) : devices_(devices) {
+  explicit ChannelFrame(RecordingDeviceManager* devices) : NotingFrame(devices) {
     CreateProgramListFile();  // the switch compares programs through it
   }
   ~ChannelFrame() override {
@@ -38,32 +38,32 @@ class ChannelFrame : public OwnWindowFrame {
   }
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message >= WM_USER) messages.push_back(message);
-    return OwnWindowFrame::WindowProc(message, wParam, lParam);
+    return NotingFrame::WindowProc(message, wParam, lParam);
   }
   void StopAndReturnToLive() override {
     Note("StopAndReturnToLive");
-    devices_->State(-1) = 2;
+    devices->State(-1) = 2;
   }
   void StopDevice(int device) override {
     Note("StopDevice(" + std::to_string(device) + ")");
-    devices_->State(device) = 2;
+    devices->State(device) = 2;
   }
   void FinishRecording(int device) override { Note("FinishRecording(" + std::to_string(device) + ")"); }
   void OnTimeShifting() override { Note("OnTimeShifting()"); }
   void OnCurrentDeviceChanged(int device, int) override {
     Note("OnCurrentDeviceChanged(" + std::to_string(device) + ")");
-    devices_->current = device;
+    devices->current = device;
   }
   BOOL PlayRecordedFile(const char* path) override {
     Note(std::string("Play(") + path + ")");
     m_strPlayFilePath = path;
-    devices_->State(-1) = playState;
+    devices->State(-1) = playState;
     return TRUE;
   }
   // Without a next volume the current receiver stops, as the file playback does.
   void PlayAdjacentVolume(BOOL forward) override {
     Note("PlayAdjacentVolume(" + std::to_string(forward) + ")");
-    if (!nextVolume) devices_->State(-1) = 2;
+    if (!nextVolume) devices->State(-1) = 2;
   }
   void OnSubTitle() override { Note("SubTitle()"); }
   void BeginRecording() override {
@@ -75,34 +75,22 @@ class ChannelFrame : public OwnWindowFrame {
   bool nextVolume = false;        // the file played has a next volume
   std::vector<UINT> messages;     // the WM_USER-range messages the window received, in order
   DWORD recordingThread = 0;
-
- protected:
-  void WaitMs(DWORD ms) override { Note("Wait(" + std::to_string(ms) + ")"); }
-
- private:
-  void Note(const std::string& what) { devices_->Note("frame." + what); }
-  RecordingDeviceManager* devices_;
 };
 
-class ChannelMessagesTest : public ResourceHomeTest {
+class ChannelMessagesTest : public OwnFrameTest<ChannelFrame> {
  protected:
   void SetUp() override {
     ResourceHomeTest::SetUp();
-    home_.Write("Language/English.txt",
-                "String72=String72\nString73=No lock!Check the aerial!\nString74=String74\nString105=String105\n"
-                "String198=String198\nString199=String199\n");
-    savedLanguage_ = g_strLanguageFile;
-    g_strLanguageFile = "C:\\Language\\English.txt";
+    languageFile_.Use(home_,
+                      "String72=String72\nString73=No lock!Check the aerial!\nString74=String74\nString105=String105\n"
+                      "String198=String198\nString199=String199\n");
     win32::ClearModalScripts();
     win32::SetModalRecording(true);
   }
   void TearDown() override {
-    Close();
+    OwnFrameTest::TearDown();
     win32::ClearModalScripts();
-    g_strLanguageFile = savedLanguage_;
   }
-  // The frame and its windows go; the device manager stays the test's.
-  void Close() { CloseFrameWindow(frame_, window_); }
   // The frame with its window on the recording device manager, devices in the given states.
   ChannelFrame* Open(std::initializer_list<int> states = {1, 2, 2, 2, 2}) {
     // What the cases of a table change goes back to the start.
@@ -119,15 +107,9 @@ class ChannelMessagesTest : public ResourceHomeTest {
   }
   LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) { return frame_->SendMessage(message, wParam, lParam); }
   std::vector<std::string> Only(const std::set<std::string>& prefixes) const { return devices_.CallsOfAny(prefixes); }
-  // Whether the frame's window has the timer (taking it away).
-  bool HadTimer(UINT_PTR id) const { return ::KillTimer(window_, id) != FALSE; }
-  std::string StatusText() const { return static_cast<LPCSTR>(frame_->m_osd[CMainFrame::kOsdStatus].GetText()); }
-  std::string SignalText() const { return static_cast<LPCSTR>(frame_->m_osd[CMainFrame::kOsdSignal].GetText()); }
+  std::string SignalText() const { return OsdText(CMainFrame::kOsdSignal); }
 
   RecordingDeviceManager devices_;
-  ChannelFrame* frame_ = nullptr;
-  HWND window_ = nullptr;
-  CString savedLanguage_;
 };
 
 }  // namespace apptest

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "channel_messages_frame.h"
+#include "message_boxes.h"
 
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 
 namespace {
 
+using apptest::AnswerMessageBoxes;
 using apptest::ChannelMessagesTest;
 using Calls = std::vector<std::string>;
 
@@ -189,12 +191,7 @@ TEST_F(ChannelMessagesTest, DiscRecorderFinishedTellsTheUserWhenAsked) {
     ASSERT_NE(Open(), nullptr);
     std::vector<std::string> shown;
     UINT flags = 0;
-    if (show)
-      win32::QueueModalScript(win32::kModalMessageBox, [&](const win32::ModalShown& box) {
-        shown.push_back(box.text);
-        flags = box.flags;
-        return IDOK;
-      });
+    if (show) AnswerMessageBoxes(&shown, 1, IDOK, &flags);
     EXPECT_EQ(Send(WM_DVD_RECORD_FINISHED, show, 0), 0);
     EXPECT_TRUE(frame_->m_bDiscRecordEnded) << show;
     EXPECT_EQ(shown, show ? std::vector<std::string>{"String105"} : std::vector<std::string>{}) << show;

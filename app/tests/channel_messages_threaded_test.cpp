@@ -6,7 +6,7 @@
 // thread on the simulated air.
 #include <gtest/gtest.h>
 
-#include "FrameHome.h"
+#include "AirFrame.h"
 #include "channel_messages_frame.h"
 
 #include <algorithm>
@@ -127,21 +127,13 @@ class AirApp : public CViewerApp {
   CMainFrame* NewFrame() override { return new AirFrame; }
 };
 
-class ChannelMessagesAirThreadedTest : public apptest::StartedAppTest<AirApp> {
- protected:
-  void TearDown() override {
-    StartedAppTest::TearDown();
-    win32::UseVirtualClock(false);
-  }
-};
+class ChannelMessagesAirThreadedTest : public apptest::AirAppTest<AirApp> {};
 
 TEST_F(ChannelMessagesAirThreadedTest, TheReceiversChangeEndsTheWaitOfTheScheduledStart) {
   auto air = drivers::InstalledHardware();
   ASSERT_NE(air, nullptr);
+  ASSERT_NO_FATAL_FAILURE(MakeStreams(*air, {"Valley 1"}));
   const drivers::MuxDescription& mux = air->multiplexes.at("Valley 1");
-  // The multiplex's stream made before the clock runs: its making takes real time, not the change's.
-  std::string stream, error;
-  ASSERT_TRUE(drivers::CachedTransportStream(mux, drivers::AirCacheFolder(), &stream, &error)) << error;
   ProgramNode* list = apptest::AirService(mux, "Valley One", 1, apptest::AirService(mux, "Valley Two", 2, nullptr));
   home_.Write("List/Terrestrial.lst", SerializeProgramList(list, kListTerrestrial, false));
   home_.Write("Favorite List/MyFavorite.lst", SerializeProgramList(list, kListFavorite, false));
@@ -158,13 +150,7 @@ TEST_F(ChannelMessagesAirThreadedTest, TheReceiversChangeEndsTheWaitOfTheSchedul
   const int device = frame->GetDeviceManager()->GetCurrentDevice();
   ASSERT_TRUE(frame->StartScheduledRecordThread(device));
 
-  // In steps of the clock, each after the threads it woke have waited again.
-  for (int step = 0; step < 2000 && !frame->recordingsBegun; ++step) {
-    const size_t waiting = win32::ClockWaiterCount();
-    win32::AdvanceClock(10);
-    win32::WaitForClockIdle(waiting, 200);
-    mfc::test::Pump();
-  }
+  StepUntil([&] { return frame->recordingsBegun != 0; }, 2000);
   EXPECT_EQ(frame->recordingsBegun, 1);
   EXPECT_EQ(frame->recordingThread, GetCurrentThreadId());
   EXPECT_EQ(frame->messages,

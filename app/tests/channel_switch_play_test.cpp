@@ -42,7 +42,7 @@ TEST_P(PlayChannelTableTest, AsksAndCallsByStateKindLockAndActivity) {
 
   frame.PlayChannel(&record);
 
-  EXPECT_EQ(Questions(), c.questions);
+  EXPECT_EQ(MessageBoxTexts(), c.questions);
   EXPECT_EQ(Only(devices_, kDecisions), c.calls);
   EXPECT_EQ(frame.m_pendingProgram.number, 7) << "the pending program keeps the request";
   const bool played = devices_.CallsOf("Play").size() > 0;

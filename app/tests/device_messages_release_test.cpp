@@ -7,6 +7,7 @@
 namespace {
 
 using apptest::AsGraph;
+using apptest::MessageBoxTexts;
 using apptest::DeviceFrame;
 using apptest::DeviceMessagesTest;
 using apptest::Played;
@@ -52,7 +53,7 @@ TEST_F(DeviceMessagesTest, ADeviceReleaseActsByItsReasonAndTheAnswer) {
     if (c.answer) Answer(c.answer);
     EXPECT_EQ(frame->SendMessage(WM_DEVICE_RELEASE, c.device, c.reason), 0);
     EXPECT_EQ(ReleaseSteps(devices_), c.steps);
-    EXPECT_EQ(Questions(), c.answer ? Calls{"String70"} : Calls{});
+    EXPECT_EQ(MessageBoxTexts(), c.answer ? Calls{"String70"} : Calls{});
     EXPECT_EQ(frame->m_bMainTickRefresh != FALSE, c.refresh);
     devices_.states[0] = devices_.states[1] = 7;
   }

@@ -21,7 +21,7 @@ using apptest::AirService;
 class FilePlaybackAirThreadedTest : public apptest::AirFrameTest {
  protected:
   void SetUp() override {
-    AirFrameTest::SetUp();
+    apptest::AirFrameTest::SetUp();
     home_.Write("Rec/.keep", "");
   }
   std::uintmax_t SizeOf(const std::string& name) const {

@@ -18,6 +18,7 @@
 #include "RecordingDeviceManager.h"
 #include "ResourceHome.h"
 #include "frame_window.h"
+#include "message_boxes.h"
 #include "app/AppGlobals.h"
 #include "app/MainFrame.h"
 #include "mfc/ui_test.h"
@@ -49,9 +50,10 @@ inline std::string ProgramStreamFile(std::initializer_list<int> seconds, bool vi
   return out;
 }
 
-class PlaybackFrame : public OwnWindowFrame {
+// Its waits are slept on the clock.
+class PlaybackFrame : public NotingFrame<> {
  public:
-  explicit PlaybackFrame(RecordingDeviceManager* devices) : devices_(devices) {
+  explicit PlaybackFrame(RecordingDeviceManager* devices) : NotingFrame(devices, false) {
     m_strInstallPath = "C:";
     m_strCapturePath = "C:\\Capture";
     m_pControlPanel = new CControlPanel(this, nullptr);
@@ -70,10 +72,6 @@ class PlaybackFrame : public OwnWindowFrame {
   void RestoreSavedPowerPolicy() override { Note("RestorePower()"); }
   void FinishRecording(int device) override { Note("FinishRecording(" + std::to_string(device) + ")"); }
   void StartFmAutoScanCommand(BOOL forward) override { Note("FmAutoScan(" + std::to_string(forward) + ")"); }
-
- private:
-  void Note(const std::string& what) { devices_->Note("frame." + what); }
-  RecordingDeviceManager* devices_;
 };
 
 // What an update handler made of its command.
@@ -82,26 +80,21 @@ struct PlaybackUi : CCmdUI {
   BOOL enabled = TRUE;
 };
 
-class FilePlaybackTest : public ResourceHomeTest {
+class FilePlaybackTest : public OwnFrameTest<PlaybackFrame> {
  protected:
   void SetUp() override {
     ResourceHomeTest::SetUp();
-    home_.Write("Language/English.txt",
-                "String32=Missing:\nString33=(gone)\nString153=String153\nPlaybackFailed=Not played: %s\n"
-                "String75=No capture folder\n");
+    languageFile_.Use(home_, "String32=Missing:\nString33=(gone)\nString153=String153\nPlaybackFailed=Not played: %s\n"
+                             "String75=No capture folder\n");
     home_.Write("Capture/.keep", "");
     home_.Write("Rec/.keep", "");
-    savedLanguage_ = g_strLanguageFile;
-    g_strLanguageFile = "C:\\Language\\English.txt";
     win32::ClearModalScripts();
     win32::SetModalRecording(true);
   }
   void TearDown() override {
-    Close();
+    OwnFrameTest::TearDown();
     win32::ClearModalScripts();
-    g_strLanguageFile = savedLanguage_;
   }
-  void Close() { CloseFrameWindow(frame_, window_); }
   // The frame on the recording device manager; device 0, current, is also the file-playback receiver.
   PlaybackFrame* Open(int state = 2) {
     devices_ = std::make_unique<RecordingDeviceManager>();
@@ -137,26 +130,14 @@ class FilePlaybackTest : public ResourceHomeTest {
     }
     return out;
   }
-  // Answers the next message box with OK and keeps its text.
-  void AnswerBox(std::vector<std::string>* shown) {
-    win32::QueueModalScript(win32::kModalMessageBox, [shown](const win32::ModalShown& box) {
-      shown->push_back(box.text);
-      return IDOK;
-    });
-  }
-  bool HasTimer(UINT_PTR id) const { return ::KillTimer(window_, id) != FALSE; }  // and takes it away
   bool Update(UINT id) {
     PlaybackUi ui;
     ui.m_nID = id;
     ui.DoUpdate(frame_, FALSE);
     return ui.enabled != FALSE;
   }
-  std::string StatusText() const { return static_cast<LPCSTR>(frame_->m_osd[CMainFrame::kOsdStatus].GetText()); }
 
   std::unique_ptr<RecordingDeviceManager> devices_;
-  PlaybackFrame* frame_ = nullptr;
-  HWND window_ = nullptr;
-  CString savedLanguage_;
 };
 
 }  // namespace apptest

@@ -13,6 +13,7 @@
 
 namespace {
 
+using apptest::AnswerMessageBoxes;
 using apptest::FilePlaybackTest;
 using Calls = std::vector<std::string>;
 
@@ -179,7 +180,7 @@ TEST_F(PlayListFailureTest, AnEntryThatIsMissingIsPassedOver) {
   ASSERT_NE(Open(), nullptr);
   AddToPlayList({Rec("Gone.mpg"), Recording("b.mpg")});
   std::vector<std::string> boxes;
-  AnswerBox(&boxes);
+  AnswerMessageBoxes(&boxes);
   devices_->calls.clear();
   StartList(0);
   EXPECT_EQ(boxes, std::vector<std::string>({"Missing: Gone (gone)"}));
@@ -208,7 +209,7 @@ TEST_F(PlayListFailureTest, TheEndOfAFileGoesOnPastAMissingEntry) {
   AddToPlayList({Recording("a.mpg"), Rec("Gone.mpg"), Recording("c.mpg")});
   StartList(0);
   std::vector<std::string> boxes;
-  AnswerBox(&boxes);
+  AnswerMessageBoxes(&boxes);
   devices_->calls.clear();
   frame_->SendMessage(WM_PLAYBACK_END, 0, 10);
   EXPECT_EQ(Played(), Calls({Rec("c.mpg")}));

@@ -13,6 +13,7 @@
 
 namespace {
 
+using apptest::AnswerMessageBoxes;
 using apptest::FilePlaybackTest;
 using apptest::ProgramStreamFile;
 using Calls = std::vector<std::string>;
@@ -52,7 +53,7 @@ TEST_F(FilePlaybackTest, PlayRecordedFileAnswersWhetherTheFilePlays) {
     devices_->playFileResult = c.receiverResult;
     frame_->m_strPlayFilePath = "C:\\Rec\\Before.mpg";
     std::vector<std::string> boxes;
-    if (!c.boxes.empty()) AnswerBox(&boxes);
+    if (!c.boxes.empty()) AnswerMessageBoxes(&boxes);
     devices_->calls.clear();
 
     EXPECT_EQ(frame_->PlayRecordedFile(path.c_str()), c.played);
@@ -63,7 +64,7 @@ TEST_F(FilePlaybackTest, PlayRecordedFileAnswersWhetherTheFilePlays) {
     const bool started = c.played != FALSE;
     EXPECT_EQ(frame_->m_nLastPlayKind == 5, started);
     EXPECT_EQ(frame_->m_bPlaybackStarting != FALSE, started);
-    EXPECT_EQ(HasTimer(TIMER_BUSY_FLAG), started) << "the two-second grace of Replay";
+    EXPECT_EQ(HadTimer(TIMER_BUSY_FLAG), started) << "the two-second grace of Replay";
     EXPECT_EQ(frame_->m_deviceActivity[0].progressTimer != 0, started && c.seconds > 0)
         << "100 ticks over the file; none for a file without a length";
     if (started) {

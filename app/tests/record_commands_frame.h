@@ -68,7 +68,7 @@ class RecordCommandFrame : public TimerFrame {
   BOOL playResult = TRUE;
 };
 
-class RecordCommandTest : public ResourceHomeTest {
+class RecordCommandTest : public TimerFrameTest<RecordCommandFrame> {
  protected:
   void SetUp() override {
     DropLeftQuit();  // a frame closed by an earlier test of this program left its WM_QUIT
@@ -76,37 +76,20 @@ class RecordCommandTest : public ResourceHomeTest {
     win32::UseVirtualClock(true);
     win32::RegisterControlClasses();
     InitCommonControls();
-    home_.Write("Language/English.txt",
-                "Dialog29=Recording Status\nDialog30=Set Record length\nDialog11=Record Schedule\n"
-                "Dialog17=Recording Setup\nDialog18=Record List\nString151=Hide Details\nString152=Show Details\n"
-                "String203=No disc space\n");
-    savedLanguage_ = g_strLanguageFile;
-    g_strLanguageFile = "C:\\Language\\English.txt";
-    frame_ = new RecordCommandFrame;
-    frame_->devices = &devices_;
-    app_.m_pMainWnd = frame_;
-    CMainFrame::RegisterWindowClass();
-    ASSERT_TRUE(frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
-    window_ = frame_->m_hWnd;
-    frame_->m_pDeviceManager = &devices_;
-    frame_->m_bDeviceManagerReady = TRUE;
-    devices_.states[0] = 1;
-    devices_.playModes[0] = 1;
+    languageFile_.Use(home_, "Dialog29=Recording Status\nDialog30=Set Record length\nDialog11=Record Schedule\n"
+                             "Dialog17=Recording Setup\nDialog18=Record List\nString151=Hide Details\n"
+                             "String152=Show Details\nString203=No disc space\n");
+    auto* frame = new RecordCommandFrame;
+    app_.m_pMainWnd = frame;
+    OpenTimerFrame(frame);
     win32::ClearModalScripts();
     win32::SetModalRecording(true);
   }
   void TearDown() override {
     win32::ClearModalScripts();
-    if (frame_ && ::IsWindow(window_)) {
-      frame_->KillFrameTimers();
-      frame_->m_pDeviceManager = nullptr;
-      frame_->m_bExitInProgress = TRUE;
-      frame_->DestroyWindow();
-    }
-    app_.m_pMainWnd = nullptr;
-    mfc::test::Pump();
+    Close();
+    app_.m_pMainWnd = nullptr;  // gone with the frame's window already
     DropLeftQuit();
-    g_strLanguageFile = savedLanguage_;
   }
   // The frame's own steps and the device calls of the command's concern, in order.
   std::vector<std::string> Steps() const {
@@ -116,10 +99,6 @@ class RecordCommandTest : public ResourceHomeTest {
   }
 
   CWinApp app_{"app_tests"};
-  RecordingDeviceManager devices_;
-  RecordCommandFrame* frame_ = nullptr;
-  HWND window_ = nullptr;
-  CString savedLanguage_;
 };
 
 }  // namespace apptest

@@ -4,7 +4,7 @@
 // with its length and kind, and ffprobe reads it as a minute of video and sound.
 #include <gtest/gtest.h>
 
-#include "FrameHome.h"
+#include "AirFrame.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +23,7 @@
 #include "drivers/ts_generator.h"
 #include "files/IniFile.h"
 #include "mfc/ui_test.h"
+#include "sarn/clock_step.h"
 #include "sarn/run_command.h"
 #include "win32/clock.h"
 #include "win32/scripted.h"
@@ -30,22 +31,12 @@
 namespace {
 
 using apptest::AirService;
-using apptest::SeedDword;
-
-// One step of the clock, after which the threads it woke wait again: a loaded machine slows
-// the receiver's threads, never the virtual time they see. The feed gets twenty times a step's
-// time of real time to write the step's stream; idle threads end the wait early.
-void StepClock(DWORD ms) {
-  const size_t waiting = win32::ClockWaiterCount();
-  win32::AdvanceClock(ms);
-  win32::WaitForClockIdle(waiting, 20 * ms);
-}
 
 // The frame's waits pass on the virtual clock, as they would in real time.
 class AirRecordingFrame : public CMainFrame {
  protected:
   void WaitMs(DWORD ms) override {
-    for (DWORD waited = 0; waited < ms; waited += 10) StepClock(10);
+    for (DWORD waited = 0; waited < ms; waited += 10) sarn::test::StepClock(10, 200);
   }
 };
 
@@ -54,21 +45,15 @@ class AirRecordingApp : public CViewerApp {
   CMainFrame* NewFrame() override { return new AirRecordingFrame; }
 };
 
-class RecordingAirThreadedTest : public apptest::StartedAppTest<AirRecordingApp> {
+class RecordingAirThreadedTest : public apptest::AirAppTest<AirRecordingApp> {
  protected:
-  void SetUp() override {
-    StartedAppTest::SetUp();
-    apptest::DropLeftQuit();
-  }
   void TearDown() override {
-    StartedAppTest::TearDown();
-    win32::UseVirtualClock(false);
+    AirAppTest::TearDown();
     win32::ClearModalScripts();
   }
-  static void Step(DWORD ms = 10) {
-    StepClock(ms);
-    mfc::test::Pump();
-  }
+  // A loaded machine slows the receiver's threads, never the virtual time they see: the feed
+  // gets twenty times a step's time of real time to write the step's stream.
+  static void Step(DWORD ms) { AirAppTest::Step(ms, 20 * ms); }
 };
 
 // What ffprobe reads of a file: its streams' kinds and its duration in seconds ("" when it refuses it).
@@ -84,18 +69,13 @@ TEST_F(RecordingAirThreadedTest, AServiceRecordedForAMinuteIsFiledUnderItsNameAn
   ASSERT_TRUE(sarn::test::ToolInstalled("ffprobe"));
   auto air = drivers::InstalledHardware();
   ASSERT_NE(air, nullptr);
+  ASSERT_NO_FATAL_FAILURE(MakeStreams(*air, {"Valley 1"}));
   const drivers::MuxDescription& mux = air->multiplexes.at("Valley 1");
-  std::string stream, error;
-  ASSERT_TRUE(drivers::CachedTransportStream(mux, drivers::AirCacheFolder(), &stream, &error)) << error;
-  WriteScannedLists(AirService(mux, "Valley One", 1, AirService(mux, "Valley Two", 2, nullptr)), kListTerrestrial);
-  SeedDword("Play Start", 0);
-  win32::UseVirtualClock(true);
-  CMainFrame* frame = Start();
+  // Channel Up plays "Valley One".
+  CMainFrame* frame = StartAndPlayFirst(AirService(mux, "Valley One", 1, AirService(mux, "Valley Two", 2, nullptr)),
+                                        kListTerrestrial);
   ASSERT_NE(frame, nullptr);
-  mfc::test::Command(frame, 32870);  // Channel Up wraps to "Valley One"
-  auto live = [&] { return frame->GetDeviceState(FALSE, -1) == kStateLive && frame->m_bChannelReady; };
-  for (int step = 0; step < 700 && !live(); ++step) Step();
-  ASSERT_TRUE(live());
+  ASSERT_TRUE(frame->GetDeviceState(FALSE, -1) == kStateLive && frame->m_bChannelReady);
   ASSERT_STREQ(frame->GetCurrentProgram()->name, "Valley One");
 
   frame->BeginRecording();

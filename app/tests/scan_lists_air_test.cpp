@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "FrameHome.h"
+#include "AirFrame.h"
 #include "app/ProgramList.h"
 #include "app/ScanParams.h"
 #include "devices/DeviceManager.h"
@@ -27,21 +27,13 @@
 namespace apptest {
 namespace {
 
-class ScanListsAirThreadedTest : public StartedFrameTest {
+class ScanListsAirThreadedTest : public AirFrameTest {
  protected:
-  void TearDown() override {
-    StartedFrameTest::TearDown();
-    win32::UseVirtualClock(false);
-  }
   // The streams the scans lock on, made before the clock runs: their making is no part of a scan.
-  static void MakeStreams() {
+  static void MakeScannedStreams() {
     auto air = drivers::InstalledHardware();
     ASSERT_NE(air, nullptr);
-    for (const char* name : {"Valley 1", "Valley 2", "Valley 3", "Cable 1", "Cable 2"}) {
-      std::string path, error;
-      ASSERT_TRUE(drivers::CachedTransportStream(air->multiplexes.at(name), drivers::AirCacheFolder(), &path, &error))
-          << error;
-    }
+    MakeStreams(*air, {"Valley 1", "Valley 2", "Valley 3", "Cable 1", "Cable 2"});
   }
   // 10 ms of the clock; what the receivers send the frame meanwhile is handled.
   static void Step() { sarn::test::StepClockPumping(10, [] { mfc::test::Pump(); }); }
@@ -70,7 +62,7 @@ class ScanListsAirThreadedTest : public StartedFrameTest {
 };
 
 TEST_F(ScanListsAirThreadedTest, ATerrestrialAndACableScanFillTheListsTheFavouritesAndThePanel) {
-  MakeStreams();
+  MakeScannedStreams();
   win32::UseVirtualClock(true);
   CMainFrame* frame = Start();
   ASSERT_NE(frame, nullptr);
@@ -128,7 +120,7 @@ TEST_F(ScanListsAirThreadedTest, ATerrestrialAndACableScanFillTheListsTheFavouri
 // A rescan puts new records in the old ones' places: what the user gave a
 // channel (its name, its parental lock, its class, its favourite tick) stays.
 TEST_F(ScanListsAirThreadedTest, ACableRescanKeepsWhatTheUserGaveTheChannels) {
-  MakeStreams();
+  MakeScannedStreams();
   win32::UseVirtualClock(true);
   CMainFrame* frame = Start();
   ASSERT_NE(frame, nullptr);

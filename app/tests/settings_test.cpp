@@ -1,5 +1,7 @@
 #include "app/MainFrameSettings.h"
 
+#include "SettingsSeed.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -41,18 +43,7 @@ void SeedString(HKEY root, const char* key, const char* name, const std::string&
   RegCloseKey(k);
 }
 
-// A stored value as text ("#n" for a number), or "missing".
-std::string Stored(HKEY root, const char* key, const char* name) {
-  HKEY k;
-  if (RegOpenKeyExA(root, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return "missing";
-  char buf[512];
-  DWORD type = 0, size = sizeof buf;
-  LONG rc = RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<LPBYTE>(buf), &size);
-  RegCloseKey(k);
-  if (rc != ERROR_SUCCESS) return "missing";
-  if (type == REG_DWORD) return "#" + std::to_string(*reinterpret_cast<DWORD*>(buf));
-  return std::string(buf);
-}
+using apptest::Stored;
 
 // Every number the settings key holds, with a value unlike its default.
 const char* const kNumbers[] = {

@@ -38,17 +38,7 @@ using apptest::SeedDword;
 using apptest::SeedString;
 
 // A value the program saved (under the user's shadow of the settings key), "missing" when absent.
-std::string Saved(const char* name) {
-  HKEY k;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &k) != ERROR_SUCCESS) return "missing";
-  char buf[512];
-  DWORD type = 0, size = sizeof buf;
-  LONG rc = RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<LPBYTE>(buf), &size);
-  RegCloseKey(k);
-  if (rc != ERROR_SUCCESS) return "missing";
-  if (type == REG_DWORD) return "#" + std::to_string(*reinterpret_cast<DWORD*>(buf));
-  return std::string(buf);
-}
+std::string Saved(const char* name) { return apptest::Stored(HKEY_CURRENT_USER, kSettingsKey, name); }
 
 std::string ShippedEnglish() {
   std::ifstream in(SARN_RESOURCE_DIR "/home/Language/English.txt", std::ios::binary);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "RecordingDeviceManager.h"
+#include "language_file.h"
 #include "ResourceHome.h"
 #include "popup_window.h"
 #include "app/AppGlobals.h"
@@ -120,9 +121,7 @@ class StatusMonitorTest : public ResourceHomeTest {
   void SetUp() override {
     ResourceHomeTest::SetUp();
     DropLeftQuit();
-    home_.Write("Language/English.txt", "String198=No signal\r\nString199=Weak signal\r\n");
-    savedLanguage_ = g_strLanguageFile;
-    g_strLanguageFile = "C:\\Language\\English.txt";
+    languageFile_.Use(home_, "String198=No signal\r\nString199=Weak signal\r\n");
     ASSERT_TRUE(AttachPopupWindow(frame_));
     frame_.m_pDeviceManager = &devices_;
     frame_.CreateOsdWindows();
@@ -133,7 +132,6 @@ class StatusMonitorTest : public ResourceHomeTest {
     frame_.JoinMonitorThread(INFINITE);
     frame_.m_pDeviceManager = nullptr;
     DetachPopupWindow(frame_);
-    g_strLanguageFile = savedLanguage_;
   }
   // The no-signal / weak-signal text on screen; empty while it is hidden.
   std::string SignalText() const {
@@ -143,7 +141,7 @@ class StatusMonitorTest : public ResourceHomeTest {
 
   MonitorDeviceManager devices_;
   MonitorFrame frame_;
-  CString savedLanguage_;
+  TestLanguage languageFile_;
 };
 
 }  // namespace apptest

@@ -14,6 +14,7 @@
 
 namespace {
 
+using apptest::AnswerMessageBoxes;
 using apptest::StopCalls;
 using apptest::StopDeviceManager;
 using apptest::StopFrame;
@@ -85,7 +86,7 @@ TEST_F(StopDeviceTest, ARecordingReceiverStopsOnlyOnYes) {
     devices.states[3] = 4;
     StopFrame frame(&devices);
     std::vector<std::string> shown;
-    Answer(&shown, answer);
+    AnswerMessageBoxes(&shown, 1, answer);
     frame.StopDevice(3);
     EXPECT_EQ(shown, (std::vector<std::string>{"Stop the recording?"}));
     EXPECT_EQ(devices.states[3], answer == IDYES ? 1 : 4);
@@ -115,7 +116,7 @@ TEST_F(StopDeviceTest, SetupStopsTheCurrentReceiverAfterOneQuestion) {
     devices.states[3] = c.otherState;
     StopFrame frame(&devices);
     std::vector<std::string> shown;
-    if (c.answer) Answer(&shown, c.answer);
+    if (c.answer) AnswerMessageBoxes(&shown, 1, c.answer);
     frame.StopDevicesForSetup();
     EXPECT_EQ(shown.size(), c.answer ? 1u : 0u) << c.what;
     EXPECT_EQ(StopCalls(devices), c.calls) << c.what;

@@ -20,6 +20,7 @@
 
 namespace {
 
+using apptest::AnswerMessageBoxes;
 using apptest::StopCalls;
 using apptest::StopDeviceManager;
 using apptest::StopFrame;
@@ -139,7 +140,7 @@ TEST_F(StopCommandTest, FmRecordingAsksAndOnlyYesFilesIt) {
     frame.m_lastProgram.kind = kSourceFM;
     std::vector<std::string> shown;
     UINT flags = 0;
-    Answer(&shown, answer, &flags);
+    AnswerMessageBoxes(&shown, 1, answer, &flags);
     frame.OnStop();
     EXPECT_EQ(shown, (std::vector<std::string>{"Stop the recording?"})) << answer;
     EXPECT_EQ(flags & (MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2), UINT(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
@@ -162,7 +163,7 @@ TEST_F(StopCommandTest, DigitalRecordingAsksUnlessToldNotTo) {
   frame.m_lastProgram.kind = kDigital;
   frame.m_nSubtitleAvailable = 2;
   std::vector<std::string> shown;
-  Answer(&shown, IDNO);
+  AnswerMessageBoxes(&shown, 1, IDNO);
   frame.OnStop();
   EXPECT_EQ(shown.size(), 1u);
   EXPECT_EQ(devices.states[0], 4);
@@ -183,7 +184,7 @@ TEST_F(StopCommandTest, ACaptureFolderThatCannotBeMadeStopsNothing) {
     frame.m_lastProgram.kind = kDigital;
     frame.m_strCapturePath = "C:\\Busy\\Capture";
     std::vector<std::string> shown;
-    Answer(&shown, IDOK);
+    AnswerMessageBoxes(&shown, 1, IDOK);
     frame.OnStop();
     EXPECT_EQ(shown, (std::vector<std::string>{"No capture folder"})) << state;
     EXPECT_EQ(StopCalls(devices), Calls{}) << state;

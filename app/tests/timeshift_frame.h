@@ -14,6 +14,7 @@
 
 #include "RecordingDeviceManager.h"
 #include "ResourceHome.h"
+#include "frame_window.h"
 #include "app/AppGlobals.h"
 #include "app/MainFrame.h"
 #include "app/resource.h"
@@ -59,54 +60,30 @@ class TimeShiftDeviceManager : public RecordingDeviceManager {
   CaptureRecordSlot FindAnalogCaptureRecord() const override { return {0, captureRecord}; }
 };
 
-class TimeShiftFrame : public CMainFrame {
+class TimeShiftFrame : public NotingFrame<> {
  public:
-  explicit TimeShiftFrame(TimeShiftDeviceManager* devices) : devices_(devices) {
+  explicit TimeShiftFrame(TimeShiftDeviceManager* devices) : NotingFrame(devices) {
     m_pControlPanel = new CControlPanel(this, nullptr);
   }
   ~TimeShiftFrame() override {
     delete m_pControlPanel;
     m_pControlPanel = nullptr;
   }
-  // Only the frame's own window: the start-up would open the receivers.
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_CREATE) return CFrameWnd::OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
-    return CMainFrame::WindowProc(message, wParam, lParam);
-  }
   void OnSubTitle() override { Note("SubTitle()"); }
   void CheckRecordDisk() override { Note("CheckRecordDisk()"); }
   using CMainFrame::OnPause;
-
- protected:
-  void WaitMs(DWORD ms) override { Note("Wait(" + std::to_string(ms) + ")"); }
-
- private:
-  void Note(const std::string& what) { devices_->Note("frame." + what); }
-  TimeShiftDeviceManager* devices_;
 };
 
-class TimeShiftTest : public ResourceHomeTest {
+class TimeShiftTest : public OwnFrameTest<TimeShiftFrame> {
  protected:
   void SetUp() override {
     ResourceHomeTest::SetUp();
-    home_.Write("Language/English.txt", "String153=Fast forward or backward ended.\n");
-    savedLanguage_ = g_strLanguageFile;
-    g_strLanguageFile = "C:\\Language\\English.txt";
+    languageFile_.Use(home_, "String153=Fast forward or backward ended.\n");
     win32::UseVirtualClock(true);
   }
   void TearDown() override {
-    Close();
-    g_strLanguageFile = savedLanguage_;
+    OwnFrameTest::TearDown();
     win32::UseVirtualClock(false);
-  }
-  void Close() {
-    if (frame_ && ::IsWindow(window_)) {
-      frame_->m_pDeviceManager = nullptr;
-      frame_->m_bExitInProgress = TRUE;
-      frame_->DestroyWindow();
-    }
-    frame_ = nullptr;
-    mfc::test::Pump();
   }
   // A fresh frame over a fresh device manager whose current device 0 (the main one) is in
   // the state and play mode given; the frame's settings as a new home has them.
@@ -116,32 +93,22 @@ class TimeShiftTest : public ResourceHomeTest {
     devices_ = devicesOwned_.get();
     devices_->states[0] = state;
     devices_->playModes[0] = playMode;
-    frame_ = new TimeShiftFrame(devices_);
-    CMainFrame::RegisterWindowClass();
-    if (!frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW)) return nullptr;
-    window_ = frame_->m_hWnd;
-    frame_->m_pDeviceManager = devices_;
-    frame_->m_bDeviceManagerReady = TRUE;
+    frame_ = OpenFrameWindow(new TimeShiftFrame(devices_), devices_, &window_);
+    if (!frame_) return nullptr;
     frame_->m_strInstallPath = "C:";
     frame_->m_currentProgram.kind = kSourceTerrestrial;
     devices_->calls.clear();
     return frame_;
   }
   std::vector<std::string> Only(const std::set<std::string>& prefixes) const { return devices_->CallsOfAny(prefixes); }
-  // Whether the frame's window has the timer (taking it away).
-  bool HadTimer(UINT_PTR id) const { return ::KillTimer(window_, id) != FALSE; }
   // The on-screen message line now; empty when it is not shown.
   std::string Message() const {
     const CSkOSD& line = frame_->m_osd[CMainFrame::kOsdMessage];
     return line.GetSafeHwnd() ? std::string(static_cast<LPCSTR>(line.GetText())) : std::string();
   }
-  std::string StatusText() const { return static_cast<LPCSTR>(frame_->m_osd[CMainFrame::kOsdStatus].GetText()); }
 
   std::unique_ptr<TimeShiftDeviceManager> devicesOwned_;
   TimeShiftDeviceManager* devices_ = nullptr;  // the one of the frame opened last
-  TimeShiftFrame* frame_ = nullptr;
-  HWND window_ = nullptr;
-  CString savedLanguage_;
 };
 
 }  // namespace apptest

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "language_file.h"
+#include "message_boxes.h"
 #include "app/AppGlobals.h"
 #include "app/MainFrame.h"
 #include "mfc/app.h"
@@ -80,10 +82,7 @@ class InstallFrame : public CMainFrame {
 class SatelliteDatabaseTest : public sarn::test::HomeTest {
  protected:
   void SetUp() override {
-    home_.Write("Language/English.txt",
-                "String64=no list\nString65=no transponders\nString66=not saved\n");
-    savedLanguage_ = g_strLanguageFile;
-    g_strLanguageFile = "C:\\Language\\English.txt";
+    languageFile_.Use(home_, "String64=no list\nString65=no transponders\nString66=not saved\n");
     app_.m_pMainWnd = &frame_;
     win32::ClearModalScripts();
     win32::SetModalRecording(true);
@@ -93,17 +92,11 @@ class SatelliteDatabaseTest : public sarn::test::HomeTest {
   void TearDown() override {
     app_.m_pMainWnd = nullptr;
     win32::ClearModalScripts();
-    g_strLanguageFile = savedLanguage_;
   }
   void WriteDatabase(const std::vector<Group>& groups) { home_.Write("satellite.dll", DatabaseBytes(groups)); }
   std::string Stored() const { return home_.Read("satellite.dll"); }
   // The texts of the message boxes shown so far.
-  static std::vector<std::string> Messages() {
-    std::vector<std::string> out;
-    for (const win32::ModalShown& m : win32::ModalHistory())
-      if (m.kind == win32::kModalMessageBox) out.push_back(m.text);
-    return out;
-  }
+  static std::vector<std::string> Messages() { return apptest::MessageBoxTexts(); }
   static std::string Describe(const TransponderEntry* list) {
     std::string out;
     for (; list; list = list->next)
@@ -122,7 +115,7 @@ class SatelliteDatabaseTest : public sarn::test::HomeTest {
 
   CWinApp app_;
   InstallFrame frame_;
-  CString savedLanguage_;
+  apptest::TestLanguage languageFile_;
 };
 
 }  // namespace sattest

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DialogHome.h"
+#include "message_boxes.h"
 #include "RecordingDeviceManager.h"
 #include "app/MainFrame.h"
 #include "mfc/ui_test.h"
@@ -191,12 +192,7 @@ class ScanMenuTest : public apptest::DialogHomeTest {
   static void Select(CSatelliteScanMenuDlg* menu, int row) {
     menu->GetList().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   }
-  static std::vector<std::string> Texts(const std::string& kind) {
-    std::vector<std::string> out;
-    for (const win32::ModalShown& shown : win32::ModalHistory())
-      if (shown.kind == kind) out.push_back(shown.text);
-    return out;
-  }
+  static std::vector<std::string> Texts(const std::string& kind) { return apptest::ModalTexts(kind); }
 
   apptest::RecordingDeviceManager devices_;
   MenuFrame frame_{&devices_};

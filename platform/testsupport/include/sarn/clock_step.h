@@ -1,7 +1,6 @@
-// One step of the virtual clock for tests whose threads send to windows of
-// the test's own thread: the clock moves on, then the thread's messages are
-// handled until the threads the step woke wait on the clock again, so a
-// loaded machine slows those threads, never the virtual time they see.
+// Steps of the virtual clock after which the threads each step woke wait on
+// the clock again, so a loaded machine slows those threads, never the virtual
+// time they see.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +9,18 @@
 
 namespace sarn::test {
 
-// pump handles the test thread's messages; a thread that does not wait again
-// within about patienceMs of real time is not waited for any longer.
+// One step of the virtual clock, then up to realWaitMs of real time for the threads it
+// woke to wait on the clock again (the test thread's messages wait meanwhile); whether
+// they did.
+inline bool StepClock(uint64_t ms, uint32_t realWaitMs) {
+  const size_t waiting = win32::ClockWaiterCount();
+  win32::AdvanceClock(ms);
+  return win32::WaitForClockIdle(waiting, realWaitMs);
+}
+
+// For tests whose threads send to windows of the test's own thread: pump handles
+// the thread's messages meanwhile; a thread that does not wait again within
+// about patienceMs of real time is not waited for any longer.
 template <class Pump>
 void StepClockPumping(uint64_t ms, Pump&& pump, int patienceMs = 200) {
   const size_t waiting = win32::ClockWaiterCount();
