@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "RecordingDeviceManager.h"
+#include "frame_window.h"
 #include "language_file.h"
 #include "app/AppGlobals.h"
 #include "app/FrameMessages.h"
@@ -77,9 +78,10 @@ class RecordingPage : public CWnd {
   std::vector<std::string> got;
 };
 
-class ScanFrame : public CMainFrame {
+// Its steps are noted by their names alone; its waits are slept on the clock.
+class ScanFrame : public NotingFrame<CMainFrame> {
  public:
-  explicit ScanFrame(RecordingDeviceManager* devices) : devices_(devices) {
+  explicit ScanFrame(RecordingDeviceManager* devices) : NotingFrame(devices, false, "") {
     m_pDeviceManager = devices;
     m_strInstallPath = "C:";
   }
@@ -103,12 +105,9 @@ class ScanFrame : public CMainFrame {
   }
   std::function<void()> whileProgressShows;
   int progressRuns = 0;
-  void MarkAnalogPageChannel(int row) override { devices_->Note("MarkAnalogPageChannel(" + std::to_string(row) + ")"); }
-  void RecheckAnalogPage() override { devices_->Note("RecheckAnalogPage()"); }
+  void MarkAnalogPageChannel(int row) override { Note("MarkAnalogPageChannel(" + std::to_string(row) + ")"); }
+  void RecheckAnalogPage() override { Note("RecheckAnalogPage()"); }
   std::vector<std::string> summaries;
-
- private:
-  RecordingDeviceManager* devices_;
 };
 
 // A list of found records linked by pNext, the given video PIDs in order.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "RecordingDeviceManager.h"
+#include "frame_window.h"
 #include "language_file.h"
 #include "message_boxes.h"
 #include "app/AppGlobals.h"
@@ -31,10 +32,11 @@ class StopDeviceManager : public RecordingDeviceManager {
   }
 };
 
-class StopFrame : public CMainFrame {
+// Its steps are noted by their names alone; its waits are slept on the clock.
+class StopFrame : public NotingFrame<CMainFrame> {
  public:
   // withPanel: a control panel without a window, as the general stop needs one.
-  explicit StopFrame(RecordingDeviceManager* devices, bool withPanel = true) : devices_(devices) {
+  explicit StopFrame(RecordingDeviceManager* devices, bool withPanel = true) : NotingFrame(devices, false, "") {
     m_pDeviceManager = devices;
     m_strInstallPath = "C:";
     m_strCapturePath = "C:\\Capture";
@@ -45,12 +47,9 @@ class StopFrame : public CMainFrame {
     delete m_pControlPanel;
     m_pControlPanel = nullptr;
   }
-  void FinishRecording(int device) override { devices_->Note("FinishRecording(" + std::to_string(device) + ")"); }
-  void OnSubTitle() override { devices_->Note("SubTitle()"); }
-  void RestoreSavedPowerPolicy() override { devices_->Note("RestorePower()"); }
-
- private:
-  RecordingDeviceManager* devices_;
+  void FinishRecording(int device) override { Note("FinishRecording(" + std::to_string(device) + ")"); }
+  void OnSubTitle() override { Note("SubTitle()"); }
+  void RestoreSavedPowerPolicy() override { Note("RestorePower()"); }
 };
 
 // The calls of the stop's own concern, in order: what the frame's other helpers ask is left out.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "RecordingDeviceManager.h"
+#include "frame_window.h"
 #include "language_file.h"
 #include "message_boxes.h"
 #include "app/AppGlobals.h"
@@ -22,9 +23,9 @@
 
 namespace apptest {
 
-class SwitchFrame : public CMainFrame {
+class SwitchFrame : public NotingFrame<CMainFrame> {
  public:
-  explicit SwitchFrame(RecordingDeviceManager* devices) : devices_(devices) {
+  explicit SwitchFrame(RecordingDeviceManager* devices) : NotingFrame(devices) {
     m_pDeviceManager = devices;
     CreateProgramListFile();  // IsSameProgram compares through it
   }
@@ -32,11 +33,11 @@ class SwitchFrame : public CMainFrame {
 
   void StopAndReturnToLive() override {
     Note("StopAndReturnToLive");
-    if (stopGoesIdle) devices_->State(-1) = 2;
+    if (stopGoesIdle) devices->State(-1) = 2;
   }
   void StopDevice(int device) override {
     Note("StopDevice(" + std::to_string(device) + ")");
-    if (stopGoesIdle) devices_->State(device) = 2;
+    if (stopGoesIdle) devices->State(device) = 2;
   }
   void FinishRecording(int device) override { Note("FinishRecording(" + std::to_string(device) + ")"); }
   void OnTimeShifting() override { Note("OnTimeShifting()"); }
@@ -51,15 +52,10 @@ class SwitchFrame : public CMainFrame {
   bool passwordRight = false;
 
  protected:
-  void WaitMs(DWORD ms) override { Note("Wait(" + std::to_string(ms) + ")"); }
   void RunParentalPasswordDialog() override {
     Note("PasswordDialog");
     if (passwordRight) UnlockParentalControl();
   }
-
- private:
-  void Note(const std::string& what) { devices_->calls.push_back("frame." + what); }
-  RecordingDeviceManager* devices_;
 };
 
 // A record of a kind with a number; digital ones on a transponder.
